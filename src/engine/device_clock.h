@@ -1,0 +1,44 @@
+#pragma once
+// The device clock in local time and UTC. By default the real system clock; tests and the
+// `--clock` flag pin it to a given local time, after which it advances with the game's frames.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine::device_clock {
+
+/// A calendar time with whole seconds.
+struct DateTime {
+    int year = 1970, month = 1, day = 1;   ///< month 1..12, day 1..31
+    int hour = 0, minute = 0, second = 0;
+    int dayOfYear = 1;                      ///< 1..366
+    int dayOfWeek = 4;                      ///< 0 = Sunday
+};
+
+/// Seconds since 1970-01-01 00:00:00 UTC.
+int64_t NowUnixSeconds();
+/// The clock as local time (the process's time zone, TZ).
+DateTime NowLocal();
+/// The clock as UTC.
+DateTime NowUtc();
+
+/// Pins the clock to local time t; it then moves only through Advance().
+void SetLocal(const DateTime& t);
+/// Moves a pinned clock forward by seconds (fractions accumulate); no effect on the real clock.
+void Advance(double seconds);
+/// Back to the system clock.
+void UseSystemClock();
+bool IsPinned();
+
+/// Parses "YYYY-MM-DDTHH:MM:SS".
+std::optional<DateTime> Parse(std::string_view text);
+/// Formats as "YYYY-MM-DDTHH:MM:SS".
+std::string Format(const DateTime& t);
+
+/// Conversions through the process's time zone.
+DateTime LocalFromUnix(int64_t unixSeconds);
+DateTime UtcFromUnix(int64_t unixSeconds);
+int64_t UnixFromLocal(const DateTime& local);
+
+}  // namespace engine::device_clock
