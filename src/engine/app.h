@@ -1,0 +1,123 @@
+#pragma once
+// The application: options from the command line, the frame loop, and the services every
+// part of the game reaches (scenes, input, routines, tweens, overlap areas, audio, store).
+//
+// One frame, in order:
+//   1. the clock advances (game time scaled, real time not; a pinned device clock follows)
+//   2. Start for every component enabled since the previous frame
+//   3. overlap areas follow their nodes and report begins and ends
+//   4. Update, in tree order (the persistent scene first)
+//   5. routines whose waits are over resume
+//   6. tweens advance
+//   7. LateUpdate
+//   8. pointer enter/leave re-checked for fingers that stayed still
+//   9. deferred destruction, then a pending scene load
+// Drawing happens after the frame and never changes state.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/device_clock.h"
+#include "engine/math_types.h"
+#include "engine/scene.h"
+
+namespace engine {
+
+struct AppOptions {
+    bool headless = false;
+    std::string dataDir;                          ///< empty: the platform's per-user folder
+    std::optional<uint64_t> seed;
+    std::optional<device_clock::DateTime> clock;
+    std::string scene;                            ///< start scene override
+    std::optional<int> level;
+    bool forceLog = false;
+    std::string script;                           ///< file, or "-" for standard input
+    std::string organisation = "TileTrio";
+    std::string application = "TileTrio";
+};
+
+/// Parses the command line; on error returns nullopt and fills error.
+std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& error);
+
+/// Hooks the game fills so the engine can run it without knowing it.
+struct GameHooks {
+    /// Called once after the services are up: register scenes, create persistent objects.
+    std::function<void()> setup;
+    /// The first scene to load (the start scene, or the override of --scene).
+    std::function<std::string(const AppOptions&)> firstScene;
+    /// Adds the game's keys to the automation state object.
+    std::function<void(nlohmann::json& state)> writeState;
+    /// Handles a game-level automation command (e.g. "ads fill"); returns false when unknown.
+    std::function<bool(const std::vector<std::string>& words, std::string& error)> command;
+    /// Window focus changed (true: gained).
+    std::function<void(bool)> onFocus;
+};
+
+class App {
+public:
+    static App& Get();
+
+    /// Starts the services (store, audio, window or headless surface, resources).
+    /// Returns false with a message when it cannot run.
+    bool Init(const AppOptions& options, std::string& error);
+    /// Runs the windowed loop (or the script) until quit. Returns the process exit code.
+    int Run(const GameHooks& hooks);
+    void Shutdown();
+
+    /// Advances exactly one frame of dt seconds (headless, tests).
+    void Step(float dt);
+    /// Runs one frame's logic without advancing the clock (used by Step).
+    void Frame();
+    /// Asks the loop to end after this frame.
+    void Quit(int code = 0) { quit_ = true; exitCode_ = code; }
+    bool QuitRequested() const { return quit_; }
+
+    SceneManager& Scenes() { return scenes_; }
+    const AppOptions& Options() const { return options_; }
+    bool IsHeadless() const { return options_.headless; }
+    const GameHooks& Hooks() const { return hooks_; }
+    /// The application's package identifier (a setting), used for the store page.
+    const std::string& PackageId() const { return packageId_; }
+    void SetPackageId(std::string id) { packageId_ = std::move(id); }
+    /// Opens an address with the platform (never through a shell). Only http(s) and market: addresses.
+    bool OpenUrl(const std::string& url);
+    /// Delivers a focus change as the window would.
+    void SetFocus(bool gained);
+
+    /// Maps a node's centre to reference screen pixels (installed by the renderer).
+    std::function<bool(const Node& node, Vec2& screenRef)> nodeToScreen;
+    /// Writes the current frame as a PNG (installed by the renderer).
+    std::function<bool(const std::string& path)> screenshot;
+    /// Draws one frame (installed by the renderer).
+    std::function<void()> draw;
+    /// Steps the overlap areas after Start and before Update (installed with the overlap world).
+    std::function<void()> beforeUpdate;
+    /// Advances the tweens after the routines (game seconds, real seconds).
+    std::function<void(float, float)> afterRoutines;
+    /// The windowed loop (installed by the window back end); returns the exit code.
+    std::function<int()> windowLoop;
+
+    /// Every component of the active trees, reused each frame (no allocation in steady play).
+    void CollectComponents(std::vector<Component*>& out);
+
+private:
+    App();
+    ~App();
+    void RunComponents(float dt);
+
+    AppOptions options_;
+    GameHooks hooks_;
+    SceneManager scenes_;
+    std::string packageId_ = "com.tiletrio.game";
+    std::vector<Component*> frameComponents_;
+    std::vector<Node*> scratchNodes_;
+    bool quit_ = false;
+    int exitCode_ = 0;
+    bool initialised_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,169 @@
+#include "engine/scene.h"
+
+#include <algorithm>
+
+#include "engine/log.h"
+
+namespace engine {
+
+// ---------------------------------------------------------------- Scene
+
+Scene::Scene(std::string name) : name_(std::move(name)) {}
+
+Scene::~Scene() { Clear(); }
+
+Node* Scene::CreateRoot(std::string name) {
+    auto node = std::make_unique<Node>(std::move(name));
+    Node* raw = node.get();
+    raw->scene_ = this;
+    roots_.push_back(std::move(node));
+    return raw;
+}
+
+static Node* FindIn(const Node& n, std::string_view path, bool activeOnly) {
+    if (n.IsDestroyed() || (activeOnly && !n.ActiveSelf())) return nullptr;
+    auto slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    if (n.Name() == head) {
+        if (slash == std::string_view::npos) return const_cast<Node*>(&n);
+        std::string_view rest = path.substr(slash + 1);
+        // The rest of the path continues among this node's descendants, child by child.
+        auto restSlash = rest.find('/');
+        std::string_view next = rest.substr(0, restSlash);
+        for (auto& c : n.Children())
+            if (c->Name() == next)
+                if (Node* r = FindIn(*c, rest, activeOnly)) return r;
+    }
+    for (auto& c : n.Children())
+        if (Node* r = FindIn(*c, path, activeOnly)) return r;
+    return nullptr;
+}
+
+Node* Scene::Find(std::string_view nameOrPath, bool activeOnly) const {
+    for (auto& r : roots_)
+        if (Node* n = FindIn(*r, nameOrPath, activeOnly)) return n;
+    return nullptr;
+}
+
+std::unique_ptr<Node> Scene::DetachRoot(Node* root) {
+    auto it = std::find_if(roots_.begin(), roots_.end(), [&](auto& p) { return p.get() == root; });
+    if (it == roots_.end()) return nullptr;
+    auto owned = std::move(*it);
+    roots_.erase(it);
+    return owned;
+}
+
+void Scene::AttachRoot(std::unique_ptr<Node> root, int index) {
+    root->parent_ = nullptr;
+    root->SetSceneRecursive(this);
+    if (index < 0 || size_t(index) >= roots_.size())
+        roots_.push_back(std::move(root));
+    else
+        roots_.insert(roots_.begin() + index, std::move(root));
+}
+
+// Frees the destroyed nodes of one sibling list, then looks deeper in the survivors.
+int Scene::FlushList(std::vector<std::unique_ptr<Node>>& list) {
+    int freed = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i]->IsDestroyed()) {
+            // Take it out of the list before OnDestroy runs, so handlers see a consistent tree.
+            auto dead = std::move(list[i]);
+            list.erase(list.begin() + long(i));
+            --i;
+            dead->DestroyNow();
+            ++freed;
+            continue;
+        }
+        freed += FlushList(list[i]->children_);
+    }
+    return freed;
+}
+
+int Scene::FlushDestroyed() {
+    if (!pendingDestroy_) return 0;
+    pendingDestroy_ = false;
+    return FlushList(roots_);
+}
+
+void Scene::Clear() {
+    for (auto& r : roots_)
+        if (!r->IsDestroyed()) r->Destroy();
+    pendingDestroy_ = true;
+    FlushDestroyed();
+    roots_.clear();
+}
+
+// ---------------------------------------------------------------- SceneManager
+
+SceneManager::SceneManager() : persistent_(std::make_unique<Scene>("DontDestroyOnLoad")) {}
+
+SceneManager::~SceneManager() {
+    active_.reset();
+    persistent_.reset();
+}
+
+void SceneManager::Register(std::string name, Builder builder) { builders_[std::move(name)] = std::move(builder); }
+
+bool SceneManager::IsRegistered(std::string_view name) const { return builders_.find(name) != builders_.end(); }
+
+void SceneManager::LoadScene(std::string_view name) {
+    pending_ = std::string(name);
+    pendingFrames_ = 0;
+}
+
+void SceneManager::LoadSceneAsync(std::string_view name) {
+    pending_ = std::string(name);
+    pendingFrames_ = 1;
+}
+
+void SceneManager::DontDestroyOnLoad(Node* root) {
+    if (!root || root->Parent()) {
+        log::Err("Scene", "DontDestroyOnLoad only works for root nodes");
+        return;
+    }
+    Scene* from = root->GetScene();
+    if (from == persistent_.get() || !from) return;
+    auto owned = from->DetachRoot(root);
+    if (owned) persistent_->AttachRoot(std::move(owned));
+}
+
+void SceneManager::ForEachScene(const std::function<void(Scene&)>& fn) {
+    fn(*persistent_);
+    if (active_) fn(*active_);
+}
+
+const std::string& SceneManager::ActiveName() const {
+    static const std::string none;
+    return active_ ? active_->Name() : none;
+}
+
+void SceneManager::EndOfFrame() {
+    persistent_->FlushDestroyed();
+    if (active_) active_->FlushDestroyed();
+    if (pending_.empty()) return;
+    if (pendingFrames_ > 0) {
+        --pendingFrames_;
+        return;
+    }
+    std::string name = std::move(pending_);
+    pending_.clear();
+    DoLoad(name);
+}
+
+void SceneManager::DoLoad(const std::string& name) {
+    auto it = builders_.find(name);
+    if (it == builders_.end()) {
+        log::Err("Scene", "no scene named '{}' is registered; staying in '{}'", name, ActiveName());
+        return;
+    }
+    if (active_) {
+        active_->Clear();
+        active_.reset();
+    }
+    active_ = std::make_unique<Scene>(name);
+    log::Info("Scene", "load {}", name);
+    it->second(*active_);
+}
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#pragma once
+// Scenes: a named set of root nodes, built by a registered function. Loading a scene
+// replaces the active one at the end of the frame (or on a later frame when asynchronous);
+// nodes moved to the persistent scene survive loads.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/node.h"
+
+namespace engine {
+
+class Scene {
+public:
+    explicit Scene(std::string name);
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    const std::string& Name() const { return name_; }
+    /// Creates a root node at the end of the root list.
+    Node* CreateRoot(std::string name);
+    size_t RootCount() const { return roots_.size(); }
+    Node* Root(size_t i) const { return roots_[i].get(); }
+    const std::vector<std::unique_ptr<Node>>& Roots() const { return roots_; }
+    /// First active node (depth first) matching a name or a path "a/b".
+    Node* Find(std::string_view nameOrPath, bool activeOnly = true) const;
+
+    /// Frees every node marked destroyed (end of frame). Returns how many were freed.
+    int FlushDestroyed();
+    /// Destroys every root now (used when the scene is unloaded).
+    void Clear();
+
+private:
+    friend class Node;
+    friend class SceneManager;
+    std::unique_ptr<Node> DetachRoot(Node* root);
+    void AttachRoot(std::unique_ptr<Node> root, int index = -1);
+    static int FlushList(std::vector<std::unique_ptr<Node>>& list);
+    void NoteDestroyed(Node* node) { pendingDestroy_ = true; (void)node; }
+
+    std::string name_;
+    std::vector<std::unique_ptr<Node>> roots_;
+    bool pendingDestroy_ = false;
+};
+
+class SceneManager {
+public:
+    using Builder = std::function<void(Scene&)>;
+
+    SceneManager();
+    ~SceneManager();
+
+    /// Registers a scene by name.
+    void Register(std::string name, Builder builder);
+    bool IsRegistered(std::string_view name) const;
+    /// Loads the scene at the end of this frame.
+    void LoadScene(std::string_view name);
+    /// Loads the scene on a later frame (the loading happens over the next frame boundary).
+    void LoadSceneAsync(std::string_view name);
+    /// The scene being played (nullptr before the first load).
+    Scene* Active() const { return active_.get(); }
+    /// The scene whose nodes survive loads.
+    Scene& Persistent() { return *persistent_; }
+    /// Moves a root node into the persistent scene.
+    void DontDestroyOnLoad(Node* root);
+    /// Every scene in drawing and update order: persistent first, then the active one.
+    void ForEachScene(const std::function<void(Scene&)>& fn);
+    /// Deferred destruction and pending loads; called by the app at the end of each frame.
+    void EndOfFrame();
+    /// True when a load is pending.
+    bool IsLoading() const { return !pending_.empty(); }
+    /// Name of the scene last loaded.
+    const std::string& ActiveName() const;
+
+private:
+    void DoLoad(const std::string& name);
+
+    std::map<std::string, Builder, std::less<>> builders_;
+    std::unique_ptr<Scene> persistent_;
+    std::unique_ptr<Scene> active_;
+    std::string pending_;
+    int pendingFrames_ = 0;
+};
+
+}  // namespace engine

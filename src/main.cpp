@@ -1,0 +1,23 @@
+// Tile Trio: wires the game's scenes into the engine and starts the app.
+#include <cstdio>
+#include <string>
+
+#include "engine/app.h"
+#include "game/game_setup.h"
+
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = engine::ParseAppOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return error.rfind("usage:", 0) == 0 ? 0 : 2;
+    }
+    auto& app = engine::App::Get();
+    if (!app.Init(*options, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 3;
+    }
+    int code = app.Run(game::MakeGameHooks());
+    app.Shutdown();
+    return code;
+}
