@@ -11,6 +11,8 @@
 #include "engine/automation.h"
 #include "engine/input.h"
 #include "engine/log.h"
+#include "engine/overlap_area.h"
+#include "engine/tween_manager.h"
 #include "engine/pref_store.h"
 #include "engine/random.h"
 #include "engine/routine.h"
@@ -170,7 +172,7 @@ void App::RunComponents(float dt) {
             c->started_ = true;
             c->Start();
         }
-    if (beforeUpdate) beforeUpdate();
+    OverlapArea::StepAll();
     for (Component* c : frameComponents_)
         if (c->started_ && c->WantsUpdate() && c->IsActiveAndEnabled()) c->Update(dt);
 }
@@ -179,7 +181,7 @@ void App::Frame() {
     const float dt = app_time::DeltaTime();
     RunComponents(dt);
     Routines().Tick();
-    if (afterRoutines) afterRoutines(app_time::DeltaTime(), app_time::UnscaledDeltaTime());
+    Tweens().Update(app_time::DeltaTime(), app_time::UnscaledDeltaTime());
     for (Component* c : frameComponents_)
         if (c->started_ && c->WantsUpdate() && c->IsActiveAndEnabled()) c->LateUpdate(dt);
     GetInput().Refresh();

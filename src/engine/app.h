@@ -94,10 +94,6 @@ public:
     std::function<bool(const std::string& path)> screenshot;
     /// Draws one frame (installed by the renderer).
     std::function<void()> draw;
-    /// Steps the overlap areas after Start and before Update (installed with the overlap world).
-    std::function<void()> beforeUpdate;
-    /// Advances the tweens after the routines (game seconds, real seconds).
-    std::function<void(float, float)> afterRoutines;
     /// The windowed loop (installed by the window back end); returns the exit code.
     std::function<int()> windowLoop;
 
