@@ -1,6 +1,12 @@
 #pragma once
 // The key-value preference store: integers and texts by key, saved atomically to one
 // file in the player's data folder. A save never leaves a half-written file behind.
+//
+// File "prefs.json": {"format":1,"checksum":"<16 hex digits>","values":{"coin":{"i":250},
+// "levelStar":{"s":"[...]"}}}. The checksum is FNV-1a 64 of the values object exactly as the
+// store writes it (keys in byte order, no whitespace), so it verifies the values, not the
+// layout. "prefs.json.bak" is the previous good file; bad files are renamed
+// "<name>.corrupt-<unix seconds>". Main thread only; the disk work runs on a writer thread.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -23,22 +29,31 @@ public:
     /// Closes the store after flushing; values stay readable in memory.
     void Close();
 
+    /// The integer under key; defaultValue when the key is absent or holds a text.
     int GetInt(std::string_view key, int defaultValue = 0) const;
+    /// Stores an integer under key (replacing a text there); in memory until Save.
     void SetInt(std::string_view key, int value);
+    /// The text under key; defaultValue when the key is absent or holds an integer.
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+    /// Stores a text under key (replacing an integer there); bytes that are not UTF-8 become U+FFFD.
     void SetString(std::string_view key, std::string_view value);
+    /// True when key holds an integer or a text.
     bool HasKey(std::string_view key) const;
+    /// Removes key; in memory until Save.
     void DeleteKey(std::string_view key);
+    /// Removes every key; in memory until Save.
     void DeleteAll();
 
-    /// Writes the values to disk atomically. Cheap on the calling thread: the bytes are
-    /// handed to a writer thread; Flush() waits for every save asked so far.
+    /// Writes the values to disk atomically. Cheap on the calling thread (about a microsecond):
+    /// the bytes are handed to a writer thread, and only the newest pending snapshot is written;
+    /// Flush() waits for every save asked so far. Write failures are logged on a later call.
     void Save();
     /// Blocks until every requested save is on disk.
     void Flush();
-    /// Writes synchronously on this thread (used by Flush, tests and the crash test).
+    /// Writes synchronously on this thread (milliseconds: two fsyncs); false when it failed.
     bool SaveNow();
 
+    /// The full path of "prefs.json"; empty before the first successful Open.
     const std::filesystem::path& FilePath() const;
 
 private:

@@ -1,0 +1,535 @@
+#include "engine/pref_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/log.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::PrefStore;
+
+struct LogLine {
+    std::string tag, message;
+};
+
+// Captures every log line and owns a fresh data folder per test.
+class PrefStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        for (char& c : name)
+            if (c == '/') c = '_';
+        dir = fs::path(::testing::TempDir()) / ("tiletrio_prefs_" + std::to_string(::getpid())) / name;
+        fs::remove_all(dir);
+        engine::log::SetSink(&Capture, this);
+    }
+    void TearDown() override {
+        engine::log::SetSink(nullptr, nullptr);
+        fs::remove_all(dir);
+        std::error_code ec;
+        fs::remove(dir.parent_path(), ec);  // only once empty, so parallel tests keep theirs
+    }
+
+    static void Capture(std::string_view tag, std::string_view message, void* user) {
+        static_cast<PrefStoreTest*>(user)->lines.push_back({std::string(tag), std::string(message)});
+    }
+
+    // The sink sees info and error lines alike; these are the store's only info lines.
+    static bool IsInfo(const std::string& m) {
+        return m.starts_with("loaded ") || m.starts_with("restored ") || m.ends_with(" works again");
+    }
+    std::vector<std::string> PrefErrors(size_t from = 0) const {
+        std::vector<std::string> out;
+        for (size_t i = from; i < lines.size(); ++i)
+            if (lines[i].tag == "Prefs" && !IsInfo(lines[i].message)) out.push_back(lines[i].message);
+        return out;
+    }
+
+    std::vector<std::string> FilesStartingWith(const std::string& prefix) const {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir, ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(prefix, 0) == 0) out.push_back(name);
+        }
+        return out;
+    }
+
+    static std::string ReadAll(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    static void WriteAll(const fs::path& p, const std::string& bytes) {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+
+    fs::path dir;
+    std::vector<LogLine> lines;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Round trip and types
+
+struct IntCase {
+    const char* key;
+    int value;
+};
+struct TextCase {
+    const char* key;
+    std::string value;
+};
+
+const IntCase kInts[] = {
+    {"coin", 250}, {"zero", 0}, {"negative", -17}, {"max", INT_MAX}, {"min", INT_MIN}, {"CURR_LEVEL", 1000},
+};
+
+std::vector<TextCase> Texts() {
+    return {
+        {"empty", ""},
+        {"plain", "spin"},
+        {"unicode", "fraise \xF0\x9F\x8D\x93 \xE6\x97\xA5\xE6\x9C\xAC \xC3\xA9t\xC3\xA9"},
+        {"escapes", "quote \" backslash \\ slash / newline \n tab \t control \x01\x1f end"},
+        {"levelStar", R"(["1_3","2_2","5_1"])"},
+        {"long", std::string(20000, 'x') + "\xE2\x82\xAC"},
+        {"spin_lastTime", "1718000000123"},
+        {"k\xC3\xA9y \xE2\x9C\x93", "unicode key"},
+    };
+}
+
+void FillAll(PrefStore& s) {
+    for (const auto& c : kInts) s.SetInt(c.key, c.value);
+    for (const auto& c : Texts()) s.SetString(c.key, c.value);
+}
+
+void ExpectAll(const PrefStore& s) {
+    for (const auto& c : kInts) EXPECT_EQ(s.GetInt(c.key, 12345), c.value) << c.key;
+    for (const auto& c : Texts()) EXPECT_EQ(s.GetString(c.key, "<default>"), c.value) << c.key;
+}
+
+TEST_F(PrefStoreTest, ValuesSurviveReopenThroughEverySavePath) {
+    // Each way a save can reach the disk: the writer thread with an explicit wait, the
+    // synchronous save, and a queued save that only the destructor completes.
+    enum class Path { SaveFlush, SaveNow, SaveThenDestroy };
+    for (Path path : {Path::SaveFlush, Path::SaveNow, Path::SaveThenDestroy}) {
+        SCOPED_TRACE(int(path));
+        fs::remove_all(dir);
+        {
+            PrefStore s;
+            ASSERT_TRUE(s.Open(dir));
+            FillAll(s);
+            if (path == Path::SaveNow) {
+                EXPECT_TRUE(s.SaveNow());
+            } else {
+                s.Save();
+                if (path == Path::SaveFlush) s.Flush();
+            }
+        }
+        PrefStore again;
+        ASSERT_TRUE(again.Open(dir));
+        ExpectAll(again);
+        EXPECT_TRUE(PrefErrors().empty());
+    }
+}
+
+TEST_F(PrefStoreTest, FileIsVersionedCheckedJsonWithTypedValues) {
+    PrefStore s;
+    ASSERT_TRUE(s.Open(dir / "nested" / "folder"));  // missing folders are created
+    s.SetInt("coin", -5);
+    s.SetString("name", "5");
+    ASSERT_TRUE(s.SaveNow());
+    EXPECT_EQ(s.FilePath(), dir / "nested" / "folder" / "prefs.json");
+
+    const auto doc = nlohmann::json::parse(ReadAll(s.FilePath()));
+    EXPECT_EQ(doc["format"], 1);
+    ASSERT_TRUE(doc["checksum"].is_string());
+    EXPECT_EQ(doc["checksum"].get<std::string>().size(), 16u);
+    EXPECT_EQ(doc["values"], nlohmann::json::parse(R"({"coin":{"i":-5},"name":{"s":"5"}})"));
+}
+
+TEST_F(PrefStoreTest, IntegersAndTextsStayApart) {
+    {
+        PrefStore s;
+        ASSERT_TRUE(s.Open(dir));
+        s.SetInt("n", 7);
+        s.SetString("t", "7");
+        s.SetString("was_text", "x");
+        s.SetInt("was_text", 3);  // a setter of the other type replaces the value and its type
+        s.SetInt("gone", 1);
+        s.DeleteKey("gone");
+        s.DeleteKey("never_there");
+        s.SaveNow();
+    }
+    PrefStore s;
+    ASSERT_TRUE(s.Open(dir));
+    EXPECT_EQ(s.GetString("n", "def"), "def");
+    EXPECT_EQ(s.GetInt("t", 42), 42);
+    EXPECT_EQ(s.GetInt("n", 0), 7);
+    EXPECT_EQ(s.GetString("t"), "7");
+    EXPECT_EQ(s.GetInt("was_text", 0), 3);
+    EXPECT_EQ(s.GetString("was_text", "def"), "def");
+    EXPECT_TRUE(s.HasKey("n"));
+    EXPECT_TRUE(s.HasKey("t"));
+    EXPECT_FALSE(s.HasKey("gone"));
+    EXPECT_EQ(s.GetInt("missing", -9), -9);
+    EXPECT_EQ(s.GetString("missing", "d"), "d");
+
+    s.DeleteAll();
+    s.SaveNow();
+    PrefStore cleared;
+    ASSERT_TRUE(cleared.Open(dir));
+    EXPECT_FALSE(cleared.HasKey("n"));
+    EXPECT_FALSE(cleared.HasKey("t"));
+}
+
+TEST_F(PrefStoreTest, TextThatIsNotUtf8IsRepairedOnceAndStillVerifies) {
+    {
+        PrefStore s;
+        ASSERT_TRUE(s.Open(dir));
+        s.SetString("name", "a\xFF" "b\xC3");
+        EXPECT_EQ(s.GetString("name"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+        EXPECT_EQ(PrefErrors().size(), 1u);
+        s.SaveNow();
+    }
+    PrefStore s;
+    ASSERT_TRUE(s.Open(dir));
+    EXPECT_EQ(s.GetString("name"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+    EXPECT_EQ(PrefErrors().size(), 1u);  // the file itself loads cleanly
+}
+
+TEST_F(PrefStoreTest, LatestSaveWinsWhenSavesPileUp) {
+    PrefStore s;
+    ASSERT_TRUE(s.Open(dir));
+    for (int i = 1; i <= 500; ++i) {
+        s.SetInt("coin", i);
+        s.Save();
+    }
+    // A queued older snapshot must never land after a newer synchronous one.
+    s.SetInt("coin", 501);
+    s.Save();
+    s.SetInt("coin", 502);
+    ASSERT_TRUE(s.SaveNow());
+    s.Flush();
+
+    PrefStore reader;
+    ASSERT_TRUE(reader.Open(dir));
+    EXPECT_EQ(reader.GetInt("coin"), 502);
+}
+
+TEST_F(PrefStoreTest, FailedWriteIsLoggedOnceAndTheStoreKeepsWorking) {
+    PrefStore s;
+    ASSERT_TRUE(s.Open(dir));
+    fs::remove_all(dir);  // the data folder disappears under the game
+    for (int i = 0; i < 5; ++i) {
+        s.SetInt("coin", i);
+        s.Save();
+        s.Flush();
+    }
+    EXPECT_EQ(PrefErrors().size(), 1u);
+    EXPECT_EQ(s.GetInt("coin"), 4);
+    EXPECT_FALSE(s.SaveNow());
+    EXPECT_EQ(PrefErrors().size(), 1u);
+
+    fs::create_directories(dir);  // and comes back: the next save succeeds
+    EXPECT_TRUE(s.SaveNow());
+    {
+        PrefStore reader;
+        ASSERT_TRUE(reader.Open(dir));
+        EXPECT_EQ(reader.GetInt("coin"), 4);
+    }
+
+    fs::remove_all(dir);  // a failure after a success is news again
+    s.Save();
+    s.Flush();
+    EXPECT_EQ(PrefErrors().size(), 2u);
+}
+
+TEST_F(PrefStoreTest, OpenFailsWhenTheFolderCannotBeMadeButValuesStillWork) {
+    fs::create_directories(dir);
+    WriteAll(dir / "file", "not a folder");
+    PrefStore s;
+    EXPECT_FALSE(s.Open(dir / "file" / "sub"));
+    EXPECT_EQ(PrefErrors().size(), 1u);
+    s.SetInt("coin", 3);
+    s.Save();
+    s.Flush();
+    EXPECT_EQ(s.GetInt("coin"), 3);
+    EXPECT_FALSE(s.SaveNow());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Recovery from bad files
+
+TEST_F(PrefStoreTest, LeftoverTempFilesAreRemovedOnOpen) {
+    {
+        PrefStore s;
+        ASSERT_TRUE(s.Open(dir));
+        s.SetInt("coin", 9);
+        s.SaveNow();
+    }
+    WriteAll(dir / "prefs.json.tmp", "{\"format\":1,\"chec");
+    WriteAll(dir / "prefs.json.bak.tmp", "half");
+    PrefStore s;
+    ASSERT_TRUE(s.Open(dir));
+    EXPECT_EQ(s.GetInt("coin"), 9);
+    EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp"));
+    EXPECT_FALSE(fs::exists(dir / "prefs.json.bak.tmp"));
+    EXPECT_TRUE(PrefErrors().empty());
+}
+
+TEST_F(PrefStoreTest, MissingMainFileIsRestoredFromTheBackup) {
+    {
+        PrefStore s;
+        ASSERT_TRUE(s.Open(dir));
+        s.SetInt("coin", 1);
+        s.SaveNow();
+        s.SetInt("coin", 2);
+        s.SaveNow();
+    }
+    fs::remove(dir / "prefs.json");
+    PrefStore s;
+    ASSERT_TRUE(s.Open(dir));
+    EXPECT_EQ(s.GetInt("coin"), 1);
+    EXPECT_TRUE(PrefErrors().empty());
+    s.Close();
+    PrefStore again;
+    ASSERT_TRUE(again.Open(dir));
+    EXPECT_EQ(again.GetInt("coin"), 1);
+    EXPECT_TRUE(fs::exists(dir / "prefs.json"));
+}
+
+struct CorruptCase {
+    const char* name;
+    // Turns the good file (coin 300, name "Ana") into a bad one.
+    std::string (*make)(const std::string& good);
+};
+
+std::string Replace(std::string s, const std::string& from, const std::string& to) {
+    const size_t at = s.find(from);
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+    return s;
+}
+
+const CorruptCase kCorrupt[] = {
+    {"Empty", [](const std::string&) { return std::string(); }},
+    {"Truncated", [](const std::string& g) { return g.substr(0, g.size() / 2); }},
+    {"Garbage", [](const std::string&) { return std::string("\x00\xFF\x13garbage\x7F{{", 13); }},
+    {"BadChecksum", [](const std::string& g) { return Replace(g, "300", "301"); }},
+    {"ChecksumNotText", [](const std::string& g) {
+         const size_t at = g.find("\"checksum\":");
+         return g.substr(0, at) + "\"checksum\":17,\"x\":" + g.substr(at + 11);
+     }},
+    // The checksum covers only the values, so this one still matches: the version alone rejects it.
+    {"UnknownFormat", [](const std::string& g) { return Replace(g, "\"format\":1", "\"format\":2"); }},
+    {"NoFormat", [](const std::string& g) { return Replace(g, "\"format\":1,", ""); }},
+    {"TopLevelArray", [](const std::string&) { return std::string("[1,2,3]"); }},
+    {"ValuesIsArray", [](const std::string&) {
+         return std::string(R"({"format":1,"checksum":"0000000000000000","values":[1,2]})");
+     }},
+    {"IntHoldsText", [](const std::string& g) { return Replace(g, "{\"i\":300}", "{\"i\":\"300\"}"); }},
+    {"IntIsFraction", [](const std::string& g) { return Replace(g, "{\"i\":300}", "{\"i\":300.5}"); }},
+    {"IntTooLarge", [](const std::string& g) { return Replace(g, "{\"i\":300}", "{\"i\":4294967596}"); }},
+    {"BothTypes", [](const std::string& g) { return Replace(g, "{\"i\":300}", "{\"i\":300,\"s\":\"x\"}"); }},
+    {"ValueNotObject", [](const std::string& g) { return Replace(g, "{\"i\":300}", "300"); }},
+};
+
+class PrefStoreCorruptTest : public PrefStoreTest,
+                             public ::testing::WithParamInterface<std::tuple<CorruptCase, bool>> {};
+
+TEST_P(PrefStoreCorruptTest, BadFileIsKeptAsideAndTheLastGoodCopyOrDefaultsAreUsed) {
+    const auto& [bad, withBackup] = GetParam();
+    {
+        PrefStore s;
+        ASSERT_TRUE(s.Open(dir));
+        s.SetInt("coin", 250);
+        s.SetString("name", "Bo");
+        ASSERT_TRUE(s.SaveNow());
+        s.SetInt("coin", 300);
+        s.SetString("name", "Ana");
+        ASSERT_TRUE(s.SaveNow());  // the backup now holds coin 250
+    }
+    if (!withBackup) fs::remove(dir / "prefs.json.bak");
+    const std::string badBytes = bad.make(ReadAll(dir / "prefs.json"));
+    ASSERT_NE(badBytes, ReadAll(dir / "prefs.json")) << "the case did not change the file";
+    WriteAll(dir / "prefs.json", badBytes);
+
+    PrefStore s;
+    ASSERT_TRUE(s.Open(dir));
+    if (withBackup) {
+        EXPECT_EQ(s.GetInt("coin", -1), 250);
+        EXPECT_EQ(s.GetString("name"), "Bo");
+    } else {
+        EXPECT_FALSE(s.HasKey("coin"));
+        EXPECT_FALSE(s.HasKey("name"));
+    }
+    const auto errors = PrefErrors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("prefs.json"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(withBackup ? "last good copy" : "defaults"), std::string::npos) << errors[0];
+
+    const auto aside = FilesStartingWith("prefs.json.corrupt-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadAll(dir / aside[0]), badBytes);  // kept for a later look, byte for byte
+    EXPECT_NE(errors[0].find(aside[0]), std::string::npos) << errors[0];
+    // A restored backup becomes the main file again; defaults leave nothing to write.
+    s.Flush();
+    EXPECT_EQ(fs::exists(dir / "prefs.json"), withBackup);
+
+    // The store goes on normally: the next save and open are clean, and the good backup
+    // was not replaced by the bad file.
+    s.SetInt("coin", 400);
+    ASSERT_TRUE(s.SaveNow());
+    s.Close();
+    PrefStore again;
+    ASSERT_TRUE(again.Open(dir));
+    EXPECT_EQ(again.GetInt("coin"), 400);
+    EXPECT_EQ(PrefErrors().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrefStoreCorruptTest,
+                         ::testing::Combine(::testing::ValuesIn(kCorrupt), ::testing::Bool()),
+                         [](const auto& p) {
+                             return std::string(std::get<0>(p.param).name) +
+                                    (std::get<1>(p.param) ? "_WithBackup" : "_NoBackup");
+                         });
+
+TEST_F(PrefStoreTest, BadMainFileAndBadBackupFallBackToDefaultsInOneLine) {
+    fs::create_directories(dir);
+    WriteAll(dir / "prefs.json", "garbage");
+    WriteAll(dir / "prefs.json.bak", "{\"format\":1}");
+    PrefStore s;
+    ASSERT_TRUE(s.Open(dir));
+    EXPECT_FALSE(s.HasKey("coin"));
+    ASSERT_EQ(PrefErrors().size(), 1u);
+    EXPECT_NE(PrefErrors()[0].find("defaults"), std::string::npos);
+    EXPECT_EQ(FilesStartingWith("prefs.json.corrupt-").size(), 1u);
+    EXPECT_EQ(FilesStartingWith("prefs.json.bak.corrupt-").size(), 1u);
+    EXPECT_FALSE(fs::exists(dir / "prefs.json.bak"));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Process death in the middle of saving
+
+// The content of save number n: every key depends on n, the set of keys and the text length
+// change with n, so a file mixing two saves cannot pass for either.
+constexpr int kExtraKeys = 7;
+std::string SnapshotText(int n) {
+    std::string t;
+    for (int r = 0; r < (n * 37) % 150 + 1; ++r) t += "\xC3\xA9toile-" + std::to_string(n) + ";";
+    return t;
+}
+void ApplySnapshot(PrefStore& s, int n) {
+    s.SetInt("n", n);
+    s.SetInt("neg", -n);
+    s.SetInt("big", INT_MAX - n);
+    s.SetString("text", SnapshotText(n));
+    for (int k = 0; k < kExtraKeys; ++k) {
+        const std::string key = "k" + std::to_string(k);
+        if (k < n % (kExtraKeys + 1)) s.SetInt(key, n * 10 + k);
+        else s.DeleteKey(key);
+    }
+}
+// Empty when n is 0 (nothing saved yet), else the whole of snapshot n.
+void ExpectSnapshot(const PrefStore& s, int n) {
+    if (n == 0) {
+        EXPECT_FALSE(s.HasKey("n"));
+        EXPECT_FALSE(s.HasKey("text"));
+        return;
+    }
+    EXPECT_EQ(s.GetInt("neg", 1), -n);
+    EXPECT_EQ(s.GetInt("big", 1), INT_MAX - n);
+    EXPECT_EQ(s.GetString("text", "<none>"), SnapshotText(n));
+    for (int k = 0; k < kExtraKeys; ++k) {
+        const std::string key = "k" + std::to_string(k);
+        if (k < n % (kExtraKeys + 1)) EXPECT_EQ(s.GetInt(key, -1), n * 10 + k) << key;
+        else EXPECT_FALSE(s.HasKey(key)) << key;
+    }
+}
+
+// Runs in the child: saves ever newer snapshots, reporting each one that is on disk.
+[[noreturn]] void SaveForever(const fs::path& dir, int reportFd) {
+    PrefStore s;
+    s.Open(dir);
+    for (int n = s.GetInt("n", 0) + 1;; ++n) {
+        ApplySnapshot(s, n);
+        if (n % 3 == 0) {
+            s.Save();  // through the writer thread
+            s.Flush();
+        } else {
+            s.SaveNow();
+        }
+        if (::write(reportFd, &n, sizeof n) != sizeof n) ::_exit(2);
+    }
+}
+
+TEST_F(PrefStoreTest, KilledWhileSavingLeavesACompleteEarlierSave) {
+    fs::create_directories(dir);
+    std::mt19937 rng(0x7117e5);
+    std::uniform_int_distribution<int> delayUs(0, 15000);
+    int lastCommitted = 0;
+    int iterationsWithCommits = 0;
+    for (int iteration = 0; iteration < 40; ++iteration) {
+        SCOPED_TRACE(iteration);
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(fds[0]);
+            SaveForever(dir, fds[1]);
+        }
+        ::close(fds[1]);
+        // Real time only picks the moment of death; nothing here depends on timing.
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status)) << "child ended on its own, status " << status;
+
+        int n = 0, reported = 0;
+        while (::read(fds[0], &n, sizeof n) == sizeof n) reported = n;
+        ::close(fds[0]);
+        if (reported > 0) {
+            EXPECT_GT(reported, lastCommitted);
+            lastCommitted = reported;
+            ++iterationsWithCommits;
+        }
+
+        const size_t linesBefore = lines.size();
+        PrefStore s;
+        ASSERT_TRUE(s.Open(dir));
+        const int loaded = s.GetInt("n", 0);
+        // Everything reported is on disk; the save in flight may or may not have landed.
+        EXPECT_GE(loaded, lastCommitted);
+        EXPECT_LE(loaded, lastCommitted + 1);
+        ExpectSnapshot(s, loaded);
+        lastCommitted = loaded;
+        EXPECT_TRUE(PrefErrors(linesBefore).empty()) << PrefErrors(linesBefore)[0];
+        EXPECT_TRUE(FilesStartingWith("prefs.json.corrupt").empty());
+        EXPECT_TRUE(FilesStartingWith("prefs.json.tmp").empty());
+        EXPECT_TRUE(FilesStartingWith("prefs.json.bak.tmp").empty());
+        if (HasFailure()) break;
+    }
+    // Guards against a test that only ever killed the child before its first save.
+    EXPECT_GE(iterationsWithCommits, 20);
+    EXPECT_GT(lastCommitted, 40);
+}
+
+}  // namespace
