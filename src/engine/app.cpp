@@ -8,6 +8,12 @@
 #include <iostream>
 
 #include "engine/app_time.h"
+#include "engine/audio.h"
+#include "engine/camera.h"
+#include "engine/render_hooks.h"
+#include "engine/renderer.h"
+#include "engine/resources.h"
+#include "engine/window.h"
 #include "engine/automation.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -118,6 +124,19 @@ bool App::Init(const AppOptions& options, std::string& error) {
         error = "cannot use the data folder " + dir;
         return false;
     }
+
+    auto created = Window::Create(options.headless);
+    if (!created.window) {
+        error = created.error.empty() ? "no display found; run scripts/demo.sh for the headless demo" : created.error;
+        Prefs().Close();
+        return false;
+    }
+    window_ = std::move(created.window);
+    window_->SetTitle("Tile Trio");
+    renderer_ = std::make_unique<Renderer>();
+    InstallRenderHooks(*this, GetInput(), window_.get(), renderer_.get());
+    GetAudio().Init(options.headless);
+    windowLoop = [this] { return WindowLoop(); };
     initialised_ = true;
     return true;
 }
@@ -125,8 +144,76 @@ bool App::Init(const AppOptions& options, std::string& error) {
 void App::Shutdown() {
     if (!initialised_) return;
     Routines().Clear();
+    Tweens().Clear();
+    // The scenes go before the window: their pictures may hold GPU textures of its renderer.
+    scenes_.Shutdown();
+    InstallRenderHooks(*this, GetInput(), nullptr, nullptr);
+    renderer_.reset();
+    window_.reset();
+    GetAudio().Shutdown();
     Prefs().Flush();
     initialised_ = false;
+}
+
+void App::HandleEvent(const SDL_Event& e) {
+    auto toRef = [](float x, float y) { return WindowToReference(Vec2{x, y}); };
+    switch (e.type) {
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                GetInput().Press(toRef(float(e.button.x), float(e.button.y)), -1);
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which != SDL_TOUCH_MOUSEID) GetInput().Move(toRef(float(e.motion.x), float(e.motion.y)), -1);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
+                GetInput().Release(toRef(float(e.button.x), float(e.button.y)), -1);
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Touch coordinates are normalised to the window.
+            const float x = e.tfinger.x * float(window_->Width());
+            const float y = e.tfinger.y * float(window_->Height());
+            const int id = int(e.tfinger.fingerId & 0x7fffffff);
+            if (e.type == SDL_FINGERDOWN) GetInput().Press(toRef(x, y), id);
+            if (e.type == SDL_FINGERMOTION) GetInput().Move(toRef(x, y), id);
+            if (e.type == SDL_FINGERUP) GetInput().Release(toRef(x, y), id);
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetFocus(true);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false);
+            break;
+        case SDL_APP_WILLENTERBACKGROUND: SetFocus(false); break;
+        case SDL_APP_DIDENTERFOREGROUND: SetFocus(true); break;
+        default: break;
+    }
+}
+
+int App::WindowLoop() {
+    // Fixed steps of the target frame time; a slow frame is caught up by at most a few steps
+    // so a stall never turns into a burst of game time.
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = double(SDL_GetPerformanceFrequency());
+    double pending = 0;
+    while (!quit_) {
+        if (!window_->PumpEvents([this](const SDL_Event& e) { HandleEvent(e); })) break;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        pending += double(now - last) / freq;
+        last = now;
+        const double step = 1.0 / double(app_time::TargetFrameRate());
+        if (pending > 4 * step) pending = 4 * step;
+        bool stepped = false;
+        while (pending >= step) {
+            Step(float(step));
+            pending -= step;
+            stepped = true;
+        }
+        if (stepped && draw) draw();
+        else SDL_Delay(1);
+    }
+    return exitCode_;
 }
 
 void App::SetFocus(bool gained) {

@@ -15,10 +15,12 @@
 // Drawing happens after the frame and never changes state.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <SDL_events.h>
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/device_clock.h"
@@ -56,6 +58,9 @@ struct GameHooks {
     /// Window focus changed (true: gained).
     std::function<void(bool)> onFocus;
 };
+
+class Window;
+class Renderer;
 
 class App {
 public:
@@ -97,6 +102,9 @@ public:
     /// The windowed loop (installed by the window back end); returns the exit code.
     std::function<int()> windowLoop;
 
+    Window* GetWindow() const { return window_.get(); }
+    Renderer* GetRenderer() const { return renderer_.get(); }
+
     /// Every component of the active trees, reused each frame (no allocation in steady play).
     void CollectComponents(std::vector<Component*>& out);
 
@@ -104,6 +112,8 @@ private:
     App();
     ~App();
     void RunComponents(float dt);
+    int WindowLoop();
+    void HandleEvent(const SDL_Event& e);
 
     AppOptions options_;
     GameHooks hooks_;
@@ -114,6 +124,8 @@ private:
     bool quit_ = false;
     int exitCode_ = 0;
     bool initialised_ = false;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Renderer> renderer_;
 };
 
 }  // namespace engine

@@ -20,20 +20,22 @@ Node* Scene::CreateRoot(std::string name) {
     return raw;
 }
 
-static Node* FindIn(const Node& n, std::string_view path, bool activeOnly) {
+// The path matched at n: n carries the first name and each further name is a child of the
+// node before it ("a/b/c": c is a child of b, which is a child of a).
+static Node* MatchAt(const Node& n, std::string_view path, bool activeOnly) {
     if (n.IsDestroyed() || (activeOnly && !n.ActiveSelf())) return nullptr;
     auto slash = path.find('/');
-    std::string_view head = path.substr(0, slash);
-    if (n.Name() == head) {
-        if (slash == std::string_view::npos) return const_cast<Node*>(&n);
-        std::string_view rest = path.substr(slash + 1);
-        // The rest of the path continues among this node's descendants, child by child.
-        auto restSlash = rest.find('/');
-        std::string_view next = rest.substr(0, restSlash);
-        for (auto& c : n.Children())
-            if (c->Name() == next)
-                if (Node* r = FindIn(*c, rest, activeOnly)) return r;
-    }
+    if (n.Name() != path.substr(0, slash)) return nullptr;
+    if (slash == std::string_view::npos) return const_cast<Node*>(&n);
+    for (auto& c : n.Children())
+        if (Node* r = MatchAt(*c, path.substr(slash + 1), activeOnly)) return r;
+    return nullptr;
+}
+
+// Depth first: a node before its descendants; the path may start at any node.
+static Node* FindIn(const Node& n, std::string_view path, bool activeOnly) {
+    if (n.IsDestroyed() || (activeOnly && !n.ActiveSelf())) return nullptr;
+    if (Node* r = MatchAt(n, path, activeOnly)) return r;
     for (auto& c : n.Children())
         if (Node* r = FindIn(*c, path, activeOnly)) return r;
     return nullptr;
@@ -87,8 +89,9 @@ int Scene::FlushDestroyed() {
 }
 
 void Scene::Clear() {
-    for (auto& r : roots_)
-        if (!r->IsDestroyed()) r->Destroy();
+    // Index loop: an OnDisable handler may create roots while we walk.
+    for (size_t i = 0; i < roots_.size(); ++i)
+        if (!roots_[i]->IsDestroyed()) roots_[i]->Destroy();
     pendingDestroy_ = true;
     FlushDestroyed();
     roots_.clear();
@@ -131,6 +134,13 @@ void SceneManager::DontDestroyOnLoad(Node* root) {
 void SceneManager::ForEachScene(const std::function<void(Scene&)>& fn) {
     fn(*persistent_);
     if (active_) fn(*active_);
+}
+
+void SceneManager::Shutdown() {
+    pending_.clear();
+    if (active_) active_->Clear();
+    active_.reset();
+    persistent_->Clear();
 }
 
 const std::string& SceneManager::ActiveName() const {

@@ -73,6 +73,8 @@ public:
     void EndOfFrame();
     /// True when a load is pending.
     bool IsLoading() const { return !pending_.empty(); }
+    /// Destroys every scene, the persistent one included (app shutdown).
+    void Shutdown();
     /// Name of the scene last loaded.
     const std::string& ActiveName() const;
 
