@@ -1,0 +1,123 @@
+#include "engine/drawable.h"
+
+#include "engine/resources.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+SDL_Color ToSdlColor(Color c, float alphaFactor) {
+    auto byte = [](float v) { return Uint8(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a * alphaFactor)};
+}
+
+Node::Affine Compose(const Node::Affine& o, const Node::Affine& i) {
+    Node::Affine r;
+    r.a = o.a * i.a + o.c * i.b;
+    r.b = o.b * i.a + o.d * i.b;
+    r.c = o.a * i.c + o.c * i.d;
+    r.d = o.b * i.c + o.d * i.d;
+    r.tx = o.a * i.tx + o.c * i.ty + o.tx;
+    r.ty = o.b * i.tx + o.d * i.ty + o.ty;
+    r.z = i.z;
+    return r;
+}
+
+namespace {
+
+// Draws a quad whose screen image is a rectangle (possibly turned or mirrored) with one copy
+// call, which the software renderer does far faster than triangles. Returns false when the
+// quad needs the triangle path: sheared, part of a picture, or a turned plain rectangle.
+bool TryDrawRectQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Rect uv, SDL_Color color,
+                     const Texture* picture) {
+    const Node::Affine& m = ctx.toScreen;
+    const float lx = std::hypot(m.a, m.b), ly = std::hypot(m.c, m.d);
+    if (lx <= 0 || ly <= 0) return true;  // collapsed: nothing to draw
+    if (std::fabs(m.a * m.c + m.b * m.d) > 1e-4f * lx * ly) return false;
+    const bool fullU = (uv.x == 0 && uv.w == 1) || (uv.x == 1 && uv.w == -1);
+    const bool fullV = (uv.y == 0 && uv.h == 1) || (uv.y == 1 && uv.h == -1);
+    if (!fullU || !fullV) return false;
+    const float w = lx * std::fabs(rect.w), h = ly * std::fabs(rect.h);
+    const Vec2 c = Apply(m, rect.Center());
+    const SDL_FRect dst{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
+    const double angle = std::atan2(double(m.b), double(m.a)) * 180.0 / 3.14159265358979323846;
+    const bool turned = std::fabs(angle) > 1e-3;
+    if (!texture) {
+        if (turned) return false;
+        SDL_SetRenderDrawBlendMode(ctx.sdl, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(ctx.sdl, color.r, color.g, color.b, color.a);
+        SDL_RenderFillRectF(ctx.sdl, &dst);
+        return true;
+    }
+    int flip = SDL_FLIP_NONE;
+    if (uv.w < 0) flip ^= SDL_FLIP_HORIZONTAL;
+    if (uv.h < 0) flip ^= SDL_FLIP_VERTICAL;
+    // Local y up maps to screen y down for an unmirrored node (negative determinant); a positive
+    // one means the node is mirrored, which shows as a vertical flip after the turn.
+    if (m.a * m.d - m.b * m.c > 0) flip ^= SDL_FLIP_VERTICAL;
+    if (ctx.software && picture && !turned && flip == SDL_FLIP_NONE) {
+        // Whole pixels, and a picture of exactly that size: an unscaled copy.
+        const int x0 = int(std::lround(dst.x)), y0 = int(std::lround(dst.y));
+        const SDL_Rect px{x0, y0, int(std::lround(dst.x + dst.w)) - x0, int(std::lround(dst.y + dst.h)) - y0};
+        if (px.w <= 0 || px.h <= 0) return true;
+        if (SDL_Texture* scaled = picture->ScaledForRenderer(ctx.sdl, px.w, px.h)) {
+            SDL_SetTextureColorMod(scaled, color.r, color.g, color.b);
+            SDL_SetTextureAlphaMod(scaled, color.a);
+            SDL_RenderCopy(ctx.sdl, scaled, nullptr, &px);
+            return true;
+        }
+    }
+    SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
+    SDL_SetTextureAlphaMod(texture, color.a);
+    if (!turned && flip == SDL_FLIP_NONE) SDL_RenderCopyF(ctx.sdl, texture, nullptr, &dst);
+    else SDL_RenderCopyExF(ctx.sdl, texture, nullptr, &dst, angle, nullptr, SDL_RendererFlip(flip));
+    return true;
+}
+
+}  // namespace
+
+void DrawQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Rect uv, SDL_Color color,
+              const Texture* picture) {
+    if (TryDrawRectQuad(ctx, texture, rect, uv, color, picture)) return;
+    auto& v = *ctx.vertices;
+    auto& idx = *ctx.indices;
+    const int base = int(v.size());
+    // Local y is up, picture v is down: the top of the rect takes the top of the picture.
+    const Vec2 corners[4] = {{rect.x, rect.y + rect.h}, {rect.x + rect.w, rect.y + rect.h},
+                             {rect.x + rect.w, rect.y}, {rect.x, rect.y}};
+    const SDL_FPoint uvs[4] = {{uv.x, uv.y}, {uv.x + uv.w, uv.y}, {uv.x + uv.w, uv.y + uv.h}, {uv.x, uv.y + uv.h}};
+    for (int k = 0; k < 4; ++k) {
+        Vec2 p = Apply(ctx.toScreen, corners[k]);
+        v.push_back(SDL_Vertex{{p.x, p.y}, color, uvs[k]});
+    }
+    for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
+    FlushGeometry(ctx, texture);
+}
+
+void FlushGeometry(const DrawContext& ctx, SDL_Texture* texture) {
+    auto& v = *ctx.vertices;
+    auto& idx = *ctx.indices;
+    if (!v.empty() && !idx.empty())
+        SDL_RenderGeometry(ctx.sdl, texture, v.data(), int(v.size()), idx.data(), int(idx.size()));
+    v.clear();
+    idx.clear();
+}
+
+}  // namespace engine
+
+namespace engine {
+Node::Affine Invert(const Node::Affine& m) {
+    const float det = m.a * m.d - m.b * m.c;
+    if (det == 0) return Node::Affine{};
+    Node::Affine r;
+    r.a = m.d / det;
+    r.b = -m.b / det;
+    r.c = -m.c / det;
+    r.d = m.a / det;
+    r.tx = -(r.a * m.tx + r.c * m.ty);
+    r.ty = -(r.b * m.tx + r.d * m.ty);
+    r.z = m.z;
+    return r;
+}
+}  // namespace engine

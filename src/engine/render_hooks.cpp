@@ -1,0 +1,36 @@
+#include "engine/render_hooks.h"
+
+#include "engine/app.h"
+#include "engine/input.h"
+#include "engine/renderer.h"
+#include "engine/window.h"
+
+namespace engine {
+
+void InstallRenderHooks(App& app, Input& input, Window* window, Renderer* renderer) {
+    if (!window || !renderer) {
+        app.draw = nullptr;
+        app.screenshot = nullptr;
+        app.nodeToScreen = nullptr;
+        input.SetResolver({});
+        return;
+    }
+    renderer->SetTarget(window->GetRenderer());
+    renderer->SetScenes(&app.Scenes());
+    app.draw = [&app, window, renderer] {
+        renderer->Draw(app.Scenes());
+        window->Present();
+    };
+    app.screenshot = [&app, renderer](const std::string& path) {
+        // Headless frames are drawn only when a picture is asked for.
+        renderer->Draw(app.Scenes());
+        return renderer->SavePng(path);
+    };
+    app.nodeToScreen = [](const Node& node, Vec2& screenRef) { return Renderer::NodeToReference(node, screenRef); };
+    PickResolver resolver;
+    resolver.toSpace = [](const Node& node, Vec2 screenRef, Vec2& p) { return Renderer::ScreenToSpace(node, screenRef, p); };
+    resolver.rank = [renderer](const Node& node, int64_t& high, int64_t& low) { renderer->PickRank(node, high, low); };
+    input.SetResolver(std::move(resolver));
+}
+
+}  // namespace engine

@@ -1,0 +1,246 @@
+#include "engine/renderer.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "engine/app_time.h"
+#include "engine/canvas.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "engine/screen.h"
+
+namespace engine {
+
+void Renderer::Begin() {
+    items_.clear();
+    batches_.clear();
+    ranks_.clear();
+    subtree_.clear();
+    seq_ = 0;
+    collectedFrame_ = app_time::FrameCount();
+}
+
+void Renderer::Collect(SceneManager& scenes) {
+    Begin();
+    scenes.ForEachScene([this](Scene& scene) {
+        for (const auto& root : scene.Roots()) VisitRoot(root.get());
+    });
+    Finish();
+}
+
+void Renderer::Collect(std::span<Scene* const> scenes) {
+    Begin();
+    for (Scene* scene : scenes)
+        if (scene)
+            for (const auto& root : scene->Roots()) VisitRoot(root.get());
+    Finish();
+}
+
+void Renderer::VisitRoot(Node* root) { Visit(root, -1, 0, 0, 0); }
+
+void Renderer::Visit(const Node* node, int32_t batch, int batchLayer, int batchOrder, uint32_t batchSeq) {
+    if (!node->ActiveSelf() || node->IsDestroyed()) return;
+    // A canvas here starts a batch when it is a root canvas or overrides sorting.
+    for (const auto& c : node->Components()) {
+        const auto* canvas = dynamic_cast<const Canvas*>(c.get());
+        if (!canvas || !canvas->IsEnabled()) continue;
+        if (batch < 0 || canvas->overrideSorting) {
+            Batch b;
+            b.root = batch < 0 ? canvas : batches_[size_t(batch)].root;
+            batches_.push_back(b);
+            batch = int32_t(batches_.size() - 1);
+            batchLayer = canvas->SortingLayer();
+            batchOrder = canvas->SortingOrder();
+            batchSeq = seq_++;
+        }
+        break;
+    }
+    if (batch >= 0) {
+        // The node's own place in its batch, so that UI touch areas without a picture still
+        // rank by tree order.
+        Item it;
+        it.node = node;
+        it.seq = seq_++;
+        it.layer = batchLayer;
+        it.order = batchOrder;
+        it.batchSeq = batchSeq;
+        it.batch = batch;
+        items_.push_back(it);
+    }
+    for (const auto& c : node->Components()) {
+        if (!c->IsEnabled()) continue;
+        const auto* d = dynamic_cast<const Drawable*>(c.get());
+        if (!d) continue;
+        Item it;
+        it.drawable = d;
+        it.node = node;
+        it.seq = seq_++;
+        if (batch >= 0) {
+            it.layer = batchLayer;
+            it.order = batchOrder;
+            it.batchSeq = batchSeq;
+            it.batch = batch;
+        } else {
+            it.layer = d->SortingLayer();
+            it.order = d->SortingOrder();
+            it.z = node->WorldPosition().z;
+            it.batchSeq = it.seq;
+        }
+        items_.push_back(it);
+    }
+    for (const auto& child : node->Children()) Visit(child.get(), batch, batchLayer, batchOrder, batchSeq);
+}
+
+void Renderer::Finish() {
+    // Every key ends in the unique tree sequence, so an unstable sort gives a stable result
+    // without the temporary buffer std::stable_sort would allocate.
+    std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.z != b.z) return a.z > b.z;
+        if (a.batchSeq != b.batchSeq) return a.batchSeq < b.batchSeq;
+        return a.seq < b.seq;
+    });
+    for (size_t i = 0; i < items_.size(); ++i) {
+        const Item& it = items_[i];
+        ranks_.emplace_back(it.node, int(i));
+        if (it.batch < 0)
+            for (const Node* n = it.node; n; n = n->Parent()) subtree_.emplace_back(n, int(i));
+    }
+    std::sort(ranks_.begin(), ranks_.end());
+    std::sort(subtree_.begin(), subtree_.end());
+}
+
+namespace {
+// The highest rank recorded for a node in a list sorted by (node, rank).
+int MaxRank(const std::vector<std::pair<const Node*, int>>& list, const Node* node) {
+    auto it = std::upper_bound(list.begin(), list.end(), std::make_pair(node, INT32_MAX));
+    if (it == list.begin()) return -1;
+    --it;
+    return it->first == node ? it->second : -1;
+}
+}  // namespace
+
+int Renderer::SubtreeRank(const Node* node) const { return MaxRank(subtree_, node); }
+
+void Renderer::PickRank(const Node& node, int64_t& rankHigh, int64_t& rankLow) {
+    if (scenes_ && collectedFrame_ != app_time::FrameCount()) Collect(*scenes_);
+    if (Canvas::RootOf(&node)) {
+        rankHigh = 1;
+        rankLow = DrawRank(&node);
+        return;
+    }
+    // World: nearer (smaller z) first, in steps of 1/1000 unit; then what draws on top.
+    rankHigh = 0;
+    const double z = node.WorldPosition().z;
+    const int64_t nearness = int64_t(std::llround(-z * 1000.0));
+    rankLow = nearness * (int64_t(1) << 24) + int64_t(SubtreeRank(&node) + 1);
+}
+
+bool Renderer::ScreenToSpace(const Node& node, Vec2 screenRef, Vec2& spacePoint) {
+    const Vec2 window = ReferenceToWindow(screenRef);
+    if (const Canvas* root = Canvas::RootOf(&node)) {
+        spacePoint = Apply(Invert(root->CanvasToWindow()), window);
+        return true;
+    }
+    CameraView view;
+    view.screenPx = screen::Size();
+    if (const Camera* cam = Camera::Main()) view = cam->View();
+    spacePoint = view.ScreenToWorld(window);
+    return true;
+}
+
+bool Renderer::NodeToReference(const Node& node, Vec2& screenRef) {
+    const Vec2 centre = node.LocalRect().Center();
+    Vec2 window;
+    if (const Canvas* root = Canvas::RootOf(&node)) {
+        window = Apply(Compose(root->CanvasToWindow(), node.WorldMatrix()), centre);
+    } else {
+        CameraView view;
+        view.screenPx = screen::Size();
+        if (const Camera* cam = Camera::Main()) view = cam->View();
+        window = view.WorldToScreen(node.LocalToWorld(centre));
+    }
+    screenRef = WindowToReference(window);
+    return true;
+}
+
+int Renderer::DrawRank(const Node* node) const { return MaxRank(ranks_, node); }
+
+void Renderer::DrawCollected() {
+    if (!target_) return;
+    const Camera* cam = Camera::Main();
+    CameraView view;
+    view.screenPx = screen::Size();
+    Color bg = Color::Black();
+    if (cam) {
+        view = cam->View();
+        bg = cam->background;
+    }
+    const SDL_Color clear = ToSdlColor(bg);
+    SDL_SetRenderDrawBlendMode(target_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(target_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(target_);
+
+    const Node::Affine worldToScreen = view.WorldToScreenMatrix();
+    DrawContext ctx;
+    ctx.sdl = target_;
+    ctx.vertices = &vertices_;
+    ctx.indices = &indices_;
+    SDL_RendererInfo info{};
+    ctx.software = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    int32_t lastBatch = -2;
+    Node::Affine canvasToWindow;
+    for (const Item& it : items_) {
+        if (!it.drawable) continue;
+        if (it.batch >= 0) {
+            if (it.batch != lastBatch) {
+                canvasToWindow = batches_[size_t(it.batch)].root->CanvasToWindow();
+                lastBatch = it.batch;
+            }
+            ctx.toScreen = Compose(canvasToWindow, it.node->WorldMatrix());
+        } else {
+            ctx.toScreen = Compose(worldToScreen, it.node->WorldMatrix());
+        }
+        ctx.pixelsPerUnit = std::sqrt(std::fabs(ctx.toScreen.a * ctx.toScreen.d - ctx.toScreen.b * ctx.toScreen.c));
+        it.drawable->Draw(ctx);
+    }
+}
+
+void Renderer::Draw(SceneManager& scenes) {
+    Collect(scenes);
+    DrawCollected();
+}
+
+bool Renderer::SavePng(const std::string& path) const {
+    if (!target_) {
+        log::Err("Render", "cannot save '{}': nothing is drawn", path);
+        return false;
+    }
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(target_, &w, &h) != 0 || w <= 0 || h <= 0) {
+        log::Err("Render", "cannot save '{}': {}", path, SDL_GetError());
+        return false;
+    }
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!s) return false;
+    bool ok = SDL_RenderReadPixels(target_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+    if (ok) ok = IMG_SavePNG(s, path.c_str()) == 0;
+    if (!ok) log::Err("Render", "cannot save '{}': {}", path, SDL_GetError());
+    SDL_FreeSurface(s);
+    return ok;
+}
+
+SDL_Color Renderer::ReadPixel(int x, int y) const {
+    SDL_Color c{0, 0, 0, 0};
+    if (!target_) return c;
+    Uint8 px[4] = {0, 0, 0, 0};
+    SDL_Rect r{x, y, 1, 1};
+    if (SDL_RenderReadPixels(target_, &r, SDL_PIXELFORMAT_RGBA32, px, 4) == 0) c = {px[0], px[1], px[2], px[3]};
+    return c;
+}
+
+}  // namespace engine

@@ -1,0 +1,319 @@
+#include "engine/resources.h"
+
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <SDL_ttf.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "engine/log.h"
+
+#ifndef TILETRIO_ASSET_DIR
+#define TILETRIO_ASSET_DIR "assets"
+#endif
+
+namespace engine {
+namespace {
+
+// Every live texture, so that a renderer going away can free the GPU copies made for it. An
+// intrusive list with a trivially destructible head: textures may outlive any static object.
+struct TextureLink {
+    const Texture* texture;
+    TextureLink* prev;
+    TextureLink* next;
+};
+TextureLink* gTextures = nullptr;
+
+bool FileExists(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+SDL_Surface* MakeEmptySurface() {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+    if (s) SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 0, 0, 0, 0));
+    return s;
+}
+
+void EnsureImageInit() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+}
+
+bool EnsureTtfInit() {
+    if (TTF_WasInit()) return true;
+    if (TTF_Init() != 0) {
+        log::Err("Resources", "font system failed to start: {}", TTF_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// --- Texture
+
+Texture::Texture(SDL_Surface* surface, std::string name, bool placeholder)
+    : name_(std::move(name)), placeholder_(placeholder) {
+    if (surface && surface->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(surface);
+        surface = converted;
+    }
+    surface_ = surface ? surface : MakeEmptySurface();
+    if (surface_) {
+        width_ = surface_->w;
+        height_ = surface_->h;
+    }
+    auto* link = new TextureLink{this, nullptr, gTextures};
+    if (gTextures) gTextures->prev = link;
+    gTextures = link;
+}
+
+Texture::~Texture() {
+    DropGpu();
+    if (surface_) SDL_FreeSurface(surface_);
+    for (TextureLink* l = gTextures; l; l = l->next) {
+        if (l->texture != this) continue;
+        if (l->prev) l->prev->next = l->next; else gTextures = l->next;
+        if (l->next) l->next->prev = l->prev;
+        delete l;
+        break;
+    }
+}
+
+void Texture::DropGpu() const {
+    if (gpu_) SDL_DestroyTexture(gpu_);
+    gpu_ = nullptr;
+    for (Scaled& s : scaled_) {
+        if (s.texture) SDL_DestroyTexture(s.texture);
+        s = Scaled{};
+    }
+    gpuOwner_ = nullptr;
+}
+
+SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer) const {
+    if (!renderer || !surface_) return nullptr;
+    if (gpuOwner_ == renderer && gpu_) return gpu_;
+    DropGpu();  // made for another renderer that is still alive
+    gpu_ = SDL_CreateTextureFromSurface(renderer, surface_);
+    gpuOwner_ = renderer;
+    if (!gpu_) {
+        log::Err("Render", "cannot upload texture '{}': {}", name_, SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
+    return gpu_;
+}
+
+SDL_Texture* Texture::ScaledForRenderer(SDL_Renderer* renderer, int w, int h) const {
+    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
+    if (w == width_ && h == height_) return ForRenderer(renderer);
+    if (!ForRenderer(renderer)) return nullptr;
+    for (const Scaled& s : scaled_)
+        if (s.texture && s.w == w && s.h == h) return s.texture;
+    SDL_Surface* tmp = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!tmp) return nullptr;
+    SDL_Texture* made = nullptr;
+    if (SDL_SoftStretchLinear(surface_, nullptr, tmp, nullptr) == 0) made = SDL_CreateTextureFromSurface(renderer, tmp);
+    SDL_FreeSurface(tmp);
+    if (!made) return nullptr;
+    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+    Scaled& slot = scaled_[nextScaled_];
+    nextScaled_ = (nextScaled_ + 1) % kScaledSlots;
+    if (slot.texture) SDL_DestroyTexture(slot.texture);
+    slot = Scaled{w, h, made};
+    return made;
+}
+
+void Texture::ReleaseAllFor(SDL_Renderer* renderer) {
+    for (TextureLink* l = gTextures; l; l = l->next)
+        if (l->texture->gpuOwner_ == renderer) l->texture->DropGpu();
+}
+
+// --- Font, SoundClip, MusicTrack
+
+Font::Font(_TTF_Font* font, std::string name, int pointSize) : font_(font), name_(std::move(name)), pointSize_(pointSize) {}
+Font::~Font() {
+    if (font_ && TTF_WasInit()) TTF_CloseFont(font_);
+}
+
+SoundClip::SoundClip(Mix_Chunk* chunk, std::string name) : chunk_(chunk), name_(std::move(name)) {}
+SoundClip::~SoundClip() {
+    if (chunk_) Mix_FreeChunk(chunk_);
+}
+
+MusicTrack::MusicTrack(_Mix_Music* music, std::string name) : music_(music), name_(std::move(name)) {}
+MusicTrack::~MusicTrack() {
+    if (music_) Mix_FreeMusic(music_);
+}
+
+// --- ResourceCache
+
+ResourceCache::ResourceCache() {
+    const char* env = std::getenv("TILETRIO_ASSETS");
+    assetDir_ = (env && *env) ? env : TILETRIO_ASSET_DIR;
+    while (assetDir_.size() > 1 && assetDir_.back() == '/') assetDir_.pop_back();
+}
+
+ResourceCache::~ResourceCache() = default;
+
+void ResourceCache::SetAssetDir(std::string dir) {
+    Clear();
+    assetDir_ = std::move(dir);
+    while (assetDir_.size() > 1 && assetDir_.back() == '/') assetDir_.pop_back();
+}
+
+std::string ResourceCache::FullPath(std::string_view pathWithExtension) const {
+    if (!pathWithExtension.empty() && pathWithExtension.front() == '/') return std::string(pathWithExtension);
+    std::string full = assetDir_;
+    full += '/';
+    full += pathWithExtension;
+    return full;
+}
+
+std::optional<std::string> ResourceCache::FindFile(std::string_view path,
+                                                    std::initializer_list<std::string_view> extensions) const {
+    if (path.empty()) return std::nullopt;
+    std::string base = FullPath(path);
+    for (std::string_view ext : extensions) {
+        std::string candidate = base;
+        candidate += ext;
+        if (FileExists(candidate)) return candidate;
+    }
+    if (FileExists(base)) return base;
+    return std::nullopt;
+}
+
+void ResourceCache::ReportMissing(std::string_view kind, std::string_view path) {
+    auto it = missing_.find(path);
+    if (it != missing_.end()) return;
+    missing_.emplace(std::string(path), true);
+    if (kind == "text")
+        log::Err("Resources", "missing text '{}' (looked in {})", path, assetDir_);
+    else
+        log::Err("Resources", "missing {} '{}' (looked in {}); using an empty stand-in", kind, path, assetDir_);
+}
+
+bool ResourceCache::WasMissing(std::string_view path) const { return missing_.find(path) != missing_.end(); }
+
+TextureHandle ResourceCache::LoadTexture(std::string_view path) {
+    if (auto it = textures_.find(path); it != textures_.end()) return it->second;
+    TextureHandle result;
+    if (auto file = FindFile(path, {".png", ".jpg", ".jpeg"})) {
+        EnsureImageInit();
+        SDL_Surface* s = IMG_Load(file->c_str());
+        if (s) {
+            result = std::make_shared<Texture>(s, std::string(path));
+        } else {
+            log::Err("Resources", "cannot read picture '{}': {}", *file, IMG_GetError());
+        }
+    }
+    if (!result) {
+        ReportMissing("texture", path);
+        result = std::make_shared<Texture>(nullptr, std::string(path), true);
+    }
+    textures_.emplace(std::string(path), result);
+    return result;
+}
+
+FontHandle ResourceCache::LoadFont(std::string_view path, int pointSize) {
+    if (pointSize <= 0) pointSize = 1;
+    std::string key = std::string(path) + "@" + std::to_string(pointSize);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    _TTF_Font* font = nullptr;
+    if (auto file = FindFile(path, {".ttf", ".otf"})) {
+        if (EnsureTtfInit()) {
+            font = TTF_OpenFont(file->c_str(), pointSize);
+            if (!font) log::Err("Resources", "cannot read font '{}': {}", *file, TTF_GetError());
+        }
+    }
+    if (!font) ReportMissing("font", path);
+    auto result = std::make_shared<Font>(font, std::string(path), pointSize);
+    fonts_.emplace(std::move(key), result);
+    return result;
+}
+
+std::shared_ptr<const std::string> ResourceCache::LoadBytes(std::string_view path) {
+    if (auto it = texts_.find(path); it != texts_.end()) return it->second;
+    std::shared_ptr<const std::string> result;
+    if (auto file = FindFile(path, {".json", ".txt", ".bytes"})) {
+        std::ifstream in(*file, std::ios::binary);
+        if (in) {
+            std::ostringstream ss;
+            ss << in.rdbuf();
+            result = std::make_shared<const std::string>(ss.str());
+        }
+    }
+    if (!result) ReportMissing("text", path);
+    // Missing files are cached too, so asking again neither searches nor logs.
+    texts_.emplace(std::string(path), result);
+    return result;
+}
+
+std::optional<std::string> ResourceCache::LoadText(std::string_view path) {
+    auto bytes = LoadBytes(path);
+    if (!bytes) return std::nullopt;
+    return *bytes;
+}
+
+SoundClipHandle ResourceCache::LoadSound(std::string_view path) {
+    if (auto it = sounds_.find(path); it != sounds_.end()) return it->second;
+    auto file = FindFile(path, {".wav", ".ogg", ".mp3"});
+    if (!file) {
+        ReportMissing("sound", path);
+        auto silent = std::make_shared<SoundClip>(nullptr, std::string(path));
+        sounds_.emplace(std::string(path), silent);
+        return silent;
+    }
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&freq, &format, &channels) == 0) {
+        // No audio device: the clip plays silently. It is not cached, so that it loads for real
+        // once a device is open.
+        return std::make_shared<SoundClip>(nullptr, std::string(path));
+    }
+    Mix_Chunk* chunk = Mix_LoadWAV(file->c_str());
+    if (!chunk) log::Err("Resources", "cannot read sound '{}': {}", *file, Mix_GetError());
+    auto clip = std::make_shared<SoundClip>(chunk, std::string(path));
+    sounds_.emplace(std::string(path), clip);
+    return clip;
+}
+
+MusicTrackHandle ResourceCache::LoadMusic(std::string_view path) {
+    if (auto it = music_.find(path); it != music_.end()) return it->second;
+    auto file = FindFile(path, {".ogg", ".mp3", ".wav"});
+    if (!file) {
+        ReportMissing("music", path);
+        auto silent = std::make_shared<MusicTrack>(nullptr, std::string(path));
+        music_.emplace(std::string(path), silent);
+        return silent;
+    }
+    if (Mix_QuerySpec(nullptr, nullptr, nullptr) == 0) return std::make_shared<MusicTrack>(nullptr, std::string(path));
+    _Mix_Music* m = Mix_LoadMUS(file->c_str());
+    if (!m) log::Err("Resources", "cannot read music '{}': {}", *file, Mix_GetError());
+    auto track = std::make_shared<MusicTrack>(m, std::string(path));
+    music_.emplace(std::string(path), track);
+    return track;
+}
+
+void ResourceCache::Clear() {
+    textures_.clear();
+    fonts_.clear();
+    texts_.clear();
+    sounds_.clear();
+    music_.clear();
+    missing_.clear();
+}
+
+ResourceCache& Resources() {
+    static ResourceCache cache;
+    return cache;
+}
+
+}  // namespace engine

@@ -1,0 +1,175 @@
+#pragma once
+// Resources loaded by path without extension, relative to the asset folder:
+// "Sprite/fruits/7" is assets/Sprite/fruits/7.png. Everything is cached by path; a missing
+// resource is logged once and replaced by an empty placeholder (a 1x1 transparent texture, a
+// clip that plays nothing), so a bad path never crashes the game.
+//
+// The asset folder is the compile definition TILETRIO_ASSET_DIR, overridden by the environment
+// variable TILETRIO_ASSETS. Textures load into memory without a renderer; the GPU copy is made
+// lazily for the renderer that first draws them, so loading works headless and before a window.
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct _TTF_Font;
+struct Mix_Chunk;
+struct _Mix_Music;
+
+namespace engine {
+
+/// A picture: pixels in memory plus a per-renderer GPU copy made on first use.
+class Texture {
+public:
+    /// Takes ownership of surface (nullptr: an empty 1x1 transparent picture).
+    explicit Texture(SDL_Surface* surface, std::string name = {}, bool placeholder = false);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    /// Width in pixels.
+    int Width() const { return width_; }
+    /// Height in pixels.
+    int Height() const { return height_; }
+    /// The path it was loaded from (or a label for generated pictures).
+    const std::string& Name() const { return name_; }
+    /// True for the stand-in of a missing file.
+    bool IsPlaceholder() const { return placeholder_; }
+    /// The pixels (RGBA32), kept for re-upload to another renderer.
+    SDL_Surface* Surface() const { return surface_; }
+    /// The GPU copy for a renderer, created on first call; nullptr when it cannot be made.
+    SDL_Texture* ForRenderer(SDL_Renderer* renderer) const;
+
+    /// A GPU copy scaled to exactly w x h pixels, for software renderers, which copy an unscaled
+    /// picture many times faster than a scaled one. A few sizes are kept per picture.
+    SDL_Texture* ScaledForRenderer(SDL_Renderer* renderer, int w, int h) const;
+
+    /// Frees every GPU copy made for a renderer; the renderer calls this before it is destroyed.
+    static void ReleaseAllFor(SDL_Renderer* renderer);
+
+private:
+    SDL_Surface* surface_ = nullptr;
+    std::string name_;
+    int width_ = 1, height_ = 1;
+    bool placeholder_ = false;
+    mutable SDL_Renderer* gpuOwner_ = nullptr;
+    mutable SDL_Texture* gpu_ = nullptr;
+    struct Scaled {
+        int w = 0, h = 0;
+        SDL_Texture* texture = nullptr;
+    };
+    static constexpr int kScaledSlots = 4;
+    mutable Scaled scaled_[kScaledSlots];
+    mutable int nextScaled_ = 0;
+    void DropGpu() const;
+};
+using TextureHandle = std::shared_ptr<const Texture>;
+
+/// A TrueType font at one point size (about the pixel height of its em square).
+class Font {
+public:
+    Font(_TTF_Font* font, std::string name, int pointSize);
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
+    /// The SDL_ttf font; nullptr for the stand-in of a missing font.
+    _TTF_Font* Get() const { return font_; }
+    const std::string& Name() const { return name_; }
+    int PointSize() const { return pointSize_; }
+
+private:
+    _TTF_Font* font_ = nullptr;
+    std::string name_;
+    int pointSize_ = 0;
+};
+using FontHandle = std::shared_ptr<const Font>;
+
+/// A short sound effect. The chunk is nullptr when the file is missing or no audio device was
+/// open when it loaded; playing it then is silent.
+class SoundClip {
+public:
+    SoundClip(Mix_Chunk* chunk, std::string name);
+    ~SoundClip();
+    SoundClip(const SoundClip&) = delete;
+    SoundClip& operator=(const SoundClip&) = delete;
+    Mix_Chunk* Get() const { return chunk_; }
+    /// The path it was requested by.
+    const std::string& Name() const { return name_; }
+
+private:
+    Mix_Chunk* chunk_ = nullptr;
+    std::string name_;
+};
+using SoundClipHandle = std::shared_ptr<const SoundClip>;
+
+/// A streamed music track; nullptr inside when missing.
+class MusicTrack {
+public:
+    MusicTrack(_Mix_Music* music, std::string name);
+    ~MusicTrack();
+    MusicTrack(const MusicTrack&) = delete;
+    MusicTrack& operator=(const MusicTrack&) = delete;
+    _Mix_Music* Get() const { return music_; }
+    const std::string& Name() const { return name_; }
+
+private:
+    _Mix_Music* music_ = nullptr;
+    std::string name_;
+};
+using MusicTrackHandle = std::shared_ptr<const MusicTrack>;
+
+/// The resource cache. One per app, reached through Resources().
+class ResourceCache {
+public:
+    ResourceCache();
+    ~ResourceCache();
+
+    /// The asset folder (absolute, or relative to the working directory), without a trailing '/'.
+    const std::string& AssetDir() const { return assetDir_; }
+    /// Points the cache at another asset folder and forgets everything loaded.
+    void SetAssetDir(std::string dir);
+    /// Full file path of an asset path given with its extension; absolute paths are kept.
+    std::string FullPath(std::string_view pathWithExtension) const;
+    /// The first existing file for a path without extension among the given extensions
+    /// (each with its dot; the bare path is tried first); nullopt when none exists.
+    std::optional<std::string> FindFile(std::string_view path, std::initializer_list<std::string_view> extensions) const;
+
+    /// A picture by path (".png", ".jpg"); a 1x1 transparent placeholder when missing.
+    TextureHandle LoadTexture(std::string_view path);
+    /// A font by path (".ttf", ".otf") and point size; a stand-in without glyphs when missing.
+    FontHandle LoadFont(std::string_view path, int pointSize);
+    /// A text file by path (".json", ".txt", ".bytes", or exact); nullopt when missing.
+    std::optional<std::string> LoadText(std::string_view path);
+    /// A text file's bytes, shared and cached; nullptr when missing.
+    std::shared_ptr<const std::string> LoadBytes(std::string_view path);
+    /// A sound effect by path (".wav", ".ogg", ".mp3"); a silent clip when missing.
+    SoundClipHandle LoadSound(std::string_view path);
+    /// A music track by path (".ogg", ".mp3", ".wav"); a silent track when missing.
+    MusicTrackHandle LoadMusic(std::string_view path);
+
+    /// True when a resource of that path was asked for and not found (tests, diagnostics).
+    bool WasMissing(std::string_view path) const;
+    /// Forgets every cached resource (handles held elsewhere stay valid). Call before the
+    /// audio device and the renderer go away.
+    void Clear();
+
+private:
+    void ReportMissing(std::string_view kind, std::string_view path);
+
+    std::string assetDir_;
+    std::map<std::string, TextureHandle, std::less<>> textures_;
+    std::map<std::string, FontHandle, std::less<>> fonts_;  // key "path@size"
+    std::map<std::string, std::shared_ptr<const std::string>, std::less<>> texts_;
+    std::map<std::string, SoundClipHandle, std::less<>> sounds_;
+    std::map<std::string, MusicTrackHandle, std::less<>> music_;
+    std::map<std::string, bool, std::less<>> missing_;
+};
+
+/// The app's resource cache.
+ResourceCache& Resources();
+
+}  // namespace engine

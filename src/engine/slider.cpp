@@ -1,0 +1,31 @@
+#include "engine/slider.h"
+
+#include <algorithm>
+
+namespace engine {
+
+void Slider::SetFillImage(Image* image) {
+    fill_ = WeakRef<Image>(image);
+    if (image && image->fillMethod == Image::FillMethod::None) image->fillMethod = Image::FillMethod::Horizontal;
+    Apply();
+}
+
+void Slider::SetValue(float value) {
+    value = std::clamp(value, 0.f, 1.f);
+    const bool changed = value != value_;
+    SetValueWithoutNotify(value);
+    if (changed && onValueChanged) onValueChanged(value_);
+}
+
+void Slider::SetValueWithoutNotify(float value) {
+    value_ = std::clamp(value, 0.f, 1.f);
+    Apply();
+}
+
+void Slider::Apply() {
+    if (Image* img = fill_.Get()) img->SetFillAmount(value_);
+}
+
+void Slider::OnCloned(const CloneMap& map) { fill_ = map.Remap(fill_); }
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+// A UI text: UTF-8 text in a TrueType font, size in reference pixels, tinted, aligned inside its
+// node's rectangle. The text is rendered to a texture at screen resolution and the texture is
+// kept until the text, font, size, wrapping or screen scale changes.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/drawable.h"
+#include "engine/node.h"
+#include "engine/resources.h"
+
+namespace engine {
+
+class TextLabel : public ComponentBase<TextLabel>, public Drawable {
+public:
+    enum class HAlign { Left, Center, Right };
+    enum class VAlign { Top, Middle, Bottom };
+
+    TextLabel() = default;
+    explicit TextLabel(std::string text) : text_(std::move(text)) {}
+    TextLabel(const TextLabel& other);
+    TextLabel& operator=(const TextLabel&) = delete;
+
+    const std::string& Text() const { return text_; }
+    /// Sets the UTF-8 text; the texture is rebuilt on the next draw only when it changed.
+    void SetText(std::string_view text);
+    /// Font by path (see ResourceCache::LoadFont); empty: the default font.
+    void SetFont(std::string_view path);
+    const std::string& FontPath() const { return fontPath_; }
+    /// Height of the font in reference pixels.
+    void SetFontSize(int px);
+    int FontSize() const { return fontSize_; }
+    /// Wraps lines at the rectangle's width (newlines always break).
+    void SetWrap(bool wrap);
+
+    Color color = Color::White();
+    HAlign hAlign = HAlign::Center;
+    VAlign vAlign = VAlign::Middle;
+
+    /// Size of the rendered text in reference pixels at scale 1 (for layout).
+    Vec2 PreferredSize() const;
+
+    /// The font used by labels that name none.
+    static void SetDefaultFont(std::string path);
+    static const std::string& DefaultFont();
+
+    void Draw(const DrawContext& ctx) const override;
+    bool WantsUpdate() const override { return false; }
+
+private:
+    // The rendered texture for a given render scale (screen pixels per reference pixel).
+    const Texture* Rendered(float scale) const;
+
+    std::string text_;
+    std::string fontPath_;
+    int fontSize_ = 36;
+    bool wrap_ = false;
+
+    mutable std::unique_ptr<Texture> cache_;
+    mutable float cacheScale_ = 0;
+    mutable float cacheWrapWidth_ = -1;
+    mutable HAlign cacheAlign_ = HAlign::Center;
+    mutable bool dirty_ = true;
+};
+
+}  // namespace engine

@@ -1,0 +1,87 @@
+// The desktop back end: an SDL window with an accelerated renderer.
+#include <fmt/format.h>
+
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/screen.h"
+#include "engine/window.h"
+
+namespace engine::detail {
+namespace {
+
+class DesktopWindow final : public Window {
+public:
+    DesktopWindow(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) { UpdateSize(); }
+    ~DesktopWindow() override {
+        Texture::ReleaseAllFor(renderer_);
+        SDL_DestroyRenderer(renderer_);
+        SDL_DestroyWindow(window_);
+    }
+
+    SDL_Renderer* GetRenderer() const override { return renderer_; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+    bool IsHeadless() const override { return false; }
+
+    bool PumpEvents(const std::function<void(const SDL_Event&)>& onEvent) override {
+        bool keepRunning = true;
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            if (e.type == SDL_QUIT) keepRunning = false;
+            if (e.type == SDL_WINDOWEVENT &&
+                (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED))
+                UpdateSize();
+            if (onEvent) onEvent(e);
+        }
+        return keepRunning;
+    }
+
+    void Present() override { SDL_RenderPresent(renderer_); }
+    void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+
+private:
+    void UpdateSize() {
+        int w = 0, h = 0;
+        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+        width_ = w;
+        height_ = h;
+        screen::SetSize(w, h);
+    }
+
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    int width_ = 0, height_ = 0;
+};
+
+}  // namespace
+
+Window::CreateResult CreateDesktopWindow() {
+    Window::CreateResult result;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        result.error = fmt::format("no display found ({}); run with --headless", SDL_GetError());
+        return result;
+    }
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_Window* w = SDL_CreateWindow("Tile Trio", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!w) {
+        result.error = fmt::format("cannot open a window ({}); run with --headless", SDL_GetError());
+        return result;
+    }
+    SDL_SetWindowMinimumSize(w, 180, 320);
+    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) {
+        log::Info("Render", "no accelerated renderer ({}), drawing in software", SDL_GetError());
+        r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!r) {
+        result.error = fmt::format("cannot create a renderer ({})", SDL_GetError());
+        SDL_DestroyWindow(w);
+        return result;
+    }
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    result.window = std::make_unique<DesktopWindow>(w, r);
+    return result;
+}
+
+}  // namespace engine::detail
