@@ -127,7 +127,11 @@ bool App::Init(const AppOptions& options, std::string& error) {
 
     auto created = Window::Create(options.headless);
     if (!created.window) {
-        error = created.error.empty() ? "no display found; run scripts/demo.sh for the headless demo" : created.error;
+        // One line a player can act on, not SDL's own words alone.
+        error = options.headless ? "cannot start the headless renderer: " + created.error
+                                 : "No display found (" + created.error +
+                                       "). To see the game without one, run scripts/demo.sh: it plays the opening "
+                                       "headless and writes screenshots to build/demo/.";
         Prefs().Close();
         return false;
     }

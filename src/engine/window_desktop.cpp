@@ -58,7 +58,7 @@ private:
 Window::CreateResult CreateDesktopWindow() {
     Window::CreateResult result;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        result.error = fmt::format("no display found ({}); run with --headless", SDL_GetError());
+        result.error = SDL_GetError();
         return result;
     }
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");

@@ -1,0 +1,205 @@
+// Config: coins, boosters, settings, level reached, tutorials, rate, loading.
+#include "data/config.h"
+
+#include <climits>
+
+#include "data/config_store.h"
+#include "engine/log.h"
+
+using config_store::ReadFlag;
+using config_store::ReadInt;
+using config_store::WriteInt;
+
+namespace {
+
+// Adds without wrapping: a huge stored balance plus a reward stays at the largest int.
+int SaturatingAdd(int a, int b) {
+    const int64_t sum = int64_t(a) + int64_t(b);
+    if (sum > INT_MAX) return INT_MAX;
+    if (sum < INT_MIN) return INT_MIN;
+    return int(sum);
+}
+
+int DefaultCount(ITEMHELP_TYPE type) {
+    switch (type) {
+        case ITEMHELP_TYPE::UNDO: return Config::DEFAULT_UNDO;
+        case ITEMHELP_TYPE::SUGGEST: return Config::DEFAULT_SUGGEST;
+        case ITEMHELP_TYPE::SHUFFLE: return Config::DEFAULT_SHUFFLE;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void Config::LoadPlayerData() {
+    GetSound();
+    GetMusic();
+    currCoin = GetCoin();
+    GetCurrLevel();
+    GetLevelStar();
+}
+
+void Config::ResetMemory() {
+    gameState = GAME_STATE::START;
+    currTheme = THEME_TYPE::fruits;
+    listStartMoveType.clear();
+    currCoin = 0;
+    isSound = true;
+    isMusic = true;
+    currLevel = 1;
+    isSelectLevel = false;
+    currSelectLevel = 1;
+    isHackMode = false;
+    isShowTut2 = isShowTut3 = isShowTut4 = false;
+    currDic_LevelStars.Clear();
+    OnChangeCoin.Clear();
+    OnChangeSpin_LastTime.Clear();
+    gamePlayLevel = nullptr;
+    COIN_PRICE_ITEM = 100;
+    AUTO_TIME_TO_SUGGEST_SHUFFLE = 10.0f;
+    SPIN_PRICE = 150;
+    CHEST_STAR_MAX = 15;
+    config_store::ResetReports();
+}
+
+// ---- Coins -----------------------------------------------------------------------------
+
+void Config::SetCoin(int coinValue) {
+    WriteInt(COIN, coinValue);
+    currCoin = coinValue;
+    OnChangeCoin.Emit(coinValue);
+}
+
+int Config::GetCoin() {
+    // The game never spends below zero (callers test the price first), so a negative
+    // balance on storage was not written by it.
+    return ReadInt(COIN, DEFAULT_COIN, 0, INT_MAX);
+}
+
+// ---- Boosters --------------------------------------------------------------------------
+
+int Config::GetCount_ItemHelp(ITEMHELP_TYPE type) {
+    const std::string_view key = EnumName(type);
+    if (key.empty()) {
+        engine::log::Err("Config", "GetCount_ItemHelp: {} is no booster; count 0", int32_t(type));
+        return 0;
+    }
+    // Counts only go down while above 0, so a negative one is not the game's.
+    return ReadInt(key, DefaultCount(type), 0, INT_MAX);
+}
+
+void Config::SetCount_ItemHelp(ITEMHELP_TYPE type, int count) {
+    const std::string_view key = EnumName(type);
+    if (key.empty()) {
+        engine::log::Err("Config", "SetCount_ItemHelp: {} is no booster; nothing stored", int32_t(type));
+        return;
+    }
+    WriteInt(key, count);
+}
+
+bool Config::BuySuccess_ItemShop(const ConfigItemShopData& data) {
+    switch (data.shopItemType) {
+        case SHOPITEM::COIN: SetCoin(SaturatingAdd(currCoin, data.countItem)); return true;
+        case SHOPITEM::UNDO:
+        case SHOPITEM::SUGGEST:
+        case SHOPITEM::SHUFFLE: {
+            // SHOPITEM's boosters are ITEMHELP_TYPE's, one up.
+            const auto type = static_cast<ITEMHELP_TYPE>(int32_t(data.shopItemType) - 1);
+            SetCount_ItemHelp(type, SaturatingAdd(GetCount_ItemHelp(type), data.countItem));
+            return true;
+        }
+    }
+    engine::log::Err("Config", "BuySuccess_ItemShop: shopItemType {} is out of range; nothing credited",
+                     int32_t(data.shopItemType));
+    return false;
+}
+
+Config::SHOPITEM Config::ConvertItemHelpTypeToShopItem(ITEMHELP_TYPE type) {
+    switch (type) {
+        case ITEMHELP_TYPE::UNDO: return SHOPITEM::UNDO;
+        case ITEMHELP_TYPE::SUGGEST: return SHOPITEM::SUGGEST;
+        default: return SHOPITEM::SHUFFLE;
+    }
+}
+
+// ---- Sound and music -------------------------------------------------------------------
+
+void Config::SetSound(bool status) {
+    isSound = status;
+    WriteInt(SOUND, status ? 1 : 0);
+}
+
+void Config::GetSound() { isSound = ReadFlag(SOUND, true); }
+
+void Config::SetMusic(bool status) {
+    isMusic = status;
+    WriteInt(MUSIC, status ? 1 : 0);
+}
+
+void Config::GetMusic() { isMusic = ReadFlag(MUSIC, true); }
+
+// ---- Level reached ---------------------------------------------------------------------
+
+void Config::SetCurrLevel(int level) {
+    // Winning the last level raises the level to one past it; nothing beyond is reachable.
+    if (level > MAX_LEVEL + 1) {
+        engine::log::Err("Config", "SetCurrLevel: level {} is past the last level; {} stored", level, MAX_LEVEL + 1);
+        level = MAX_LEVEL + 1;
+    }
+    if (currLevel >= level) return;
+    currLevel = level;
+    WriteInt(CURR_LEVEL, level);
+}
+
+void Config::GetCurrLevel() { currLevel = ReadInt(CURR_LEVEL, 1, 1, MAX_LEVEL + 1); }
+
+int Config::ClampPlayLevel(int level) {
+    if (level > MAX_LEVEL) return MAX_LEVEL;
+    if (level < 1) return 1;
+    return level;
+}
+
+// ---- Tutorials -------------------------------------------------------------------------
+
+void Config::SetTut_1_Finished() { WriteInt(TUT_1, 1); }
+void Config::SetTut_2_Finished() { WriteInt(TUT_2, 1); }
+void Config::SetTut_3_Finished() { WriteInt(TUT_3, 1); }
+void Config::SetTut_4_Finished() { WriteInt(TUT_4, 1); }
+
+bool Config::GetTut_1_Finished() { return ReadFlag(TUT_1, false); }
+bool Config::GetTut_2_Finished() { return ReadFlag(TUT_2, true); }
+bool Config::GetTut_3_Finished() { return ReadFlag(TUT_3, false); }
+bool Config::GetTut_4_Finished() { return ReadFlag(TUT_4, false); }
+
+int Config::PlayingLevel() {
+    // Without a game screen no level is being played, so no tutorial is due.
+    return gamePlayLevel ? gamePlayLevel() : 0;
+}
+
+bool Config::CheckTutorial_1() { return PlayingLevel() == 1 && !GetTut_1_Finished(); }
+bool Config::CheckTutorial_2() { return PlayingLevel() == 2 && !GetTut_2_Finished(); }
+bool Config::CheckTutorial_3() { return PlayingLevel() == 3 && !GetTut_3_Finished(); }
+bool Config::CheckTutorial_4() { return PlayingLevel() == 4 && !GetTut_4_Finished(); }
+
+void Config::SetTut_Finished(TUT tut) {
+    const std::string_view key = EnumName(tut);
+    if (key.empty()) {
+        engine::log::Err("Config", "SetTut_Finished: {} is no tutorial; nothing stored", int32_t(tut));
+        return;
+    }
+    WriteInt(key, 1);
+}
+
+bool Config::GetTut_Finished(TUT tut) {
+    const std::string_view key = EnumName(tut);
+    if (key.empty()) {
+        engine::log::Err("Config", "GetTut_Finished: {} is no tutorial; not finished", int32_t(tut));
+        return false;
+    }
+    return ReadFlag(key, false);
+}
+
+// ---- Rate ------------------------------------------------------------------------------
+
+void Config::SetRate() { WriteInt(RATE, 1); }
+bool Config::GetRate() { return ReadFlag(RATE, false); }

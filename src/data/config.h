@@ -1,0 +1,210 @@
+#pragma once
+// Config: the static holder of the player's data. Persisted progress and settings live in the
+// preference store (engine::Prefs()), every setter saves at once; shared in-memory state that
+// screens of different scenes hand to each other; the economy's constants and enumerations.
+//
+// Stored values are outside data: a value of the wrong type or out of its range (a tampered
+// save) is ignored with one "Config" error line and the key's default is used.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/item_data.h"
+#include "data/config_types.h"
+#include "data/level_stars.h"
+#include "engine/signal.h"
+
+class Config {
+public:
+    Config() = delete;
+
+    // The shared enumerations, also reachable as Config::GAME_STATE and so on.
+    using GAME_STATE = ::GAME_STATE;
+    using ITEMHELP_TYPE = ::ITEMHELP_TYPE;
+    using SHOPITEM = ::SHOPITEM;
+    using TUT = ::TUT;
+    using THEME_TYPE = ::THEME_TYPE;
+    using COUNTDOWN_TIME_TYPE = ::COUNTDOWN_TIME_TYPE;
+    using START_MOVE_TYPE = ::START_MOVE_TYPE;
+    using ITEMTILE_STATE = ::ITEMTILE_STATE;
+    using ITEM_TYPE = ::ITEM_TYPE;
+
+    // ---- Stored keys -------------------------------------------------------------------
+    static constexpr std::string_view COIN = "coin";
+    static constexpr std::string_view SOUND = "sound";
+    static constexpr std::string_view MUSIC = "music";
+    static constexpr std::string_view CURR_LEVEL = "CURR_LEVEL";
+    static constexpr std::string_view TUT_1 = "tut_1";
+    static constexpr std::string_view TUT_2 = "tut_2";
+    static constexpr std::string_view TUT_3 = "tut_3";
+    static constexpr std::string_view TUT_4 = "tut_4";
+    static constexpr std::string_view RATE = "rate";
+    // The booster counts are stored under "UNDO", "SUGGEST", "SHUFFLE" and the one-off
+    // tutorials under "TUT_NEXTLEVEL_LEVEL1", "TUT_TOUCHSPIN_LEVEL5": the enumerators' names.
+    static constexpr std::string_view LEVEL_STAR = "levelStar";
+    static constexpr std::string_view CHEST_STAR = "chest_countStar";
+    static constexpr std::string_view SPIN_LASTTIME = "spin_lastTime";
+    static constexpr std::string_view DAILY_FREECOIN = "daily_freecoin";
+    static constexpr std::string_view DAILY_VIDEOCOIN = "daily_videocoin";
+    static constexpr std::string_view DAILY_VIDEOCOIN_COUNT = "daily_videocoin_count";
+    static constexpr std::string_view DAILY_FREEREVIVE = "daily_freerevive";
+
+    // ---- Defaults of a fresh install ----------------------------------------------------
+    static constexpr int DEFAULT_COIN = 100;
+    static constexpr int DEFAULT_UNDO = 3;
+    static constexpr int DEFAULT_SUGGEST = 4;
+    static constexpr int DEFAULT_SHUFFLE = 4;
+
+    // ---- The economy --------------------------------------------------------------------
+    static constexpr int MAX_LEVEL = 1000;
+    static inline int COIN_PRICE_ITEM = 100;              // coins for one booster
+    static constexpr int PRICE_COIN_REVIVE = 100;         // coins for a revive
+    static inline float AUTO_TIME_TO_SUGGEST_SHUFFLE = 10.0f;  // seconds without a hint before one is offered
+    static inline int SPIN_PRICE = 150;                   // coins for a paid spin
+    static constexpr int TIME_SPIN = 86400;               // seconds from one free spin to the next
+    static inline int CHEST_STAR_MAX = 15;                // stars that fill the star chest
+    static constexpr int DAILY_VIDEOCOIN_MAX = 10;        // coin videos per day
+    // Seconds from 1970-01-01 to 2020-01-01 00:00:00 UTC, the origin of GetTimeStamp().
+    static constexpr int64_t TIMESTAMP_EPOCH_UNIX = 1577836800;
+
+    // ---- Shared in-memory state (not stored) ---------------------------------------------
+    static inline GAME_STATE gameState = GAME_STATE::START;
+    static inline THEME_TYPE currTheme = THEME_TYPE::fruits;
+    // Entrance side of each floor of the current board; refilled by the board for every level.
+    static inline std::vector<START_MOVE_TYPE> listStartMoveType;
+    // In-memory coin balance; 0 until LoadPlayerData(). SetCoin keeps it equal to "coin".
+    static inline int currCoin = 0;
+    static inline bool isSound = true;
+    static inline bool isMusic = true;
+    // In-memory "CURR_LEVEL": the next level to play.
+    static inline int currLevel = 1;
+    static inline bool isSelectLevel = false;
+    static inline int currSelectLevel = 1;
+    static inline bool isHackMode = false;
+    static inline bool isShowTut2 = false;
+    static inline bool isShowTut3 = false;
+    static inline bool isShowTut4 = false;
+    // In-memory "levelStar".
+    static inline LevelStarMap currDic_LevelStars;
+    // Raised by SetCoin with the new balance, after currCoin holds it.
+    static inline engine::Signal<int> OnChangeCoin;
+    // Raised by SetSpin_LastTime.
+    static inline engine::Signal<> OnChangeSpin_LastTime;
+    // The level the game screen is playing, or 0 when there is none; set by the game screen
+    // while it exists. CheckTutorial_1..4 read it.
+    static inline int (*gamePlayLevel)() = nullptr;
+
+    // ---- Loading ------------------------------------------------------------------------
+    // Reads the stored values the loading scene needs, in its order: GetSound(), GetMusic(),
+    // currCoin = GetCoin(), GetCurrLevel(), GetLevelStar().
+    static void LoadPlayerData();
+    // Back to the values of a fresh process: in-memory state, constants, no listeners.
+    static void ResetMemory();
+
+    // ---- Coins --------------------------------------------------------------------------
+    // Stores "coin", saves, sets currCoin, then raises OnChangeCoin(coinValue).
+    static void SetCoin(int coinValue);
+    // The stored "coin" (default 100); currCoin is not touched.
+    static int GetCoin();
+
+    // ---- Boosters -----------------------------------------------------------------------
+    // Stored count of the booster (defaults UNDO 3, SUGGEST 4, SHUFFLE 4), read on every call.
+    static int GetCount_ItemHelp(ITEMHELP_TYPE type);
+    static void SetCount_ItemHelp(ITEMHELP_TYPE type, int count);
+    // Credits one reward or purchase: coins through SetCoin, boosters through their count.
+    // An unknown kind changes nothing, logs, and returns false.
+    static bool BuySuccess_ItemShop(const ConfigItemShopData& data);
+    // UNDO -> UNDO, SUGGEST -> SUGGEST, anything else -> SHUFFLE.
+    static SHOPITEM ConvertItemHelpTypeToShopItem(ITEMHELP_TYPE type);
+
+    // ---- Sound and music ----------------------------------------------------------------
+    static void SetSound(bool status);
+    // isSound = stored "sound" (default on).
+    static void GetSound();
+    static void SetMusic(bool status);
+    // isMusic = stored "music" (default on).
+    static void GetMusic();
+
+    // ---- Level reached ------------------------------------------------------------------
+    // Raises currLevel and "CURR_LEVEL" to level; a smaller or equal level changes nothing.
+    static void SetCurrLevel(int level);
+    // currLevel = stored "CURR_LEVEL" (default 1), within 1 .. MAX_LEVEL + 1 (past the last level).
+    static void GetCurrLevel();
+    // A stored or chosen level as a playable one: above MAX_LEVEL gives MAX_LEVEL, below 1 gives 1.
+    static int ClampPlayLevel(int level);
+
+    // ---- Tutorials ----------------------------------------------------------------------
+    static void SetTut_1_Finished();
+    static void SetTut_2_Finished();
+    static void SetTut_3_Finished();
+    static void SetTut_4_Finished();
+    static bool GetTut_1_Finished();  // default not done
+    static bool GetTut_2_Finished();  // default done: a fresh install skips the undo tutorial
+    static bool GetTut_3_Finished();
+    static bool GetTut_4_Finished();
+    // Tutorial N is due: the game screen plays level N and tutorial N is not finished.
+    static bool CheckTutorial_1();
+    static bool CheckTutorial_2();
+    static bool CheckTutorial_3();
+    static bool CheckTutorial_4();
+    static void SetTut_Finished(TUT tut);
+    static bool GetTut_Finished(TUT tut);
+
+    // ---- Rate ---------------------------------------------------------------------------
+    static void SetRate();
+    static bool GetRate();
+
+    // ---- Spin clock (UTC seconds) ---------------------------------------------------------
+    // Whole seconds from 2020-01-01 00:00:00 UTC to now (negative before it).
+    static int64_t GetTimeStamp();
+    // Stores now as the last spin, saves, raises OnChangeSpin_LastTime.
+    static void SetSpin_LastTime();
+    // The stored last spin (default 0).
+    static int64_t GetSpinLastTime();
+    // More than TIME_SPIN seconds have passed since the last spin.
+    static bool CheckSpinAvaiable();
+
+    // ---- Star chest ---------------------------------------------------------------------
+    // Stores min(countStar, CHEST_STAR_MAX); no lower bound.
+    static void SetChestCountStar(int countStar);
+    static int GetChestCountStar();
+
+    // ---- Level stars --------------------------------------------------------------------
+    // Records a result (keeping the best) and rewrites "levelStar".
+    static void SetLevelStar(int level, int star);
+    // Reloads currDic_LevelStars from "levelStar".
+    static void GetLevelStar();
+    // Best stars of level, 0 when it has none.
+    static int LevelStar(int level);
+    // Sum of all recorded stars.
+    static int GetCountStars();
+
+    // ---- Daily gifts (local calendar days) -------------------------------------------------
+    // Today's local date as year * 10000 + day of the year (1 January = 1).
+    static int GetCurrDayTime();
+    static void SetDaily_FreeCoin();
+    static int GetDaily_FreeCoin();
+    static bool CheckDaily_FreeCoin();
+    static void SetDaily_VideoCoin();
+    static int GetDaily_VideoCoin();
+    static bool CheckDaily_VideoCoin();
+    static int GetDaily_VideoCoin_Count();
+    static void SetDaily_VideoCoin_Count(int count);
+    // One coin video used: the count goes down by one, never below 0.
+    static void SetDaily_VideoCoin_AddCount();
+    static void SetDaily_FreeRevive();
+    static int GetDaily_FreeRevive();
+    // Always true: the revive by video has no daily limit.
+    static bool CheckDaily_FreeRevive();
+
+    // ---- Formatting ---------------------------------------------------------------------
+    // time seconds as "HH:MM:SS", each field at least two digits (3725 -> "01:02:05").
+    static std::string FormatTime(int time);
+
+private:
+    static int PlayingLevel();
+    static bool IsDayCode(int code);
+    static int GetDayCode(std::string_view key);
+    static void SetDayCode(std::string_view key);
+};

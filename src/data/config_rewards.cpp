@@ -1,0 +1,164 @@
+// Config: the reward records — level stars, star chest, spin clock and daily gifts.
+#include <charconv>
+#include <climits>
+
+#include "data/config.h"
+#include "data/config_store.h"
+#include "engine/device_clock.h"
+#include "engine/log.h"
+
+using config_store::ReadInt;
+using config_store::ReportTampered;
+using config_store::WriteInt;
+
+namespace {
+
+// A last spin further than this from the epoch was not written by any real clock; the bound
+// also keeps "last spin + TIME_SPIN" far from overflowing wherever it is computed.
+constexpr int64_t kSpinTimeLimit = int64_t(1) << 40;  // about 35,000 years of seconds
+
+// Decimal digits with an optional minus sign, nothing else, within 64 bits.
+std::optional<int64_t> ParseDecimal64(std::string_view s) {
+    if (s.empty() || s == "-") return std::nullopt;
+    const size_t start = s[0] == '-' ? 1 : 0;
+    for (size_t i = start; i < s.size(); ++i)
+        if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    int64_t v = 0;
+    const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || ptr != s.data() + s.size()) return std::nullopt;
+    return v;
+}
+
+std::string Shorten(std::string_view s) {
+    return s.size() > 32 ? std::string(s.substr(0, 29)) + "..." : std::string(s);
+}
+
+}  // namespace
+
+// ---- Spin clock ------------------------------------------------------------------------
+
+int64_t Config::GetTimeStamp() { return engine::device_clock::NowUnixSeconds() - TIMESTAMP_EPOCH_UNIX; }
+
+void Config::SetSpin_LastTime() {
+    config_store::WriteText(SPIN_LASTTIME, std::to_string(GetTimeStamp()));
+    OnChangeSpin_LastTime.Emit();
+}
+
+int64_t Config::GetSpinLastTime() {
+    const std::optional<std::string> text = config_store::ReadText(SPIN_LASTTIME);
+    if (!text) return 0;
+    const std::optional<int64_t> v = ParseDecimal64(*text);
+    if (!v) {
+        ReportTampered(SPIN_LASTTIME, "\"" + Shorten(*text) + "\" is not a decimal integer", "using 0");
+        return 0;
+    }
+    if (*v > kSpinTimeLimit || *v < -kSpinTimeLimit) {
+        ReportTampered(SPIN_LASTTIME, std::to_string(*v) + " is no plausible time", "using 0");
+        return 0;
+    }
+    return *v;
+}
+
+bool Config::CheckSpinAvaiable() { return GetSpinLastTime() + TIME_SPIN < GetTimeStamp(); }
+
+// ---- Star chest ------------------------------------------------------------------------
+
+void Config::SetChestCountStar(int countStar) { WriteInt(CHEST_STAR, countStar < CHEST_STAR_MAX ? countStar : CHEST_STAR_MAX); }
+
+int Config::GetChestCountStar() {
+    // The chest only gains stars from wins and is emptied to 0, so anything below is outside data.
+    return ReadInt(CHEST_STAR, 0, 0, CHEST_STAR_MAX);
+}
+
+// ---- Level stars -----------------------------------------------------------------------
+
+void Config::SetLevelStar(int level, int star) {
+    // The saved form has no signs, and only real levels are played to a win.
+    if (level < 1 || level > MAX_LEVEL || star < 0) {
+        engine::log::Err("Config", "SetLevelStar: level {} with {} stars cannot be recorded; ignored", level, star);
+        return;
+    }
+    const int* known = currDic_LevelStars.Find(level);
+    if (!known || *known < star) currDic_LevelStars.Set(level, star);
+    const std::string json = EncodeLevelStars(currDic_LevelStars);
+    engine::log::Info("Config", "{}", json);
+    config_store::WriteText(LEVEL_STAR, json);
+}
+
+void Config::GetLevelStar() {
+    currDic_LevelStars.Clear();
+    const std::optional<std::string> text = config_store::ReadText(LEVEL_STAR);
+    if (!text) return;
+    const LevelStarsDecodeReport report = DecodeLevelStars(*text, MAX_LEVEL, currDic_LevelStars);
+    if (report.notArray) {
+        ReportTampered(LEVEL_STAR, report.firstProblem, "no stars read");
+    } else if (report.skipped > 0) {
+        ReportTampered(LEVEL_STAR,
+                       fmt::format("{} element(s) ignored, first: {}", report.skipped, report.firstProblem),
+                       fmt::format("{} level(s) read", currDic_LevelStars.Size()));
+    }
+}
+
+int Config::LevelStar(int level) { return currDic_LevelStars.StarsOf(level); }
+
+int Config::GetCountStars() { return currDic_LevelStars.Sum(); }
+
+// ---- Daily gifts -----------------------------------------------------------------------
+
+int Config::GetCurrDayTime() {
+    const engine::device_clock::DateTime now = engine::device_clock::NowLocal();
+    return now.year * 10000 + now.dayOfYear;
+}
+
+bool Config::IsDayCode(int code) {
+    // 0 is "never taken"; otherwise a year from 1 on and a day of the year 1..366.
+    const int day = code % 10000;
+    return code == 0 || (code >= 10000 && day >= 1 && day <= 366);
+}
+
+int Config::GetDayCode(std::string_view key) {
+    const int code = ReadInt(key, 0, 0, INT_MAX);
+    if (!IsDayCode(code)) {
+        ReportTampered(key, fmt::format("{} is no day code", code), "using 0");
+        return 0;
+    }
+    return code;
+}
+
+void Config::SetDayCode(std::string_view key) { WriteInt(key, GetCurrDayTime()); }
+
+void Config::SetDaily_FreeCoin() { SetDayCode(DAILY_FREECOIN); }
+int Config::GetDaily_FreeCoin() { return GetDayCode(DAILY_FREECOIN); }
+// A clock set back before the stored day keeps the gift closed until that day has passed.
+bool Config::CheckDaily_FreeCoin() { return GetDaily_FreeCoin() < GetCurrDayTime(); }
+
+void Config::SetDaily_VideoCoin() { SetDayCode(DAILY_VIDEOCOIN); }
+int Config::GetDaily_VideoCoin() { return GetDayCode(DAILY_VIDEOCOIN); }
+bool Config::CheckDaily_VideoCoin() { return GetDaily_VideoCoin() < GetCurrDayTime(); }
+
+int Config::GetDaily_VideoCoin_Count() {
+    // The count is refilled to the daily maximum and only counts down.
+    return ReadInt(DAILY_VIDEOCOIN_COUNT, DAILY_VIDEOCOIN_MAX, 0, DAILY_VIDEOCOIN_MAX);
+}
+
+void Config::SetDaily_VideoCoin_Count(int count) { WriteInt(DAILY_VIDEOCOIN_COUNT, count); }
+
+void Config::SetDaily_VideoCoin_AddCount() {
+    const int count = GetDaily_VideoCoin_Count();
+    if (count > 0) SetDaily_VideoCoin_Count(count - 1);
+}
+
+void Config::SetDaily_FreeRevive() { SetDayCode(DAILY_FREEREVIVE); }
+int Config::GetDaily_FreeRevive() { return GetDayCode(DAILY_FREEREVIVE); }
+bool Config::CheckDaily_FreeRevive() { return true; }
+
+// ---- Formatting ------------------------------------------------------------------------
+
+std::string Config::FormatTime(int time) {
+    // Widened so that the most negative time has a magnitude; each field keeps its sign and
+    // at least two digits, as a countdown would show it.
+    const int64_t t = time;
+    const int64_t h = t / 3600, m = (t % 3600) / 60, s = t % 60;
+    auto field = [](int64_t v) { return v < 0 ? fmt::format("-{:02}", -v) : fmt::format("{:02}", v); };
+    return field(h) + ":" + field(m) + ":" + field(s);
+}
