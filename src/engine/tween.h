@@ -12,6 +12,17 @@
 // Timing rules (all seconds): a tween's delay is consumed first and the rest of that frame's
 // time is applied in the same frame; start values are read on the first update after the
 // delay; a tween created during an update (inside a callback) starts on the next update.
+//
+// Behaviour worth knowing:
+//   - A punch's segments are always eased OutQuad; SetEase does not change a punch.
+//   - Completing (Kill(true) / Complete()) jumps to the final state and fires the completion
+//     of the tween and of the tweens nested in it, but not a sequence's inserted callbacks
+//     nor per-loop completions on the way.
+//   - Restart loops of a sequence rewind its tweens to their start values (silently) before
+//     each new loop; Incremental loops of a sequence behave like Restart.
+//   - A nested tween whose target is gone is skipped; the sequence goes on. A sequence left
+//     with only such tweens and no callbacks ends silently.
+//   - Endless loops inside a sequence are played once (logged).
 #include <cstdint>
 #include <functional>
 
