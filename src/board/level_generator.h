@@ -1,0 +1,100 @@
+#pragma once
+// The generator of the game's 1000 levels and the writer of the Tiled maps they ship as.
+// The same parameters give the same levels, byte for byte, on every run.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "board/level_asset.h"
+
+// How the levels grow harder. The trend runs from level 2 to the last level as
+// start + (end - start) * t^trendExponent (t = 0 at level 2, 1 at the last); a saw-tooth of
+// TOOTH_LENGTH levels rides on it (a relief first, the hardest last, so every fifth level is a hard
+// one and the one after it a relief), and every bossEvery-th level is harder still.
+struct LevelCurveParams {
+    static constexpr int TOOTH_LENGTH = 5;
+
+    uint64_t seed = 0x7A11E5EEDull;  // all randomness of the levels comes from this
+    int levelCount = LEVEL_COUNT;
+
+    // Levels 2, 3, 4 teach Undo, the hint and Shuffle: small boards of two floors and three kinds.
+    std::array<int, 3> gentlePlaces{18, 21, 24};
+
+    // The trend.
+    float placesStart = 24.0f;   // places at level 2 of the trend (the gentle levels override it)
+    float placesEnd = 210.0f;    // places at the last level
+    float floorsStart = 2.0f;
+    float floorsEnd = 7.0f;
+    float kindsStart = 3.0f;
+    float kindsEnd = 17.0f;
+    float trendExponent = 0.6f;  // below 1: the early levels climb faster than the late ones
+
+    // The saw-tooth, by position in the tooth: (level - 1) % TOOTH_LENGTH; position 4 is the hard level.
+    std::array<float, TOOTH_LENGTH> toothPlaces{0.78f, 0.90f, 1.00f, 1.08f, 1.28f};  // places factor
+    std::array<int, TOOTH_LENGTH> toothFloors{-1, 0, 0, 0, 1};                      // floors added
+    std::array<int, TOOTH_LENGTH> toothKinds{-1, 0, 0, 1, 2};                       // kinds added
+
+    // Boss levels: every bossEvery-th level on top of its tooth.
+    int bossEvery = 50;
+    float bossPlaces = 1.15f;
+    int bossFloors = 1;
+    int bossKinds = 1;
+
+    // Bounds of the plan (a built board may come out a few places above or below its plan).
+    int minPlaces = 12;
+    int maxPlaces = 300;
+    int minFloors = 2;
+    int maxFloors = 8;
+    int minKinds = 3;
+    int maxKinds = 20;
+
+    // Board placement: the largest scale up to maxBoardScale that fits the board area, never below
+    // minBoardScale (which keeps tiles at least 95 reference pixels wide).
+    float maxBoardScale = 1.0f;
+    float minBoardScale = 0.92f;
+    float fitSafety = 0.03f;  // world units kept free inside the board area on every side
+};
+
+// What the curve asks of one level before its board is built.
+struct LevelPlan {
+    int level = 0;
+    int places = 0;   // target place count, a multiple of 3 (the built board comes as close as it can)
+    int floors = 0;
+    int kinds = 0;
+    int toothPosition = 0;  // 0 = relief ... TOOTH_LENGTH - 1 = hard
+    bool boss = false;
+};
+
+// One row of the shipped curve: what the built level holds.
+struct LevelCurveRow {
+    int level = 0;
+    int places = 0;       // places of the file (level 1 gets 3 tutorial tiles more in play)
+    int floors = 0;
+    int kinds = 0;        // kinds listed
+    int triples = 0;
+    int coveredAtStart = 0;
+    float boardScale = 0;
+    int toothPosition = 0;
+    bool boss = false;
+};
+
+// The curve's demand for a level.
+LevelPlan PlanLevel(int level, const LevelCurveParams& params = {});
+// Builds level n (1 to params.levelCount).
+LevelAsset GenerateLevel(int level, const LevelCurveParams& params = {});
+// The curve row of a built level.
+LevelCurveRow DescribeLevel(const LevelAsset& asset, int level, const LevelCurveParams& params = {});
+
+// Tile size of the written maps in pixels: one cell, so a half-cell layer offset is 32 pixels.
+inline constexpr int LEVEL_MAP_TILE_PX = 64;
+// The tileset picture next to the maps: one square per floor colour, LEVEL_TILESET_COLUMNS in a row.
+inline constexpr const char* LEVEL_TILESET_IMAGE = "tiles.png";
+inline constexpr int LEVEL_TILESET_COLUMNS = 8;
+
+// The Tiled JSON map of a level; all floors are written on the union of their grids' bounds.
+std::string WriteLevelMap(const LevelAsset& asset);
+// The curve as CSV (a header line, then one line per level).
+std::string WriteLevelCurveCsv(const std::vector<LevelCurveRow>& rows);
+// The curve as a Markdown page: the parameters' effect, a summary and a table of selected levels.
+std::string WriteLevelCurveMarkdown(const std::vector<LevelCurveRow>& rows, const LevelCurveParams& params);
