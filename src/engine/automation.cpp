@@ -60,9 +60,16 @@ nlohmann::json TreeOf(const Node& n) {
 std::vector<std::string> SplitCommand(const std::string& line) {
     std::vector<std::string> words;
     std::string cur;
-    bool inQuote = false, have = false;
+    bool inQuote = false, have = false, escaped = false;
     for (char ch : line) {
-        if (ch == '"') {
+        if (escaped) {
+            // Inside quotes a backslash keeps the next character (a JSON escape such as \").
+            escaped = false;
+            cur += ch;
+        } else if (inQuote && ch == '\\') {
+            escaped = true;
+            cur += ch;
+        } else if (ch == '"') {
             inQuote = !inQuote;
             have = true;
             cur += ch;
@@ -232,7 +239,7 @@ int AutomationDriver::RunLine(const std::string& rawLine, int lineNumber, std::o
     } else if (cmd == "until") {
         if (words.size() < 5) return fail("until takes PATH OP VALUE SECONDS");
         double s;
-        if (!ParseFloat(words.back(), s) || s < 0) return fail("until needs a time limit in seconds");
+        if (!ParseFloat(words.back(), s) || s < 0 || s > 86400) return fail("until needs a time limit in seconds");
         nlohmann::json expected;
         words.pop_back();
         valueFrom(3, expected);
@@ -277,6 +284,7 @@ int AutomationDriver::RunLine(const std::string& rawLine, int lineNumber, std::o
         if (cmd == "release") GetInput().Release(p);
     } else if (cmd == "state") {
         out << State().dump() << std::endl;
+        if (auto& shown = App::Get().Hooks().stateShown) shown();
     } else if (cmd == "tree") {
         out << Tree().dump() << std::endl;
     } else if (cmd == "screenshot") {
@@ -286,7 +294,8 @@ int AutomationDriver::RunLine(const std::string& rawLine, int lineNumber, std::o
         if (!need(1)) return fail("clock takes +SECONDS or a local time");
         if (words[1][0] == '+') {
             double s;
-            if (!ParseFloat(words[1].substr(1), s) || s < 0) return fail("clock +S takes seconds");
+            // Bounded so the pinned clock stays a representable calendar time.
+            if (!ParseFloat(words[1].substr(1), s) || s < 0 || s > 1e10) return fail("clock +S takes seconds");
             if (!device_clock::IsPinned()) device_clock::SetLocal(device_clock::NowLocal());
             device_clock::Advance(s);
         } else {

@@ -9,7 +9,7 @@ namespace engine {
 namespace {
 // Cameras in the order they were enabled; the first is the main one.
 std::vector<Camera*>& Enabled() {
-    static std::vector<Camera*> list;
+    static std::vector<Camera*>& list = *new std::vector<Camera*>;  // outlives every node
     return list;
 }
 }  // namespace

@@ -5,8 +5,10 @@
 namespace engine {
 
 Input& GetInput() {
-    static Input input;
-    return input;
+    // Never destroyed: scenes still alive when the process exits (the app's own) unregister
+    // their areas from their destructors, after function statics made later are gone.
+    static Input* input = new Input;
+    return *input;
 }
 
 Rect TouchArea::LocalRect() const {
@@ -58,13 +60,14 @@ template <class Fn>
 void Input::Deliver(TouchArea* area, Fn&& fn) {
     if (!area) return;
     // The event goes to the handlers of the nearest node, from the area upward, that has any.
-    WeakRef<TouchArea> guard(area);
+    // Handlers out of the active tree (switched off, or destroyed and waiting for the end of
+    // the frame) hear nothing: a tile taken away while pressed must not act on its release.
     for (Node* n = area->GetNode(); n; n = n->Parent()) {
         bool any = false;
         // Handlers may change the node's components; index loop and re-check the size.
         for (size_t i = 0; i < n->Components().size(); ++i) {
             Component* c = n->Components()[i].get();
-            if (!c->IsEnabled()) continue;
+            if (!c->IsActiveAndEnabled()) continue;
             if (auto* h = dynamic_cast<PointerHandler*>(c)) {
                 any = true;
                 WeakRef<Component> alive(c);

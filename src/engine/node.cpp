@@ -139,25 +139,24 @@ void Node::SetSiblingIndex(int index) {
 void Node::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
 void Node::SetAsFirstSibling() { SetSiblingIndex(0); }
 
-Node* Node::Find(std::string_view path) const {
+// True when n carries the first name of the path and each further name is a child of the
+// node before it ("a/b/c": c is a child of b, which is a child of a).
+static Node* MatchPathAt(const Node& n, std::string_view path) {
     auto slash = path.find('/');
-    std::string_view head = path.substr(0, slash);
+    if (n.IsDestroyed() || n.Name() != path.substr(0, slash)) return nullptr;
+    if (slash == std::string_view::npos) return const_cast<Node*>(&n);
+    for (auto& c : n.Children())
+        if (Node* r = MatchPathAt(*c, path.substr(slash + 1))) return r;
+    return nullptr;
+}
+
+Node* Node::Find(std::string_view path) const {
+    // Depth first, each child before its own descendants; the path may start at any of them.
     for (auto& c : children_) {
         if (c->destroyed_) continue;
-        if (c->name_ == head) {
-            if (slash == std::string_view::npos) return c.get();
-            if (Node* n = c->Find(path.substr(slash + 1))) return n;
-        }
+        if (Node* n = MatchPathAt(*c, path)) return n;
+        if (Node* n = c->Find(path)) return n;
     }
-    if (slash != std::string_view::npos) {
-        for (auto& c : children_)
-            if (!c->destroyed_)
-                if (Node* n = c->Find(path)) return n;
-        return nullptr;
-    }
-    for (auto& c : children_)
-        if (!c->destroyed_)
-            if (Node* n = c->Find(path)) return n;
     return nullptr;
 }
 
@@ -184,7 +183,9 @@ void Node::SetActive(bool active) {
 // OnDisable children first when it leaves it. A routine stops with its node's activity.
 void Node::ActivateTree(bool becameActive) {
     if (becameActive) {
-        if (!activeSelf_ || destroyed_) return;
+        // A handler may switch this node (or an ancestor) off again while we walk; from then on
+        // nothing below it is in the active tree, so nothing more is woken.
+        if (!ActiveInHierarchy()) return;
         for (size_t i = 0; i < components_.size(); ++i) {
             Component* c = components_[i].get();
             if (!c->enabled_) continue;
@@ -192,13 +193,17 @@ void Node::ActivateTree(bool becameActive) {
                 c->awoken_ = true;
                 c->Awake();
             }
-            if (!c->enabledCalled_ && c->enabled_ && ActiveInHierarchy()) {
+            if (!ActiveInHierarchy()) return;
+            if (!c->enabledCalled_ && c->enabled_) {
                 c->enabledCalled_ = true;
                 c->OnEnable();
             }
         }
         // Index loop: a handler may add children while we walk.
-        for (size_t i = 0; i < children_.size(); ++i) children_[i]->ActivateTree(true);
+        for (size_t i = 0; i < children_.size(); ++i) {
+            if (!ActiveInHierarchy()) return;
+            children_[i]->ActivateTree(true);
+        }
     } else {
         for (size_t i = 0; i < children_.size(); ++i)
             if (children_[i]->activeSelf_) children_[i]->ActivateTree(false);
@@ -246,7 +251,14 @@ void Node::DestroyNow() {
 Node* Node::Clone(Node* parent, Scene* scene) const {
     CloneMap map;
     Scene* target = parent ? parent->scene_ : scene ? scene : scene_;
-    Node* copy = CloneInto(parent, target, map);
+    if (!target) {
+        log::Err("Node", "Clone: '{}' has no scene to clone into", name_);
+        return nullptr;
+    }
+    // Copying straight into our own subtree would walk into the copy as it grows; build it as
+    // a root and move it under the parent once it is complete.
+    const bool underSelf = parent && parent->IsDescendantOf(this);
+    Node* copy = CloneInto(underSelf ? nullptr : parent, target, map);
     // Remap references first, then let the copy wake up as if it were newly created.
     std::vector<Node*> stack{copy};
     while (!stack.empty()) {
@@ -255,6 +267,7 @@ Node* Node::Clone(Node* parent, Scene* scene) const {
         for (auto& c : n->components_) c->OnCloned(map);
         for (auto& ch : n->children_) stack.push_back(ch.get());
     }
+    if (underSelf) copy->SetParent(parent, false);
     if (copy->ActiveInHierarchy()) copy->ActivateTree(true);
     return copy;
 }

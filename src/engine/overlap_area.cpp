@@ -7,13 +7,13 @@
 namespace engine {
 namespace {
 std::vector<OverlapArea*>& Enabled() {
-    static std::vector<OverlapArea*> list;
+    static std::vector<OverlapArea*>& list = *new std::vector<OverlapArea*>;  // outlives every node
     return list;
 }
 }  // namespace
 
 OverlapWorld& Overlaps() {
-    static OverlapWorld world;
+    static OverlapWorld& world = *new OverlapWorld;  // outlives every node
     return world;
 }
 

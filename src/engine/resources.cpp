@@ -312,7 +312,7 @@ void ResourceCache::Clear() {
 }
 
 ResourceCache& Resources() {
-    static ResourceCache cache;
+    static ResourceCache& cache = *new ResourceCache;  // outlives every node holding a texture
     return cache;
 }
 

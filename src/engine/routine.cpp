@@ -47,8 +47,10 @@ void WaitUntil::await_suspend(Routine::Handle h) noexcept {
 }
 
 RoutineRunner& Routines() {
-    static RoutineRunner runner;
-    return runner;
+    // Never destroyed: nodes still alive when the process exits stop their routines from their
+    // destructors, after function statics made later are gone. App::Shutdown clears it.
+    static RoutineRunner* runner = new RoutineRunner;
+    return *runner;
 }
 
 RoutineRunner::~RoutineRunner() { Clear(); }
@@ -140,8 +142,10 @@ void RoutineRunner::Tick() {
             e.stopped = true;
             continue;
         }
+        // A predicate may start routines, which can move the entries; look ours up again.
         if (!WaitOver(e.stack.back().promise().wait)) continue;
-        Run(e);
+        if (entries_[i].stopped) continue;
+        Run(entries_[i]);
     }
     --depth_;
     if (depth_ == 0) {

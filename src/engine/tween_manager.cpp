@@ -302,7 +302,8 @@ void TweenManager::ClearNow() {
 }
 
 TweenManager& Tweens() {
-    static TweenManager manager;
+    // Never destroyed: nodes freed at exit may still kill their tweens.
+    static TweenManager& manager = *new TweenManager;
     return manager;
 }
 
