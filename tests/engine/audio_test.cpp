@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -60,7 +61,7 @@ void WriteWav(const fs::path& path, float seconds) {
 
 class AudioTest : public ::testing::Test {
 protected:
-    static fs::path Dir() { return fs::path(::testing::TempDir()) / "tiletrio_audio_assets"; }
+    static fs::path Dir() { return fs::path(::testing::TempDir()) / ("tiletrio_audio_assets_" + std::to_string(getpid())); }
     static void SetUpTestSuite() {
         WriteWav(Dir() / "Sound/block_click.wav", 2.f);
         WriteWav(Dir() / "Sound/sfx_wind.wav", 2.f);

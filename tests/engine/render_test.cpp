@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -101,7 +102,10 @@ const char* ColorPath(SDL_Color c) {
 
 class RenderTest : public ::testing::Test {
 protected:
-    static fs::path AssetDir() { return fs::path(::testing::TempDir()) / "tiletrio_render_assets"; }
+    // One folder per process: ctest runs the cases of this file side by side.
+    static fs::path AssetDir() {
+        return fs::path(::testing::TempDir()) / ("tiletrio_render_assets_" + std::to_string(getpid()));
+    }
 
     static void SetUpTestSuite() {
         const fs::path dir = AssetDir();
@@ -487,7 +491,7 @@ TEST_F(RenderTest, TextLabelRendersUtf8InItsRectangle) {
 TEST_F(RenderTest, ScreenshotIsAReadablePngOfTheFrame) {
     AddSprite("red", kRed, {0, 0, 0}, {2, 2});
     DrawFrame();
-    const std::string path = (fs::path(::testing::TempDir()) / "tiletrio_frame.png").string();
+    const std::string path = (fs::path(::testing::TempDir()) / ("tiletrio_frame_" + std::to_string(getpid()) + ".png")).string();
     std::remove(path.c_str());
     ASSERT_TRUE(renderer.SavePng(path));
     SDL_Surface* s = IMG_Load(path.c_str());
