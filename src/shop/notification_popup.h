@@ -1,0 +1,74 @@
+#pragma once
+// Toasts: short messages ("Not enough Coin!") that rise and fade over the current screen.
+//
+// NotificationPopup is the toast host of a scene (NotificationPopup::instance). Any screen
+// raises a toast with NotificationPopup::AddNotification(text): the notification sound plays
+// (silent while sound is off), a copy of the host's toast template is made under the host and
+// shows the text. Each toast keeps its own clock: 0.1 s after it appears its background and
+// text fade out and its background rises by 300 units over 0.5 s, then it destroys itself, so
+// several toasts can be on screen at once, all starting from the template's place.
+//
+// Every raised text is also recorded, in order, for the automation state's "toasts" key:
+// DrainRaisedTexts hands them over and starts a new list.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/handle.h"
+#include "engine/node.h"
+#include "engine/tween.h"
+
+namespace engine {
+class Image;
+class TextLabel;
+}  // namespace engine
+
+/// One toast.
+class ItemNotification : public engine::ComponentBase<ItemNotification> {
+public:
+    /// Background picture; it carries the text and rises.
+    engine::WeakRef<engine::Image> bg;
+    /// Message text.
+    engine::WeakRef<engine::TextLabel> txtContent;
+
+    /// Sets the text (empty when there is none) and starts the rise and fade.
+    void ShowNotification(std::string_view content);
+    /// The rise and fade; the toast destroys its own object 0.6 s after it starts.
+    void AutoHideView();
+
+    void OnCloned(const engine::CloneMap& map) override;
+    bool WantsUpdate() const override { return false; }
+
+private:
+    engine::SequenceHandle sequence_;
+};
+
+/// The toast host of a scene.
+class NotificationPopup : public engine::ComponentBase<NotificationPopup> {
+public:
+    /// The host of the current scene, set when it is created.
+    static inline engine::WeakRef<NotificationPopup> instance;
+
+    /// The toast template (an inactive child), copied for every toast.
+    engine::WeakRef<ItemNotification> itemTemplate;
+
+    /// Shows one toast with the text on the current scene's host. Without a host the sound
+    /// still plays, the text is still recorded, and a log line says it was not shown.
+    static void AddNotification(std::string_view content);
+    /// This host's part: copies the template under the host and shows the text.
+    ItemNotification* ShowToast(std::string_view content);
+
+    /// Appends every text raised since the last drain, in order, to out; starts a new list.
+    static void DrainRaisedTexts(std::vector<std::string>& out);
+    /// The texts raised since the last drain.
+    static const std::vector<std::string>& RaisedTexts();
+
+    /// Builds a host with its template under a UI node: the toasts appear at localPosition
+    /// (reference pixels) on toast_bg with white text.
+    static NotificationPopup* Create(engine::Node* parent, engine::Vec2 localPosition = {0, 0});
+
+    void Awake() override;
+    void OnDestroy() override;
+    void OnCloned(const engine::CloneMap& map) override { itemTemplate = map.Remap(itemTemplate); }
+    bool WantsUpdate() const override { return false; }
+};

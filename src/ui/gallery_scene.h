@@ -1,0 +1,15 @@
+#pragma once
+// The interface gallery: one screen with the interface kit's pieces side by side, for looking
+// at them and for screenshots (`tiletrio --scene Gallery`): buttons (normal, disabled, with a
+// badge), a popup that opens and closes behind its blocker, toasts, the attention effects and
+// the custom pointer, on a screen fitted to the window.
+#include "engine/scene.h"
+
+namespace gallery_scene {
+inline constexpr const char* kName = "Gallery";
+/// Builds the gallery into a scene.
+void Build(engine::Scene& scene);
+}  // namespace gallery_scene
+
+/// Registers the scene "Gallery".
+void RegisterGalleryScene(engine::SceneManager& scenes);
