@@ -53,6 +53,9 @@ struct GameHooks {
     std::function<std::string(const AppOptions&)> firstScene;
     /// Adds the game's keys to the automation state object.
     std::function<void(nlohmann::json& state)> writeState;
+    /// Called after the `state` command printed the state object (not after the checks of
+    /// `expect` and `until`): the game starts its "since the previous state" lists anew.
+    std::function<void()> stateShown;
     /// Handles a game-level automation command (e.g. "ads fill"); returns false when unknown.
     std::function<bool(const std::vector<std::string>& words, std::string& error)> command;
     /// Window focus changed (true: gained).
