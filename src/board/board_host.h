@@ -1,0 +1,43 @@
+#pragma once
+// What the board asks of the world around it: the game screen (start of play, win, loss,
+// tutorials, the star bar) and the sound player. In the game these calls go to
+// GamePlayManager::instance and SoundManager::instance; a test puts a recorder in their place,
+// so the board also plays on its own, without a game screen.
+#include <string>
+
+class BoardHost {
+public:
+    virtual ~BoardHost() = default;
+
+    // ---- the game screen
+    // The level being played (0 when there is no game screen: no level, so no level-1 extras).
+    virtual int Level() { return 0; }
+    // The screen's play-test option (rescales tall boards).
+    virtual bool IsPlayTest() { return false; }
+    virtual void SetStartPlayingGame() {}
+    virtual void SetGameWin() {}
+    virtual void SetGameLose() {}
+    virtual void SetSuggestSuccess() {}
+    virtual void ShowTut1() {}
+    virtual void HideTut1() {}
+    virtual void ShowTut2() {}
+    virtual void HideTut_HandGuide() {}
+    // One cleared triple for the star score.
+    virtual void AddScore() {}
+    // The board could not be built (bad level data); error is the logged line.
+    virtual void OnBoardLoadFailed(const std::string& error) { (void)error; }
+
+    // ---- the sound player
+    virtual void PlaySound_BlockClick() {}
+    virtual void PlaySound_Wind() {}
+    virtual void PlaySound_BlockMoveFinish() {}
+    virtual void PlaySound_FreeBlock() {}
+    virtual void PlaySound_Voice(int index) { (void)index; }
+    virtual void PlaySound_NoMoreMove() {}
+    virtual void PlaySound_Clear() {}
+    virtual void PlaySound_ShowBoard() {}
+};
+
+// The game's host: forwards every call to GamePlayManager::instance and SoundManager::instance
+// when they exist, and does nothing for the ones that do not.
+BoardHost& GameBoardHost();

@@ -1,0 +1,110 @@
+#pragma once
+// One tile of the board: background, kind icon and shadow on one floor. It flies in, learns
+// from its cover checker when higher tiles lie on it, turns a tap into a take, and plays its
+// flight, clear, undo and shuffle animations.
+#include <functional>
+
+#include "board/item_data.h"
+#include "board/item_tile_data.h"
+#include "data/config_types.h"
+#include "engine/input.h"
+#include "engine/node.h"
+#include "engine/routine.h"
+#include "engine/tween.h"
+
+namespace engine {
+class SpriteRenderer;
+}
+class ItemTileCheckCollision;
+
+class ItemTile : public engine::ComponentBase<ItemTile>, public engine::PointerHandler {
+public:
+    // Side of one cell in board units.
+    static constexpr float TILE_SIZE = 1.2f;
+
+    // ---- template parts
+    engine::SpriteRenderer* bg = nullptr;
+    engine::SpriteRenderer* icon = nullptr;
+    engine::SpriteRenderer* shadow = nullptr;
+    // The three pictures; scale and rotation animations act on it, moves on the tile itself.
+    engine::Node* objGroup = nullptr;
+    ItemTileCheckCollision* itemTileCheckCollision = nullptr;
+
+    // ---- place data
+    int32_t indexOnMap = 0;
+    int32_t indexShowTile = 0;
+    int32_t floorIndex = 0;
+    CellPos posTile;
+    const ItemData* itemData = nullptr;
+    float pZ = 0;
+
+    engine::TouchArea* touchCollider2D = nullptr;
+    ITEMTILE_STATE itemTileState = ITEMTILE_STATE::START;
+    bool _isCheckTouchCount = false;
+    bool isMouseDown = false;
+    engine::SequenceHandle moveToSlot_Sequence;
+    engine::SequenceHandle match_Sequence;
+    engine::SequenceHandle moveUndo_Sequence;
+    engine::SequenceHandle moveShuffle_Sequence;
+    bool isTileTutorial = false;
+
+    // ---- setup and entrance
+    void InitTile(int32_t _indexShow, int32_t _indexOnMap, int32_t _floorIndex, CellPos _posTile,
+                  const ItemData* _itemData);
+    void ShowTile();
+    void SetItemTileTut();
+    // The tile's cell on its floor (1.2·x, 1.2·y, pZ).
+    engine::Vec3 CellLocalPosition() const;
+
+    // ---- touch, shadow, layers
+    void SetTouch_Available(bool isTouchAvailable);
+    void SetShadow_Available(bool isShadowAvailable);
+    // 0.1 s later: touch on and shadow hidden, unless the tile was covered again meanwhile.
+    engine::Routine SetTouch_Available_IEnumerator();
+    void StartDelayedUncover();
+    void SetLayer_Floor();
+    void SetOrderLayer_Floor();
+    void SetLayer_Move();
+    void SetLayer_Hover();
+    void SetOrderLayer_Move(int indexSlot);
+    // Takes the tile into the tray when the rules allow.
+    void SetTouchItemTile();
+    bool IsCovered() const;
+    bool IsTouchable() const;
+
+    // ---- tray
+    void SetMoveToSlot(int indexSlot);
+    void SetItemTile_Match3(std::function<void()> itemTileSlot_Match3_CallBack);
+
+    // ---- boosters
+    void SetItemTile_Undo();
+    void SetItemTile_Undo_Now();
+    void SetItemTile_Undo_Finished();
+    void SetItemTile_Shuffle(const ItemData* _itemData);
+    void SetItemTile_Shuffle_ChangeItemData();
+    void SetItemTileSuggest();
+
+    // ---- engine
+    void Awake() override;
+    void Update(float dt) override;
+    void OnCloned(const engine::CloneMap& map) override;
+    void OnPointerDown(engine::Vec2 screenRef) override;
+    void OnPointerUp(engine::Vec2 screenRef) override;
+    void OnPointerClick(engine::Vec2 screenRef) override;
+    void OnPointerEnter(engine::Vec2 screenRef) override;
+    void OnPointerExit(engine::Vec2 screenRef) override;
+
+private:
+    void SetLayerAll(int layerIndex);
+    void SetOrderAll(int order);
+    void StartHover();
+    void EndHover();
+    bool BoosterTutorialShowing() const;
+    void StopPositionAnimations();
+    void ShowIcon();
+    void SetCheckerOn(bool on);
+
+    engine::TweenHandle moveStart_Tween;  // entrance flight
+    engine::TweenHandle hover_Tween;
+    engine::RoutineHandle uncover_Routine;
+};

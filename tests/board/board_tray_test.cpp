@@ -1,0 +1,348 @@
+// Tiles on the board and in the tray: cover and uncover, taking, insertion next to the kind,
+// landing and clearing, the loss and win checks with their timing, the hover, and the level-1
+// tutorial on the real level 1.
+#include "board_fixture.h"
+
+namespace board_test {
+namespace {
+
+using Tray = BoardTest;
+
+constexpr ITEM_TYPE A = ITEM_1, B = ITEM_2, C = ITEM_3, D = ITEM_4, E = ITEM_5, F = ITEM_6, G = ITEM_7;
+
+// ---------------------------------------------------------------- cover
+
+TEST_F(Tray, ATileCoveredByTwoIsFreedOneTenthOfASecondAfterTheSecondLeaves) {
+    // Floor 0: one tile at 0; floor 1, half a cell to the right: tiles at -0.6 and 0.6, both on it.
+    BuildAndPlay(MakeAsset({{{0, 0}, {{0, 0}}}, {{0.6f, 0}, {{-1, 0}, {0, 0}}}}));
+    ItemTile* low = TileNamed("0");
+    ItemTile* hi1 = TileNamed("1");
+    ItemTile* hi2 = TileNamed("2");
+    EXPECT_EQ(low->itemTileCheckCollision->countCollision, 2);
+    EXPECT_FALSE(low->IsTouchable());
+    EXPECT_TRUE(low->shadow->IsEnabled());
+    EXPECT_TRUE(hi1->IsTouchable());
+    EXPECT_FALSE(hi1->IsCovered());
+
+    Take(hi1);
+    Step(30);
+    EXPECT_EQ(low->itemTileCheckCollision->countCollision, 1);
+    EXPECT_FALSE(low->IsTouchable());
+    EXPECT_TRUE(low->shadow->IsEnabled());
+
+    Take(hi2);
+    Step();  // the checker going off is seen in the next frame's overlap step
+    EXPECT_FALSE(low->IsCovered());
+    Step(4);
+    EXPECT_FALSE(low->IsTouchable());
+    EXPECT_TRUE(low->shadow->IsEnabled());
+    Step(2);
+    EXPECT_TRUE(low->IsTouchable());
+    EXPECT_FALSE(low->shadow->IsEnabled());
+}
+
+TEST_F(Tray, OnlyStrictlyHigherFloorsCover) {
+    // Floors 0, 1, 2 stacked with small offsets, and a same-floor neighbour overlapping on floor 0.
+    BuildAndPlay(MakeAsset({{{0, 0}, {{0, 0}}}, {{0.3f, 0.3f}, {{0, 0}}}, {{0.6f, 0.6f}, {{0, 0}}}}));
+    ItemTile* f0 = TileNamed("0");
+    ItemTile* f1 = TileNamed("1");
+    ItemTile* f2 = TileNamed("2");
+    EXPECT_EQ(f0->itemTileCheckCollision->countCollision, 2);
+    EXPECT_EQ(f1->itemTileCheckCollision->countCollision, 1);
+    EXPECT_EQ(f2->itemTileCheckCollision->countCollision, 0);
+    EXPECT_TRUE(f2->IsTouchable());
+
+    Take(f2);
+    Step(8);
+    EXPECT_TRUE(f1->IsTouchable());
+    EXPECT_EQ(f0->itemTileCheckCollision->countCollision, 1);
+    EXPECT_FALSE(f0->IsTouchable());
+}
+
+TEST_F(Tray, TilesOfOneFloorNeverCoverEachOther) {
+    BuildAndPlay(MakeAsset({{{0, 0}, Row(3)}}));
+    // Slide one tile half onto its neighbour: same-floor overlaps change nothing.
+    ItemTile* moved = Tiles()[1];
+    moved->GetNode()->SetLocalPosition({0.6f, 0, moved->pZ});
+    Step(10);
+    for (ItemTile* t : Tiles()) {
+        EXPECT_FALSE(t->IsCovered()) << t->GetNode()->Name();
+        EXPECT_TRUE(t->IsTouchable()) << t->GetNode()->Name();
+    }
+}
+
+// ---------------------------------------------------------------- taking and inserting
+
+TEST_F(Tray, ATakeIsInsertedRightAfterTheRightmostTileOfItsKind) {
+    struct Case {
+        std::vector<ITEM_TYPE> tray;  // taken first, in this order
+        ITEM_TYPE taken;
+        int index;                    // where the new tile goes
+    };
+    const std::vector<Case> cases = {
+        {{}, A, 0},
+        {{A, B}, A, 1},
+        {{A, A, B}, A, 2},
+        {{A, B, C}, D, 3},
+        {{A, B, B, C}, B, 3},
+    };
+    for (const Case& c : cases) {
+        BuildAndPlay(MakeAsset({{{0, 0}, Row(9)}}));
+        const auto tiles = Tiles();
+        for (size_t i = 0; i < c.tray.size(); ++i) SetKind(tiles[i], c.tray[i]);
+        ItemTile* next = tiles[c.tray.size()];
+        SetKind(next, c.taken);
+        for (size_t i = 0; i < c.tray.size(); ++i) TakeAndLand(tiles[i]);
+        EXPECT_EQ(board->FindIndexAddItemTileSlot(next), c.index);
+        Take(next);
+        EXPECT_EQ(board->listItemSlots[size_t(c.index)]->itemTile, next);
+        EXPECT_EQ(next->itemTileState, ITEMTILE_STATE::MOVE_TO_SLOT);
+        EXPECT_FALSE(next->IsTouchable());
+        EXPECT_EQ(next->bg->SortingLayerName(), "Move");
+        EXPECT_EQ(next->bg->SortingOrder(), 10 * c.index);
+        StepSeconds(0.35f);
+        EXPECT_EQ(next->itemTileState, ITEMTILE_STATE::SLOT);
+        StepSeconds(0.6f);
+        // Every slot stands on its place once the tray has made room or closed up.
+        for (size_t k = 0; k < board->listItemSlots.size(); ++k)
+            EXPECT_NEAR(board->listItemSlots[k]->GetNode()->LocalPosition().x, 1.2f * float(k) - 3.6f, 1e-4f);
+        board->GetNode()->Destroy();
+        Config::gameState = GAME_STATE::START;
+        host.calls.clear();
+        Step();
+    }
+}
+
+TEST_F(Tray, AFlightTakesThreeTenthsOfASecondWithItsSounds) {
+    BuildAndPlay(MakeAsset({{{0, 0}, Row(3)}}));
+    ItemTile* t = Tiles()[0];
+    host.calls.clear();
+    const uint64_t f0 = engine::app_time::FrameCount();
+    Take(t);
+    EXPECT_EQ(host.Count("block_click"), 1);
+    EXPECT_EQ(host.Count("HideTut_HandGuide"), 1);
+    StepSeconds(0.4f);
+    EXPECT_NEAR(double(host.FrameOf("sfx_wind") - int64_t(f0)), 6, 1);
+    EXPECT_NEAR(double(host.FrameOf("blockMoveFinish") - int64_t(f0)), 18, 1);
+    EXPECT_EQ(t->GetNode()->Parent(), board->listItemSlots[0]->GetNode());
+    EXPECT_NEAR(t->GetNode()->LocalPosition().x, 0.0f, 1e-4f);
+    EXPECT_NEAR(t->objGroup->LocalScale().x, 1.0f, 1e-4f);
+    EXPECT_NEAR(t->objGroup->LocalRotation(), 0.0f, 1e-3f);
+}
+
+TEST_F(Tray, ATripleClearsAtTheLandingAndTheTrayClosesUp) {
+    BuildAndPlay(MakeAsset({{{0, 0}, Row(6)}}));
+    const auto tiles = Tiles();
+    const ITEM_TYPE kinds[] = {A, A, B, A, C, C};
+    for (size_t i = 0; i < 6; ++i) SetKind(tiles[i], kinds[i]);
+    TakeAndLand(tiles[0]);
+    TakeAndLand(tiles[1]);
+    TakeAndLand(tiles[2]);
+    EXPECT_EQ(TrayKinds(), (std::vector<int>{A, A, B}));
+    host.calls.clear();
+    Take(tiles[3]);
+    EXPECT_EQ(TrayKinds(), (std::vector<int>{A, A, A, B}));
+    StepSeconds(0.3f);
+    ASSERT_EQ(host.Count("free_block"), 1);
+    EXPECT_EQ(host.Count("AddScore"), 1);
+    EXPECT_EQ(host.Count("voice1") + host.Count("voice2"), 1);  // the first triple of the level
+    EXPECT_EQ(TrayKinds(), (std::vector<int>{B}));
+    EXPECT_TRUE(board->listCheckUndo_ItemTileSlots.size() == 1);
+    ItemTileSlot* bSlot = board->listItemSlots[0];
+    EXPECT_NEAR(bSlot->GetNode()->LocalPosition().x, 1.2f * 3 - 3.6f, 1e-4f);
+    // The cleared tiles go with their slots at the end of the 0.3 s clear; B moves to slot 0 then.
+    StepSeconds(0.32f);
+    EXPECT_EQ(TileNamed("0"), nullptr);
+    EXPECT_EQ(TileNamed("3"), nullptr);
+    StepSeconds(0.25f);
+    EXPECT_NEAR(bSlot->GetNode()->LocalPosition().x, -3.6f, 1e-4f);
+    EXPECT_EQ(host.Count("SetGameWin"), 0);
+}
+
+TEST_F(Tray, TheFirstThreeOfAKindClearIncludingOneStillInFlight) {
+    BuildAndPlay(MakeAsset({{{0, 0}, Row(6)}}));
+    const auto tiles = Tiles();
+    for (size_t i = 0; i < 6; ++i) SetKind(tiles[i], i < 3 ? A : B);
+    TakeAndLand(tiles[0]);
+    Take(tiles[1]);
+    Step(3);
+    Take(tiles[2]);  // both of these fly now
+    host.calls.clear();
+    StepSeconds(0.27f);  // the second A lands; the third is still on its way
+    ASSERT_EQ(host.Count("free_block"), 1);
+    EXPECT_TRUE(board->listItemSlots.empty());
+    EXPECT_TRUE(board->listCheckUndo_ItemTileSlots.empty());
+    StepSeconds(0.5f);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(TileNamed(std::to_string(i)), nullptr) << i;
+    EXPECT_EQ(host.Count("free_block"), 1);
+    EXPECT_EQ(host.Count("AddScore"), 1);
+    EXPECT_EQ(Tiles().size(), 3u);
+    StepSeconds(1.5f);
+    EXPECT_EQ(host.Count("SetGameLose"), 0);
+}
+
+// ---------------------------------------------------------------- loss and win
+
+TEST_F(Tray, ASeventhTileWithoutATripleLosesOneSecondLater) {
+    BuildAndPlay(MakeAsset({{{0, 0}, Row(21)}}));
+    const auto tiles = Tiles();
+    // Kinds A B C D E F G, three of each; the first seven taken are all different.
+    for (size_t i = 0; i < 21; ++i) SetKind(tiles[i], ITEM_TYPE(1 + i % 7));
+    // Taken slowly, so the loss checks of the earlier landings have all passed.
+    for (int i = 0; i < 6; ++i) {
+        TakeAndLand(tiles[size_t(i)]);
+        StepSeconds(1.0f);
+    }
+    EXPECT_EQ(host.Count("voice3") + host.Count("voice4") + host.Count("voice5"), 2);  // at 4 and at 6
+    EXPECT_EQ(host.Count("SetGameLose"), 0);
+    host.calls.clear();
+    Take(tiles[6]);
+    EXPECT_FALSE(board->IsItemTileMoveToSlot());
+    // A further tap is refused while the tray is full, and that tile stays as it was.
+    Take(tiles[7]);
+    EXPECT_EQ(tiles[7]->itemTileState, ITEMTILE_STATE::FLOOR);
+    EXPECT_TRUE(tiles[7]->IsTouchable());
+    StepSeconds(0.3f);
+    const int64_t landing = host.FrameOf("blockMoveFinish");
+    ASSERT_GE(landing, 0);
+    EXPECT_EQ(host.FrameOf("no_more_move"), landing);
+    StepSeconds(1.2f);
+    ASSERT_EQ(host.Count("SetGameLose"), 1);
+    EXPECT_NEAR(double(host.FrameOf("SetGameLose") - landing), 60, 1);
+}
+
+TEST_F(Tray, ASeventhTileThatCompletesATripleDoesNotLose) {
+    BuildAndPlay(MakeAsset({{{0, 0}, Row(9)}}));
+    const auto tiles = Tiles();
+    const ITEM_TYPE kinds[] = {A, A, B, C, D, E, A, F, G};
+    for (size_t i = 0; i < 9; ++i) SetKind(tiles[i], kinds[i]);
+    for (int i = 0; i < 6; ++i) TakeAndLand(tiles[size_t(i)]);
+    host.calls.clear();
+    Take(tiles[6]);
+    EXPECT_EQ(board->listItemSlots.size(), 7u);  // the tray is full at the take
+    StepSeconds(2.0f);
+    EXPECT_EQ(host.Count("free_block"), 1);
+    EXPECT_EQ(host.Count("no_more_move"), 0);
+    EXPECT_EQ(host.Count("SetGameLose"), 0);
+    EXPECT_EQ(board->listItemSlots.size(), 4u);
+}
+
+TEST_F(Tray, TheLastClearWinsHalfASecondLater) {
+    BuildAndPlay(MakeAsset({{{0, 0}, Row(3)}}));
+    const auto tiles = Tiles();
+    TakeAndLand(tiles[0]);
+    TakeAndLand(tiles[1]);
+    host.calls.clear();
+    Take(tiles[2]);
+    StepSeconds(0.3f);
+    const int64_t landing = host.FrameOf("blockMoveFinish");
+    ASSERT_GE(landing, 0);
+    EXPECT_EQ(host.FrameOf("blockClear"), landing);
+    EXPECT_TRUE(board->CheckGameFinished());
+    StepSeconds(0.7f);
+    ASSERT_EQ(host.Count("SetGameWin"), 1);
+    EXPECT_NEAR(double(host.FrameOf("SetGameWin") - landing), 30, 1);
+}
+
+TEST_F(Tray, TheMatchVoicePlaysOnTheFirstFourthAndSeventhTriple) {
+    BuildAndPlay(MakeAsset({{{0, 0}, Row(21)}}));
+    const auto tiles = Tiles();
+    for (size_t i = 0; i < 21; ++i) SetKind(tiles[i], ITEM_TYPE(1 + i / 3));
+    std::vector<int> voiced;
+    for (int triple = 0; triple < 7; ++triple) {
+        const size_t before = host.calls.size();
+        for (int k = 0; k < 3; ++k) TakeAndLand(tiles[size_t(3 * triple + k)]);
+        int v = 0;
+        for (size_t i = before; i < host.calls.size(); ++i) v += host.calls[i].name == "voice1" || host.calls[i].name == "voice2";
+        if (v) voiced.push_back(triple + 1);
+    }
+    EXPECT_EQ(voiced, (std::vector<int>{1, 4, 7}));
+}
+
+TEST_F(Tray, TapsOutsidePlayAreIgnored) {
+    BuildAndPlay(MakeAsset({{{0, 0}, Row(3)}}));
+    for (GAME_STATE s : {GAME_STATE::PAUSE, GAME_STATE::WIN, GAME_STATE::LOSE, GAME_STATE::SHOP}) {
+        Config::gameState = s;
+        Take(Tiles()[0]);
+        EXPECT_TRUE(board->listItemSlots.empty());
+    }
+    Config::gameState = GAME_STATE::PLAYING;
+    // A booster tutorial on its level blocks the board.
+    playingLevel = 3;
+    Config::isShowTut3 = true;
+    Take(Tiles()[0]);
+    EXPECT_TRUE(board->listItemSlots.empty());
+}
+
+// ---------------------------------------------------------------- pointer
+
+TEST_F(Tray, HoverEnlargesAFreeTileWhileAFingerIsDownAndLiftingAnywhereEndsIt) {
+    BuildAndPlay(MakeAsset({{{0, 0}, Row(3)}}));
+    ItemTile* t = Tiles()[1];
+    engine::GetInput().Press({5, 5});  // a finger somewhere on the screen
+    t->OnPointerEnter({});
+    EXPECT_EQ(t->bg->SortingLayerName(), "Hover");
+    Step(8);
+    EXPECT_NEAR(t->objGroup->LocalScale().x, 1.1f, 1e-3f);
+    engine::GetInput().Release({5, 5});
+    Step();
+    EXPECT_EQ(t->bg->SortingLayerName(), "Floor1");
+    Step(8);
+    EXPECT_NEAR(t->objGroup->LocalScale().x, 1.0f, 1e-3f);
+}
+
+TEST_F(Tray, PressThenReleaseTakesTheTileOnce) {
+    BuildAndPlay(MakeAsset({{{0, 0}, Row(3)}}));
+    ItemTile* t = Tiles()[0];
+    t->OnPointerDown({});
+    t->OnPointerUp({});
+    t->OnPointerClick({});
+    EXPECT_EQ(board->listItemSlots.size(), 1u);
+    EXPECT_EQ(board->listCheckUndo_ItemTileSlots.size(), 1u);
+}
+
+// ---------------------------------------------------------------- level-1 tutorial
+
+TEST_F(Tray, LevelOneTutorialLeadsThroughTheThreePreparedTiles) {
+    playingLevel = 1;
+    host.level = 1;
+    const LevelBoardResult r = LoadLevelBoard(*scene, 1);
+    ASSERT_TRUE(r.IsValid()) << r.error;
+    board = r.board;
+    board->host = &host;
+    for (int i = 0; i < 600 && host.Count("SetStartPlayingGame") == 0; ++i) Step();
+    ASSERT_EQ(host.Count("ShowTut1"), 1);
+    ASSERT_EQ(board->listItemTileTutorials.size(), 3u);
+    ItemTile* first = board->listItemTileTutorials[0];
+    ItemTile* second = board->listItemTileTutorials[1];
+    ItemTile* third = board->listItemTileTutorials[2];
+    ASSERT_NE(board->handGuild, nullptr);
+    EXPECT_NEAR(board->handGuild->WorldPosition().x, first->GetNode()->WorldPosition().x, 1e-4f);
+
+    // Other tiles neither react nor hover.
+    ItemTile* other = Tiles()[0];
+    ASSERT_FALSE(other->isTileTutorial);
+    Take(other);
+    EXPECT_TRUE(board->listItemSlots.empty());
+
+    // The second first: the hand stays on the first remaining one.
+    TakeAndLand(second);
+    EXPECT_EQ(board->listItemTileTutorials.size(), 2u);
+    EXPECT_NEAR(board->handGuild->WorldPosition().x, first->GetNode()->WorldPosition().x, 1e-4f);
+    EXPECT_EQ(second->bg->SortingLayerName(), "TutMove");
+    TakeAndLand(first);
+    EXPECT_NEAR(board->handGuild->WorldPosition().x, third->GetNode()->WorldPosition().x, 1e-4f);
+    Take(third);
+    EXPECT_EQ(board->handGuild, nullptr);
+    EXPECT_EQ(host.Count("HideTut1"), 1);
+    EXPECT_FALSE(Config::CheckTutorial_1());
+    EXPECT_EQ(board->slotBG->GetComponent<engine::SpriteRenderer>()->SortingLayerName(), "Default");
+    StepSeconds(0.35f);
+    EXPECT_EQ(host.Count("free_block"), 1);  // the tutorial triple clears
+    // From now on every tile reacts.
+    Take(other);
+    EXPECT_EQ(board->listItemSlots.size(), 1u);
+}
+
+}  // namespace
+}  // namespace board_test
