@@ -496,14 +496,16 @@ TEST_F(PrefStoreTest, KilledWhileSavingLeavesACompleteEarlierSave) {
             SaveForever(dir, fds[1]);
         }
         ::close(fds[1]);
-        // Real time only picks the moment of death; nothing here depends on timing.
+        // Let the child land one save first (a loaded machine may be slow to start it), then
+        // pick the moment of death. Real time only chooses that moment; nothing depends on it.
+        int n = 0, reported = 0;
+        if (::read(fds[0], &n, sizeof n) == sizeof n) reported = n;
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
         ::kill(pid, SIGKILL);
         int status = 0;
         ::waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status)) << "child ended on its own, status " << status;
 
-        int n = 0, reported = 0;
         while (::read(fds[0], &n, sizeof n) == sizeof n) reported = n;
         ::close(fds[0]);
         if (reported > 0) {
@@ -527,8 +529,8 @@ TEST_F(PrefStoreTest, KilledWhileSavingLeavesACompleteEarlierSave) {
         EXPECT_TRUE(FilesStartingWith("prefs.json.bak.tmp").empty());
         if (HasFailure()) break;
     }
-    // Guards against a test that only ever killed the child before its first save.
-    EXPECT_GE(iterationsWithCommits, 20);
+    // Guards against a test that never let the child save at all.
+    EXPECT_EQ(iterationsWithCommits, 40);
     EXPECT_GT(lastCommitted, 40);
 }
 
