@@ -1,19 +1,78 @@
 #include "game/game_setup.h"
 
+#include <nlohmann/json.hpp>
+
+#include "ads/api.h"
+#include "data/config.h"
+#include "engine/audio.h"
 #include "engine/log.h"
+#include "engine/node.h"
+#include "game/game_state_keys.h"
+#include "menu/music_manager.h"
+#include "menu/sound_manager.h"
+#include "screen/play_scene.h"
+#include "ui/gallery_scene.h"
+#include "ui/ui_sounds.h"
 
 namespace game {
+namespace {
+
+// The start scene: switches the debug log off and sets off the loading of the game. Until the
+// loading scene and the menu exist it reads the player data, starts the music and opens the
+// game scene itself.
+class PreLoadScenManager : public engine::ComponentBase<PreLoadScenManager> {
+public:
+    void Start() override {
+        engine::log::SetEnabled(false);
+        LoadPlayerDataAndMusic();
+        engine::App::Get().Scenes().LoadSceneAsync(play_scene::kName);
+    }
+    bool WantsUpdate() const override { return false; }
+};
+
+}  // namespace
+
+void LoadPlayerDataAndMusic() {
+    Config::LoadPlayerData();
+    if (MusicManager::instance) MusicManager::instance->PlayMusicBG();
+}
 
 engine::GameHooks MakeGameHooks() {
     engine::GameHooks hooks;
     hooks.setup = [] {
         auto& scenes = engine::App::Get().Scenes();
-        scenes.Register("Demo", [](engine::Scene& scene) {
-            auto* root = scene.CreateRoot("DemoRoot");
-            root->AddChild("Hello");
+        SoundManager::CreatePersistent();
+        MusicManager::CreatePersistent();
+        // Button clicks and toast chimes go through the sound player and its switch.
+        ui_sounds::SetPlayer([](std::string_view clip) {
+            if (!SoundManager::instance) return;
+            if (clip == ui_sounds::kClick) SoundManager::instance->PlaySound_Click();
+            else if (clip == ui_sounds::kNotification) SoundManager::instance->PlaySound_Notification();
         });
+        scenes.Register(kStartScene, [](engine::Scene& scene) {
+            scene.CreateRoot("PreLoadScenManager")->AddComponent<PreLoadScenManager>();
+        });
+        scenes.Register(play_scene::kName, play_scene::Build);
+        // A bare scene kept for engine smoke runs.
+        scenes.Register("Demo", [](engine::Scene& scene) { scene.CreateRoot("DemoRoot")->AddChild("Hello"); });
+        RegisterGalleryScene(scenes);
     };
-    hooks.firstScene = [](const engine::AppOptions& o) { return o.scene.empty() ? std::string("Demo") : o.scene; };
+    hooks.firstScene = [](const engine::AppOptions& o) {
+        if (o.scene.empty()) return std::string(kStartScene);
+        // Starting in a later scene: the log goes off as the start scene would switch it, and
+        // the player data is read as the loading scene reads it.
+        engine::log::SetEnabled(false);
+        LoadPlayerDataAndMusic();
+        if (o.level && o.scene == play_scene::kName) {
+            // As if picked in the level select.
+            Config::isSelectLevel = true;
+            Config::currSelectLevel = *o.level;
+        }
+        return o.scene;
+    };
+    hooks.writeState = WriteGameState;
+    hooks.stateShown = StartNewStateLists;
+    hooks.command = RunGameCommand;
     return hooks;
 }
 

@@ -4,7 +4,13 @@
 
 namespace game {
 
+/// The first scene of the game.
+inline constexpr const char* kStartScene = "PreLoadScene";
+
 /// The hooks the app runs the game with.
 engine::GameHooks MakeGameHooks();
+
+/// Reads the player data into memory and starts the music, as the loading scene does.
+void LoadPlayerDataAndMusic();
 
 }  // namespace game

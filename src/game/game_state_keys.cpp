@@ -1,0 +1,90 @@
+#include "game/game_state_keys.h"
+
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "ads/api.h"
+#include "board/board_state.h"
+#include "data/config.h"
+#include "engine/app.h"
+#include "engine/audio.h"
+#include "screen/game_play_manager.h"
+#include "screen/star_group.h"
+#include "shop/notification_popup.h"
+
+namespace game {
+namespace {
+
+void CollectPopups(const engine::Node& node, const std::vector<std::string>& names, nlohmann::json& out) {
+    if (!node.ActiveSelf() || node.IsDestroyed()) return;
+    for (const std::string& n : names)
+        if (node.Name() == n) {
+            out.push_back(n);
+            break;
+        }
+    for (const auto& c : node.Children()) CollectPopups(*c, names, out);
+}
+
+}  // namespace
+
+const std::vector<std::string>& PopupRootNames() {
+    static const std::vector<std::string> names{
+        "WinPopup2",   "LosePopup2",   "PausePopup2",  "ShopPopup2",  "SpinPopup",    "RewardPopup",
+        "FreeItemPopup", "BuyItemPopup", "ChestPopup", "RatePopup",   "SettingPopup", "LevelPopup"};
+    return names;
+}
+
+void WriteGameState(nlohmann::json& s) {
+    s["gameState"] = std::string(EnumName(Config::gameState));
+    s["level"] = GamePlayManager::instance ? GamePlayManager::instance->level : Config::currLevel;
+    s["coins"] = Config::currCoin;
+    s["boosters"] = {{"UNDO", Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO)},
+                     {"SUGGEST", Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST)},
+                     {"SHUFFLE", Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE)}};
+    WriteBoardState(s);
+    if (GamePlayManager::instance && GamePlayManager::instance->starGroup) {
+        const StarGroup& g = *GamePlayManager::instance->starGroup;
+        s["stars"] = {{"score", std::round(double(g.score) * 100.0) / 100.0}, {"currStar", g.currStar}};
+    }
+
+    nlohmann::json popups = nlohmann::json::array();
+    engine::App::Get().Scenes().ForEachScene([&](engine::Scene& scene) {
+        for (const auto& r : scene.Roots()) CollectPopups(*r, PopupRootNames(), popups);
+    });
+    s["popups"] = std::move(popups);
+
+    // What happened since the previous `state` print; `expect` and `until` look without taking.
+    s["toasts"] = NotificationPopup::RaisedTexts();
+    s["sounds"] = engine::GetAudio().RequestedSounds();
+    nlohmann::json events = nlohmann::json::array();
+    for (const API::LoggedEvent& e : API::LoggedEvents()) {
+        nlohmann::json data = nlohmann::json::object();
+        for (const auto& [k, v] : e.data) data[k] = v;
+        events.push_back({{"name", e.name}, {"data", std::move(data)}});
+    }
+    s["events"] = std::move(events);
+}
+
+void StartNewStateLists() {
+    std::vector<std::string> drop;
+    NotificationPopup::DrainRaisedTexts(drop);
+    engine::GetAudio().TakeRequestedSounds();
+    API::TakeLoggedEvents();
+}
+
+bool RunGameCommand(const std::vector<std::string>& words, std::string& error) {
+    if (words.empty() || words[0] != "ads") return false;
+    // The settings are kept in the ad facade for the simulated networks that the ad work adds.
+    if (words.size() == 2 && words[1] == "fill") API::SetSimulatedFill(true);
+    else if (words.size() == 2 && words[1] == "none") API::SetSimulatedFill(false);
+    else if (words.size() == 3 && words[1] == "reward" && words[2] == "complete") API::SetSimulatedRewardComplete(true);
+    else if (words.size() == 3 && words[1] == "reward" && words[2] == "skip") API::SetSimulatedRewardComplete(false);
+    else {
+        error = "ads takes fill, none, reward complete or reward skip";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace game

@@ -1,0 +1,449 @@
+// The game screen around a real board: level choice and clamps, a missing or broken level,
+// booster locks and counts, the idle hand, lessons, win and loss with their events, and the
+// popup seams keeping the game playing while no popup is built.
+#include <filesystem>
+#include <fstream>
+
+#include "board/game_level_manager.h"
+#include "board/level_asset.h"
+#include "engine/pref_store.h"
+#include "engine/resources.h"
+#include "engine/text_label.h"
+#include "play_fixture.h"
+#include "screen/button_item_lock_manager.h"
+#include "screen/level_loader.h"
+
+namespace screen_test {
+namespace {
+
+using GameScreen = PlayFixture;
+
+// ---- level choice -----------------------------------------------------------------------
+
+TEST_F(GameScreen, ChooseLevelByTheStartRules) {
+    struct Case {
+        const char* what;
+        int stored;       // -999: nothing stored
+        bool picked;
+        int pickedLevel;
+        int expected;
+    };
+    const Case cases[] = {
+        {"first launch", -999, false, 0, 1},
+        {"stored 0", 0, false, 0, 1},
+        {"stored level", 37, false, 0, 37},
+        {"past the last level", 1001, false, 0, 1000},
+        {"far past", 5000, false, 0, 1000},
+        {"damaged negative save", -4, false, 0, 1},
+        {"picked from the list", 37, true, 12, 12},
+        {"picked above the last", 37, true, 2000, 1000},
+    };
+    for (const Case& c : cases) {
+        engine::Prefs().DeleteAll();
+        if (c.stored != -999) engine::Prefs().SetInt(Config::CURR_LEVEL, c.stored);
+        Config::isSelectLevel = c.picked;
+        Config::currSelectLevel = c.pickedLevel;
+        EXPECT_EQ(GamePlayManager::ChooseLevel(false, 0), c.expected) << c.what;
+        EXPECT_FALSE(Config::isSelectLevel) << c.what;
+    }
+    // A test level is kept (and only clamped).
+    EXPECT_EQ(GamePlayManager::ChooseLevel(true, 7), 7);
+}
+
+TEST_F(GameScreen, FirstLaunchPlaysLevelOneAndLogsTheLevelReached) {
+    GamePlayManager& gpm = OpenPlay();
+    EXPECT_EQ(gpm.level, 1);
+    EXPECT_EQ(gpm.txtLevel->Text(), "Level: 1");
+    EXPECT_EQ(Config::gameState, GAME_STATE::START);
+    EXPECT_EQ(CountEvents("Level_Game"), 1);
+    EXPECT_EQ(EventValue("Level_Game", "UserLevel"), "1");
+    ASSERT_NE(GameLevelManager::instance, nullptr);
+    EXPECT_TRUE(gpm.lockGroup->ActiveSelf());
+    StepUntilPlaying();
+    EXPECT_FALSE(gpm.lockGroup->ActiveSelf());
+}
+
+TEST_F(GameScreen, LevelGameReportsTheLevelReachedNotTheLevelPlayed) {
+    engine::Prefs().SetInt(Config::CURR_LEVEL, 9);
+    Config::LoadPlayerData();
+    OpenLevel(6);
+    EXPECT_EQ(GamePlayManager::instance->level, 6);
+    EXPECT_EQ(EventValue("Level_Game", "UserLevel"), "9");
+}
+
+class MissingLevels : public GameScreen {
+protected:
+    void SetUp() override {
+        GameScreen::SetUp();
+        original = engine::Resources().AssetDir();
+        assets = dir / "assets";
+        std::filesystem::create_directories(assets / "NewLevel");
+        // Level 1 missing, level 2 broken (a place count of 2), level 3 as shipped.
+        {
+            std::ofstream bad(assets / "NewLevel" / "Level2.tmj");
+            bad << "{ not a map";
+        }
+        std::filesystem::copy_file(LevelFilePath(original, 3), assets / "NewLevel" / "Level3.tmj");
+        engine::Resources().SetAssetDir(assets.string());
+    }
+    void TearDown() override {
+        engine::Resources().SetAssetDir(original);
+        GameScreen::TearDown();
+    }
+    std::string original;
+    std::filesystem::path assets;
+};
+
+TEST_F(MissingLevels, AMissingOrBrokenLevelPlaysTheNextOneAndKeepsProgress) {
+    const PlayableLevel p = LoadPlayableLevel(1);
+    ASSERT_TRUE(p.IsValid());
+    EXPECT_EQ(p.level, 3);
+    EXPECT_NE(p.error.find("Level 1"), std::string::npos) << p.error;
+    engine::Prefs().SetInt(Config::CURR_LEVEL, 1);
+    Config::LoadPlayerData();
+    GamePlayManager& gpm = OpenPlay();
+    EXPECT_EQ(gpm.level, 3);
+    EXPECT_EQ(gpm.txtLevel->Text(), "Level: 3");
+    EXPECT_EQ(engine::Prefs().GetInt(Config::CURR_LEVEL, 0), 1);
+    EXPECT_NE(GameLevelManager::instance, nullptr);
+}
+
+TEST(LevelPlayable, APlaceCountOffTriplesIsRefused) {
+    LevelLoadResult r = LoadLevelAssetFromFile(LevelFilePath(TILETRIO_SOURCE_DIR "/assets", 5));
+    ASSERT_TRUE(r.IsValid()) << r.error;
+    EXPECT_EQ(CheckPlayable(*r.asset), "");
+    FloorGrid& g = r.asset->floors[0].grid;
+    for (int y = g.yMin; y < g.yMax; ++y)
+        for (int x = g.xMin; x < g.xMax; ++x)
+            if (g.HasTile(x, y)) {
+                g.SetTile(x, y, false);
+                EXPECT_NE(CheckPlayable(*r.asset).find("not a multiple of 3"), std::string::npos);
+                return;
+            }
+}
+
+// ---- booster bar --------------------------------------------------------------------------
+
+TEST_F(GameScreen, BoostersUnlockByLevel) {
+    Config::SetTut_3_Finished();
+    Config::SetTut_4_Finished();
+    struct Case {
+        int level;
+        bool undo, suggest, shuffle;  // unlocked
+    };
+    const Case cases[] = {{1, false, false, false}, {2, true, false, false}, {3, true, true, false},
+                          {4, true, true, true},    {9, true, true, true}};
+    for (const Case& c : cases) {
+        GamePlayManager& gpm = OpenLevel(c.level);
+        StepUntilPlaying();
+        EXPECT_EQ(gpm.btnUndo->Interactable(), c.undo) << c.level;
+        EXPECT_EQ(gpm.btnSuggest->Interactable(), c.suggest) << c.level;
+        EXPECT_EQ(gpm.btnShuffle->Interactable(), c.shuffle) << c.level;
+        EXPECT_EQ(gpm.lockUndo->IsShowingLock(), !c.undo) << c.level;
+        EXPECT_EQ(gpm.lockSuggest->IsShowingLock(), !c.suggest) << c.level;
+        EXPECT_EQ(gpm.lockShuffle->IsShowingLock(), !c.shuffle) << c.level;
+    }
+}
+
+TEST_F(GameScreen, CountsShowNumbersOrTheAddMark) {
+    Config::SetCount_ItemHelp(ITEMHELP_TYPE::UNDO, 0);
+    Config::SetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST, 0);
+    Config::SetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, 12);
+    GamePlayManager& gpm = OpenLevel(8);
+    EXPECT_TRUE(gpm.txtUndoAdd->ActiveSelf());
+    EXPECT_FALSE(gpm.txtUndoCount->GetNode()->ActiveSelf());
+    EXPECT_EQ(gpm.txtUndoCount->Text(), "+");
+    EXPECT_TRUE(gpm.txtSuggestAdd->ActiveSelf());
+    EXPECT_FALSE(gpm.txtShuffleAdd->ActiveSelf());
+    EXPECT_TRUE(gpm.txtShuffleCount->GetNode()->ActiveSelf());
+    EXPECT_EQ(gpm.txtShuffleCount->Text(), "12");
+}
+
+TEST_F(GameScreen, UndoWithNothingToUndoSpendsNothing) {
+    GamePlayManager& gpm = OpenLevel(8);
+    StepUntilPlaying();
+    Config::SetCount_ItemHelp(ITEMHELP_TYPE::UNDO, 2);
+    gpm.TouchUndo();
+    EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO), 2);
+    EXPECT_EQ(CountEvents("LogUsePowerUp"), 0);
+    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+}
+
+TEST_F(GameScreen, ShuffleSpendsOneAndLogsItsUse) {
+    GamePlayManager& gpm = OpenLevel(8);
+    StepUntilPlaying();
+    const int before = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE);
+    gpm.TouchShuffle();
+    EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE), before - 1);
+    EXPECT_EQ(EventValue("LogUsePowerUp", "type"), "Shuffle");
+    EXPECT_EQ(EventValue("LogUsePowerUp", "level"), "8");
+}
+
+TEST_F(GameScreen, HintHidesItsButtonForHalfASecond) {
+    GamePlayManager& gpm = OpenLevel(8);
+    StepUntilPlaying();
+    gpm.TouchSuggest();
+    EXPECT_FALSE(gpm.btnSuggest->GetNode()->ActiveSelf());
+    EXPECT_EQ(EventValue("LogUsePowerUp", "type"), "Hint");
+    Step(29);
+    EXPECT_FALSE(gpm.btnSuggest->GetNode()->ActiveSelf());
+    Step(2);
+    EXPECT_TRUE(gpm.btnSuggest->GetNode()->ActiveSelf());
+}
+
+TEST_F(GameScreen, ABoosterAtZeroOpensItsPopupOrKeepsPlaying) {
+    GamePlayManager& gpm = OpenLevel(8);
+    StepUntilPlaying();
+    Config::SetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, 0);
+    // No popup built: the game goes on.
+    gpm.TouchShuffle();
+    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    // With the popups: 99 coins fetch it for free, 100 buy it.
+    std::string opened;
+    gpm.popups.openFreeItem = [&](ITEMHELP_TYPE) { opened = "free"; return true; };
+    gpm.popups.openBuyItem = [&](ITEMHELP_TYPE) { opened = "buy"; return true; };
+    Config::SetCoin(99);
+    gpm.TouchShuffle();
+    EXPECT_EQ(opened, "free");
+    EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
+    gpm.SetUnPause();
+    Config::SetCoin(100);
+    gpm.TouchShuffle();
+    EXPECT_EQ(opened, "buy");
+    EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE), 0);
+}
+
+TEST_F(GameScreen, PauseWithoutItsPopupKeepsPlaying) {
+    GamePlayManager& gpm = OpenLevel(8);
+    StepUntilPlaying();
+    gpm.TouchPause();
+    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    int opened = 0;
+    gpm.popups.openPause = [&](int level) { opened = level; return true; };
+    gpm.TouchPause();
+    EXPECT_EQ(opened, 8);
+    EXPECT_EQ(Config::gameState, GAME_STATE::PAUSE);
+    gpm.SetUnPause();
+    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+}
+
+// ---- idle hand -----------------------------------------------------------------------------
+
+TEST_F(GameScreen, IdleHandComesAfterTenSecondsFromLevelFive) {
+    Config::SetSpin_LastTime();  // no free spin: the level-5 spin lesson does not interfere
+    struct Case {
+        int suggest, shuffle;
+        const char* target;
+    };
+    const Case cases[] = {{4, 4, "btnSuggest"}, {0, 4, "btnShuffle"}, {0, 0, "btnSuggest"}};
+    for (const Case& c : cases) {
+        Config::SetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST, c.suggest);
+        Config::SetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, c.shuffle);
+        GamePlayManager& gpm = OpenLevel(5);
+        StepUntilPlaying();
+        Step(599);
+        EXPECT_FALSE(gpm.handGuild) << c.target;
+        Step(2);
+        ASSERT_TRUE(gpm.handGuild) << c.target;
+        engine::Node* target = c.suggest > 0 || c.shuffle <= 0 ? gpm.btnSuggest->GetNode() : gpm.btnShuffle->GetNode();
+        EXPECT_EQ(target->Name(), c.target);
+        EXPECT_NEAR(gpm.handGuild->WorldPosition().x, target->WorldPosition().x, 1e-3f);
+        EXPECT_NEAR(gpm.handGuild->WorldPosition().y, target->WorldPosition().y, 1e-3f);
+        // A tap anywhere that counts removes it and starts the count again.
+        gpm.HideTut_HandGuide();
+        Step(1);
+        EXPECT_FALSE(gpm.handGuild);
+        Step(590);
+        EXPECT_FALSE(gpm.handGuild);
+    }
+}
+
+TEST_F(GameScreen, NoIdleHandBelowLevelFive) {
+    Config::SetTut_4_Finished();
+    GamePlayManager& gpm = OpenLevel(4);
+    StepUntilPlaying();
+    Step(60 * 25);
+    EXPECT_FALSE(gpm.handGuild);
+}
+
+TEST_F(GameScreen, IdleHandStaysAwayWhileASpinPopupIsOnScreen) {
+    Config::SetSpin_LastTime();
+    GamePlayManager& gpm = OpenLevel(6);
+    gpm.popups.isOnScreen = [](std::string_view name) { return name == "SpinPopup"; };
+    StepUntilPlaying();
+    Step(60 * 25);
+    EXPECT_FALSE(gpm.handGuild);
+    EXPECT_TRUE(gpm.isShowAutoSuggest_Shuffle);
+}
+
+// ---- lessons --------------------------------------------------------------------------------
+
+TEST_F(GameScreen, HintLessonOnLevelThree) {
+    GamePlayManager& gpm = OpenLevel(3);
+    StepUntilPlaying();
+    EXPECT_TRUE(Config::isShowTut3);
+    EXPECT_TRUE(gpm.tut3Obj->ActiveSelf());
+    ASSERT_TRUE(gpm.handGuild);
+    engine::Node* button = gpm.btnSuggest->GetNode();
+    EXPECT_EQ(button->SiblingIndex(), int(button->Parent()->ChildCount()) - 1);
+    // The score does not drain during the lesson.
+    Step(60 * 20);
+    EXPECT_FLOAT_EQ(gpm.starGroup->score, 100.0f);
+    const int hints = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST);
+    gpm.TouchSuggest();
+    EXPECT_FALSE(Config::isShowTut3);
+    EXPECT_FALSE(gpm.tut3Obj->ActiveSelf());
+    EXPECT_FALSE(gpm.handGuild);
+    EXPECT_TRUE(Config::GetTut_3_Finished());
+    EXPECT_EQ(button->SiblingIndex(), 2);
+    Step(120);
+    EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST), hints - 1);
+}
+
+TEST_F(GameScreen, HintLessonWithNoHintsKeepsTheVeil) {
+    Config::SetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST, 0);
+    GamePlayManager& gpm = OpenLevel(3);
+    StepUntilPlaying();
+    gpm.TouchSuggest();
+    EXPECT_FALSE(gpm.handGuild);
+    EXPECT_TRUE(gpm.tut3Obj->ActiveSelf());
+    EXPECT_TRUE(Config::isShowTut3);
+    EXPECT_FALSE(Config::GetTut_3_Finished());
+}
+
+TEST_F(GameScreen, ShuffleLessonOnlyOnTheFirstVisit) {
+    GamePlayManager& first = OpenLevel(4);
+    StepUntilPlaying();
+    EXPECT_TRUE(first.tut4Obj->ActiveSelf());
+    first.TouchShuffle();
+    EXPECT_TRUE(Config::GetTut_4_Finished());
+    GamePlayManager& second = OpenLevel(4);
+    StepUntilPlaying();
+    EXPECT_FALSE(second.tut4Obj->ActiveSelf());
+    EXPECT_FALSE(second.handGuild);
+}
+
+TEST_F(GameScreen, LevelOneLessonShowsItsVeil) {
+    GamePlayManager& gpm = OpenLevel(1);
+    StepUntilPlaying();
+    EXPECT_TRUE(gpm.tut1Obj->ActiveSelf());
+    gpm.HideTut1();
+    EXPECT_FALSE(gpm.tut1Obj->ActiveSelf());
+    EXPECT_TRUE(Config::GetTut_1_Finished());
+}
+
+// ---- win and loss ------------------------------------------------------------------------------
+
+TEST_F(GameScreen, WinRaisesTheStoredLevelOnce) {
+    engine::Prefs().SetInt(Config::CURR_LEVEL, 7);
+    Config::LoadPlayerData();
+    GamePlayManager& gpm = OpenPlay();
+    StepUntilPlaying();
+    int star = -1, coin = -1;
+    gpm.popups.openWin = [&](int level, int s, int c) {
+        EXPECT_EQ(level, 7);
+        star = s;
+        coin = c;
+        return true;
+    };
+    gpm.SetGameWin();
+    gpm.SetGameWin();  // a repeated report opens nothing more
+    EXPECT_EQ(Config::gameState, GAME_STATE::WIN);
+    EXPECT_EQ(CountEvents("LogLevelWin"), 1);
+    EXPECT_EQ(EventValue("LogLevelWin", "level"), "7");
+    EXPECT_EQ(star, 3);
+    EXPECT_EQ(coin, GameLevelManager::instance->configLevelGame.listRewards_CoinValue[3]);
+    EXPECT_EQ(engine::Prefs().GetInt(Config::CURR_LEVEL, 0), 8);
+    EXPECT_EQ(Config::currSelectLevel, 8);
+    EXPECT_FALSE(gpm.btnPause->Interactable());
+    EXPECT_FALSE(gpm.btnShuffle->Interactable());
+}
+
+TEST_F(GameScreen, WinningAnEarlierLevelLeavesTheStoredLevel) {
+    engine::Prefs().SetInt(Config::CURR_LEVEL, 30);
+    Config::LoadPlayerData();
+    GamePlayManager& gpm = OpenLevel(12);
+    StepUntilPlaying();
+    gpm.SetGameWin();
+    EXPECT_EQ(engine::Prefs().GetInt(Config::CURR_LEVEL, 0), 30);
+    EXPECT_EQ(Config::currSelectLevel, 30);
+}
+
+TEST_F(GameScreen, RatePromptHalfASecondAfterWinningEveryFifthLevelFromTwenty) {
+    struct Case {
+        int level;
+        bool rated;
+        bool prompt;
+    };
+    const Case cases[] = {{20, false, true}, {25, false, true}, {15, false, false}, {21, false, false},
+                          {30, true, false}};
+    for (const Case& c : cases) {
+        if (c.rated) Config::SetRate();
+        GamePlayManager& gpm = OpenLevel(c.level);
+        StepUntilPlaying();
+        int asked = 0;
+        gpm.popups.openRate = [&] { ++asked; return true; };
+        gpm.SetGameWin();
+        Step(29);
+        EXPECT_EQ(asked, 0) << c.level;
+        Step(2);
+        EXPECT_EQ(asked, c.prompt ? 1 : 0) << c.level;
+    }
+}
+
+TEST_F(GameScreen, LossIsReportedOnceAndARevivePlaysOn) {
+    GamePlayManager& gpm = OpenLevel(2);
+    StepUntilPlaying();
+    bool offeredRevive = false;
+    gpm.popups.openLose = [&](int level, bool isRevive) {
+        EXPECT_EQ(level, 2);
+        offeredRevive = !isRevive;
+        return true;
+    };
+    gpm.SetGameLose();
+    gpm.SetGameLose();
+    EXPECT_EQ(CountEvents("LogLevelLose"), 1);
+    EXPECT_EQ(EventValue("LogLevelLose", "level"), "2");
+    EXPECT_EQ(Config::gameState, GAME_STATE::LOSE);
+    EXPECT_TRUE(offeredRevive);
+    gpm.SetRevive_Success();
+    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    EXPECT_TRUE(gpm.btnPause->Interactable());
+    EXPECT_TRUE(gpm.btnUndo->Interactable());
+    EXPECT_FALSE(gpm.btnSuggest->Interactable());  // still locked on level 2
+    EXPECT_FALSE(gpm.btnShuffle->Interactable());
+    gpm.SetGameLose();
+    EXPECT_FALSE(offeredRevive);  // the second loss offers no revive
+}
+
+TEST_F(GameScreen, TestModeGrantsEightyEightOfEachBooster) {
+    API::SetTestMode(true);
+    OpenLevel(9);
+    for (ITEMHELP_TYPE t : {ITEMHELP_TYPE::UNDO, ITEMHELP_TYPE::SUGGEST, ITEMHELP_TYPE::SHUFFLE})
+        EXPECT_EQ(Config::GetCount_ItemHelp(t), 88);
+}
+
+TEST_F(GameScreen, ControlsComeInOnTheirTimeline) {
+    GamePlayManager& gpm = OpenLevel(9);  // the start step ran in this frame
+    EXPECT_FALSE(gpm.btnUndo->GetNode()->ActiveSelf());
+    EXPECT_FALSE(gpm.btnPause->GetNode()->ActiveSelf());
+    auto shown = [](const engine::WeakRef<FKUIButton>& b) { return b->GetNode()->ActiveSelf(); };
+    const int undo = StepUntil([&] { return shown(gpm.btnUndo); }, 120);
+    EXPECT_NEAR(undo, 12, 1);  // 0.2 s
+    EXPECT_TRUE(gpm.bgFooter->ActiveSelf());
+    EXPECT_FALSE(shown(gpm.btnSuggest));
+    const auto sounds = engine::GetAudio().TakeRequestedSounds();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "showView"), sounds.end());
+    const int suggest = undo + StepUntil([&] { return shown(gpm.btnSuggest); }, 120);
+    EXPECT_NEAR(suggest, 30, 1);  // 0.5 s
+    EXPECT_TRUE(gpm.txtLevel->GetNode()->ActiveSelf());
+    EXPECT_TRUE(gpm.starGroup->GetNode()->ActiveSelf());
+    EXPECT_FALSE(shown(gpm.btnShuffle));
+    const int shuffle = suggest + StepUntil([&] { return shown(gpm.btnShuffle); }, 120);
+    EXPECT_NEAR(shuffle, 42, 1);  // 0.7 s
+    EXPECT_TRUE(shown(gpm.btnPause));
+    EXPECT_TRUE(shown(gpm.btnWatchVideo));
+}
+
+}  // namespace
+}  // namespace screen_test
