@@ -13,10 +13,11 @@ namespace {
 // higher floor always covers a lower one; hovered and moving tiles sit above every floor; the
 // tutorial layers sit above the game's UI so that a tutorial can lift one tile or button over
 // its dark overlay; popups and "Top" cover everything.
-constexpr std::array<std::string_view, 19> kLayers = {
-    "Default", "BG",     "Floor1", "Floor2",   "Floor3",  "Floor4", "Floor5",
-    "Floor6",  "Floor7", "Floor8", "Hover",    "Move",    "UI",     "TutUI",
-    "Tut",     "TutHover", "TutMove", "Popup", "Top",
+// A level map may carry up to 16 floors, so there is a layer for each.
+constexpr std::array<std::string_view, 27> kLayers = {
+    "Default", "BG",      "Floor1",  "Floor2",  "Floor3",  "Floor4",  "Floor5",   "Floor6",  "Floor7",
+    "Floor8",  "Floor9",  "Floor10", "Floor11", "Floor12", "Floor13", "Floor14",  "Floor15", "Floor16",
+    "Hover",   "Move",    "UI",      "TutUI",   "Tut",     "TutHover", "TutMove", "Popup",   "Top",
 };
 
 }  // namespace
