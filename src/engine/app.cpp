@@ -306,7 +306,7 @@ int App::Run(const GameHooks& hooks) {
             }
             code = driver.Run(f, std::cout, std::cerr);
         }
-        if (options_.headless || code != 0) return code;
+        if (options_.headless || code != 0 || quit_) return code;
     }
     if (options_.headless) return 0;
     if (windowLoop) code = windowLoop();

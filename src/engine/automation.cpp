@@ -322,6 +322,7 @@ int AutomationDriver::RunLine(const std::string& rawLine, int lineNumber, std::o
             return kExitExpectFailed;
         }
     } else if (cmd == "quit") {
+        App::Get().Quit(kExitOk);
         return kExitOk;
     } else {
         std::string error;
