@@ -221,7 +221,11 @@ int App::WindowLoop() {
 }
 
 void App::SetFocus(bool gained) {
-    if (!gained) GetInput().Reset();
+    if (!gained) {
+        GetInput().Reset();
+        // A phone may end a game in the background without warning: put every save on disk now.
+        Prefs().Flush();
+    }
     if (hooks_.onFocus) hooks_.onFocus(gained);
 }
 
