@@ -42,6 +42,9 @@ Image* AddBlocker(Node* node) {
         img->color = Color::Clear();
     }
     img->raycastTarget = true;
+    // Added here rather than left to the blocker's Awake, which an inactive node runs only
+    // when it is first shown.
+    if (!node->GetComponent<TouchArea>()) node->AddComponent<TouchArea>();
     if (!node->GetComponent<Blocker>()) node->AddComponent<Blocker>();
     return img;
 }

@@ -11,12 +11,20 @@ void IconNotification::Awake() { iconNotify = GetNode()->GetComponent<engine::Im
 void IconNotification::OnCloned(const engine::CloneMap& map) {
     iconNotify = map.Remap(iconNotify);
     _sequence = {};
+    restRecorded_ = false;
 }
 
 void IconNotification::ShowAnimation() {
     engine::Node* n = GetNode();
     if (!n) return;
     _sequence.Kill();
+    // A restart begins from the badge's resting scale (taken at the first pulse), not from
+    // wherever the stopped pulse left it.
+    if (!restRecorded_) {
+        restScale_ = n->LocalScale();
+        restRecorded_ = true;
+    }
+    n->SetLocalScale(restScale_);
     a_ = engine::random::Range(0.2f, 2.0f);
     d_ = engine::random::Range(1.0f, 1.5f);
     n_ = engine::random::Range(3, 6);  // 3, 4 or 5 swings

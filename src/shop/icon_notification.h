@@ -15,7 +15,8 @@ public:
     /// The image of the same object, taken when created.
     engine::WeakRef<engine::Image> iconNotify;
 
-    /// Stops any running pulse and starts a new one with fresh random timings.
+    /// Stops any running pulse and starts a new one with fresh random timings, from the
+    /// badge's resting scale.
     void ShowAnimation();
     /// The running pulse sequence.
     const engine::SequenceHandle& Sequence() const { return _sequence; }
@@ -34,4 +35,6 @@ private:
     engine::SequenceHandle _sequence;
     float a_ = 0, d_ = 0;
     int n_ = 0;
+    engine::Vec3 restScale_{1, 1, 1};
+    bool restRecorded_ = false;
 };

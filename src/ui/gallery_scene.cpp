@@ -156,8 +156,7 @@ void Build(engine::Scene& scene) {
     Node* popupRoot = canvasNode->AddChild("GalleryPopup");
     Node* dim = AddImage(popupRoot, "dim", "UI/Common/white_pixel", {0, 0}, {1080, 1920});
     dim->GetComponent<engine::Image>()->color = Color{0.05f, 0.02f, 0.12f, 0.6f};
-    dim->AddComponent<engine::Blocker>();
-    dim->AddComponent<engine::TouchArea>();
+    dim->AddComponent<engine::Blocker>();  // brings its own touch area
     Node* panel = AddImage(popupRoot, "popup", "UI/Popup/panel_small", {0, -500});
     AddImage(panel, "ribbon", "UI/Popup/ribbon", {0, 380});
     AddText(panel, "txtTitle", "Popup", {0, 388}, {700, 110}, 60);
@@ -169,7 +168,6 @@ void Build(engine::Scene& scene) {
     auto* popupView = panel->AddComponent<FKUIView>("Anim/popup_show", "Anim/popup_hide");
     Node* lockGroup = popupRoot->AddChild("lockGroup");
     engine::AddBlocker(lockGroup);
-    lockGroup->AddComponent<engine::TouchArea>();
     auto* controller = popupRoot->AddComponent<GalleryPopup>();
     controller->lockGroup = lockGroup;
     controller->popup = popupView;

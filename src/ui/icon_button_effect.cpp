@@ -22,12 +22,22 @@ void IconButtonEffect::OnCloned(const engine::CloneMap& map) {
     iconEffect = map.Remap(iconEffect);
     sequence_ = {};
     listener_ = 0;
+    restRecorded_ = false;
 }
 
 void IconButtonEffect::PlayEffect() {
     engine::Node* icon = iconEffect.Get();
     if (!icon) return;
     sequence_.Kill();
+    // A later show restarts the effect from the icon's resting look: a pass cut short would
+    // otherwise leave it enlarged or tilted, and every pass after would pulse around that.
+    if (!restRecorded_) {
+        restScale_ = icon->LocalScale();
+        restRotation_ = icon->LocalRotation();
+        restRecorded_ = true;
+    }
+    icon->SetLocalScale(restScale_);
+    icon->SetLocalRotation(restRotation_);
     auto& tw = engine::Tweens();
     const engine::TargetRef target = icon->AsTarget();
     auto get = [icon] { return icon->LocalScale(); };

@@ -1,7 +1,8 @@
 #pragma once
 // IconButtonEffect: once its view has finished showing, the icon pulses five times, then
 // wobbles and bounces, and the whole pass plays forward and back without end. A later show of
-// the same view restarts the effect rather than stacking a second one on top.
+// the same view restarts the effect from the icon's resting scale and rotation (taken at the
+// first show) rather than stacking a second one on top.
 #include "engine/handle.h"
 #include "engine/node.h"
 #include "engine/signal.h"
@@ -29,4 +30,7 @@ public:
 private:
     engine::SequenceHandle sequence_;
     engine::ConnectionId listener_ = 0;
+    engine::Vec3 restScale_{1, 1, 1};
+    float restRotation_ = 0;
+    bool restRecorded_ = false;
 };

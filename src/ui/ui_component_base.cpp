@@ -139,22 +139,24 @@ void UIComponentBase::PlayShowHide(const UIAnimation& a, bool show) {
     const Vec3 offScale{a.scale.vec.x, a.scale.vec.y, startScale_.z};
     const float offAlpha = a.fade.amount;
 
+    // A show starts each enabled property off its place, a hide at its start value, whatever
+    // an earlier animation left there.
     if (a.move.enabled) {
-        if (show) n->SetLocalPosition(offPosition);
+        n->SetLocalPosition(show ? offPosition : startPosition_);
         auto h = Tweens().To(target, PosGet(n), PosSet(n), show ? startPosition_ : offPosition, a.move.duration);
         Configure(h, a.move);
     } else {
         ResetPosition();
     }
     if (a.rotate.enabled) {
-        if (show) n->SetLocalRotation(offRotation);
+        n->SetLocalRotation(show ? offRotation : startRotation_);
         auto h = Tweens().To(target, RotGet(n), RotSet(n), show ? startRotation_ : offRotation, a.rotate.duration);
         Configure(h, a.rotate);
     } else {
         ResetRotation();
     }
     if (a.scale.enabled) {
-        if (show) n->SetLocalScale(offScale);
+        n->SetLocalScale(show ? offScale : startScale_);
         auto h = Tweens().To(target, ScaleGet(n), ScaleSet(n), show ? startScale_ : offScale, a.scale.duration);
         Configure(h, a.scale);
     } else {
@@ -163,7 +165,7 @@ void UIComponentBase::PlayShowHide(const UIAnimation& a, bool show) {
     if (a.fade.enabled) {
         UICanvasGroup* g = Group();
         if (!g) g = n->AddComponent<UICanvasGroup>();
-        if (show) g->SetAlpha(offAlpha);
+        g->SetAlpha(show ? offAlpha : startAlpha_);
         engine::WeakRef<UICanvasGroup> gw(g);
         auto h = Tweens().To(
             target, [gw] { return gw ? gw->Alpha() : 1.f; }, [gw](float v) { if (gw) gw->SetAlpha(v); },

@@ -49,8 +49,9 @@ public:
     /// Sets the control's alpha, adding a UICanvasGroup to the node when needed.
     void SetAlpha(float alpha);
 
-    /// Plays a description on the control. Show and hide bring the enabled properties in from
-    /// off their place or take them away, resetting the disabled ones to their start values;
+    /// Plays a description on the control. Show brings the enabled properties in from off their
+    /// place to the start values, hide takes them from the start values away; both reset the
+    /// disabled ones to their start values;
     /// punch resets the enabled properties and punches them; state moves them relative to the
     /// start values and holds them there.
     void PlayAnimation(const UIAnimation& animation);

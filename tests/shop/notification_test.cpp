@@ -3,6 +3,9 @@
 // state; the chime silent while sound is off; the badge pulse's first punch within its window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "data/config.h"
 #include "engine/audio.h"
 #include "engine/random.h"
@@ -163,6 +166,38 @@ TEST_F(NotificationTest, BadgeStartsItsFirstPunchWithinItsWindow) {
         badge->Destroy();
         Step();
     }
+}
+
+
+TEST_F(NotificationTest, BadgePulseStaysAroundItsRestingScale) {
+    engine::random::Seed(11);
+    engine::Node* badge = root->AddChild("iconNotify");
+    badge->SetLocalScale({0.5f, 0.5f, 1});
+    auto* pulse = badge->AddComponent<IconNotification>();
+    Step();
+    // Pass after pass the pulse swings about the resting scale, never drifting away from it.
+    auto range = [&](int frames) {
+        float lo = 9, hi = -9;
+        for (int i = 0; i < frames; ++i) {
+            Step();
+            lo = std::min(lo, badge->LocalScale().x);
+            hi = std::max(hi, badge->LocalScale().x);
+        }
+        return std::pair{lo, hi};
+    };
+    const auto early = range(60 * 10);
+    const auto late = range(60 * 30);
+    EXPECT_NEAR(late.first, early.first, 0.02f);
+    EXPECT_NEAR(late.second, early.second, 0.02f);
+    EXPECT_LT(late.second, 0.5f + 0.2f + 0.2f + 1e-3f);  // punch and swing together at most
+
+    // Restarted in the middle of a punch: the new pulse begins from the resting scale.
+    while (std::abs(badge->LocalScale().x - 0.5f) < 0.05f) Step();
+    pulse->ShowAnimation();
+    EXPECT_FLOAT_EQ(badge->LocalScale().x, 0.5f);
+    const auto restarted = range(60 * 10);
+    EXPECT_NEAR(restarted.second - 0.5f, early.second - 0.5f, 0.2f);
+    EXPECT_GT(restarted.first, 0.5f - 0.2f - 1e-3f);
 }
 
 }  // namespace

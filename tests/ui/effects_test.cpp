@@ -2,6 +2,10 @@
 // that start once their view has shown, and the custom pointer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "engine/camera.h"
 #include "engine/canvas.h"
 #include "engine/input.h"
@@ -117,6 +121,40 @@ TEST_F(EffectsTest, IconEffectStartsOnlyAfterItsViewHasShown) {
     // Endless: still running long after.
     Step(600);
     EXPECT_TRUE(fx->Sequence().IsActive());
+}
+
+TEST_F(EffectsTest, ARepeatedShowRestartsTheIconFromItsRestingLook) {
+    engine::Node* popup = scene->CreateRoot("Popup");
+    FKUIView* v = MakeView(popup);
+    engine::Node* icon = v->GetNode()->AddChild("iconEffect");
+    auto* fx = popup->AddComponent<IconButtonEffect>();
+    fx->view = v;
+    fx->iconEffect = icon;
+    Step();
+    // The range the icon covers over two passes (forward and back, 6 s).
+    auto range = [&] {
+        float lo = 9, hi = -9, tilt = 0;
+        for (int i = 0; i < 360; ++i) {
+            Step();
+            lo = std::min(lo, icon->LocalScale().x);
+            hi = std::max(hi, icon->LocalScale().x);
+            tilt = std::max(tilt, std::abs(icon->LocalRotation()));
+        }
+        return std::array<float, 3>{lo, hi, tilt};
+    };
+    v->ShowView();
+    StepUntil([&] { return shown > 0; });
+    const auto first = range();
+    EXPECT_NEAR(first[0], 1.f, 1e-3f);  // the pulse comes back to the resting scale
+    // The popup closes and opens again in the middle of the wobble: enlarged and tilted.
+    Step(150);
+    ASSERT_GT(icon->LocalScale().x, 1.05f);
+    ASSERT_GT(std::abs(icon->LocalRotation()), 1.f);
+    v->GetNode()->SetActive(false);
+    v->ShowView();
+    StepUntil([&] { return shown > 1; });
+    const auto again = range();
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(again[k], first[k], 1e-3f) << k;
 }
 
 TEST_F(EffectsTest, BackLightTurnsNinetyDegreesASecondAfterTheShow) {

@@ -238,11 +238,27 @@ TEST_F(ViewTest, ShowAfterAHideAnimatesFromOffPlaceBackToTheStartValues) {
     EXPECT_NEAR(v->Alpha(), 1.f, 1e-5f);
 }
 
+TEST_F(ViewTest, HideStartsFromTheStartValuesWhateverWasLeftOnTheView) {
+    // Something else left the panel shrunk (a press state, a cut-short effect); the hide takes
+    // it from its full size away.
+    FKUIView* v = MakeView(0.3f, 0.3f);  // hide: scale 1 -> 0.5, linear
+    v->GetNode()->SetLocalScale({0.8f, 0.8f, 1});
+    v->HideView();
+    EXPECT_EQ(v->GetNode()->LocalScale(), (engine::Vec3{1, 1, 1}));
+    Step(9);  // half the hide
+    EXPECT_NEAR(v->GetNode()->LocalScale().x, 0.75f, 1e-3f);
+    StepUntil([&] { return c.hideDone > 0; });
+    EXPECT_NEAR(v->GetNode()->LocalScale().x, 0.5f, 1e-5f);
+}
+
 TEST_F(ViewTest, ViewsCountRealTimeWhateverTheTimeScale) {
     FKUIView* v = MakeView(0.31f, 0.31f);
     engine::app_time::SetTimeScale(0.f);
     v->ShowView();
-    EXPECT_EQ(StepUntil([&] { return c.showDone > 0; }), 26);
+    Step(9);  // the animation itself moves on real time too
+    EXPECT_NEAR(v->GetNode()->LocalScale().x, 0.5f + 0.5f * 9.f / (0.31f * 60.f), 1e-3f);
+    EXPECT_EQ(StepUntil([&] { return c.showDone > 0; }), 26 - 9);
+    EXPECT_EQ(v->GetNode()->LocalScale(), (engine::Vec3{1, 1, 1}));
     engine::app_time::SetTimeScale(1.f);
 }
 
