@@ -218,16 +218,18 @@ engine::Routine GameLevelManager::SetStartLevelGaME() {
 void GameLevelManager::ShowTut1_HandGuild() {
     engine::log::Info(kTag, "ShowTut1_HandGuildShowTut1_HandGuild");
     if (listItemTileTutorials.empty()) return;
-    if (!handGuild) {
-        handGuild = GetNode()->AddChild("HandGuide");
-        auto* sprite = handGuild->AddComponent<engine::SpriteRenderer>("HandGuide");
+    engine::Node* hand = handGuild.Get();
+    if (!hand) {
+        hand = GetNode()->AddChild("HandGuide");
+        auto* sprite = hand->AddComponent<engine::SpriteRenderer>("HandGuide");
         sprite->SetSortingLayer("TutMove");
         sprite->SetSortingOrder(1000);
         // The hand taps in place.
-        engine::DOScale(handGuild, 0.9f, 0.4f).SetEase(engine::Ease::InOutQuad).SetLoops(-1, engine::LoopType::Yoyo);
+        engine::DOScale(hand, 0.9f, 0.4f).SetEase(engine::Ease::InOutQuad).SetLoops(-1, engine::LoopType::Yoyo);
+        handGuild = hand;
     }
     const Vec3 p = listItemTileTutorials.front()->GetNode()->WorldPosition();
-    handGuild->SetWorldPosition({p.x, p.y, 0});
+    hand->SetWorldPosition({p.x, p.y, 0});
 }
 
 void GameLevelManager::SetNextTut1(ItemTile* itemTile) {
@@ -236,10 +238,8 @@ void GameLevelManager::SetNextTut1(ItemTile* itemTile) {
         ShowTut1_HandGuild();
         return;
     }
-    if (handGuild) {
-        handGuild->Destroy();
-        handGuild = nullptr;
-    }
+    if (engine::Node* hand = handGuild.Get()) hand->Destroy();
+    handGuild.Reset();
     host->HideTut1();
     if (slotBG)
         if (auto* sprite = slotBG->GetComponent<engine::SpriteRenderer>()) sprite->SetSortingLayer("Default");
@@ -404,6 +404,12 @@ void GameLevelManager::SetUndoAll() {
     while (!listCheckUndo_ItemTileSlots.empty()) ReturnSlotTileToFloor(listCheckUndo_ItemTileSlots.back(), false);
 }
 
+bool GameLevelManager::IsOnItsFloor(const ItemTile* tile) const {
+    const int f = tile->floorIndex;
+    return f >= 0 && size_t(f) < listFloors.size() && listFloors[size_t(f)] &&
+           tile->GetNode()->Parent() == listFloors[size_t(f)];
+}
+
 void GameLevelManager::CollectBoardTiles(std::vector<ItemTile*>& out) const {
     out.clear();
     for (const engine::Node* f : listFloors) {
@@ -526,9 +532,11 @@ engine::Routine GameLevelManager::SetSuggest_IEnumerator(std::vector<ItemTile*> 
     co_await engine::WaitSeconds{0.02f};
     for (size_t i = 0; i < refs.size(); ++i) {
         ItemTile* t = refs[i].Get();
-        // A tile the player took meanwhile is already on its way; a full tray leaves the rest
-        // of the hint on the board, still free to take.
-        if (t && t->itemTileState == ITEMTILE_STATE::FLOOR) {
+        // A tile the player took meanwhile is already on its way and is not taken twice; a tile
+        // still on its floor is taken, even one Undo is bringing back (the hint wins over that
+        // return as Undo wins over a flight). A full tray leaves the rest of the hint on the
+        // board, still free to take.
+        if (t && IsOnItsFloor(t)) {
             if (!IsItemTileMoveToSlot()) {
                 engine::log::Info(kTag, "Chua the chuyen xuong slot");
                 co_return;

@@ -75,7 +75,8 @@ public:
     ItemTileKindMap dicItemTiles;
     ItemTileKindMap dicItemTiles_ALL;
     std::vector<ItemTile*> listItemTileTutorials;
-    engine::Node* handGuild = nullptr;
+    // The tutorial hand, a child of the board; seen as gone once destroyed.
+    engine::WeakRef<engine::Node> handGuild;
 
     // ---- load failure seam
     // True once generation refused the level (place count not a multiple of 3); the board
@@ -137,6 +138,8 @@ public:
     // ---- queries for the game screen and the automation state
     // Board tiles: children of the floor parents, floor 0 first, each floor in child order.
     void CollectBoardTiles(std::vector<ItemTile*>& out) const;
+    // True while the tile is a child of its floor parent (resting, flying in, or coming back by Undo).
+    bool IsOnItsFloor(const ItemTile* tile) const;
     int FloorCount() const { return int(listFloors.size()); }
 
     // ---- engine

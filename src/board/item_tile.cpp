@@ -147,8 +147,9 @@ engine::Routine ItemTile::SetTouch_Available_IEnumerator() {
 }
 
 void ItemTile::StartDelayedUncover() {
-    StopRoutine(uncover_Routine);
-    uncover_Routine = StartRoutine(SetTouch_Available_IEnumerator());
+    // Every uncovering end starts its own timer: a later end (a lower tile leaving) must not
+    // push back an uncover that is already due.
+    StartRoutine(SetTouch_Available_IEnumerator());
 }
 
 bool ItemTile::IsCovered() const { return itemTileCheckCollision && itemTileCheckCollision->countCollision >= 1; }

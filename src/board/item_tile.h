@@ -106,5 +106,4 @@ private:
 
     engine::TweenHandle moveStart_Tween;  // entrance flight
     engine::TweenHandle hover_Tween;
-    engine::RoutineHandle uncover_Routine;
 };

@@ -1,6 +1,6 @@
-// The boosters on the board: the hint's rules and its routine (with a full tray and with a hint
-// tile taken by the player meanwhile), Undo (order, after a clear, in mid-flight, covered tiles),
-// Shuffle, revive, and the board's part of the automation state.
+// The boosters on the board: the hint's rules and its routine (with a full tray, with a hint tile
+// taken by the player meanwhile, with one that Undo is bringing back), Undo (order, after a clear,
+// in mid-flight, covered tiles), Shuffle, revive, and the board's part of the automation state.
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -68,6 +68,12 @@ TEST_F(Boosters, TheHintFollowsItsRules) {
          {{10, A}, {11, A}},
          {"10"}},
         {"a full tray has no hint", {A, B, C, D, E, F, G}, {{12, B}, {13, B}, {14, B}}, {}},
+        {"a single with two free partners takes the two met last", {A}, {{5, A}, {22, A}}, {"22", "5"}},
+        {"a pair in a tray of six takes its free third by the first rule", {A, A, B, C, D, E}, {{10, A}, {22, A}}, {"22"}},
+        {"a pair in a full tray gets nothing, even with a free third", {A, A, B, C, D, E, F}, {{22, A}}, {}},
+        {"six singles get nothing, whatever is free", {A, B, C, D, E, F}, {{6, A}, {22, A}, {12, G}, {13, G}, {14, G}}, {}},
+        {"four in the tray still take a free triple", {A, B, C, D}, {{12, G}, {13, G}, {14, G}}, {"14", "13", "12"}},
+        {"five in the tray never take a triple", {A, B, C, D, E}, {{12, G}, {13, G}, {14, G}}, {}},
     };
     for (const Case& c : cases) {
         Setup(c.tray, c.kinds);
@@ -142,6 +148,29 @@ TEST_F(Boosters, AHintTileTakenByThePlayerMeanwhileIsNotTakenTwice) {
     EXPECT_TRUE(board->listCheckUndo_ItemTileSlots.empty());
     for (const char* name : {"12", "13", "14"}) EXPECT_EQ(TileNamed(name), nullptr) << name;
     EXPECT_EQ(Tiles().size(), 21u);
+}
+
+// A hint tile that Undo is still bringing back is taken all the same: the hint has been paid
+// for and its triple must not be broken.
+TEST_F(Boosters, AHintTakesItsTileEvenWhileUndoIsBringingItBack) {
+    Setup({}, {{12, B}, {13, B}, {14, B}});
+    TakeAndLand(TileNamed("14"));
+    board->SetUndo();
+    ItemTile* t14 = TileNamed("14");
+    ASSERT_EQ(t14->GetNode()->Parent(), board->listFloors[0]);
+    ASSERT_NE(t14->itemTileState, ITEMTILE_STATE::FLOOR);  // still on its way back
+    host.calls.clear();
+    board->SetSuggest();
+    ASSERT_EQ(host.Count("SetSuggestSuccess"), 1);
+    Step(2);
+    EXPECT_EQ(t14->itemTileState, ITEMTILE_STATE::MOVE_TO_SLOT);
+    ASSERT_FALSE(board->listItemSlots.empty());
+    EXPECT_EQ(board->listItemSlots[0]->itemTile, t14);
+    StepSeconds(1.0f);
+    EXPECT_EQ(host.Count("free_block"), 1);
+    EXPECT_TRUE(board->listItemSlots.empty());
+    EXPECT_TRUE(board->listCheckUndo_ItemTileSlots.empty());
+    for (const char* name : {"12", "13", "14"}) EXPECT_EQ(TileNamed(name), nullptr) << name;
 }
 
 TEST_F(Boosters, UndoReturnsTheLatestTakeStillInTheTray) {

@@ -1,5 +1,6 @@
 // Reading the floor grids, dealing the kinds in triples, the tiles made from the template, the
 // level-1 tutorial triple, the entrance timeline and the refusal of a board that cannot be cleared.
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -198,6 +199,33 @@ TEST_F(Generation, EntranceTimeline) {
     }
 }
 
+// The entrance flight eases InBack over 1 s: the tile first backs away beyond its start, and at
+// 0.7 s it has come only a tenth of the way.
+TEST_F(Generation, TilesFlyInEasedInBack) {
+    Build(MakeAsset({{{0, 0}, Row(3)}}));
+    Step();  // the start step
+    ItemTile* t = Tiles()[0];
+    const engine::Vec3 cell = t->CellLocalPosition();
+    engine::Vec3 start = t->GetNode()->LocalPosition();
+    const float sx = start.x - cell.x, sy = start.y - cell.y;
+    const float length = std::sqrt(sx * sx + sy * sy);
+    ASSERT_GT(length, 11.9f);
+    // The share of the way still to go, measured along the start offset.
+    auto left = [&] {
+        const engine::Vec3 p = t->GetNode()->LocalPosition();
+        return ((p.x - cell.x) * sx + (p.y - cell.y) * sy) / (length * length);
+    };
+    auto inBack = [](float u) { return u * u * (2.70158f * u - 1.70158f); };
+    Step(17);  // 0.3 s
+    EXPECT_GT(left(), 1.05f);
+    EXPECT_NEAR(left(), 1 - inBack(0.3f), 0.03f);
+    Step(24);  // 0.7 s
+    EXPECT_NEAR(left(), 1 - inBack(0.7f), 0.04f);
+    Step(19);  // 1.0 s
+    EXPECT_NEAR(left(), 0.0f, 1e-4f);
+    EXPECT_EQ(t->itemTileState, ITEMTILE_STATE::FLOOR);
+}
+
 TEST_F(Generation, TheTrayBackgroundIsHiddenThenRises) {
     Build(MakeAsset({{{0, 0}, Row(3)}}));
     Step();
@@ -208,6 +236,9 @@ TEST_F(Generation, TheTrayBackgroundIsHiddenThenRises) {
     StepSeconds(0.05f);
     EXPECT_TRUE(board->slotBG->ActiveSelf());
     EXPECT_LT(board->slotBG->LocalPosition().y, -0.1f);
+    // Halfway through the 0.5 s rise, OutQuart has done fifteen sixteenths of it.
+    Step(12);
+    EXPECT_NEAR(board->slotBG->LocalPosition().y, -5.0f / 16.0f, 0.1f);
     StepSeconds(0.5f);
     EXPECT_FLOAT_EQ(board->slotBG->LocalPosition().y, 0.0f);
 }

@@ -8,6 +8,8 @@ namespace {
 
 using Tray = BoardTest;
 
+float OutQuad(float u) { return u * (2 - u); }
+
 constexpr ITEM_TYPE A = ITEM_1, B = ITEM_2, C = ITEM_3, D = ITEM_4, E = ITEM_5, F = ITEM_6, G = ITEM_7;
 
 // ---------------------------------------------------------------- cover
@@ -39,6 +41,26 @@ TEST_F(Tray, ATileCoveredByTwoIsFreedOneTenthOfASecondAfterTheSecondLeaves) {
     Step(2);
     EXPECT_TRUE(low->IsTouchable());
     EXPECT_FALSE(low->shadow->IsEnabled());
+}
+
+// Each uncovering end starts its own 0.1 s timer: a lower tile leaving while an uncover is due
+// does not push that uncover back.
+TEST_F(Tray, AnUncoverAlreadyDueIsNotPushedBackByALaterEnd) {
+    // z on floor 0 lies under m on floor 1, which lies under h on floor 2; h does not reach z.
+    BuildAndPlay(MakeAsset({{{0, 0}, {{0, 0}}}, {{0.6f, 0}, {{0, 0}}}, {{1.5f, 0}, {{0, 0}}}}));
+    ItemTile* z = TileNamed("0");
+    ItemTile* m = TileNamed("1");
+    ItemTile* h = TileNamed("2");
+    ASSERT_EQ(z->itemTileCheckCollision->countCollision, 1);
+    ASSERT_EQ(m->itemTileCheckCollision->countCollision, 1);
+    Take(h);
+    Step(3);  // m's uncover is due 0.1 s after the end seen in the first of these frames
+    z->SetItemTileSuggest();  // the hint pulls the covered z from under m
+    Step(3);
+    EXPECT_FALSE(m->IsTouchable());
+    Step(1);
+    EXPECT_TRUE(m->IsTouchable());
+    EXPECT_FALSE(m->shadow->IsEnabled());
 }
 
 TEST_F(Tray, OnlyStrictlyHigherFloorsCover) {
@@ -121,7 +143,12 @@ TEST_F(Tray, AFlightTakesThreeTenthsOfASecondWithItsSounds) {
     Take(t);
     EXPECT_EQ(host.Count("block_click"), 1);
     EXPECT_EQ(host.Count("HideTut_HandGuide"), 1);
-    StepSeconds(0.4f);
+    // Halfway, the tile has covered three quarters of its way (OutQuad over 0.3 s).
+    const engine::Vec3 from = t->GetNode()->LocalPosition();
+    Step(9);
+    EXPECT_NEAR(t->GetNode()->LocalPosition().x, from.x * (1 - OutQuad(9.0f / 18.0f)), 0.1f);
+    EXPECT_NEAR(t->GetNode()->LocalPosition().y, from.y * (1 - OutQuad(9.0f / 18.0f)), 0.1f);
+    StepSeconds(0.25f);
     EXPECT_NEAR(double(host.FrameOf("sfx_wind") - int64_t(f0)), 6, 1);
     EXPECT_NEAR(double(host.FrameOf("blockMoveFinish") - int64_t(f0)), 18, 1);
     EXPECT_EQ(t->GetNode()->Parent(), board->listItemSlots[0]->GetNode());
@@ -157,6 +184,42 @@ TEST_F(Tray, ATripleClearsAtTheLandingAndTheTrayClosesUp) {
     StepSeconds(0.25f);
     EXPECT_NEAR(bSlot->GetNode()->LocalPosition().x, -3.6f, 1e-4f);
     EXPECT_EQ(host.Count("SetGameWin"), 0);
+}
+
+// The tray makes room 0.01 s after a take and closes up 0.3 s after a clear; each reflow moves a
+// slot in 0.2 s with OutQuad.
+TEST_F(Tray, ReflowsStartAfterOneHundredthAndThreeTenthsOfASecond) {
+    BuildAndPlay(MakeAsset({{{0, 0}, Row(6)}}));
+    const auto tiles = Tiles();
+    const ITEM_TYPE kinds[] = {A, B, A, A, C, C};
+    for (size_t i = 0; i < 6; ++i) SetKind(tiles[i], kinds[i]);
+    TakeAndLand(tiles[0]);
+    TakeAndLand(tiles[1]);
+    StepSeconds(0.3f);
+    ItemTileSlot* bSlot = board->listItemSlots[1];
+    ASSERT_NEAR(bSlot->GetNode()->LocalPosition().x, -2.4f, 1e-4f);
+
+    Take(tiles[2]);  // A goes between A and B: B makes room
+    EXPECT_NEAR(bSlot->GetNode()->LocalPosition().x, -2.4f, 1e-4f);
+    Step(1);
+    EXPECT_GT(bSlot->GetNode()->LocalPosition().x, -2.4f + 1e-3f);
+    Step(6);  // 0.1 s into the 0.2 s move, a frame either way
+    EXPECT_NEAR(bSlot->GetNode()->LocalPosition().x, -2.4f + 1.2f * OutQuad(0.55f), 0.1f);
+    StepSeconds(0.3f);
+    EXPECT_NEAR(bSlot->GetNode()->LocalPosition().x, -1.2f, 1e-4f);
+
+    Take(tiles[3]);  // the third A: inserted at 2, B goes to 3, and the triple clears at landing
+    StepSeconds(0.3f);
+    ASSERT_EQ(host.Count("free_block"), 1);
+    ASSERT_EQ(board->listItemSlots.size(), 1u);
+    const float atLanding = bSlot->GetNode()->LocalPosition().x;
+    EXPECT_NEAR(atLanding, 0.0f, 1e-3f);
+    Step(17);
+    EXPECT_NEAR(bSlot->GetNode()->LocalPosition().x, atLanding, 1e-4f);  // still waiting for the clear
+    Step(1 + 6);
+    EXPECT_NEAR(bSlot->GetNode()->LocalPosition().x, -3.6f * OutQuad(0.55f), 0.25f);
+    StepSeconds(0.2f);
+    EXPECT_NEAR(bSlot->GetNode()->LocalPosition().x, -3.6f, 1e-4f);
 }
 
 TEST_F(Tray, TheFirstThreeOfAKindClearIncludingOneStillInFlight) {
@@ -316,7 +379,7 @@ TEST_F(Tray, LevelOneTutorialLeadsThroughTheThreePreparedTiles) {
     ItemTile* first = board->listItemTileTutorials[0];
     ItemTile* second = board->listItemTileTutorials[1];
     ItemTile* third = board->listItemTileTutorials[2];
-    ASSERT_NE(board->handGuild, nullptr);
+    ASSERT_NE(board->handGuild.Get(), nullptr);
     EXPECT_NEAR(board->handGuild->WorldPosition().x, first->GetNode()->WorldPosition().x, 1e-4f);
 
     // Other tiles neither react nor hover.
@@ -333,7 +396,7 @@ TEST_F(Tray, LevelOneTutorialLeadsThroughTheThreePreparedTiles) {
     TakeAndLand(first);
     EXPECT_NEAR(board->handGuild->WorldPosition().x, third->GetNode()->WorldPosition().x, 1e-4f);
     Take(third);
-    EXPECT_EQ(board->handGuild, nullptr);
+    EXPECT_EQ(board->handGuild.Get(), nullptr);
     EXPECT_EQ(host.Count("HideTut1"), 1);
     EXPECT_FALSE(Config::CheckTutorial_1());
     EXPECT_EQ(board->slotBG->GetComponent<engine::SpriteRenderer>()->SortingLayerName(), "Default");
