@@ -93,6 +93,12 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
     return o;
 }
 
+namespace {
+constexpr const char* kNoDisplay =
+    "No display found. To see the game without one, run scripts/demo.sh: it plays the opening of the game "
+    "headless and writes screenshots into demo_shots/.";
+}  // namespace
+
 App& App::Get() {
     static App app;
     return app;
@@ -125,13 +131,20 @@ bool App::Init(const AppOptions& options, std::string& error) {
         return false;
     }
 
+    // On a Linux desktop with neither X nor Wayland there is no display to find: say so before
+    // SDL tries its drivers one by one and prints their own complaints.
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (!options.headless && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
+        error = kNoDisplay;
+        Prefs().Close();
+        return false;
+    }
+#endif
     auto created = Window::Create(options.headless);
     if (!created.window) {
         // One line a player can act on, not SDL's own words alone.
         error = options.headless ? "cannot start the headless renderer: " + created.error
-                                 : "No display found (" + created.error +
-                                       "). To see the game without one, run scripts/demo.sh: it plays the opening "
-                                       "headless and writes screenshots to build/demo/.";
+                                 : std::string(kNoDisplay) + " (" + created.error + ")";
         Prefs().Close();
         return false;
     }

@@ -1,6 +1,8 @@
 // The desktop back end: an SDL window with an accelerated renderer.
 #include <fmt/format.h>
 
+#include <string>
+
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/screen.h"
@@ -61,6 +63,17 @@ Window::CreateResult CreateDesktopWindow() {
         result.error = SDL_GetError();
         return result;
     }
+    // Without a display SDL may fall back on a driver that shows nothing; a player would stare
+    // at a terminal that seems to hang. Those count as "no display" unless asked for by name.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    const std::string name = driver ? driver : "";
+    if ((name == "offscreen" || name == "dummy" || name == "evdev") && !(asked && name == asked)) {
+        result.error = "only the '" + name + "' video driver is available";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return result;
+    }
+    log::Info("Window", "video driver {}", name);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_Window* w = SDL_CreateWindow("Tile Trio", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);

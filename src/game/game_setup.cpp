@@ -4,6 +4,7 @@
 
 #include "ads/api.h"
 #include "data/config.h"
+#include "engine/app_time.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/node.h"
@@ -24,6 +25,7 @@ class PreLoadScenManager : public engine::ComponentBase<PreLoadScenManager> {
 public:
     void Start() override {
         engine::log::SetEnabled(false);
+        engine::app_time::SetTargetFrameRate(60);
         LoadPlayerDataAndMusic();
         engine::App::Get().Scenes().LoadSceneAsync(play_scene::kName);
     }

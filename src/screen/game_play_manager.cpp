@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/pref_store.h"
 #include "engine/resources.h"
+#include "engine/scene.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
 #include "menu/sound_manager.h"
@@ -307,5 +308,9 @@ engine::Routine GamePlayManager::OpenRatePopupDelayed() {
 }
 
 bool GamePlayManager::IsPopupOnScreen(std::string_view popup) const {
-    return popups.isOnScreen && popups.isOnScreen(popup);
+    if (popups.isOnScreen) return popups.isOnScreen(popup);
+    // A popup's root carries its component's name: it is on screen while that object is active
+    // in the scene, whether or not the popup filled in its hook.
+    const engine::Scene* scene = GetNode()->GetScene();
+    return scene && scene->Find(popup) != nullptr;
 }

@@ -142,6 +142,7 @@ public:
         std::function<bool(ITEMHELP_TYPE type)> openFreeItem;
         std::function<bool(const std::vector<ConfigItemShopData>& list, bool isShowCollectx2)> openReward;
         // Whether the named popup ("SpinPopup", "FreeItemPopup", "ShopPopup2") is on screen.
+        // Empty: an active object of that name in the game scene is the popup on screen.
         std::function<bool(std::string_view name)> isOnScreen;
     };
     Popups popups;

@@ -80,7 +80,8 @@ void GamePlayManager::PlaceHand(const char* resource, engine::Node* target) {
     engine::Node* hand = handGuild.Get();
     if (!hand) {
         engine::Node* parent = handParent ? handParent.Get() : GetNode();
-        hand = parent->AddChild("HandGuide");
+        // Named after the field, so that a script finds the hand as it finds any screen part.
+        hand = parent->AddChild("handGuild");
         auto* img = hand->AddComponent<engine::Image>(resource);
         img->SetNativeSize();
         img->raycastTarget = false;

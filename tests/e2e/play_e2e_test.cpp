@@ -224,6 +224,59 @@ TEST_F(PlayE2E, BoostersWorkOnTheBoardThroughTheirButtons) {
     EXPECT_EQ(game.State()["gameState"], "PLAYING");
 }
 
+// Whether the object tree holds an active object of that name under active parents.
+bool ActiveInTree(const json& node, const std::string& name) {
+    if (!node.is_object() || !node.value("active", false)) return false;
+    if (node.value("name", "") == name) return true;
+    for (const json& c : node.value("children", json::array()))
+        if (ActiveInTree(c, name)) return true;
+    return false;
+}
+bool TreeHas(GameProcess& game, const std::string& name) {
+    return ActiveInTree(json::parse(game.Ask("tree"), nullptr, false), name);
+}
+
+TEST_F(PlayE2E, HintLessonOfLevelThreeLetsOnlyTheHintButtonOn) {
+    GameProcess game(dir, 4, {"--scene", "Play", "--level", "3"});
+    game.Send("until gameState == \"PLAYING\" 10");
+    json s = game.State();
+    ASSERT_FALSE(s.is_discarded());
+    EXPECT_TRUE(TreeHas(game, "tut3Obj"));
+    EXPECT_TRUE(TreeHas(game, "handGuild"));
+    const std::vector<json> free = FreeTiles(s);
+    ASSERT_FALSE(free.empty());
+    game.Send("tap " + free.front()["name"].get<std::string>());
+    game.Send("wait 20");
+    s = game.State();
+    EXPECT_EQ(s["tray"].size(), 0u) << "a tile was taken during the lesson";
+    EXPECT_EQ(s["stars"]["score"], 100.0) << "the score drained during the lesson";
+    game.Send("tap btnSuggest");
+    game.Send("wait 1.5");
+    s = game.State();
+    EXPECT_EQ(s["boosters"]["SUGGEST"], 3);
+    std::vector<json> events(s["events"].begin(), s["events"].end());
+    const json* use = FindEvent(events, "LogUsePowerUp");
+    ASSERT_NE(use, nullptr);
+    EXPECT_EQ((*use)["data"]["type"], "Hint");
+    EXPECT_FALSE(TreeHas(game, "tut3Obj"));
+    EXPECT_FALSE(TreeHas(game, "handGuild"));
+    EXPECT_EQ(s["gameState"], "PLAYING");
+}
+
+TEST_F(PlayE2E, IdleHandPointsAfterTenSecondsAndATakeRemovesIt) {
+    GameProcess game(dir, 6, {"--scene", "Play", "--level", "6"});
+    game.Send("until gameState == \"PLAYING\" 10");
+    game.Send("wait 9.8");
+    EXPECT_FALSE(TreeHas(game, "handGuild"));
+    game.Send("wait 0.3");
+    EXPECT_TRUE(TreeHas(game, "handGuild"));
+    const json s = game.State();
+    ASSERT_FALSE(s.is_discarded());
+    game.Send("tap " + PickForTriple(s));
+    game.Send("wait 0.1");
+    EXPECT_FALSE(TreeHas(game, "handGuild"));
+}
+
 TEST_F(PlayE2E, SameSeedAndScriptGiveIdenticalStates) {
     auto run = [&](const std::filesystem::path& d) {
         GameProcess game(d, 11, {"--scene", "Play", "--level", "12"});

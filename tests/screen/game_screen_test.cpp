@@ -5,10 +5,13 @@
 #include <fstream>
 
 #include "board/game_level_manager.h"
+#include "board/item_tile.h"
+#include "board/item_tile_slot.h"
 #include "board/level_asset.h"
 #include "engine/pref_store.h"
 #include "engine/resources.h"
 #include "engine/text_label.h"
+#include "engine/ui_image.h"
 #include "play_fixture.h"
 #include "screen/button_item_lock_manager.h"
 #include "screen/level_loader.h"
@@ -16,7 +19,23 @@
 namespace screen_test {
 namespace {
 
-using GameScreen = PlayFixture;
+class GameScreen : public PlayFixture {
+protected:
+    // A tile on the board that a tap could take: uncovered and touchable.
+    static ItemTile* FreeTile() {
+        std::vector<ItemTile*> tiles;
+        if (GameLevelManager::instance) GameLevelManager::instance->CollectBoardTiles(tiles);
+        for (ItemTile* t : tiles)
+            if (!t->IsCovered() && t->IsTouchable()) return t;
+        return nullptr;
+    }
+    static int TrayCount() {
+        int n = 0;
+        for (const ItemTileSlot* s : GameLevelManager::instance->listItemSlots)
+            if (s->itemTile) ++n;
+        return n;
+    }
+};
 
 // ---- level choice -----------------------------------------------------------------------
 
@@ -249,6 +268,8 @@ TEST_F(GameScreen, IdleHandComesAfterTenSecondsFromLevelFive) {
         EXPECT_EQ(target->Name(), c.target);
         EXPECT_NEAR(gpm.handGuild->WorldPosition().x, target->WorldPosition().x, 1e-3f);
         EXPECT_NEAR(gpm.handGuild->WorldPosition().y, target->WorldPosition().y, 1e-3f);
+        // A script finds the hand by its field's name.
+        EXPECT_EQ(gpm.GetNode()->GetScene()->Find("handGuild"), gpm.handGuild.Get()) << c.target;
         // A tap anywhere that counts removes it and starts the count again.
         gpm.HideTut_HandGuide();
         Step(1);
@@ -276,6 +297,27 @@ TEST_F(GameScreen, IdleHandStaysAwayWhileASpinPopupIsOnScreen) {
     EXPECT_TRUE(gpm.isShowAutoSuggest_Shuffle);
 }
 
+TEST_F(GameScreen, IdleHandSeesAPopupOnScreenByItsRootWithoutAHook) {
+    Config::SetSpin_LastTime();
+    struct Case {
+        const char* popup;
+        bool active;
+        bool hand;
+    };
+    const Case cases[] = {{"SpinPopup", true, false},   {"FreeItemPopup", true, false},
+                          {"ShopPopup2", true, false},  {"ShopPopup2", false, true},
+                          {"PausePopup2", true, true}};
+    for (const Case& c : cases) {
+        GamePlayManager& gpm = OpenLevel(6);
+        engine::Node* popup = gpm.GetNode()->GetScene()->CreateRoot(c.popup);
+        popup->SetActive(c.active);
+        StepUntilPlaying();
+        Step(601);
+        EXPECT_TRUE(gpm.isShowAutoSuggest_Shuffle) << c.popup;
+        EXPECT_EQ(bool(gpm.handGuild), c.hand) << c.popup << (c.active ? " on screen" : " hidden");
+    }
+}
+
 // ---- lessons --------------------------------------------------------------------------------
 
 TEST_F(GameScreen, HintLessonOnLevelThree) {
@@ -286,9 +328,13 @@ TEST_F(GameScreen, HintLessonOnLevelThree) {
     ASSERT_TRUE(gpm.handGuild);
     engine::Node* button = gpm.btnSuggest->GetNode();
     EXPECT_EQ(button->SiblingIndex(), int(button->Parent()->ChildCount()) - 1);
-    // The score does not drain during the lesson.
+    // The score does not drain during the lesson, and no tile can be taken.
     Step(60 * 20);
     EXPECT_FLOAT_EQ(gpm.starGroup->score, 100.0f);
+    ItemTile* tile = FreeTile();
+    ASSERT_NE(tile, nullptr);
+    tile->SetTouchItemTile();
+    EXPECT_EQ(TrayCount(), 0);
     const int hints = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST);
     gpm.TouchSuggest();
     EXPECT_FALSE(Config::isShowTut3);
@@ -428,21 +474,161 @@ TEST_F(GameScreen, ControlsComeInOnTheirTimeline) {
     EXPECT_FALSE(gpm.btnUndo->GetNode()->ActiveSelf());
     EXPECT_FALSE(gpm.btnPause->GetNode()->ActiveSelf());
     auto shown = [](const engine::WeakRef<FKUIButton>& b) { return b->GetNode()->ActiveSelf(); };
-    const int undo = StepUntil([&] { return shown(gpm.btnUndo); }, 120);
-    EXPECT_NEAR(undo, 12, 1);  // 0.2 s
+    auto showViewPlayed = [] {
+        const auto& sounds = engine::GetAudio().RequestedSounds();
+        return std::find(sounds.begin(), sounds.end(), "showView") != sounds.end();
+    };
+    engine::GetAudio().TakeRequestedSounds();
+    // Each group comes on its own frame of the screen's clock: 0.2 s, 0.5 s and 0.7 s after the
+    // start step, counted from that start and not from the group before.
+    Step(11);
+    EXPECT_FALSE(shown(gpm.btnUndo));
+    EXPECT_FALSE(showViewPlayed());
+    Step(1);  // 0.2 s
+    EXPECT_TRUE(shown(gpm.btnUndo));
     EXPECT_TRUE(gpm.bgFooter->ActiveSelf());
+    EXPECT_TRUE(showViewPlayed());
     EXPECT_FALSE(shown(gpm.btnSuggest));
-    const auto sounds = engine::GetAudio().TakeRequestedSounds();
-    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "showView"), sounds.end());
-    const int suggest = undo + StepUntil([&] { return shown(gpm.btnSuggest); }, 120);
-    EXPECT_NEAR(suggest, 30, 1);  // 0.5 s
+    Step(17);
+    EXPECT_FALSE(shown(gpm.btnSuggest));
+    EXPECT_FALSE(gpm.txtLevel->GetNode()->ActiveSelf());
+    Step(1);  // 0.5 s
+    EXPECT_TRUE(shown(gpm.btnSuggest));
     EXPECT_TRUE(gpm.txtLevel->GetNode()->ActiveSelf());
     EXPECT_TRUE(gpm.starGroup->GetNode()->ActiveSelf());
     EXPECT_FALSE(shown(gpm.btnShuffle));
-    const int shuffle = suggest + StepUntil([&] { return shown(gpm.btnShuffle); }, 120);
-    EXPECT_NEAR(shuffle, 42, 1);  // 0.7 s
+    Step(11);
+    EXPECT_FALSE(shown(gpm.btnShuffle));
+    EXPECT_FALSE(shown(gpm.btnPause));
+    Step(1);  // 0.7 s
+    EXPECT_TRUE(shown(gpm.btnShuffle));
     EXPECT_TRUE(shown(gpm.btnPause));
     EXPECT_TRUE(shown(gpm.btnWatchVideo));
+}
+
+
+TEST_F(GameScreen, UndoLessonStartsAtTheFirstTakeOnceItIsDue) {
+    // A fresh install counts the Undo lesson as done; stored as not done it runs on level 2.
+    engine::Prefs().SetInt(Config::TUT_2, 0);
+    GamePlayManager& gpm = OpenLevel(2);
+    StepUntilPlaying();
+    EXPECT_FALSE(Config::isShowTut2);
+    EXPECT_FALSE(gpm.tut2Obj->ActiveSelf());
+    ItemTile* first = FreeTile();
+    ASSERT_NE(first, nullptr);
+    first->SetTouchItemTile();
+    Step(30);
+    EXPECT_TRUE(Config::isShowTut2);
+    EXPECT_TRUE(gpm.tut2Obj->ActiveSelf());
+    engine::Node* undo = gpm.btnUndo->GetNode();
+    EXPECT_EQ(undo->SiblingIndex(), int(undo->Parent()->ChildCount()) - 1);
+    ASSERT_TRUE(gpm.handGuild);
+    EXPECT_NEAR(gpm.handGuild->WorldPosition().x, undo->WorldPosition().x, 1e-3f);
+    // The only way on is the Undo button: tiles are refused and the score holds.
+    ItemTile* second = FreeTile();
+    ASSERT_NE(second, nullptr);
+    second->SetTouchItemTile();
+    EXPECT_EQ(TrayCount(), 1);
+    Step(60 * 10);
+    EXPECT_FLOAT_EQ(gpm.starGroup->score, 100.0f);
+    const int undos = Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO);
+    gpm.TouchUndo();
+    EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO), undos - 1);
+    EXPECT_FALSE(Config::isShowTut2);
+    EXPECT_FALSE(gpm.tut2Obj->ActiveSelf());
+    EXPECT_FALSE(gpm.handGuild);
+    EXPECT_EQ(undo->SiblingIndex(), 1);
+    EXPECT_TRUE(Config::GetTut_2_Finished());
+    EXPECT_EQ(EventValue("LogUsePowerUp", "type"), "Undo");
+}
+
+TEST_F(GameScreen, SpinLessonOfLevelFiveOpensTheSpinPopupOnlyWhenThereIsOne) {
+    struct Case {
+        const char* what;
+        bool spinAvailable;
+        bool popupBuilt;
+        int opened;
+        bool finished;
+        GAME_STATE state;
+    };
+    const Case cases[] = {
+        {"no spin popup yet: the lesson waits for it", true, false, 0, false, GAME_STATE::PLAYING},
+        {"spin popup: opened as play starts", true, true, 1, true, GAME_STATE::SHOP},
+        {"no free spin: nothing", false, true, 0, false, GAME_STATE::PLAYING},
+    };
+    for (const Case& c : cases) {
+        engine::Prefs().DeleteAll();
+        if (!c.spinAvailable) Config::SetSpin_LastTime();
+        GamePlayManager& gpm = OpenLevel(5);
+        int opened = 0;
+        if (c.popupBuilt) gpm.popups.openSpin = [&] { ++opened; return true; };
+        // Play starts and, with the spin popup, turns to SHOP in the same step.
+        ASSERT_GT(StepUntil([&] { return !gpm.lockGroup->ActiveSelf(); }, 600), 0) << c.what;
+        EXPECT_EQ(opened, c.opened) << c.what;
+        EXPECT_EQ(Config::GetTut_Finished(TUT::TUT_TOUCHSPIN_LEVEL5), c.finished) << c.what;
+        EXPECT_EQ(Config::gameState, c.state) << c.what;
+    }
+}
+
+TEST_F(GameScreen, PopupsMoveTheGameStateAndBackOnlyWhenTheyOpen) {
+    GamePlayManager& gpm = OpenLevel(8);
+    StepUntilPlaying();
+    // Not built yet: the game goes on.
+    gpm.TouchWatchVideo();
+    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    gpm.OpenRewardPopup({}, true);
+    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    gpm.OpenBuyItemPopup(ITEMHELP_TYPE::UNDO);
+    gpm.OpenFreeItemPopup(ITEMHELP_TYPE::UNDO);
+    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+
+    int spins = 0, rewards = 0;
+    bool collectx2 = false;
+    gpm.popups.openSpin = [&] { ++spins; return true; };
+    gpm.popups.openReward = [&](const std::vector<ConfigItemShopData>&, bool x2) {
+        ++rewards;
+        collectx2 = x2;
+        return true;
+    };
+    gpm.TouchWatchVideo();
+    EXPECT_EQ(spins, 1);
+    EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
+    gpm.TouchWatchVideo();  // only while playing
+    EXPECT_EQ(spins, 1);
+    gpm.OpenRewardPopup({}, true);
+    EXPECT_EQ(rewards, 1);
+    EXPECT_TRUE(collectx2);
+    EXPECT_EQ(Config::gameState, GAME_STATE::WIN);
+    GamePlayManager::SetRewardPopup_Finished();
+    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    gpm.TouchWatchVideo();
+    gpm.CloseShopSuccess();
+    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    // A popup that could not open leaves the game playing.
+    gpm.popups.openBuyItem = [](ITEMHELP_TYPE) { return false; };
+    gpm.OpenBuyItemPopup(ITEMHELP_TYPE::SHUFFLE);
+    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+}
+
+TEST_F(GameScreen, SpinPointerUsesItsOwnHandOnlyWhenThereIsNone) {
+    Config::SetSpin_LastTime();
+    GamePlayManager& gpm = OpenLevel(8);
+    StepUntilPlaying();
+    gpm.ShowTut_TouchSpin();
+    ASSERT_TRUE(gpm.handGuild);
+    engine::Node* spin = gpm.btnWatchVideo->GetNode();
+    EXPECT_NEAR(gpm.handGuild->WorldPosition().x, spin->WorldPosition().x, 1e-3f);
+    auto* picture = gpm.handGuild->GetComponent<engine::Image>();
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetTexture()->Name(), "HandGuide");
+    // A hand already on screen stays where it is.
+    gpm.HideTut_HandGuide();
+    gpm.ShowTut4_HandGuild();
+    engine::Node* hand = gpm.handGuild.Get();
+    gpm.ShowTut_TouchSpin();
+    EXPECT_EQ(gpm.handGuild.Get(), hand);
+    EXPECT_NEAR(hand->WorldPosition().x, gpm.btnShuffle->GetNode()->WorldPosition().x, 1e-3f);
+    EXPECT_EQ(hand->GetComponent<engine::Image>()->GetTexture()->Name(), "HandGuide2");
 }
 
 }  // namespace
