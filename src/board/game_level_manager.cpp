@@ -220,7 +220,7 @@ void GameLevelManager::ShowTut1_HandGuild() {
     if (listItemTileTutorials.empty()) return;
     engine::Node* hand = handGuild.Get();
     if (!hand) {
-        hand = GetNode()->AddChild("HandGuide");
+        hand = GetNode()->AddChild("handGuild");
         auto* sprite = hand->AddComponent<engine::SpriteRenderer>("HandGuide");
         sprite->SetSortingLayer("TutMove");
         sprite->SetSortingOrder(1000);
