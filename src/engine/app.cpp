@@ -173,7 +173,10 @@ void App::Shutdown() {
 }
 
 void App::HandleEvent(const SDL_Event& e) {
-    auto toRef = [](float x, float y) { return WindowToReference(Vec2{x, y}); };
+    auto toRef = [this](float x, float y) {
+        window_->WindowPointToGame(x, y);
+        return WindowToReference(Vec2{x, y});
+    };
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
@@ -190,8 +193,10 @@ void App::HandleEvent(const SDL_Event& e) {
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             // Touch coordinates are normalised to the window.
-            const float x = e.tfinger.x * float(window_->Width());
-            const float y = e.tfinger.y * float(window_->Height());
+            int ww = 0, wh = 0;
+            if (SDL_Window* w = SDL_GetWindowFromID(e.tfinger.windowID)) SDL_GetWindowSize(w, &ww, &wh);
+            const float x = e.tfinger.x * float(ww > 0 ? ww : window_->Width());
+            const float y = e.tfinger.y * float(wh > 0 ? wh : window_->Height());
             const int id = int(e.tfinger.fingerId & 0x7fffffff);
             if (e.type == SDL_FINGERDOWN) GetInput().Press(toRef(x, y), id);
             if (e.type == SDL_FINGERMOTION) GetInput().Move(toRef(x, y), id);
@@ -215,7 +220,10 @@ int App::WindowLoop() {
     const double freq = double(SDL_GetPerformanceFrequency());
     double pending = 0;
     while (!quit_) {
-        if (!window_->PumpEvents([this](const SDL_Event& e) { HandleEvent(e); })) break;
+        // Pointer events wait for the next frame's overlap step, as touches are handled after
+        // the physics step on a phone: a tile that came back to the board this frame has heard
+        // of the tiles covering it before a finger can reach it.
+        if (!window_->PumpEvents([this](const SDL_Event& e) { pendingEvents_.push_back(e); })) break;
         const Uint64 now = SDL_GetPerformanceCounter();
         pending += double(now - last) / freq;
         last = now;
@@ -281,6 +289,10 @@ void App::RunComponents(float dt) {
             c->Start();
         }
     OverlapArea::StepAll();
+    if (!pendingEvents_.empty()) {
+        for (const SDL_Event& e : pendingEvents_) HandleEvent(e);
+        pendingEvents_.clear();
+    }
     for (Component* c : frameComponents_)
         if (c->started_ && c->WantsUpdate() && c->IsActiveAndEnabled()) c->Update(dt);
 }

@@ -5,7 +5,8 @@
 // One frame, in order:
 //   1. the clock advances (game time scaled, real time not; a pinned device clock follows)
 //   2. Start for every component enabled since the previous frame
-//   3. overlap areas follow their nodes and report begins and ends
+//   3. overlap areas follow their nodes and report begins and ends; the window's pointer
+//      events since the previous frame are delivered
 //   4. Update, in tree order (the persistent scene first)
 //   5. routines whose waits are over resume
 //   6. tweens advance
@@ -124,6 +125,7 @@ private:
     std::string packageId_ = "com.tiletrio.game";
     std::vector<Component*> frameComponents_;
     std::vector<Node*> scratchNodes_;
+    std::vector<SDL_Event> pendingEvents_;  // window events of the coming frame
     bool quit_ = false;
     int exitCode_ = 0;
     bool initialised_ = false;

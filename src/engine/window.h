@@ -42,6 +42,9 @@ public:
     virtual void Present() = 0;
     /// Sets the window title (nothing headless).
     virtual void SetTitle(const std::string& title) { (void)title; }
+    /// Maps a point in window coordinates (mouse events) to the game's drawn area, in pixels
+    /// from its top left corner; the area may be letterboxed inside the window.
+    virtual void WindowPointToGame(float& x, float& y) const { (void)x, (void)y; }
 };
 
 namespace detail {

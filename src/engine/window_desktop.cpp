@@ -41,18 +41,48 @@ public:
     void Present() override { SDL_RenderPresent(renderer_); }
     void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
 
+    void WindowPointToGame(float& x, float& y) const override {
+        // Mouse events come in window points; on a high-density display a point is several pixels.
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        const float sx = ww > 0 ? float(outputW_) / float(ww) : 1.f;
+        const float sy = wh > 0 ? float(outputH_) / float(wh) : 1.f;
+        x = x * sx - float(viewport_.x);
+        y = y * sy - float(viewport_.y);
+    }
+
 private:
+    // The game is made for portrait phones and tablets: a window wider than a tablet (3:4) or
+    // taller than the tallest phones keeps the game in a centred area with bars beside it.
+    static constexpr float kWidestAspect = 0.75f;
+    static constexpr float kNarrowestAspect = 0.42f;
+
     void UpdateSize() {
         int w = 0, h = 0;
         if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
-        width_ = w;
-        height_ = h;
-        screen::SetSize(w, h);
+        outputW_ = w;
+        outputH_ = h;
+        SDL_Rect area{0, 0, w, h};
+        const float aspect = h > 0 ? float(w) / float(h) : kWidestAspect;
+        if (aspect > kWidestAspect) {
+            area.w = int(float(h) * kWidestAspect);
+            area.x = (w - area.w) / 2;
+        } else if (aspect < kNarrowestAspect) {
+            area.h = int(float(w) / kNarrowestAspect);
+            area.y = (h - area.h) / 2;
+        }
+        viewport_ = area;
+        SDL_RenderSetViewport(renderer_, &viewport_);
+        width_ = area.w;
+        height_ = area.h;
+        screen::SetSize(area.w, area.h);
     }
 
     SDL_Window* window_;
     SDL_Renderer* renderer_;
-    int width_ = 0, height_ = 0;
+    int width_ = 0, height_ = 0;      // the game's area, pixels
+    int outputW_ = 0, outputH_ = 0;   // the whole drawable, pixels
+    SDL_Rect viewport_{0, 0, 0, 0};
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/pref_store.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
+#include "engine/screen.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
 #include "menu/sound_manager.h"
@@ -145,6 +146,15 @@ engine::Routine GamePlayManager::ReInitSlotPosition() {
     const engine::Vec3 anchor = CanvasToWorld(slotBGTranform.Get());
     engine::log::Info(kTag, "slotBGTranform {} {}", anchor.x, anchor.y);
     if (Board()) Board()->InitSlotPosition(anchor);
+    placedForScreen_ = engine::screen::SizeVersion();
+}
+
+void GamePlayManager::LateUpdate(float) {
+    // The tray lives in the world but belongs under a screen anchor; after a window resize the
+    // canvas has refitted by now, so the anchor's world place is current.
+    if (placedForScreen_ < 0 || placedForScreen_ == engine::screen::SizeVersion() || !Board()) return;
+    placedForScreen_ = engine::screen::SizeVersion();
+    Board()->InitSlotPosition(CanvasToWorld(slotBGTranform.Get()));
 }
 
 void GamePlayManager::InitViews() {

@@ -71,6 +71,8 @@ public:
     void Awake() override;
     void Start() override;
     void Update(float dt) override;
+    /// Puts the tray back at its anchor when the window was resized (desktop).
+    void LateUpdate(float dt) override;
     void OnDestroy() override;
 
     // ---- Offered to the board -----------------------------------------------------------
@@ -156,6 +158,7 @@ private:
     bool IsPopupOnScreen(std::string_view popup) const;
     engine::Routine ShowViews();
     engine::Routine ReInitSlotPosition();
+    int placedForScreen_ = -1;  // screen size version the tray was last placed for
     engine::Routine ReShowSuggestButton();
     engine::Routine OpenRatePopupDelayed();
 };

@@ -172,11 +172,16 @@ void Build(engine::Scene& scene) {
     canvas->SetSortingOrder(-100);
     canvasNode->AddComponent<FKCanvasScaler>();
 
-    Node* bg = AddImage(canvasNode, "Background", "UI/Background/bg_main", {0, 0}, {1080, 1920});
+    // The background is drawn a third larger than the designed screen, so that phones taller
+    // than 9:16 (the canvas gains height there) see no edge; wider screens scale it further.
+    Node* bg = AddImage(canvasNode, "Background", "UI/Background/bg_main", {0, 0}, {1440, 2560});
     bg->AddComponent<BackgroundFitAll>();
 
     // Top bar: pause, level text over the star bar, spin button.
-    Node* top = AddImage(canvasNode, "TopBar", "UI/Game/top_bar", {0, RowY(115)}, {1080, 230});
+    // The top bar hangs from the top edge and the footer, booster bar and tray stand on the
+    // bottom edge, so a taller screen opens its extra room around the board.
+    Node* top = AddImage(canvasNode, "TopBar", "UI/Game/top_bar", {0, RowY(115) - 960}, {1080, 230});
+    top->SetAnchor({0.5f, 1.f});
     Node* pause = AddImage(top, "btnPause", "UI/Game/btn_pause", {-440, 5}, {130, 130}, true);
     gpm->btnPause = MakeButton(pause);
     Node* spin = AddImage(top, "btnWatchVideo", "UI/Game/btn_spin", {440, 5}, {150, 150}, true);
@@ -203,10 +208,12 @@ void Build(engine::Scene& scene) {
 
     // Tray anchor: the board puts its tray row here.
     Node* anchor = canvasNode->AddChild("slotBGTranform");
-    anchor->SetLocalPosition({0, RowY(1560), 0});
+    anchor->SetAnchor({0.5f, 0.f});
+    anchor->SetLocalPosition({0, RowY(1560) + 960, 0});
     gpm->slotBGTranform = anchor;
 
-    Node* footer = AddImage(canvasNode, "bgFooter", "UI/Game/footer", {0, RowY(1755)}, {1080, 330});
+    Node* footer = AddImage(canvasNode, "bgFooter", "UI/Game/footer", {0, RowY(1755) + 960}, {1080, 330});
+    footer->SetAnchor({0.5f, 0.f});
     AddView(footer, SlideUp());
     gpm->bgFooter = footer;
 
@@ -217,6 +224,8 @@ void Build(engine::Scene& scene) {
     // Booster bar, with the booster lessons' veils after the buttons: a lesson moves its button
     // to the end of this list so it draws above its veil.
     Node* boosters = AddLayer(canvasNode, "BoosterGroup", "UI", 0);
+    boosters->SetAnchor({0.5f, 0.f});
+    boosters->SetLocalPosition({0, 960, 0});
     AddImage(boosters, "boosterShelf", "UI/Common/white_rounded", {0, RowY(1800)}, {940, 10});
     boosters->Child(0)->GetComponent<engine::Image>()->color = Color{1, 1, 1, 0.0f};
     BuildBooster(*gpm, boosters, {"btnUndo", "UI/Game/booster_undo", "txtUndoCount", "txtUndoAdd", "objUndoBG"},
