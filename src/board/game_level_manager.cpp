@@ -348,8 +348,11 @@ engine::Routine GameLevelManager::CheckGameOver_IEnumerator() {
 
 bool GameLevelManager::CheckGameOver() const {
     if (listItemSlots.size() < size_t(SLOT_COUNT)) return false;
+    // Three or more of a kind in the tray always have one still in flight (a landed third clears
+    // at once), so the tray is not lost: that landing clears three. Tiles taken in quick
+    // succession can put four or five of a kind there.
     for (const ItemTileSlot* s : listItemSlots)
-        if (s->itemTile && CountItemTileSlot_Have_ItemData(s->itemTile->itemData) == MATCH_COUNT) return false;
+        if (s->itemTile && CountItemTileSlot_Have_ItemData(s->itemTile->itemData) >= MATCH_COUNT) return false;
     return true;
 }
 
@@ -361,7 +364,9 @@ engine::Routine GameLevelManager::CheckGameWin() {
     const bool finished = CheckGameFinished();
     if (finished) host->PlaySound_Clear();
     co_await engine::WaitSeconds{0.5f};
-    if (finished) SetGameWin();
+    // An Undo in the half second may have put a tile back on a floor: that board is not won
+    // (the next clear checks again).
+    if (finished && CheckGameFinished()) SetGameWin();
 }
 
 bool GameLevelManager::CheckGameFinished() const {

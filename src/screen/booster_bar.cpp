@@ -93,9 +93,14 @@ void OpenGetMore(GamePlayManager& screen, ITEMHELP_TYPE type) {
     if (Config::currCoin < Config::COIN_PRICE_ITEM) screen.OpenFreeItemPopup(type);
     else screen.OpenBuyItemPopup(type);
 }
+
+// A booster acts only in play. Its button's press animation runs on after the tap, so a tap
+// just before the level is won or lost would otherwise act (and be spent) on the ended board.
+bool BoosterTouchCounts() { return Config::gameState == GAME_STATE::PLAYING; }
 }  // namespace
 
 void GamePlayManager::TouchUndo() {
+    if (!BoosterTouchCounts()) return;
     const int count = Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO);
     if (Board() && Board()->CheckUndoAvaiable() && count > 0) {
         Board()->SetUndo();
@@ -111,6 +116,7 @@ void GamePlayManager::TouchUndo() {
 }
 
 void GamePlayManager::TouchSuggest() {
+    if (!BoosterTouchCounts()) return;
     const int count = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST);
     if (count <= 0) {
         OpenGetMore(*this, ITEMHELP_TYPE::SUGGEST);
@@ -136,6 +142,7 @@ void GamePlayManager::SetSuggestSuccess() {
 }
 
 void GamePlayManager::TouchShuffle() {
+    if (!BoosterTouchCounts()) return;
     const int count = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE);
     if (count <= 0) {
         OpenGetMore(*this, ITEMHELP_TYPE::SHUFFLE);

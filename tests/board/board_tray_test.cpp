@@ -290,6 +290,34 @@ TEST_F(Tray, ASeventhTileThatCompletesATripleDoesNotLose) {
     EXPECT_EQ(board->listItemSlots.size(), 4u);
 }
 
+// A loss check that comes due while three, four or five tiles of one kind fill a tray of seven
+// (some still in flight) finds a triple to clear: the next landing clears three, no loss.
+TEST_F(Tray, AFullTrayHoldingThreeOrMoreOfAKindInFlightIsNotLost) {
+    for (int same : {3, 4, 5}) {
+        SCOPED_TRACE(same);
+        BuildAndPlay(MakeAsset({{{0, 0}, Row(21)}}, {A, B, C, D, E}));
+        const auto tiles = Tiles();
+        const int others = 7 - same;
+        for (int i = 0; i < 21; ++i) SetKind(tiles[size_t(i)], i < others ? ITEM_TYPE(2 + i) : A);
+        for (int i = 0; i < others; ++i) TakeAndLand(tiles[size_t(i)]);
+        // The last landing's loss check is due 1 s after it; the earlier ones have found
+        // fewer than seven tiles by the time the triple's tiles are taken.
+        StepSeconds(0.75f);
+        host.calls.clear();
+        for (int i = 0; i < same; ++i) Take(tiles[size_t(others + i)]);
+        ASSERT_EQ(board->listItemSlots.size(), 7u);
+        StepSeconds(0.5f);  // the check runs while they fly; the first landing clears three
+        EXPECT_EQ(host.Count("free_block"), 1);
+        EXPECT_EQ(board->listItemSlots.size(), 4u);
+        StepSeconds(2.0f);
+        EXPECT_EQ(host.Count("SetGameLose"), 0);
+        board->GetNode()->Destroy();
+        Step();
+        host.calls.clear();
+        Config::gameState = GAME_STATE::START;
+    }
+}
+
 TEST_F(Tray, TheLastClearWinsHalfASecondLater) {
     BuildAndPlay(MakeAsset({{{0, 0}, Row(3)}}));
     const auto tiles = Tiles();
@@ -305,6 +333,26 @@ TEST_F(Tray, TheLastClearWinsHalfASecondLater) {
     StepSeconds(0.7f);
     ASSERT_EQ(host.Count("SetGameWin"), 1);
     EXPECT_NEAR(double(host.FrameOf("SetGameWin") - landing), 30, 1);
+}
+
+// The board emptied by a clear is not won if an Undo puts a tile back within the half second.
+TEST_F(Tray, AnUndoWithinTheHalfSecondKeepsTheBoardFromWinning) {
+    BuildAndPlay(MakeAsset({{{0, 0}, Row(6)}}));
+    const auto tiles = Tiles();
+    const ITEM_TYPE kinds[] = {A, A, A, B, B, B};
+    for (size_t i = 0; i < 6; ++i) SetKind(tiles[i], kinds[i]);
+    host.calls.clear();
+    for (size_t i = 0; i < 3; ++i) Take(tiles[i]);
+    StepSeconds(0.15f);
+    for (size_t i = 3; i < 6; ++i) Take(tiles[i]);  // the board is empty, the Bs in flight
+    StepSeconds(0.17f);                             // the A triple lands and clears
+    ASSERT_EQ(host.Count("blockClear"), 1);
+    ASSERT_EQ(host.Count("free_block"), 1);
+    board->SetUndo();                              // a B comes back to its floor
+    StepSeconds(0.2f);
+    EXPECT_FALSE(board->CheckGameFinished());
+    StepSeconds(0.6f);
+    EXPECT_EQ(host.Count("SetGameWin"), 0);
 }
 
 TEST_F(Tray, TheMatchVoicePlaysOnTheFirstFourthAndSeventhTriple) {

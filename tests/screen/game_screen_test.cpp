@@ -462,6 +462,47 @@ TEST_F(GameScreen, LossIsReportedOnceAndARevivePlaysOn) {
     EXPECT_FALSE(offeredRevive);  // the second loss offers no revive
 }
 
+// A booster tapped just before the level ends: its press animation is still running when the
+// loss comes, and the booster must then neither act on the ended board nor be spent.
+TEST_F(GameScreen, ABoosterWhosePressEndsAfterTheLossDoesNothing) {
+    GamePlayManager& gpm = OpenLevel(8);
+    StepUntilPlaying();
+    ItemTile* t = FreeTile();
+    ASSERT_NE(t, nullptr);
+    t->SetTouchItemTile();
+    StepSeconds(0.5f);
+    ASSERT_EQ(TrayCount(), 1);
+    struct Case {
+        const char* name;
+        engine::WeakRef<FKUIButton>& button;
+        ITEMHELP_TYPE type;
+    };
+    for (const Case& c : {Case{"undo", gpm.btnUndo, ITEMHELP_TYPE::UNDO},
+                          Case{"hint", gpm.btnSuggest, ITEMHELP_TYPE::SUGGEST},
+                          Case{"shuffle", gpm.btnShuffle, ITEMHELP_TYPE::SHUFFLE}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<const ItemData*> kinds;
+        std::vector<ItemTile*> tiles;
+        GameLevelManager::instance->CollectBoardTiles(tiles);
+        for (ItemTile* b : tiles) kinds.push_back(b->itemData);
+        const int count = Config::GetCount_ItemHelp(c.type);
+        const int uses = CountEvents("LogUsePowerUp");
+        ASSERT_TRUE(c.button->Interactable());
+        c.button->OnPointerClick();
+        gpm.SetGameLose();
+        StepSeconds(1.0f);
+        EXPECT_EQ(Config::gameState, GAME_STATE::LOSE);
+        EXPECT_EQ(Config::GetCount_ItemHelp(c.type), count);
+        EXPECT_EQ(CountEvents("LogUsePowerUp"), uses);
+        EXPECT_EQ(TrayCount(), 1);
+        std::vector<const ItemData*> after;
+        GameLevelManager::instance->CollectBoardTiles(tiles);
+        for (ItemTile* b : tiles) after.push_back(b->itemData);
+        EXPECT_EQ(after, kinds);
+        gpm.SetRevive_Success();  // buttons back on for the next case; the tray is left as it is
+    }
+}
+
 TEST_F(GameScreen, TestModeGrantsEightyEightOfEachBooster) {
     API::SetTestMode(true);
     OpenLevel(9);
