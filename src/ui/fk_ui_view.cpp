@@ -88,24 +88,19 @@ void FKUIView::HideView() {
     hideTimer_ = StartRoutine(HideEnumerator());
 }
 
-engine::Routine FKUIView::ShowEnumerator() {
-    FKUIViewBehavior& b = ShowBehavior;
+// Plays a behaviour's animation and waits, frame by frame on real time, until `margin` seconds
+// past its end; raises the behaviour's start event once its delay is over.
+engine::Routine FKUIView::PlayBehavior(FKUIViewBehavior& b, ViewVisibility during, double margin) {
     const UIAnimation a = b.Animation;
     StopAnimations(a.kind, true);
     PlayAnimation(a);
-    m_visibility = ViewVisibility::Showing;
+    m_visibility = during;
     const double t0 = engine::app_time::RealTime();
     const double total = a.TotalDuration();
     const double delay = a.StartDelay();
     bool startRaised = false;
     double elapsed = 0;
-    for (;;) {
-        if (elapsed > total + 0.1) {
-            b.onCallback_Completed.Invoke();
-            m_visibility = ViewVisibility::Visible;
-            showTimer_ = {};
-            co_return;
-        }
+    while (elapsed <= total + margin) {
         elapsed = engine::app_time::RealTime() - t0;
         if (!startRaised && elapsed > delay) {
             startRaised = true;
@@ -115,30 +110,18 @@ engine::Routine FKUIView::ShowEnumerator() {
     }
 }
 
+engine::Routine FKUIView::ShowEnumerator() {
+    // A show completes a tenth of a second after its animation, so what it shows has settled.
+    co_await PlayBehavior(ShowBehavior, ViewVisibility::Showing, 0.1);
+    ShowBehavior.onCallback_Completed.Invoke();
+    m_visibility = ViewVisibility::Visible;
+    showTimer_ = {};
+}
+
 engine::Routine FKUIView::HideEnumerator() {
-    FKUIViewBehavior& b = HideBehavior;
-    const UIAnimation a = b.Animation;
-    StopAnimations(a.kind, true);
-    PlayAnimation(a);
-    m_visibility = ViewVisibility::Hiding;
-    const double t0 = engine::app_time::RealTime();
-    const double total = a.TotalDuration();
-    const double delay = a.StartDelay();
-    bool startRaised = false;
-    double elapsed = 0;
-    for (;;) {
-        if (elapsed > total) {
-            b.onCallback_Completed.Invoke();
-            m_visibility = ViewVisibility::NotVisible;
-            hideTimer_ = {};
-            if (engine::Node* n = GetNode()) n->SetActive(false);
-            co_return;
-        }
-        elapsed = engine::app_time::RealTime() - t0;
-        if (!startRaised && elapsed > delay) {
-            startRaised = true;
-            b.onCallback_Start.Invoke();
-        }
-        co_await engine::NextFrame{};
-    }
+    co_await PlayBehavior(HideBehavior, ViewVisibility::Hiding, 0.0);
+    HideBehavior.onCallback_Completed.Invoke();
+    m_visibility = ViewVisibility::NotVisible;
+    hideTimer_ = {};
+    if (engine::Node* n = GetNode()) n->SetActive(false);
 }

@@ -72,6 +72,7 @@ public:
     std::unique_ptr<engine::Component> Clone() const override;
 
 private:
+    engine::Routine PlayBehavior(FKUIViewBehavior& behavior, ViewVisibility during, double margin);
     engine::Routine ShowEnumerator();
     engine::Routine HideEnumerator();
     void InitBehaviors();
