@@ -631,9 +631,13 @@ def write_md(path, rows, binary, seed_base, chaos):
             worst = min(rates, key=lambda x: x[2])
             note += (f"Without boosters the same play wins {100 * lo_b[2]:.0f} % at the start, "
                      f"{100 * hi_b[2]:.0f} % at the end and {100 * worst[2]:.0f} % in its hardest band "
-                     f"({worst[0]}-{worst[0] + 99}): the levels get harder as planned, yet simple play that "
-                     "never looks under covered tiles wins most of them, so the boosters are a help and "
-                     "no requirement. ")
+                     f"({worst[0]}-{worst[0] + 99}). ")
+            if hi_b[2] >= 0.75:
+                note += ("Simple play that never looks under covered tiles still wins most late levels: "
+                         "the boosters are a help there, not a need. ")
+            else:
+                note += ("Late levels mostly need a booster or a player who plans ahead of simple greedy "
+                         "play. ")
         note += ("A player carries one stock from level to level, so late levels are harder for a "
                  "player who has spent it than these fresh-stock rates say.")
         lines.append(note)

@@ -313,7 +313,8 @@ LevelPlan PlanLevel(int level, const LevelCurveParams& p) {
     int floors = int(std::lround(trend(p.floorsStart, p.floorsEnd))) + p.toothFloors[k] + (plan.boss ? p.bossFloors : 0);
     plan.floors = std::clamp(floors, p.minFloors, p.maxFloors);
 
-    int kinds = int(std::lround(trend(p.kindsStart, p.kindsEnd))) + p.toothKinds[k] + (plan.boss ? p.bossKinds : 0);
+    const double ek = std::pow(t, double(p.kindsExponent));
+    int kinds = int(std::lround(double(p.kindsStart) + (double(p.kindsEnd) - double(p.kindsStart)) * ek)) + p.toothKinds[k] + (plan.boss ? p.bossKinds : 0);
     // More kinds than triples would list kinds the board never deals.
     plan.kinds = std::clamp(kinds, p.minKinds, std::max(p.minKinds, std::min(p.maxKinds, plan.places / 3)));
     return plan;

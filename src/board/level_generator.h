@@ -9,7 +9,7 @@
 #include "board/level_asset.h"
 
 // How the levels grow harder. The trend runs from level 2 to the last level as
-// start + (end - start) * t^trendExponent (t = 0 at level 2, 1 at the last); a saw-tooth of
+// start + (end - start) * t^trendExponent (t = 0 at level 2, 1 at the last; kinds use kindsExponent); a saw-tooth of
 // TOOTH_LENGTH levels rides on it (a relief first, the hardest last, so every fifth level is a hard
 // one and the one after it a relief), and every bossEvery-th level is harder still.
 struct LevelCurveParams {
@@ -22,24 +22,25 @@ struct LevelCurveParams {
     std::array<int, 3> gentlePlaces{18, 21, 24};
 
     // The trend.
-    float placesStart = 24.0f;   // places at level 2 of the trend (the gentle levels override it)
-    float placesEnd = 210.0f;    // places at the last level
+    float placesStart = 21.0f;   // places at level 2 of the trend (the gentle levels override it)
+    float placesEnd = 175.0f;    // places at the last level
     float floorsStart = 2.0f;
-    float floorsEnd = 7.0f;
+    float floorsEnd = 8.0f;
     float kindsStart = 3.0f;
-    float kindsEnd = 17.0f;
-    float trendExponent = 0.6f;  // below 1: the early levels climb faster than the late ones
+    float kindsEnd = 19.0f;
+    float trendExponent = 0.5f;  // below 1: the early levels climb faster than the late ones
+    float kindsExponent = 0.4f;  // the same for the kinds, which climb faster than the board grows
 
     // The saw-tooth, by position in the tooth: (level - 1) % TOOTH_LENGTH; position 4 is the hard level.
-    std::array<float, TOOTH_LENGTH> toothPlaces{0.78f, 0.90f, 1.00f, 1.08f, 1.28f};  // places factor
+    std::array<float, TOOTH_LENGTH> toothPlaces{0.80f, 0.92f, 1.00f, 1.04f, 1.08f};  // places factor
     std::array<int, TOOTH_LENGTH> toothFloors{-1, 0, 0, 0, 1};                      // floors added
     std::array<int, TOOTH_LENGTH> toothKinds{-1, 0, 0, 1, 2};                       // kinds added
 
     // Boss levels: every bossEvery-th level on top of its tooth.
     int bossEvery = 50;
-    float bossPlaces = 1.15f;
+    float bossPlaces = 0.95f;
     int bossFloors = 1;
-    int bossKinds = 1;
+    int bossKinds = 2;
 
     // Bounds of the plan (a built board may come out a few places above or below its plan).
     int minPlaces = 12;
