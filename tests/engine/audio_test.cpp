@@ -15,25 +15,14 @@
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "support/log_capture.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    static void Sink(std::string_view tag, std::string_view msg, void* user) {
-        static_cast<LogCapture*>(user)->lines.push_back(std::string(tag) + ": " + std::string(msg));
-    }
-    LogCapture() { log::SetSink(&Sink, this); }
-    ~LogCapture() { log::SetSink(nullptr, nullptr); }
-    int Count(std::string_view needle) const {
-        int n = 0;
-        for (auto& l : lines) n += l.find(needle) != std::string::npos;
-        return n;
-    }
-};
+using test_support::LogCapture;
 
 // A mono 16-bit WAV of a quiet tone, seconds long.
 void WriteWav(const fs::path& path, float seconds) {

@@ -17,6 +17,7 @@
 #include "engine/node.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
+#include "support/log_capture.h"
 
 namespace engine::testing {
 
@@ -57,23 +58,7 @@ private:
     }
 };
 
-/// Captures every log line (errors included) while alive.
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        log::SetSink([](std::string_view tag, std::string_view m, void* u) {
-            static_cast<LogCapture*>(u)->lines.push_back(std::string(tag) + ": " + std::string(m));
-        }, this);
-    }
-    ~LogCapture() { log::SetSink(nullptr, nullptr); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    bool Has(std::string_view needle) const {
-        for (auto& l : lines)
-            if (l.find(needle) != std::string::npos) return true;
-        return false;
-    }
-};
+using test_support::LogCapture;
 
 /// Takes and clears the journal.
 inline Journal Take(Journal& j) { return std::exchange(j, {}); }

@@ -17,25 +17,8 @@
 
 #include "engine/log.h"
 
-// Counts heap allocations so a test can check that steady play allocates nothing. Left out
-// under AddressSanitizer, which brings its own allocator.
-#if defined(__SANITIZE_ADDRESS__)
-#define TILETRIO_COUNT_ALLOCATIONS 0
-#else
-#define TILETRIO_COUNT_ALLOCATIONS 1
-#endif
-namespace {
-long gAllocations = 0;
-}
-#if TILETRIO_COUNT_ALLOCATIONS
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#endif
+#include "support/allocation_counter.h"
+#include "support/log_capture.h"
 
 namespace engine {
 namespace {
@@ -71,16 +54,7 @@ public:
     std::vector<Heard> Take() { return std::exchange(heard, {}); }
 };
 
-// Captures error lines written by the world.
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        log::SetSink([](std::string_view, std::string_view m, void* u) {
-            static_cast<LogCapture*>(u)->lines.emplace_back(m);
-        }, this);
-    }
-    ~LogCapture() { log::SetSink(nullptr, nullptr); }
-};
+using test_support::LogCapture;
 
 class OverlapWorldTest : public ::testing::Test {
 protected:
@@ -457,10 +431,10 @@ TEST(OverlapWorldCost, SteadyPlayAllocatesNothing) {
     };
     play();  // the first round may grow storage
     counter.events = 0;
-    long before = gAllocations;
+    const long before = test_support::AllocationCount();
     play();
     for (int i = 0; i < 100; ++i) w.Step();  // idle frames
-    EXPECT_EQ(gAllocations - before, 0);
+    EXPECT_EQ(test_support::AllocationCount() - before, 0);
     EXPECT_GT(counter.events, 100);
 }
 

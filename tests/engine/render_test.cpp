@@ -33,23 +33,8 @@
 #include "engine/ui_image.h"
 #include "engine/window.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define TILETRIO_COUNT_ALLOCATIONS 0
-#else
-#define TILETRIO_COUNT_ALLOCATIONS 1
-#endif
-#if TILETRIO_COUNT_ALLOCATIONS
-namespace {
-long gAllocations = 0;
-}
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
-[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#endif
+#include "support/allocation_counter.h"
+#include "support/log_capture.h"
 
 namespace engine {
 namespace {
@@ -60,19 +45,7 @@ constexpr int kCx = 540, kCy = 960;  // centre pixel of the 1080 x 1920 frame
 // 1080 x 1920 and half-height 11.04: window pixels per world unit.
 constexpr float kPxPerUnit = 1920.f / 22.08f;
 
-struct LogCapture {
-    std::vector<std::string> lines;
-    static void Sink(std::string_view tag, std::string_view msg, void* user) {
-        static_cast<LogCapture*>(user)->lines.push_back(std::string(tag) + ": " + std::string(msg));
-    }
-    LogCapture() { log::SetSink(&Sink, this); }
-    ~LogCapture() { log::SetSink(nullptr, nullptr); }
-    int Count(std::string_view needle) const {
-        int n = 0;
-        for (auto& l : lines) n += l.find(needle) != std::string::npos;
-        return n;
-    }
-};
+using test_support::LogCapture;
 
 void WriteSolidPng(const fs::path& path, int w, int h, SDL_Color c) {
     fs::create_directories(path.parent_path());
@@ -613,12 +586,12 @@ TEST_F(RenderTest, SteadyFrameAllocatesNothing) {
     Scene* s = scene.get();
     renderer.Collect(std::span<Scene* const>(&s, 1));
     renderer.DrawCollected();
-    const long before = gAllocations;
+    const long before = test_support::AllocationCount();
     for (int i = 0; i < 3; ++i) {
         renderer.Collect(std::span<Scene* const>(&s, 1));
         renderer.DrawCollected();
     }
-    EXPECT_EQ(gAllocations - before, 0);
+    EXPECT_EQ(test_support::AllocationCount() - before, 0);
 #else
     GTEST_SKIP() << "allocation counting is off under the address sanitizer";
 #endif

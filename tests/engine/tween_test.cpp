@@ -16,20 +16,9 @@
 #include "engine/tween_core.h"
 #include "engine/tween_manager.h"
 
-// Counts heap allocations so a test can check that steady frames make none.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> gAllocations{0};
-}
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+// Counted under the sanitizer too: its allocator sees the same malloc calls.
+#define TILETRIO_COUNT_UNDER_ASAN 1
+#include "support/allocation_counter.h"
 
 namespace {
 
@@ -592,13 +581,13 @@ TEST_F(TweenTest, SteadyFramesDoNotAllocate) {
     }
     SequenceHandle s = tweens.CreateSequence();
     s.Append(Value(probe, 1, 0.3f)).AppendCallback([] {}).Append(Value(probe, 0, 0.3f)).SetLoops(-1, LoopType::Yoyo);
-    const long atCreation = gAllocations.load();
+    const long atCreation = test_support::AllocationCount();
     Value(probe, 2, 100);
-    EXPECT_GT(gAllocations.load(), atCreation) << "the counter sees creation-time allocations";
+    EXPECT_GT(test_support::AllocationCount(), atCreation) << "the counter sees creation-time allocations";
     Frames(2);
-    const long before = gAllocations.load();
+    const long before = test_support::AllocationCount();
     Frames(120);
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(test_support::AllocationCount() - before, 0);
 }
 
 // ---------------------------------------------------------------- sequences

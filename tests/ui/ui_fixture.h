@@ -19,30 +19,13 @@
 #include "ui/fk_ui_button.h"
 #include "ui/ui_animation.h"
 #include "ui/ui_sounds.h"
+#include "support/log_capture.h"
 
 namespace ui_test {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-/// Captures every log line (errors included) while alive.
-struct LogCapture {
-    std::vector<std::string> lines;
-    LogCapture() {
-        engine::log::SetSink(
-            [](std::string_view tag, std::string_view m, void* u) {
-                static_cast<LogCapture*>(u)->lines.push_back(std::string(tag) + ": " + std::string(m));
-            },
-            this);
-    }
-    ~LogCapture() { engine::log::SetSink(nullptr, nullptr); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    bool Has(std::string_view needle) const {
-        for (auto& l : lines)
-            if (l.find(needle) != std::string::npos) return true;
-        return false;
-    }
-};
+using test_support::LogCapture;
 
 /// A description with one enabled part, for tests that need an exact press or view length.
 inline UIAnimation OnePart(UIAnimationKind kind, float duration, float delay = 0) {
