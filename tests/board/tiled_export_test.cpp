@@ -14,6 +14,7 @@
 
 #include "board/level_asset.h"
 #include "board/level_validate.h"
+#include "support/run_program.h"
 
 extern char** environ;
 
@@ -51,26 +52,11 @@ int RunProgram(const fs::path& program, const std::vector<std::string>& args, co
     env.push_back("QT_QPA_PLATFORM=offscreen");
     env.push_back("XDG_CONFIG_HOME=" + (scratch / "config").string());
     env.push_back("XDG_RUNTIME_DIR=" + (scratch / "runtime").string());
-    std::vector<char*> envp;
-    for (std::string& kv : env) envp.push_back(kv.data());
-    envp.push_back(nullptr);
-
-    std::vector<std::string> argvStore{program.string()};
-    argvStore.insert(argvStore.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& a : argvStore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::vector<std::string> argv{program.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    test_support::Streams io;
+    io.in = "/dev/null";
+    return test_support::RunProgram(std::move(argv), io, &env);
 }
 
 }  // namespace

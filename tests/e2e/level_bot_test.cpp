@@ -2,9 +2,6 @@
 // lessons, checking the board's rules after every step; both its greedy play and its quick mixed
 // play must end every level with no broken rule. Keeps the bot working as the game changes.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,7 +10,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/run_program.h"
 
 namespace e2e {
 namespace {
@@ -33,20 +30,10 @@ std::string FindPython() {
 // Runs python3 with the arguments (no shell), its output into the log file; the exit status.
 int RunPython(const std::string& python, std::vector<std::string> args, const std::filesystem::path& log) {
     args.insert(args.begin(), python);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&fa, 1, 2);
-    pid_t pid = -1;
-    const int err = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (err != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    test_support::Streams io;
+    io.out = log.string();
+    io.errToOut = true;
+    return test_support::RunProgram(std::move(args), io);
 }
 
 std::string ReadFile(const std::filesystem::path& p) {

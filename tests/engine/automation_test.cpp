@@ -21,6 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/run_program.h"
+
 extern char** environ;
 
 namespace engine {
@@ -204,25 +206,12 @@ protected:
         std::ofstream(in) << script;
         std::vector<std::string> args = BaseArgs(dataName);
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
         RunResult r;
-        int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        if (rc != 0) {
-            ADD_FAILURE() << "cannot start " << argv[0];
+        r.code = test_support::RunProgram(args, {in.string(), out.string(), err.string()});
+        if (r.code == -1) {
+            ADD_FAILURE() << "cannot start " << args[0];
             return r;
         }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         r.out = ReadFile(out);
         r.err = ReadFile(err);
         return r;
