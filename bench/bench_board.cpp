@@ -10,7 +10,7 @@
 #include <string>
 
 #include "board/game_level_manager.h"
-#include "board/level_asset.h"
+#include "rules/level_asset.h"
 #include "board/level_board.h"
 #include "data/config.h"
 #include "engine/app.h"

@@ -1,6 +1,7 @@
 // Headless frame rate of the game scene on its largest level, stepped through the automation
 // driver's "frames" command exactly as a script steps it. The acceptance bar is 1000 frames per
 // second of wall time; the counter "frames/s" reports it.
+#include <nlohmann/json.hpp>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -8,14 +9,14 @@
 #include <sstream>
 #include <string>
 
-#include "board/level_asset.h"
+#include "rules/level_asset.h"
 #include "data/config.h"
 #include "engine/app.h"
 #include "engine/automation.h"
 #include "engine/log.h"
 #include "engine/pref_store.h"
 #include "engine/resources.h"
-#include "game/game_setup.h"
+#include "app/game_setup.h"
 #include "screen/game_play_manager.h"
 
 namespace {

@@ -38,6 +38,5 @@ public:
     virtual void PlaySound_ShowBoard() {}
 };
 
-// The game's host: forwards every call to GamePlayManager::instance and SoundManager::instance
-// when they exist, and does nothing for the ones that do not.
-BoardHost& GameBoardHost();
+// A host that answers nothing and does nothing: the board's own until its owner hands it one.
+BoardHost& NullBoardHost();

@@ -5,7 +5,7 @@
 #include "board/game_level_manager.h"
 #include "board/item_tile.h"
 #include "board/item_tile_slot.h"
-#include "board/level_validate.h"
+#include "rules/level_validate.h"
 #include "engine/app.h"
 
 namespace {

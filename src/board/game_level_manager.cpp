@@ -566,3 +566,8 @@ engine::Routine GameLevelManager::Revive_IEnumerator() {
     co_await engine::WaitSeconds{0.1f};
     SetShuffle();
 }
+
+BoardHost& NullBoardHost() {
+    static BoardHost host;
+    return host;
+}

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "board/board_host.h"
-#include "board/config_level_game.h"
-#include "board/item_data.h"
-#include "board/item_tile_data.h"
-#include "board/level_asset.h"
+#include "rules/config_level_game.h"
+#include "rules/item_data.h"
+#include "rules/item_tile_data.h"
+#include "rules/level_asset.h"
 #include "engine/node.h"
 #include "engine/routine.h"
 
@@ -86,7 +86,7 @@ public:
 
     // Where the board's calls to the game screen and the sound player go; the game's
     // forwarder by default.
-    BoardHost* host = &GameBoardHost();
+    BoardHost* host = &NullBoardHost();
 
     // The shared record of one kind (one per kind for the whole game).
     static const ItemData* ItemDataOf(ITEM_TYPE kind);

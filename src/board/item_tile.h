@@ -4,8 +4,8 @@
 // flight, clear, undo and shuffle animations.
 #include <functional>
 
-#include "board/item_data.h"
-#include "board/item_tile_data.h"
+#include "rules/item_data.h"
+#include "rules/item_tile_data.h"
 #include "data/config_types.h"
 #include "engine/input.h"
 #include "engine/node.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "board/level_asset.h"
+#include "rules/level_asset.h"
 
 namespace engine {
 class Node;

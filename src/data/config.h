@@ -10,7 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "board/item_data.h"
 #include "data/config_types.h"
 #include "data/level_stars.h"
 #include "engine/signal.h"
@@ -28,7 +27,6 @@ public:
     using COUNTDOWN_TIME_TYPE = ::COUNTDOWN_TIME_TYPE;
     using START_MOVE_TYPE = ::START_MOVE_TYPE;
     using ITEMTILE_STATE = ::ITEMTILE_STATE;
-    using ITEM_TYPE = ::ITEM_TYPE;
 
     // ---- Stored keys -------------------------------------------------------------------
     static constexpr std::string_view COIN = "coin";

@@ -1,5 +1,6 @@
 #include "engine/app.h"
 
+#include <nlohmann/json.hpp>
 #include <SDL.h>
 
 #include <cstdlib>
@@ -27,6 +28,8 @@ namespace engine {
 
 std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& error) {
     AppOptions o;
+    std::string program = argc > 0 && argv[0] ? argv[0] : "app";
+    if (auto slash = program.rfind('/'); slash != std::string::npos) program.erase(0, slash + 1);
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](const char* flag) -> const char* {
@@ -82,7 +85,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
             o.script = v;
         } else if (a == "--help" || a == "-h") {
             error =
-                "usage: tiletrio [--headless] [--data-dir DIR] [--seed N] [--clock YYYY-MM-DDTHH:MM:SS] "
+                "usage: " + program + " [--headless] [--data-dir DIR] [--seed N] [--clock YYYY-MM-DDTHH:MM:SS] "
                 "[--scene NAME] [--level N] [--log] [--script FILE|-]";
             return std::nullopt;
         } else {
@@ -123,7 +126,7 @@ bool App::Init(const AppOptions& options, std::string& error) {
             dir = p;
             SDL_free(p);
         } else {
-            dir = ".tiletrio-data";
+            dir = "." + (options.application.empty() ? std::string("app") : options.application) + "-data";
         }
     }
     if (!Prefs().Open(dir)) {
@@ -149,7 +152,7 @@ bool App::Init(const AppOptions& options, std::string& error) {
         return false;
     }
     window_ = std::move(created.window);
-    window_->SetTitle("Tile Trio");
+    window_->SetTitle(options.title);
     renderer_ = std::make_unique<Renderer>();
     InstallRenderHooks(*this, GetInput(), window_.get(), renderer_.get());
     GetAudio().Init(options.headless);

@@ -39,8 +39,10 @@ struct AppOptions {
     std::optional<int> level;
     bool forceLog = false;
     std::string script;                           ///< file, or "-" for standard input
-    std::string organisation = "TileTrio";
-    std::string application = "TileTrio";
+    // Who the app is: set by the game before Init (the per-user data folder and the window title).
+    std::string organisation;
+    std::string application;
+    std::string title;
 };
 
 /// Parses the command line; on error returns nullopt and fills error.
@@ -122,7 +124,7 @@ private:
     AppOptions options_;
     GameHooks hooks_;
     SceneManager scenes_;
-    std::string packageId_ = "com.tiletrio.game";
+    std::string packageId_;
     std::vector<Component*> frameComponents_;
     std::vector<Node*> scratchNodes_;
     std::vector<SDL_Event> pendingEvents_;  // window events of the coming frame

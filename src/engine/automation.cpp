@@ -1,5 +1,6 @@
 #include "engine/automation.h"
 
+#include <nlohmann/json.hpp>
 #include <cmath>
 #include <iostream>
 #include <sstream>

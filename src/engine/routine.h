@@ -72,6 +72,7 @@ struct [[nodiscard]] Routine {
 
 /// Waits S seconds of game time (scaled by the global time scale).
 struct WaitSeconds {
+    explicit WaitSeconds(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept;
@@ -80,6 +81,7 @@ struct WaitSeconds {
 
 /// Waits S seconds of real time (not scaled).
 struct WaitSecondsRealtime {
+    explicit WaitSecondsRealtime(float s) : seconds(s) {}
     float seconds;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const noexcept;

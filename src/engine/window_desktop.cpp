@@ -105,7 +105,7 @@ Window::CreateResult CreateDesktopWindow() {
     }
     log::Info("Window", "video driver {}", name);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    SDL_Window* w = SDL_CreateWindow("Tile Trio", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
+    SDL_Window* w = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w) {
         result.error = fmt::format("cannot open a window ({}); run with --headless", SDL_GetError());

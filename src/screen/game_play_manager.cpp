@@ -5,7 +5,7 @@
 #include "ads/api.h"
 #include "board/game_level_manager.h"
 #include "board/level_board.h"
-#include "board/level_asset.h"
+#include "rules/level_asset.h"
 #include "engine/app.h"
 #include "engine/camera.h"
 #include "engine/canvas.h"
@@ -16,8 +16,9 @@
 #include "engine/screen.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
-#include "menu/sound_manager.h"
+#include "audio/sound_manager.h"
 #include "screen/button_item_lock_manager.h"
+#include "screen/game_board_host.h"
 #include "screen/level_loader.h"
 #include "screen/star_group.h"
 #include "ui/fk_ui_button.h"
@@ -134,6 +135,7 @@ void GamePlayManager::LoadLevelGame() {
         engine::log::Err(kTag, "level {} created no board", level);
         return;
     }
+    Board()->host = &GameBoardHost();
     const engine::Vec3 anchor = CanvasToWorld(slotBGTranform.Get());
     engine::log::Info(kTag, "slotBGTranform {} {}", anchor.x, anchor.y);
     Board()->InitSlotPosition(anchor);

@@ -9,7 +9,6 @@
 #include "ui/fk_ui_button.h"
 
 namespace {
-constexpr const char* kTag = "GamePlayManager";
 
 // Sibling positions of the booster buttons under their parent when no lesson shows.
 constexpr int kUndoSibling = 1;

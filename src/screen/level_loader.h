@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "board/level_asset.h"
+#include "rules/level_asset.h"
 
 struct PlayableLevel {
     int level = 0;                   // the level that loaded (0 when none did)

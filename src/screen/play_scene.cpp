@@ -10,7 +10,7 @@
 #include "screen/button_item_lock_manager.h"
 #include "screen/game_play_manager.h"
 #include "screen/star_group.h"
-#include "shop/notification_popup.h"
+#include "ui/notification_popup.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 #include "ui/ui_animation.h"

@@ -5,7 +5,7 @@
 #include <array>
 #include <string>
 
-#include "board/config_level_game.h"
+#include "rules/config_level_game.h"
 #include "engine/handle.h"
 #include "engine/node.h"
 #include "engine/tween_core.h"

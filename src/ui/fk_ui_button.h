@@ -75,8 +75,6 @@ public:
     void OnPointerDown();
     /// Raises OnPointerUpCallBack when UseOnPointerUp (never gated by blocks).
     void OnPointerUp();
-    void OnPointerEnter() {}
-    void OnPointerExit() {}
     void OnSelect() {}
     void OnDeselect() {}
     void TouchClick() {}
@@ -85,6 +83,9 @@ public:
     void OnPointerClick(engine::Vec2) override { OnPointerClick(); }
     void OnPointerDown(engine::Vec2) override { OnPointerDown(); }
     void OnPointerUp(engine::Vec2) override { OnPointerUp(); }
+    // Hovering changes nothing on a button (a finger has no hover).
+    void OnPointerEnter(engine::Vec2) override {}
+    void OnPointerExit(engine::Vec2) override {}
 
     /// The UIButton of the same node (added when missing).
     UIButton* Button();

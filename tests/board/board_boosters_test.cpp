@@ -25,7 +25,7 @@ class Boosters : public BoardTest {
 protected:
     // The hint board with the tray holding `tray` (tiles 0, 1, ... taken and landed) and the
     // board's tiles given kinds; every other tile gets a filler kind that occurs at most twice.
-    void Setup(const std::vector<ITEM_TYPE>& tray, const std::map<int, ITEM_TYPE>& kinds) {
+    void SetUpHint(const std::vector<ITEM_TYPE>& tray, const std::map<int, ITEM_TYPE>& kinds) {
         BuildAndPlay(HintBoard());
         const auto tiles = Tiles();
         ASSERT_EQ(tiles.size(), 24u);
@@ -76,7 +76,7 @@ TEST_F(Boosters, TheHintFollowsItsRules) {
         {"five in the tray never take a triple", {A, B, C, D, E}, {{12, G}, {13, G}, {14, G}}, {}},
     };
     for (const Case& c : cases) {
-        Setup(c.tray, c.kinds);
+        SetUpHint(c.tray, c.kinds);
         EXPECT_EQ(Suggest(), c.expected) << c.what;
         EXPECT_EQ(board->CheckSuggestAvaiable(), !c.expected.empty()) << c.what;
         board->GetNode()->Destroy();
@@ -87,7 +87,7 @@ TEST_F(Boosters, TheHintFollowsItsRules) {
 }
 
 TEST_F(Boosters, TheHintFliesItsTilesInOneTenthOfASecondApartAndTheyClear) {
-    Setup({}, {{12, B}, {13, B}, {14, B}});
+    SetUpHint({}, {{12, B}, {13, B}, {14, B}});
     board->SetSuggest();
     EXPECT_EQ(host.Count("SetSuggestSuccess"), 1);
     ItemTile* t14 = TileNamed("14");
@@ -107,7 +107,7 @@ TEST_F(Boosters, TheHintFliesItsTilesInOneTenthOfASecondApartAndTheyClear) {
 }
 
 TEST_F(Boosters, AHintThatFindsNothingUsesNothing) {
-    Setup({A, B, C, D, E, F, G}, {});
+    SetUpHint({A, B, C, D, E, F, G}, {});
     board->SetSuggest();
     StepSeconds(0.5f);
     EXPECT_EQ(host.Count("SetSuggestSuccess"), 0);
@@ -116,7 +116,7 @@ TEST_F(Boosters, AHintThatFindsNothingUsesNothing) {
 // When the player fills the tray during the hint's steps, the hint tiles that find no room stay
 // on the board as ordinary, takeable tiles.
 TEST_F(Boosters, HintTilesThatFindTheTrayFullStayFreeOnTheBoard) {
-    Setup({A, B, C, D}, {{12, G}, {13, G}, {14, G}});
+    SetUpHint({A, B, C, D}, {{12, G}, {13, G}, {14, G}});
     board->SetSuggest();
     Take(TileNamed("15"));
     Take(TileNamed("16"));
@@ -139,7 +139,7 @@ TEST_F(Boosters, HintTilesThatFindTheTrayFullStayFreeOnTheBoard) {
 }
 
 TEST_F(Boosters, AHintTileTakenByThePlayerMeanwhileIsNotTakenTwice) {
-    Setup({}, {{12, B}, {13, B}, {14, B}});
+    SetUpHint({}, {{12, B}, {13, B}, {14, B}});
     board->SetSuggest();
     Take(TileNamed("13"));
     StepSeconds(0.6f);
@@ -153,7 +153,7 @@ TEST_F(Boosters, AHintTileTakenByThePlayerMeanwhileIsNotTakenTwice) {
 // A hint tile that Undo is still bringing back is taken all the same: the hint has been paid
 // for and its triple must not be broken.
 TEST_F(Boosters, AHintTakesItsTileEvenWhileUndoIsBringingItBack) {
-    Setup({}, {{12, B}, {13, B}, {14, B}});
+    SetUpHint({}, {{12, B}, {13, B}, {14, B}});
     TakeAndLand(TileNamed("14"));
     board->SetUndo();
     ItemTile* t14 = TileNamed("14");

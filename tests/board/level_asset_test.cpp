@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "board/level_asset.h"
-#include "board/level_generator.h"
+#include "rules/level_asset.h"
+#include "level_gen/level_generator.h"
 
 using nlohmann::json;
 

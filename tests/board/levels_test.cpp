@@ -6,9 +6,9 @@
 #include <iterator>
 #include <string>
 
-#include "board/level_asset.h"
-#include "board/level_generator.h"
-#include "board/level_validate.h"
+#include "rules/level_asset.h"
+#include "level_gen/level_generator.h"
+#include "rules/level_validate.h"
 
 namespace {
 

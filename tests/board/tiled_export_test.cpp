@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "board/level_asset.h"
-#include "board/level_validate.h"
+#include "rules/level_asset.h"
+#include "rules/level_validate.h"
 #include "support/run_program.h"
 
 extern char** environ;

@@ -6,8 +6,8 @@
 #include "engine/app.h"
 #include "engine/audio.h"
 #include "engine/random.h"
-#include "menu/music_manager.h"
-#include "menu/sound_manager.h"
+#include "audio/music_manager.h"
+#include "audio/sound_manager.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/tween_manager.h"
-#include "game/game_setup.h"
-#include "menu/music_manager.h"
-#include "menu/sound_manager.h"
+#include "app/game_setup.h"
+#include "audio/music_manager.h"
+#include "audio/sound_manager.h"
 #include "screen/game_play_manager.h"
 
 namespace {

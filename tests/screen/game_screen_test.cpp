@@ -7,7 +7,7 @@
 #include "board/game_level_manager.h"
 #include "board/item_tile.h"
 #include "board/item_tile_slot.h"
-#include "board/level_asset.h"
+#include "rules/level_asset.h"
 #include "engine/pref_store.h"
 #include "engine/resources.h"
 #include "engine/text_label.h"

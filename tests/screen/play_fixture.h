@@ -15,7 +15,7 @@
 #include "engine/routine.h"
 #include "engine/scene.h"
 #include "engine/tween_manager.h"
-#include "menu/sound_manager.h"
+#include "audio/sound_manager.h"
 #include "screen/game_play_manager.h"
 #include "screen/play_scene.h"
 #include "screen/star_group.h"

@@ -11,8 +11,8 @@
 #include "engine/random.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
-#include "shop/icon_notification.h"
-#include "shop/notification_popup.h"
+#include "ui/icon_notification.h"
+#include "ui/notification_popup.h"
 #include "ui/ui_fixture.h"
 
 namespace ui_test {

@@ -2,7 +2,7 @@
 // The layout record of one tile place on the board.
 #include <cstdint>
 
-#include "board/item_data.h"
+#include "rules/item_data.h"
 
 // A cell of a floor grid: x to the right, y up.
 struct CellPos {

@@ -1,4 +1,4 @@
-#include "board/level_validate.h"
+#include "rules/level_validate.h"
 
 #include <fmt/format.h>
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "board/level_generator.h"
-#include "board/level_validate.h"
+#include "level_gen/level_generator.h"
+#include "rules/level_validate.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shop/notification_popup.h"
+#include "ui/notification_popup.h"
 
 
 #include "engine/log.h"

@@ -1,4 +1,4 @@
-#include "board/level_asset.h"
+#include "rules/level_asset.h"
 
 #include <fmt/format.h>
 

@@ -1,4 +1,4 @@
-#include "game/game_state_keys.h"
+#include "app/game_state_keys.h"
 
 #include <cmath>
 
@@ -11,7 +11,7 @@
 #include "engine/audio.h"
 #include "screen/game_play_manager.h"
 #include "screen/star_group.h"
-#include "shop/notification_popup.h"
+#include "ui/notification_popup.h"
 
 namespace game {
 namespace {

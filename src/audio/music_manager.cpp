@@ -1,4 +1,4 @@
-#include "menu/music_manager.h"
+#include "audio/music_manager.h"
 
 #include "data/config.h"
 #include "engine/app.h"

@@ -1,4 +1,4 @@
-#include "game/game_setup.h"
+#include "app/game_setup.h"
 
 #include <nlohmann/json.hpp>
 
@@ -8,11 +8,11 @@
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/node.h"
-#include "game/game_state_keys.h"
-#include "menu/music_manager.h"
-#include "menu/sound_manager.h"
+#include "app/game_state_keys.h"
+#include "audio/music_manager.h"
+#include "audio/sound_manager.h"
 #include "screen/play_scene.h"
-#include "ui/gallery_scene.h"
+#include "app/gallery_scene.h"
 #include "ui/ui_sounds.h"
 
 namespace game {
@@ -21,7 +21,7 @@ namespace {
 // The start scene: switches the debug log off and sets off the loading of the game. Until the
 // loading scene and the menu exist it reads the player data, starts the music and opens the
 // game scene itself.
-class PreLoadScenManager : public engine::ComponentBase<PreLoadScenManager> {
+class PreLoadSceneManager : public engine::ComponentBase<PreLoadSceneManager> {
 public:
     void Start() override {
         engine::log::SetEnabled(false);
@@ -52,7 +52,7 @@ engine::GameHooks MakeGameHooks() {
             else if (clip == ui_sounds::kNotification) SoundManager::instance->PlaySound_Notification();
         });
         scenes.Register(kStartScene, [](engine::Scene& scene) {
-            scene.CreateRoot("PreLoadScenManager")->AddComponent<PreLoadScenManager>();
+            scene.CreateRoot("PreLoadSceneManager")->AddComponent<PreLoadSceneManager>();
         });
         scenes.Register(play_scene::kName, play_scene::Build);
         // A bare scene kept for engine smoke runs.

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "board/level_asset.h"
+#include "rules/level_asset.h"
 
 // How the levels grow harder. The trend runs from level 2 to the last level as
 // start + (end - start) * t^trendExponent (t = 0 at level 2, 1 at the last; kinds use kindsExponent); a saw-tooth of

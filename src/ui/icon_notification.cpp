@@ -1,4 +1,4 @@
-#include "shop/icon_notification.h"
+#include "ui/icon_notification.h"
 
 #include "engine/random.h"
 #include "engine/tween_manager.h"

@@ -1,4 +1,4 @@
-#include "menu/sound_manager.h"
+#include "audio/sound_manager.h"
 
 #include "data/config.h"
 #include "engine/app.h"

@@ -1,7 +1,7 @@
-#include "board/board_host.h"
+#include "screen/game_board_host.h"
 
 #include "engine/log.h"
-#include "menu/sound_manager.h"
+#include "audio/sound_manager.h"
 #include "screen/game_play_manager.h"
 #include "screen/star_group.h"
 

@@ -1,4 +1,4 @@
-#include "ui/gallery_scene.h"
+#include "app/gallery_scene.h"
 
 #include <string>
 
@@ -10,8 +10,8 @@
 #include "engine/sprite_renderer.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
-#include "shop/icon_notification.h"
-#include "shop/notification_popup.h"
+#include "ui/icon_notification.h"
+#include "ui/notification_popup.h"
 #include "ui/back_light_rotate_effect.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"

@@ -3,7 +3,8 @@
 #include <string>
 
 #include "engine/app.h"
-#include "game/game_setup.h"
+#include "app/game_layers.h"
+#include "app/game_setup.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -12,11 +13,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return error.rfind("usage:", 0) == 0 ? 0 : 2;
     }
+    options->organisation = "TileTrio";
+    options->application = "TileTrio";
+    options->title = "Tile Trio";
+    game::RegisterSortingLayers();
     auto& app = engine::App::Get();
     if (!app.Init(*options, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 3;
     }
+    app.SetPackageId("com.tiletrio.game");
     int code = app.Run(game::MakeGameHooks());
     app.Shutdown();
     return code;

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "board/config_level_game.h"
-#include "board/item_data.h"
+#include "rules/config_level_game.h"
+#include "rules/item_data.h"
 #include "engine/math_types.h"
 
 // The occupancy grid of one floor. Cells are (x, y) with x to the right and y up; the bounds are the

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "board/item_tile_data.h"
-#include "board/level_asset.h"
+#include "rules/item_tile_data.h"
+#include "rules/level_asset.h"
 
 // The board's screen, in the reference resolution of 1080 x 1920 pixels (origin top left) and in world
 // units of the board camera (orthographic half-height 11.04 at aspect 9:16, centred on the origin).

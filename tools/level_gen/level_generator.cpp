@@ -1,4 +1,4 @@
-#include "board/level_generator.h"
+#include "level_gen/level_generator.h"
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -9,7 +9,7 @@
 #include <set>
 #include <utility>
 
-#include "board/level_validate.h"
+#include "rules/level_validate.h"
 
 namespace {
 
@@ -499,7 +499,7 @@ std::string WriteLevelCurveMarkdown(const std::vector<LevelCurveRow>& rows, cons
     out += "# Level curve\n\n";
     out += "Written by `tools/level_gen` together with the levels (`assets/NewLevel/Level<n>.tmj`); do not edit by hand.\n";
     out += "The full table is `docs/level_curve.csv`, the plot `docs/level_curve.png` (`tools/plot_level_curve.py`).\n\n";
-    out += "The curve's parameters are `LevelCurveParams` in `src/board/level_generator.h`: a trend from level 2 to the last level, ";
+    out += "The curve's parameters are `LevelCurveParams` in `tools/level_gen/level_generator.h`: a trend from level 2 to the last level, ";
     out += fmt::format("a saw-tooth of {} levels (places x {}, floors {:+}, kinds {:+} by position in the tooth), ", LevelCurveParams::TOOTH_LENGTH,
                        fmt::join(p.toothPlaces, "/"), fmt::join(p.toothFloors, "/"), fmt::join(p.toothKinds, "/"));
     out += fmt::format("so every {}th level is a hard one and the next a relief, and a boss level every {} levels ", LevelCurveParams::TOOTH_LENGTH,
