@@ -12,12 +12,14 @@
 #include "screen/game_play_manager.h"
 #include "screen/star_group.h"
 #include "ui/notification_popup.h"
+#include "ui/popup_host.h"
 
 namespace game {
 namespace {
 
 void CollectPopups(const engine::Node& node, const std::vector<std::string>& names, nlohmann::json& out) {
     if (!node.ActiveSelf() || node.IsDestroyed()) return;
+    if (node.GetComponent<PopupHost>()) return;  // listed by the host, in its order
     for (const std::string& n : names)
         if (node.Name() == n) {
             out.push_back(n);
@@ -48,7 +50,9 @@ void WriteGameState(nlohmann::json& s) {
         s["stars"] = {{"score", std::round(double(g.score) * 100.0) / 100.0}, {"currStar", g.currStar}};
     }
 
-    nlohmann::json popups = nlohmann::json::array();
+    // Popups on screen in stacking order, from every screen's popup host; the lists of popup
+    // names below still find popups that live outside a host.
+    nlohmann::json popups = PopupsOnScreen();
     engine::App::Get().Scenes().ForEachScene([&](engine::Scene& scene) {
         for (const auto& r : scene.Roots()) CollectPopups(*r, PopupRootNames(), popups);
     });

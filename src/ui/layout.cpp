@@ -1,0 +1,465 @@
+#include "ui/layout.h"
+
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "engine/blocker.h"
+#include "engine/camera.h"
+#include "engine/canvas.h"
+#include "engine/input.h"
+#include "engine/log.h"
+#include "engine/resources.h"
+#include "engine/scene.h"
+#include "engine/text_label.h"
+#include "engine/ui_image.h"
+#include "ui/back_light_rotate_effect.h"
+#include "ui/fk_ui_button.h"
+#include "ui/fk_ui_view.h"
+#include "ui/icon_button_effect.h"
+#include "ui/screen_fitting.h"
+
+using nlohmann::json;
+
+namespace {
+
+constexpr std::string_view kTag = "Layout";
+constexpr const char* kDefaultFont = "Font/Comfortaa-Bold";
+// Layouts are a few levels deep; anything deeper than this is damage, not design.
+constexpr int kMaxDepth = 64;
+
+// Parses with a bound on nesting, so a damaged file cannot run the parser out of stack.
+bool ParseBounded(std::string_view text, json& out, std::string& error) {
+    bool tooDeep = false;
+    json::parser_callback_t limit = [&](int depth, json::parse_event_t, json&) {
+        if (depth > kMaxDepth) tooDeep = true;
+        return !tooDeep;
+    };
+    try {
+        out = json::parse(text.begin(), text.end(), limit);
+    } catch (const json::exception& e) {
+        error = tooDeep ? fmt::format("nested deeper than {} levels", kMaxDepth) : e.what();
+        return false;
+    }
+    if (tooDeep) {
+        error = fmt::format("nested deeper than {} levels", kMaxDepth);
+        return false;
+    }
+    return true;
+}
+
+bool IsNumber(const json& j) { return j.is_number() && std::isfinite(j.get<double>()); }
+
+}  // namespace
+
+// Builds one file's nodes; collects problems as it goes.
+class LayoutBuilder {
+public:
+    LayoutBuilder(Layout& layout, engine::Scene* scene) : layout_(layout), scene_(scene) {}
+
+    void Build(engine::Node* parent, const json& doc) {
+        const json* roots = nullptr;
+        if (doc.is_object() && doc.contains("roots")) {
+            for (auto it = doc.begin(); it != doc.end(); ++it)
+                if (it.key() != "roots" && it.key() != "about") Problem("", fmt::format("unknown field '{}'", it.key()));
+            roots = &doc["roots"];
+        }
+        if (!roots || !roots->is_array() || roots->empty()) {
+            Problem("", "the file needs a non-empty array 'roots'");
+            MakePlaceholderRoot(parent);
+            return;
+        }
+        std::set<std::string> names;
+        for (const json& entry : *roots) {
+            engine::Node* n = BuildNode(parent, entry, "", names);
+            if (n) layout_.roots_.push_back(n);
+        }
+        if (layout_.roots_.empty()) MakePlaceholderRoot(parent);
+    }
+
+    void MakePlaceholderRoot(engine::Node* parent) {
+        engine::Node* n = NewNode(parent, "LayoutPlaceholder");
+        n->SetSize({400, 120});
+        auto* img = n->AddComponent<engine::Image>();
+        img->color = engine::Color{1, 0, 1, 1};
+        img->raycastTarget = false;
+        layout_.roots_.push_back(n);
+    }
+
+private:
+    void Problem(const std::string& path, const std::string& what) {
+        std::string line = path.empty() ? fmt::format("{}: {}", layout_.file_, what)
+                                        : fmt::format("{}: node '{}': {}", layout_.file_, path, what);
+        engine::log::Err(kTag, "{}", line);
+        layout_.problems_.push_back(std::move(line));
+    }
+
+    engine::Node* NewNode(engine::Node* parent, const std::string& name) {
+        if (parent) return parent->AddChild(name);
+        return scene_->CreateRoot(name);
+    }
+
+    bool ReadVec2(const json& node, const char* key, const std::string& path, engine::Vec2& out) {
+        auto it = node.find(key);
+        if (it == node.end()) return false;
+        if (!it->is_array() || it->size() != 2 || !IsNumber((*it)[0]) || !IsNumber((*it)[1])) {
+            Problem(path, fmt::format("'{}' must be two numbers", key));
+            return false;
+        }
+        out = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+        return true;
+    }
+
+    bool ReadColor(const json& j, const std::string& path, engine::Color& out) {
+        if (!j.is_array() || (j.size() != 3 && j.size() != 4)) {
+            Problem(path, "'color' must be three or four numbers from 0 to 1");
+            return false;
+        }
+        float c[4] = {1, 1, 1, 1};
+        for (size_t i = 0; i < j.size(); ++i) {
+            if (!IsNumber(j[i])) {
+                Problem(path, "'color' must be three or four numbers from 0 to 1");
+                return false;
+            }
+            c[i] = j[i].get<float>();
+        }
+        out = engine::Color{c[0], c[1], c[2], c[3]};
+        return true;
+    }
+
+    template <class T>
+    bool Read(const json& obj, const char* key, const std::string& path, T& out) {
+        auto it = obj.find(key);
+        if (it == obj.end()) return false;
+        try {
+            if constexpr (std::is_same_v<T, bool>) {
+                if (!it->is_boolean()) throw std::invalid_argument("type");
+            } else if constexpr (std::is_same_v<T, std::string>) {
+                if (!it->is_string()) throw std::invalid_argument("type");
+            } else {
+                if (!IsNumber(*it)) throw std::invalid_argument("type");
+            }
+            out = it->get<T>();
+            return true;
+        } catch (const std::exception&) {
+            Problem(path, fmt::format("'{}' has the wrong type", key));
+            return false;
+        }
+    }
+
+    void CheckFields(const json& obj, std::initializer_list<std::string_view> known, const std::string& path,
+                     std::string_view where) {
+        for (auto it = obj.begin(); it != obj.end(); ++it) {
+            bool ok = false;
+            for (auto k : known) ok = ok || it.key() == k;
+            if (!ok) Problem(path, fmt::format("unknown field '{}'{}", it.key(), where));
+        }
+    }
+
+    void LoadPicture(engine::Image* img, const std::string& picture, const std::string& path) {
+        if (picture.empty()) return;
+        if (!engine::Resources().FindFile(picture, {".png", ".jpg"})) {
+            Problem(path, fmt::format("missing picture '{}'", picture));
+            img->color = engine::Color{1, 0, 1, 1};  // the placeholder is seen, not hidden
+            return;
+        }
+        img->SetTexture(picture);
+    }
+
+    void BuildImage(engine::Node* n, const json& j, const std::string& path, bool sized) {
+        auto* img = n->AddComponent<engine::Image>();
+        img->raycastTarget = false;
+        if (j.is_string()) {
+            LoadPicture(img, j.get<std::string>(), path);
+            if (!sized) img->SetNativeSize();
+            return;
+        }
+        if (!j.is_object()) {
+            Problem(path, "'image' must be a picture path or an object");
+            return;
+        }
+        CheckFields(j, {"picture", "color", "fill", "fillOrigin", "fillAmount", "fillClockwise", "touch",
+                        "preserveAspect"},
+                    path, " in 'image'");
+        std::string picture;
+        Read(j, "picture", path, picture);
+        LoadPicture(img, picture, path);
+        if (auto c = j.find("color"); c != j.end()) {
+            engine::Color color;
+            if (ReadColor(*c, path, color)) img->color = color;
+        }
+        std::string fill;
+        if (Read(j, "fill", path, fill)) {
+            if (fill == "horizontal") img->fillMethod = engine::Image::FillMethod::Horizontal;
+            else if (fill == "vertical") img->fillMethod = engine::Image::FillMethod::Vertical;
+            else if (fill == "radial360") img->fillMethod = engine::Image::FillMethod::Radial360;
+            else Problem(path, fmt::format("unknown fill '{}'", fill));
+        }
+        int origin = 0;
+        if (Read(j, "fillOrigin", path, origin)) img->fillOrigin = origin;
+        float amount = 1;
+        if (Read(j, "fillAmount", path, amount)) img->SetFillAmount(amount);
+        bool flag = false;
+        if (Read(j, "fillClockwise", path, flag)) img->fillClockwise = flag;
+        if (Read(j, "preserveAspect", path, flag)) img->preserveAspect = flag;
+        if (Read(j, "touch", path, flag)) img->raycastTarget = flag;
+        if (!sized && !picture.empty()) img->SetNativeSize();
+    }
+
+    void BuildText(engine::Node* n, const json& j, const std::string& path) {
+        if (j.is_string()) {
+            auto* t = n->AddComponent<engine::TextLabel>(j.get<std::string>());
+            t->SetFont(kDefaultFont);
+            return;
+        }
+        if (!j.is_object()) {
+            Problem(path, "'text' must be a string or an object");
+            return;
+        }
+        CheckFields(j, {"text", "font", "size", "color", "wrap", "align", "valign"}, path, " in 'text'");
+        std::string text;
+        Read(j, "text", path, text);
+        auto* t = n->AddComponent<engine::TextLabel>(text);
+        std::string font = kDefaultFont;
+        Read(j, "font", path, font);
+        t->SetFont(font);
+        int size = 0;
+        if (Read(j, "size", path, size)) t->SetFontSize(size);
+        if (auto c = j.find("color"); c != j.end()) {
+            engine::Color color;
+            if (ReadColor(*c, path, color)) t->color = color;
+        }
+        bool wrap = false;
+        if (Read(j, "wrap", path, wrap)) t->SetWrap(wrap);
+        std::string align;
+        if (Read(j, "align", path, align)) {
+            if (align == "left") t->hAlign = engine::TextLabel::HAlign::Left;
+            else if (align == "right") t->hAlign = engine::TextLabel::HAlign::Right;
+            else if (align != "center") Problem(path, fmt::format("unknown align '{}'", align));
+        }
+        if (Read(j, "valign", path, align)) {
+            if (align == "top") t->vAlign = engine::TextLabel::VAlign::Top;
+            else if (align == "bottom") t->vAlign = engine::TextLabel::VAlign::Bottom;
+            else if (align != "middle") Problem(path, fmt::format("unknown valign '{}'", align));
+        }
+    }
+
+    void BuildCanvas(engine::Node* n, const json& j, const std::string& path) {
+        if (!j.is_object()) {
+            Problem(path, "'canvas' must be an object");
+            return;
+        }
+        CheckFields(j, {"layer", "order", "override", "scaler"}, path, " in 'canvas'");
+        auto* c = n->AddComponent<engine::Canvas>();
+        std::string layer;
+        if (Read(j, "layer", path, layer)) c->SetSortingLayer(layer);
+        int order = 0;
+        if (Read(j, "order", path, order)) c->SetSortingOrder(order);
+        bool flag = false;
+        if (Read(j, "override", path, flag)) c->overrideSorting = flag;
+        if (Read(j, "scaler", path, flag) && flag) n->AddComponent<FKCanvasScaler>();
+    }
+
+    void BuildCamera(engine::Node* n, const json& j, const std::string& path) {
+        if (!j.is_object()) {
+            Problem(path, "'camera' must be an object");
+            return;
+        }
+        CheckFields(j, {"background", "fitWidth"}, path, " in 'camera'");
+        auto* cam = n->AddComponent<engine::Camera>();
+        if (auto c = j.find("background"); c != j.end()) {
+            engine::Color color;
+            if (ReadColor(*c, path, color)) cam->background = color;
+        }
+        bool fit = false;
+        if (Read(j, "fitWidth", path, fit) && fit) n->AddComponent<CameraFitWidth>();
+    }
+
+    void BuildView(engine::Node* n, const json& j, const std::string& path) {
+        if (!j.is_object()) {
+            Problem(path, "'view' must be an object");
+            return;
+        }
+        CheckFields(j, {"show", "hide"}, path, " in 'view'");
+        auto* v = n->AddComponent<FKUIView>();
+        std::string anim;
+        if (Read(j, "show", path, anim)) v->SetShowAnimation(anim);
+        if (Read(j, "hide", path, anim)) v->SetHideAnimation(anim);
+    }
+
+    void BuildButton(engine::Node* n, const json& j, const std::string& path) {
+        if (!j.is_object()) {
+            Problem(path, "'button' must be an object");
+            return;
+        }
+        CheckFields(j, {"press", "state", "multipleClicks", "blockAll"}, path, " in 'button'");
+        std::string press;
+        FKUIButton* b = nullptr;
+        if (Read(j, "press", path, press)) {
+            b = n->AddComponent<FKUIButton>(press);
+        } else if (Read(j, "state", path, press)) {
+            b = n->AddComponent<FKUIButton>();
+            b->OnPointerClick_FKUIButtonBehavior.ButtonAnimationType = FKUIButtonBehavior::STATE;
+            b->OnPointerClick_FKUIButtonBehavior.uiAnimationData = UIAnimationData::Load(press, UIAnimationKind::State);
+        } else {
+            b = n->AddComponent<FKUIButton>();
+        }
+        b->UseOnPointerClick = true;
+        bool flag = false;
+        if (Read(j, "multipleClicks", path, flag)) b->AllowMultipleClicks = flag;
+        if (Read(j, "blockAll", path, flag)) b->BlockAllButtonClicks = flag;
+    }
+
+    void BuildComponents(engine::Node* n, const json& j, const std::string& path) {
+        if (!j.is_array()) {
+            Problem(path, "'components' must be an array of names");
+            return;
+        }
+        static const std::map<std::string, std::function<void(engine::Node*)>, std::less<>> kLook = {
+            {"BackgroundFitAll", [](engine::Node* x) { x->AddComponent<BackgroundFitAll>(); }},
+            {"IconButtonEffect", [](engine::Node* x) { x->AddComponent<IconButtonEffect>(); }},
+            {"BackLightRotateEffect", [](engine::Node* x) { x->AddComponent<BackLightRotateEffect>(); }},
+        };
+        for (const json& c : j) {
+            auto it = c.is_string() ? kLook.find(c.get<std::string>()) : kLook.end();
+            if (it == kLook.end()) Problem(path, fmt::format("unknown component {}", c.dump()));
+            else it->second(n);
+        }
+    }
+
+    engine::Node* BuildNode(engine::Node* parent, const json& j, const std::string& parentPath,
+                            std::set<std::string>& siblingNames) {
+        if (!j.is_object()) {
+            Problem(parentPath, "a child must be an object");
+            return nullptr;
+        }
+        std::string name;
+        if (!Read(j, "name", parentPath, name) || name.empty()) {
+            name = fmt::format("Unnamed{}", unnamed_++);
+            Problem(parentPath, fmt::format("a node has no name (made as '{}')", name));
+        }
+        const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+        if (!siblingNames.insert(name).second) Problem(path, "duplicate name among its siblings");
+        CheckFields(j,
+                    {"name", "about", "pos", "size", "anchor", "pivot", "scale", "rotation", "active", "image", "text",
+                     "canvas", "camera", "view", "button", "touch", "blocker", "components", "children"},
+                    path, "");
+
+        engine::Node* n = NewNode(parent, name);
+        engine::Vec2 v;
+        if (ReadVec2(j, "pos", path, v)) n->SetLocalPosition({v.x, v.y, 0});
+        const bool sized = ReadVec2(j, "size", path, v);
+        if (sized) n->SetSize(v);
+        if (ReadVec2(j, "anchor", path, v)) n->SetAnchor(v);
+        if (ReadVec2(j, "pivot", path, v)) n->SetPivot(v);
+        if (ReadVec2(j, "scale", path, v)) n->SetLocalScale({v.x, v.y, 1});
+        float rotation = 0;
+        if (Read(j, "rotation", path, rotation)) n->SetLocalRotation(rotation);
+
+        if (auto it = j.find("camera"); it != j.end()) BuildCamera(n, *it, path);
+        if (auto it = j.find("canvas"); it != j.end()) BuildCanvas(n, *it, path);
+        if (auto it = j.find("image"); it != j.end()) BuildImage(n, *it, path, sized);
+        if (auto it = j.find("text"); it != j.end()) BuildText(n, *it, path);
+        bool flag = false;
+        if (Read(j, "touch", path, flag) && flag) n->AddComponent<engine::TouchArea>();
+        if (Read(j, "blocker", path, flag) && flag) engine::AddBlocker(n);
+        if (auto it = j.find("components"); it != j.end()) BuildComponents(n, *it, path);
+
+        layout_.byName_.emplace(name, engine::WeakRef<engine::Node>(n));
+
+        if (auto it = j.find("children"); it != j.end()) {
+            if (!it->is_array()) {
+                Problem(path, "'children' must be an array");
+            } else {
+                std::set<std::string> names;
+                for (const json& child : *it) BuildNode(n, child, path, names);
+            }
+        }
+        // Views and buttons record their start values: they come once the subtree is complete.
+        if (auto it = j.find("view"); it != j.end()) BuildView(n, *it, path);
+        if (auto it = j.find("button"); it != j.end()) BuildButton(n, *it, path);
+        bool active = true;
+        if (Read(j, "active", path, active) && !active) n->SetActive(false);
+        return n;
+    }
+
+    Layout& layout_;
+    engine::Scene* scene_;
+    int unnamed_ = 0;
+};
+
+engine::Node* Layout::Root() const { return roots_.empty() ? nullptr : roots_.front(); }
+
+engine::Node* Layout::FindQuiet(std::string_view nameOrPath) const {
+    const size_t slash = nameOrPath.find('/');
+    if (slash == std::string_view::npos) {
+        auto [first, last] = byName_.equal_range(nameOrPath);
+        if (first == last || std::next(first) != last) return nullptr;
+        return first->second.Get();
+    }
+    const std::string_view head = nameOrPath.substr(0, slash);
+    for (engine::Node* r : roots_)
+        if (r && !r->IsDestroyed() && r->Name() == head) return r->Find(nameOrPath.substr(slash + 1));
+    return nullptr;
+}
+
+bool Layout::Has(std::string_view nameOrPath) const { return FindQuiet(nameOrPath) != nullptr; }
+
+engine::Node* Layout::Find(std::string_view nameOrPath) const {
+    if (engine::Node* n = FindQuiet(nameOrPath)) return n;
+    const size_t count = byName_.count(nameOrPath);
+    engine::log::Err(kTag, "{}: no node '{}'{}", file_, nameOrPath,
+                     count > 1 ? " (the name is used more than once: give its path)" : "");
+    // A stand-in keeps the screen's code going; it sits inactive under the first root.
+    engine::Node* holder = standIns_.Get();
+    if (!holder) {
+        engine::Node* root = Root();
+        holder = root->AddChild("LayoutStandIns");
+        holder->SetActive(false);
+        standIns_ = engine::WeakRef<engine::Node>(holder);
+    }
+    return holder->AddChild(std::string(nameOrPath));
+}
+
+void Layout::ReportMissingComponent(std::string_view nameOrPath, const char* type) const {
+    engine::log::Err(kTag, "{}: node '{}' lacks a {}; one was added", file_, nameOrPath, type);
+}
+
+Layout BuildLayoutFromText(engine::Node* parent, engine::Scene* scene, std::string_view text, std::string_view file) {
+    Layout layout;
+    layout.file_ = std::string(file);
+    LayoutBuilder builder(layout, scene);
+    json doc;
+    std::string error;
+    if (!ParseBounded(text, doc, error)) {
+        engine::log::Err(kTag, "{}: cannot be read ({})", file, error);
+        layout.problems_.push_back(error);
+        builder.MakePlaceholderRoot(parent);
+        return layout;
+    }
+    builder.Build(parent, doc);
+    return layout;
+}
+
+namespace {
+
+Layout BuildFromFile(engine::Node* parent, engine::Scene* scene, std::string_view file) {
+    auto text = engine::Resources().LoadText(file);
+    if (!text) {
+        Layout layout = BuildLayoutFromText(parent, scene, "{\"roots\":[]}", file);
+        engine::log::Err(kTag, "{}: missing", file);
+        return layout;
+    }
+    return BuildLayoutFromText(parent, scene, *text, file);
+}
+
+}  // namespace
+
+Layout BuildLayout(engine::Scene& scene, std::string_view file) { return BuildFromFile(nullptr, &scene, file); }
+
+Layout BuildLayout(engine::Node* parent, std::string_view file) {
+    return BuildFromFile(parent, parent->GetScene(), file);
+}

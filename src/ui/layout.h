@@ -1,0 +1,79 @@
+#pragma once
+// Screens and popups as data: a layout file ("Layout/<name>.json" under the assets) describes a
+// tree of nodes with their names, pictures, texts, anchors, sizes, sorting and the views'
+// animation descriptions; BuildLayout makes the nodes, and the screen's code finds them by name
+// and binds what they do.
+//
+//   Layout layout = BuildLayout(scene, "Layout/play");         // the file's roots become scene roots
+//   gpm->btnPause = layout.Get<FKUIButton>("btnPause");
+//   Layout panel = BuildLayout(popupRoot, "Layout/win_popup");  // or children of a node
+//
+// The file is validated while it is built. A missing picture, a duplicate name among siblings,
+// an unknown field or a value of the wrong type gives one log line naming the file and the
+// node's path, and the node is still made: a missing picture draws as a magenta placeholder so
+// that it is seen. A file that cannot be read or parsed builds a single placeholder node.
+// Find never returns null: a name the layout lacks is logged and answered with an inactive
+// stand-in node, so a screen whose layout was damaged still starts.
+//
+// The format is documented in docs/layouts.md.
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/handle.h"
+#include "engine/node.h"
+
+namespace engine {
+class Scene;
+}
+
+class Layout {
+public:
+    Layout() = default;
+
+    /// The layout's file, as given ("Layout/play").
+    const std::string& File() const { return file_; }
+    /// The nodes made for the file's top-level entries, in file order.
+    const std::vector<engine::Node*>& Roots() const { return roots_; }
+    /// The first top-level node (a placeholder when the file was unusable).
+    engine::Node* Root() const;
+
+    /// The node of a name, or of a path of names from a top-level node ("TopBar/btnPause").
+    /// A bare name must be unique in the file. Never null: a missing node is logged and
+    /// answered with an inactive stand-in.
+    engine::Node* Find(std::string_view nameOrPath) const;
+    /// True when the layout has a node of that name or path.
+    bool Has(std::string_view nameOrPath) const;
+    /// A component of a found node, added when the layout's node lacks it (and logged), so
+    /// binding code always gets one.
+    template <class T>
+    T* Get(std::string_view nameOrPath) const {
+        engine::Node* n = Find(nameOrPath);
+        if (T* t = n->GetComponent<T>()) return t;
+        ReportMissingComponent(nameOrPath, typeid(T).name());
+        return n->AddComponent<T>();
+    }
+
+    /// Problems found while building (each was logged once).
+    const std::vector<std::string>& Problems() const { return problems_; }
+
+private:
+    friend class LayoutBuilder;
+    friend Layout BuildLayoutFromText(engine::Node*, engine::Scene*, std::string_view, std::string_view);
+    engine::Node* FindQuiet(std::string_view nameOrPath) const;
+    void ReportMissingComponent(std::string_view nameOrPath, const char* type) const;
+
+    std::string file_;
+    std::vector<engine::Node*> roots_;
+    std::multimap<std::string, engine::WeakRef<engine::Node>, std::less<>> byName_;
+    std::vector<std::string> problems_;
+    mutable engine::WeakRef<engine::Node> standIns_;  // parent of the stand-ins
+};
+
+/// Builds the layout file at a resource path as new roots of a scene.
+Layout BuildLayout(engine::Scene& scene, std::string_view file);
+/// Builds the layout file at a resource path under a parent node.
+Layout BuildLayout(engine::Node* parent, std::string_view file);
+/// Builds a layout from JSON text (tests, tools); `file` names it in log lines.
+Layout BuildLayoutFromText(engine::Node* parent, engine::Scene* scene, std::string_view text, std::string_view file);

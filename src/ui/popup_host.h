@@ -1,0 +1,73 @@
+#pragma once
+// PopupHost: the one place of a screen that holds its popups, stacks them and knows which are
+// on screen. It sits on a full-screen canvas drawn on the "Popup" sorting layer; each popup's
+// root is one of its children. Opening a popup brings its root to the front; the stack lists
+// the popups whose roots are active, oldest first (what the automation state's "popups" key
+// reads).
+//
+//   auto* host = PopupHost::Create(canvasNode);                  // once per screen
+//   auto* win = host->Add<WinPopup2>("Layout/win_popup");        // built from its layout, closed
+//   host->Get<WinPopup2>()->ShowPopup(level, star, coin);
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/handle.h"
+#include "engine/node.h"
+#include "ui/layout.h"
+#include "ui/popup.h"
+
+class PopupHost : public engine::ComponentBase<PopupHost> {
+public:
+    /// The host of the screen now showing (the most recently created one that still exists).
+    static PopupHost* Current();
+    /// Makes the host's canvas node under a screen's canvas.
+    static PopupHost* Create(engine::Node* canvas, std::string_view layer = "Popup", int order = 0);
+
+    /// Builds a popup from its layout under the host: the layout's first root becomes the
+    /// popup's root, renamed to the popup's class name, with a T added and left inactive.
+    /// The popup's Bind(layout) is called to find its parts. Returns the popup.
+    template <class T>
+    T* Add(std::string_view layoutFile) {
+        Layout layout = BuildLayout(GetNode(), layoutFile);
+        engine::Node* root = layout.Root();
+        T* popup = root->AddComponent<T>();
+        root->SetName(std::string(popup->PopupName()));
+        popup->Bind(layout);
+        root->SetActive(false);
+        popups_.push_back(engine::WeakRef<Popup>(popup));
+        return popup;
+    }
+    /// The popup of a type, or null when the host has none.
+    template <class T>
+    T* Get() const {
+        for (const auto& p : popups_)
+            if (auto* t = dynamic_cast<T*>(p.Get())) return t;
+        return nullptr;
+    }
+    /// The popup of a class name, or null.
+    Popup* Find(std::string_view popupName) const;
+
+    /// The popups on screen, oldest first.
+    std::vector<std::string> OnScreen() const;
+    /// True when any popup is on screen.
+    bool AnyOnScreen() const;
+    /// True when the popup of that name is on screen.
+    bool IsOnScreen(std::string_view popupName) const;
+
+    // Called by Popup.
+    void Push(Popup* popup);
+    void Remove(Popup* popup);
+
+    void Awake() override;
+    void OnDestroy() override;
+    bool WantsUpdate() const override { return false; }
+
+private:
+    std::vector<engine::WeakRef<Popup>> popups_;
+    std::vector<engine::WeakRef<Popup>> stack_;
+};
+
+/// Every popup on screen in any active scene (the host's stacks, oldest first); also finds
+/// popups that live outside a host (the gallery's).
+std::vector<std::string> PopupsOnScreen();
