@@ -394,16 +394,26 @@ private:
 engine::Node* Layout::Root() const { return roots_.empty() ? nullptr : roots_.front(); }
 
 engine::Node* Layout::FindQuiet(std::string_view nameOrPath) const {
+    // The first name is unique in the file; each further name is a child of the one before.
     const size_t slash = nameOrPath.find('/');
-    if (slash == std::string_view::npos) {
-        auto [first, last] = byName_.equal_range(nameOrPath);
-        if (first == last || std::next(first) != last) return nullptr;
-        return first->second.Get();
-    }
     const std::string_view head = nameOrPath.substr(0, slash);
-    for (engine::Node* r : roots_)
-        if (r && !r->IsDestroyed() && r->Name() == head) return r->Find(nameOrPath.substr(slash + 1));
-    return nullptr;
+    auto [first, last] = byName_.equal_range(head);
+    if (first == last || std::next(first) != last) return nullptr;
+    engine::Node* n = first->second.Get();
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
+    while (n && !rest.empty()) {
+        const size_t next = rest.find('/');
+        const std::string_view name = rest.substr(0, next);
+        engine::Node* child = nullptr;
+        for (const auto& c : n->Children())
+            if (!c->IsDestroyed() && c->Name() == name) {
+                child = c.get();
+                break;
+            }
+        n = child;
+        rest = next == std::string_view::npos ? std::string_view{} : rest.substr(next + 1);
+    }
+    return n;
 }
 
 bool Layout::Has(std::string_view nameOrPath) const { return FindQuiet(nameOrPath) != nullptr; }

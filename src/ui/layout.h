@@ -39,8 +39,8 @@ public:
     /// The first top-level node (a placeholder when the file was unusable).
     engine::Node* Root() const;
 
-    /// The node of a name, or of a path of names from a top-level node ("TopBar/btnPause").
-    /// A bare name must be unique in the file. Never null: a missing node is logged and
+    /// The node of a name, or of a path of names ("btnUndo/lock": the child "lock" of the node
+    /// "btnUndo"). The first name must be unique in the file. Never null: a missing node is logged and
     /// answered with an inactive stand-in.
     engine::Node* Find(std::string_view nameOrPath) const;
     /// True when the layout has a node of that name or path.
