@@ -103,6 +103,7 @@ protected:
             bad << "{ not a map";
         }
         std::filesystem::copy_file(LevelFilePath(original, 3), assets / "NewLevel" / "Level3.tmj");
+        std::filesystem::copy(std::filesystem::path(original) / "Layout", assets / "Layout");
         engine::Resources().SetAssetDir(assets.string());
     }
     void TearDown() override {
