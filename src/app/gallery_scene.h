@@ -7,6 +7,9 @@
 
 namespace gallery_scene {
 inline constexpr const char* kName = "Gallery";
+/// The gallery's layout files.
+inline constexpr const char* kLayout = "Layout/gallery";
+inline constexpr const char* kPopupLayout = "Layout/gallery_popup";
 /// Builds the gallery into a scene.
 void Build(engine::Scene& scene);
 }  // namespace gallery_scene

@@ -1,6 +1,8 @@
 #include "ui/layout.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cxxabi.h>
 #include <functional>
 #include <set>
 
@@ -14,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
+#include "engine/sprite_renderer.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
 #include "ui/back_light_rotate_effect.h"
@@ -278,6 +281,30 @@ private:
         if (Read(j, "fitWidth", path, fit) && fit) n->AddComponent<CameraFitWidth>();
     }
 
+    void BuildSprite(engine::Node* n, const json& j, const std::string& path) {
+        if (!j.is_object()) {
+            Problem(path, "'sprite' must be an object");
+            return;
+        }
+        CheckFields(j, {"picture", "layer", "order", "size", "color"}, path, " in 'sprite'");
+        auto* sprite = n->AddComponent<engine::SpriteRenderer>();
+        std::string picture;
+        if (Read(j, "picture", path, picture)) {
+            if (!engine::Resources().FindFile(picture, {".png", ".jpg"})) Problem(path, fmt::format("missing picture '{}'", picture));
+            sprite->SetTexture(picture);
+        }
+        std::string layer;
+        if (Read(j, "layer", path, layer)) sprite->SetSortingLayer(layer);
+        int order = 0;
+        if (Read(j, "order", path, order)) sprite->SetSortingOrder(order);
+        engine::Vec2 size;
+        if (ReadVec2(j, "size", path, size)) sprite->SetSize(size);
+        if (auto c = j.find("color"); c != j.end()) {
+            engine::Color color;
+            if (ReadColor(*c, path, color)) sprite->SetColor(color);
+        }
+    }
+
     void BuildView(engine::Node* n, const json& j, const std::string& path) {
         if (!j.is_object()) {
             Problem(path, "'view' must be an object");
@@ -345,7 +372,7 @@ private:
         if (!siblingNames.insert(name).second) Problem(path, "duplicate name among its siblings");
         CheckFields(j,
                     {"name", "about", "pos", "size", "anchor", "pivot", "scale", "rotation", "active", "image", "text",
-                     "canvas", "camera", "view", "button", "touch", "blocker", "components", "children"},
+                     "canvas", "camera", "sprite", "view", "button", "touch", "blocker", "components", "children"},
                     path, "");
 
         engine::Node* n = NewNode(parent, name);
@@ -361,6 +388,7 @@ private:
 
         if (auto it = j.find("camera"); it != j.end()) BuildCamera(n, *it, path);
         if (auto it = j.find("canvas"); it != j.end()) BuildCanvas(n, *it, path);
+        if (auto it = j.find("sprite"); it != j.end()) BuildSprite(n, *it, path);
         if (auto it = j.find("image"); it != j.end()) BuildImage(n, *it, path, sized);
         if (auto it = j.find("text"); it != j.end()) BuildText(n, *it, path);
         bool flag = false;
@@ -435,7 +463,11 @@ engine::Node* Layout::Find(std::string_view nameOrPath) const {
 }
 
 void Layout::ReportMissingComponent(std::string_view nameOrPath, const char* type) const {
-    engine::log::Err(kTag, "{}: node '{}' lacks a {}; one was added", file_, nameOrPath, type);
+    int status = 0;
+    char* readable = abi::__cxa_demangle(type, nullptr, nullptr, &status);
+    engine::log::Err(kTag, "{}: node '{}' lacks a {}; one was added", file_, nameOrPath,
+                     status == 0 && readable ? readable : type);
+    std::free(readable);
 }
 
 Layout BuildLayoutFromText(engine::Node* parent, engine::Scene* scene, std::string_view text, std::string_view file) {

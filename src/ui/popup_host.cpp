@@ -30,10 +30,12 @@ PopupHost* PopupHost::Current() {
 PopupHost* PopupHost::Create(engine::Node* canvas, std::string_view layer, int order) {
     engine::Node* n = canvas->AddChild("PopupHost");
     n->SetSize({1080, 1920});
-    auto* c = n->AddComponent<engine::Canvas>();
-    c->overrideSorting = true;
-    c->SetSortingLayer(layer);
-    c->SetSortingOrder(order);
+    if (!layer.empty()) {
+        auto* c = n->AddComponent<engine::Canvas>();
+        c->overrideSorting = true;
+        c->SetSortingLayer(layer);
+        c->SetSortingOrder(order);
+    }
     return n->AddComponent<PopupHost>();
 }
 

@@ -21,7 +21,8 @@ class PopupHost : public engine::ComponentBase<PopupHost> {
 public:
     /// The host of the screen now showing (the most recently created one that still exists).
     static PopupHost* Current();
-    /// Makes the host's canvas node under a screen's canvas.
+    /// Makes the host's node under a screen's canvas: a canvas of its own on the sorting layer,
+    /// or, with an empty layer, drawn in its parent's tree order.
     static PopupHost* Create(engine::Node* canvas, std::string_view layer = "Popup", int order = 0);
 
     /// Builds a popup from its layout under the host: the layout's first root becomes the
