@@ -65,10 +65,10 @@ public:
 
     void Build(engine::Node* parent, const json& doc) {
         const json* roots = nullptr;
-        if (doc.is_object() && doc.contains("roots")) {
+        if (doc.is_object()) {
             for (auto it = doc.begin(); it != doc.end(); ++it)
                 if (it.key() != "roots" && it.key() != "about") Problem("", fmt::format("unknown field '{}'", it.key()));
-            roots = &doc["roots"];
+            if (doc.contains("roots")) roots = &doc["roots"];
         }
         if (!roots || !roots->is_array() || roots->empty()) {
             Problem("", "the file needs a non-empty array 'roots'");
@@ -486,22 +486,21 @@ Layout BuildLayoutFromText(engine::Node* parent, engine::Scene* scene, std::stri
     return layout;
 }
 
-namespace {
-
-Layout BuildFromFile(engine::Node* parent, engine::Scene* scene, std::string_view file) {
+Layout BuildLayoutFromFile(engine::Node* parent, engine::Scene* scene, std::string_view file) {
     auto text = engine::Resources().LoadText(file);
     if (!text) {
-        Layout layout = BuildLayoutFromText(parent, scene, "{\"roots\":[]}", file);
+        Layout layout;
+        layout.file_ = std::string(file);
         engine::log::Err(kTag, "{}: missing", file);
+        layout.problems_.push_back("missing");
+        LayoutBuilder(layout, scene).MakePlaceholderRoot(parent);
         return layout;
     }
     return BuildLayoutFromText(parent, scene, *text, file);
 }
 
-}  // namespace
-
-Layout BuildLayout(engine::Scene& scene, std::string_view file) { return BuildFromFile(nullptr, &scene, file); }
+Layout BuildLayout(engine::Scene& scene, std::string_view file) { return BuildLayoutFromFile(nullptr, &scene, file); }
 
 Layout BuildLayout(engine::Node* parent, std::string_view file) {
-    return BuildFromFile(parent, parent->GetScene(), file);
+    return BuildLayoutFromFile(parent, parent->GetScene(), file);
 }

@@ -61,6 +61,7 @@ public:
 private:
     friend class LayoutBuilder;
     friend Layout BuildLayoutFromText(engine::Node*, engine::Scene*, std::string_view, std::string_view);
+    friend Layout BuildLayoutFromFile(engine::Node*, engine::Scene*, std::string_view);
     engine::Node* FindQuiet(std::string_view nameOrPath) const;
     void ReportMissingComponent(std::string_view nameOrPath, const char* type) const;
 
@@ -75,5 +76,7 @@ private:
 Layout BuildLayout(engine::Scene& scene, std::string_view file);
 /// Builds the layout file at a resource path under a parent node.
 Layout BuildLayout(engine::Node* parent, std::string_view file);
+/// Builds the layout file at a resource path under a parent, or as scene roots when parent is null.
+Layout BuildLayoutFromFile(engine::Node* parent, engine::Scene* scene, std::string_view file);
 /// Builds a layout from JSON text (tests, tools); `file` names it in log lines.
 Layout BuildLayoutFromText(engine::Node* parent, engine::Scene* scene, std::string_view text, std::string_view file);

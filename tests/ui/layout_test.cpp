@@ -1,0 +1,139 @@
+// Layout files: what the builder makes, what it refuses and how it says so, and that every
+// shipped layout builds without a problem.
+#include <filesystem>
+
+#include "engine/canvas.h"
+#include "engine/resources.h"
+#include "engine/text_label.h"
+#include "engine/ui_image.h"
+#include "ui/fk_ui_button.h"
+#include "ui/fk_ui_view.h"
+#include "ui/layout.h"
+#include "ui_fixture.h"
+
+namespace ui_test {
+namespace {
+
+class LayoutTest : public UiTest {
+protected:
+    engine::Node* Parent() {
+        engine::Node* canvas = scene->CreateRoot("Canvas");
+        canvas->AddComponent<engine::Canvas>();
+        return canvas;
+    }
+    Layout FromText(std::string_view text) { return BuildLayoutFromText(Parent(), scene, text, "Layout/test"); }
+};
+
+TEST_F(LayoutTest, BuildsNodesWithTheirPartsAndFindsThemByNameOrPath) {
+    LogCapture cap;
+    Layout l = FromText(R"({"roots": [{"name": "panel", "pos": [10, -20], "size": [300, 200], "anchor": [0.5, 1],
+        "image": {"picture": "UI/Common/white_pixel", "color": [1, 0, 0, 0.5], "fill": "horizontal", "fillAmount": 0.25},
+        "view": {"show": "Anim/popup_show", "hide": "Anim/popup_hide"},
+        "children": [
+          {"name": "txtTitle", "size": [200, 50], "text": {"text": "Hello", "size": 40, "align": "left"}},
+          {"name": "btnOk", "image": "UI/Popup/btn_green", "button": {"press": "Anim/button_press"},
+           "children": [{"name": "label", "text": "OK"}]},
+          {"name": "hidden", "active": false}
+        ]}]})");
+    EXPECT_TRUE(l.Problems().empty()) << l.Problems().front();
+    EXPECT_EQ(cap.Count("Layout"), 0);
+    engine::Node* panel = l.Find("panel");
+    EXPECT_EQ(panel, l.Root());
+    EXPECT_FLOAT_EQ(panel->LocalPosition().x, 10);
+    EXPECT_FLOAT_EQ(panel->LocalPosition().y, -20);
+    EXPECT_FLOAT_EQ(panel->Size().x, 300);
+    EXPECT_FLOAT_EQ(panel->Anchor().y, 1);
+    auto* img = panel->GetComponent<engine::Image>();
+    ASSERT_NE(img, nullptr);
+    EXPECT_FLOAT_EQ(img->color.a, 0.5f);
+    EXPECT_FLOAT_EQ(img->FillAmount(), 0.25f);
+    EXPECT_FALSE(img->raycastTarget);
+    ASSERT_NE(panel->GetComponent<FKUIView>(), nullptr);
+    EXPECT_TRUE(panel->GetComponent<FKUIView>()->UseHideBehavior);
+    EXPECT_EQ(l.Get<engine::TextLabel>("txtTitle")->Text(), "Hello");
+    EXPECT_EQ(l.Get<engine::TextLabel>("txtTitle")->hAlign, engine::TextLabel::HAlign::Left);
+    // A picture without a size takes the picture's own.
+    EXPECT_FLOAT_EQ(l.Find("btnOk")->Size().x, 440);
+    EXPECT_TRUE(l.Get<FKUIButton>("btnOk")->UseOnPointerClick);
+    EXPECT_EQ(l.Find("btnOk/label"), l.Find("label"));
+    EXPECT_FALSE(l.Find("hidden")->ActiveSelf());
+    EXPECT_EQ(cap.Count("Layout"), 0);
+}
+
+TEST_F(LayoutTest, DamageIsLoggedWithFileAndNodeAndStillBuilds) {
+    struct Case {
+        const char* name;
+        const char* json;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"MissingPicture", R"({"roots": [{"name": "a", "children": [{"name": "b", "image": "UI/NoSuchPicture"}]}]})",
+         "Layout/test: node 'a/b': missing picture 'UI/NoSuchPicture'"},
+        {"DuplicateSibling", R"({"roots": [{"name": "a", "children": [{"name": "b"}, {"name": "b"}]}]})",
+         "node 'a/b': duplicate name among its siblings"},
+        {"UnknownField", R"({"roots": [{"name": "a", "colour": [1, 1, 1]}]})", "node 'a': unknown field 'colour'"},
+        {"UnknownFieldInPart", R"({"roots": [{"name": "a", "text": {"txt": "x"}}]})",
+         "node 'a': unknown field 'txt' in 'text'"},
+        {"WrongType", R"({"roots": [{"name": "a", "pos": "centre"}]})", "node 'a': 'pos' must be two numbers"},
+        {"NoName", R"({"roots": [{"pos": [1, 2]}]})", "a node has no name"},
+        {"UnknownComponent", R"({"roots": [{"name": "a", "components": ["Spinner"]}]})",
+         "node 'a': unknown component \"Spinner\""},
+        {"NoRoots", R"({"nodes": []})", "Layout/test: unknown field 'nodes'"},
+        {"NotJson", R"({"roots": [)", "Layout/test: cannot be read"},
+        {"TooDeep", nullptr, "nested deeper than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string json = c.json ? c.json : std::string(100000, '[') + std::string(100000, ']');
+        LogCapture cap;
+        Layout l = FromText(json);
+        EXPECT_EQ(cap.Count(c.logged), 1) << (cap.lines.empty() ? "" : cap.lines.front());
+        ASSERT_NE(l.Root(), nullptr);
+        EXPECT_FALSE(l.Problems().empty());
+    }
+}
+
+TEST_F(LayoutTest, AMissingPictureIsAVisiblePlaceholder) {
+    LogCapture cap;
+    Layout l = FromText(R"({"roots": [{"name": "a", "size": [10, 10], "image": "UI/NoSuchPicture"}]})");
+    EXPECT_FLOAT_EQ(l.Find("a")->GetComponent<engine::Image>()->color.g, 0);  // magenta
+    EXPECT_FLOAT_EQ(l.Find("a")->GetComponent<engine::Image>()->color.r, 1);
+}
+
+TEST_F(LayoutTest, AMissingNodeIsAStandInAndAMissingFileAPlaceholder) {
+    LogCapture cap;
+    Layout l = FromText(R"({"roots": [{"name": "a"}, {"name": "b", "children": [{"name": "x"}]},
+                                      {"name": "c", "children": [{"name": "x"}]}]})");
+    ASSERT_EQ(l.Roots().size(), 3u);
+    engine::Node* missing = l.Find("btnNope");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_FALSE(missing->ActiveInHierarchy());
+    EXPECT_EQ(cap.Count("no node 'btnNope'"), 1);
+    // A name used twice must be asked for by its path.
+    EXPECT_FALSE(l.Has("x"));
+    EXPECT_TRUE(l.Has("c/x"));
+    EXPECT_NE(l.Find("b/x"), l.Find("c/x"));
+    // Binding code gets the component it asks for, even from a stand-in.
+    EXPECT_NE(l.Get<FKUIButton>("btnNope"), nullptr);
+
+    Layout none = BuildLayout(Parent(), "Layout/no_such_layout");
+    EXPECT_EQ(cap.Count("Layout/no_such_layout: missing"), 1);
+    ASSERT_NE(none.Root(), nullptr);
+    EXPECT_EQ(none.Root()->Name(), "LayoutPlaceholder");
+}
+
+TEST_F(LayoutTest, EveryShippedLayoutBuildsWithoutAProblem) {
+    const auto dir = std::filesystem::path(engine::Resources().AssetDir()) / "Layout";
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".json") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        Layout l = BuildLayout(Parent(), "Layout/" + entry.path().stem().string());
+        EXPECT_TRUE(l.Problems().empty()) << l.Problems().front();
+        ++count;
+    }
+    EXPECT_GE(count, 3);
+}
+
+}  // namespace
+}  // namespace ui_test
