@@ -39,14 +39,14 @@ const std::vector<std::string>& PopupRootNames() {
 
 void WriteGameState(nlohmann::json& s) {
     s["gameState"] = std::string(EnumName(Config::gameState));
-    s["level"] = GamePlayManager::instance ? GamePlayManager::instance->level : Config::currLevel;
+    s["level"] = GamePlayManager::instance ? GamePlayManager::instance->Level() : Config::currLevel;
     s["coins"] = Config::currCoin;
     s["boosters"] = {{"UNDO", Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO)},
                      {"SUGGEST", Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST)},
                      {"SHUFFLE", Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE)}};
     WriteBoardState(s);
-    if (GamePlayManager::instance && GamePlayManager::instance->starGroup) {
-        const StarGroup& g = *GamePlayManager::instance->starGroup;
+    if (GamePlayManager::instance && GamePlayManager::instance->Stars()) {
+        const StarGroup& g = *GamePlayManager::instance->Stars();
         s["stars"] = {{"score", std::round(double(g.score) * 100.0) / 100.0}, {"currStar", g.currStar}};
     }
 

@@ -1,5 +1,5 @@
-// The booster bar of the game screen: counts and add marks, locks by level, the three booster
-// buttons, the popups for boosters that ran out, and the idle hand from level 5 on.
+#include "screen/booster_bar.h"
+
 #include <fmt/format.h>
 
 #include "ads/api.h"
@@ -8,14 +8,51 @@
 #include "engine/text_label.h"
 #include "screen/button_item_lock_manager.h"
 #include "screen/game_play_manager.h"
+#include "screen/in_game_tutorials.h"
 #include "ui/fk_ui_button.h"
 
 namespace {
+
 constexpr const char* kTag = "GamePlayManager";
 GameLevelManager* Board() { return GameLevelManager::instance; }
+
+// A booster acts only in play. Its button's press animation runs on after the tap, so a tap
+// just before the level is won or lost would otherwise act (and be spent) on the ended board.
+bool BoosterTouchCounts() { return Config::gameState == GAME_STATE::PLAYING; }
+
+// At zero a booster is fetched for free when the player cannot pay, bought otherwise.
+void OpenGetMore(GamePlayManager& screen, ITEMHELP_TYPE type) {
+    if (Config::currCoin < Config::COIN_PRICE_ITEM) screen.OpenFreeItemPopup(type);
+    else screen.OpenBuyItemPopup(type);
+}
+
 }  // namespace
 
-void GamePlayManager::ApplyBoosterLocks() {
+void BoosterBar::Start() {
+    const engine::TargetRef me = AsTarget();
+    auto bind = [&](const engine::WeakRef<FKUIButton>& b, void (BoosterBar::*fn)()) {
+        if (FKUIButton* button = b.Get())
+            button->OnPointerClickCallBack_Completed.AddListener(me, [this, fn] { (this->*fn)(); });
+    };
+    bind(btnUndo, &BoosterBar::TouchUndo);
+    bind(btnSuggest, &BoosterBar::TouchSuggest);
+    bind(btnShuffle, &BoosterBar::TouchShuffle);
+}
+
+void BoosterBar::Update(float dt) {
+    GamePlayManager* screen = GetNode()->GetComponent<GamePlayManager>();
+    if (!screen || Config::gameState != GAME_STATE::PLAYING || screen->Level() < 5 || isShowAutoSuggest_Shuffle) return;
+    timeAutoSuggest_Shuffle += dt;
+    if (timeAutoSuggest_Shuffle >= Config::AUTO_TIME_TO_SUGGEST_SHUFFLE) ShowAutoSuggest_Shuffle();
+}
+
+void BoosterBar::ResetIdleHint() {
+    timeAutoSuggest_Shuffle = 0;
+    isShowAutoSuggest_Shuffle = false;
+}
+
+void BoosterBar::ApplyBoosterLocks() {
+    const int level = GetNode()->GetComponent<GamePlayManager>()->Level();
     struct Entry {
         engine::WeakRef<FKUIButton>& button;
         ButtonItemLockManager* lock;
@@ -30,8 +67,19 @@ void GamePlayManager::ApplyBoosterLocks() {
     }
 }
 
-void GamePlayManager::SetUpdate_CountItem() {
+void BoosterBar::SetInteractable(bool on) {
+    const int level = GetNode()->GetComponent<GamePlayManager>()->Level();
+    auto set = [](const engine::WeakRef<FKUIButton>& b, bool v) {
+        if (FKUIButton* button = b.Get()) button->SetInteractable(v);
+    };
+    set(btnUndo, on && level >= UNLOCK_LEVEL_UNDO);
+    set(btnSuggest, on && level >= UNLOCK_LEVEL_SUGGEST);
+    set(btnShuffle, on && level >= UNLOCK_LEVEL_SHUFFLE);
+}
+
+void BoosterBar::SetUpdate_CountItem() {
     engine::log::Info(kTag, "SetFreeItem_SuccessSetFreeItem_Success");
+    const int level = GetNode()->GetComponent<GamePlayManager>()->Level();
     struct Entry {
         ITEMHELP_TYPE type;
         engine::WeakRef<engine::TextLabel>& count;
@@ -64,107 +112,78 @@ void GamePlayManager::SetUpdate_CountItem() {
     }
 }
 
-void GamePlayManager::SetFreeItem_Success() {
-    engine::log::Info(kTag, "SetFreeItem_SuccessSetFreeItem_Success");
-    SetUpdate_CountItem();
-}
-
-void GamePlayManager::OpenBuyItemPopup(ITEMHELP_TYPE type) {
-    if (!popups.openBuyItem) {
-        engine::log::Info(kTag, "buy-item popup not built; play goes on");
-        return;
-    }
-    Config::gameState = GAME_STATE::SHOP;
-    if (!popups.openBuyItem(type)) Config::gameState = GAME_STATE::PLAYING;
-}
-
-void GamePlayManager::OpenFreeItemPopup(ITEMHELP_TYPE type) {
-    if (!popups.openFreeItem) {
-        engine::log::Info(kTag, "free-item popup not built; play goes on");
-        return;
-    }
-    Config::gameState = GAME_STATE::SHOP;
-    if (!popups.openFreeItem(type)) Config::gameState = GAME_STATE::PLAYING;
-}
-
-namespace {
-// At zero a booster is fetched for free when the player cannot pay, bought otherwise.
-void OpenGetMore(GamePlayManager& screen, ITEMHELP_TYPE type) {
-    if (Config::currCoin < Config::COIN_PRICE_ITEM) screen.OpenFreeItemPopup(type);
-    else screen.OpenBuyItemPopup(type);
-}
-
-// A booster acts only in play. Its button's press animation runs on after the tap, so a tap
-// just before the level is won or lost would otherwise act (and be spent) on the ended board.
-bool BoosterTouchCounts() { return Config::gameState == GAME_STATE::PLAYING; }
-}  // namespace
-
-void GamePlayManager::TouchUndo() {
+void BoosterBar::TouchUndo() {
     if (!BoosterTouchCounts()) return;
+    GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
     const int count = Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO);
     if (Board() && Board()->CheckUndoAvaiable() && count > 0) {
         Board()->SetUndo();
         Config::SetCount_ItemHelp(ITEMHELP_TYPE::UNDO, count - 1);
         SetUpdate_CountItem();
         if (engine::Node* bg = objUndoBG.Get()) bg->SetActive(true);
-        if (Config::CheckTutorial_2() && Config::isShowTut2) HideTut2();
-        API::LogEvent("LogUsePowerUp", {{"type", "Undo"}, {"level", std::to_string(level)}});
+        if (Config::CheckTutorial_2() && Config::isShowTut2) screen.Tutorials().HideTut2();
+        API::LogEvent("LogUsePowerUp", {{"type", "Undo"}, {"level", std::to_string(screen.Level())}});
     } else if (count == 0) {
-        OpenGetMore(*this, ITEMHELP_TYPE::UNDO);
+        OpenGetMore(screen, ITEMHELP_TYPE::UNDO);
     }
-    HideTut_HandGuide();
+    screen.Tutorials().HideTut_HandGuide();
 }
 
-void GamePlayManager::TouchSuggest() {
+void BoosterBar::TouchSuggest() {
     if (!BoosterTouchCounts()) return;
+    GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
     const int count = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST);
     if (count <= 0) {
-        OpenGetMore(*this, ITEMHELP_TYPE::SUGGEST);
+        OpenGetMore(screen, ITEMHELP_TYPE::SUGGEST);
     } else {
         if (FKUIButton* b = btnSuggest.Get()) b->GetNode()->SetActive(false);
         if (Board()) Board()->SetSuggest();
         StartRoutine(ReShowSuggestButton());
-        if (Config::CheckTutorial_3() && Config::isShowTut3) HideTut3();
-        API::LogEvent("LogUsePowerUp", {{"type", "Hint"}, {"level", std::to_string(level)}});
+        if (Config::CheckTutorial_3() && Config::isShowTut3) screen.Tutorials().HideTut3();
+        API::LogEvent("LogUsePowerUp", {{"type", "Hint"}, {"level", std::to_string(screen.Level())}});
     }
-    HideTut_HandGuide();
+    screen.Tutorials().HideTut_HandGuide();
 }
 
-engine::Routine GamePlayManager::ReShowSuggestButton() {
+engine::Routine BoosterBar::ReShowSuggestButton() {
     co_await engine::WaitSeconds{0.5f};
     if (FKUIButton* b = btnSuggest.Get()) b->GetNode()->SetActive(true);
 }
 
-void GamePlayManager::SetSuggestSuccess() {
+void BoosterBar::SetSuggestSuccess() {
     Config::SetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST, Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST) - 1);
     SetUpdate_CountItem();
     if (engine::Node* bg = objSuggestBG.Get()) bg->SetActive(true);
 }
 
-void GamePlayManager::TouchShuffle() {
+void BoosterBar::TouchShuffle() {
     if (!BoosterTouchCounts()) return;
+    GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
     const int count = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE);
     if (count <= 0) {
-        OpenGetMore(*this, ITEMHELP_TYPE::SHUFFLE);
+        OpenGetMore(screen, ITEMHELP_TYPE::SHUFFLE);
     } else {
         if (Board()) Board()->SetShuffle();
         Config::SetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, count - 1);
         SetUpdate_CountItem();
         if (engine::Node* bg = objShuffleBG.Get()) bg->SetActive(true);
-        if (Config::CheckTutorial_4() && Config::isShowTut4) HideTut4();
-        API::LogEvent("LogUsePowerUp", {{"type", "Shuffle"}, {"level", std::to_string(level)}});
+        if (Config::CheckTutorial_4() && Config::isShowTut4) screen.Tutorials().HideTut4();
+        API::LogEvent("LogUsePowerUp", {{"type", "Shuffle"}, {"level", std::to_string(screen.Level())}});
     }
-    HideTut_HandGuide();
+    screen.Tutorials().HideTut_HandGuide();
 }
 
-void GamePlayManager::ShowAutoSuggest_Shuffle() {
+void BoosterBar::ShowAutoSuggest_Shuffle() {
     isShowAutoSuggest_Shuffle = true;
     timeAutoSuggest_Shuffle = 0;
-    if (IsPopupOnScreen("SpinPopup") || IsPopupOnScreen("FreeItemPopup") || IsPopupOnScreen("ShopPopup2")) return;
+    GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
+    if (screen.IsPopupOnScreen("SpinPopup") || screen.IsPopupOnScreen("FreeItemPopup") ||
+        screen.IsPopupOnScreen("ShopPopup2"))
+        return;
     const bool hint = Board() && Board()->CheckSuggestAvaiable();
     if ((hint && Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST) > 0) ||
         Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE) <= 0)
-        ShowTut3_HandGuild();
+        screen.Tutorials().ShowTut3_HandGuild();
     else
-        ShowTut4_HandGuild();
+        screen.Tutorials().ShowTut4_HandGuild();
 }

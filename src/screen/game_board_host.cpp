@@ -13,8 +13,8 @@ SoundManager* Sound() { return SoundManager::instance; }
 // Forwards the board's calls to the game screen and the sound player that exist now.
 class GameHost final : public BoardHost {
 public:
-    int Level() override { return Screen() ? Screen()->level : 0; }
-    bool IsPlayTest() override { return Screen() && Screen()->isPlayTest; }
+    int Level() override { return Screen() ? Screen()->Level() : 0; }
+    bool IsPlayTest() override { return Screen() && Screen()->IsPlayTest(); }
     void SetStartPlayingGame() override {
         if (auto* g = Screen()) g->SetStartPlayingGame();
     }
@@ -41,7 +41,7 @@ public:
     }
     void AddScore() override {
         if (auto* g = Screen())
-            if (g->starGroup) g->starGroup->AddScore();
+            if (StarGroup* stars = g->Stars()) stars->AddScore();
     }
     void OnBoardLoadFailed(const std::string& error) override {
         // The game screen only hands over levels that deal in triples; a board that still

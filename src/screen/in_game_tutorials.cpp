@@ -5,7 +5,10 @@
 #include "engine/node_tweens.h"
 #include "engine/resources.h"
 #include "engine/ui_image.h"
+#include "screen/booster_bar.h"
 #include "screen/game_play_manager.h"
+#include "screen/in_game_tutorials.h"
+#include "screen/top_bar.h"
 #include "ui/fk_ui_button.h"
 
 namespace {
@@ -16,65 +19,69 @@ constexpr int kSuggestSibling = 2;
 constexpr int kShuffleSibling = 3;
 
 engine::Node* NodeOf(const engine::WeakRef<FKUIButton>& b) { return b ? b->GetNode() : nullptr; }
+
 }  // namespace
 
-void GamePlayManager::ShowTut1() {
+// The buttons a lesson raises and points at belong to the booster bar and the top bar.
+BoosterBar* InGameTutorials::Bar() const { return GetNode()->GetComponent<BoosterBar>(); }
+
+void InGameTutorials::ShowTut1() {
     if (engine::Node* o = tut1Obj.Get()) o->SetActive(true);
     if (GameLevelManager::instance) GameLevelManager::instance->ShowTut1_HandGuild();
 }
 
-void GamePlayManager::HideTut1() {
+void InGameTutorials::HideTut1() {
     if (engine::Node* o = tut1Obj.Get()) o->SetActive(false);
     Config::SetTut_1_Finished();
 }
 
-void GamePlayManager::ShowTut2() {
+void InGameTutorials::ShowTut2() {
     Config::isShowTut2 = true;
-    if (engine::Node* b = NodeOf(btnUndo)) b->SetAsLastSibling();
+    if (engine::Node* b = NodeOf(Bar()->btnUndo)) b->SetAsLastSibling();
     if (engine::Node* o = tut2Obj.Get()) o->SetActive(true);
     ShowTut2_HandGuild();
 }
 
-void GamePlayManager::ShowTut3() {
+void InGameTutorials::ShowTut3() {
     Config::isShowTut3 = true;
-    if (engine::Node* b = NodeOf(btnSuggest)) b->SetAsLastSibling();
+    if (engine::Node* b = NodeOf(Bar()->btnSuggest)) b->SetAsLastSibling();
     if (engine::Node* o = tut3Obj.Get()) o->SetActive(true);
     ShowTut3_HandGuild();
 }
 
-void GamePlayManager::ShowTut4() {
+void InGameTutorials::ShowTut4() {
     Config::isShowTut4 = true;
-    if (engine::Node* b = NodeOf(btnShuffle)) b->SetAsLastSibling();
+    if (engine::Node* b = NodeOf(Bar()->btnShuffle)) b->SetAsLastSibling();
     if (engine::Node* o = tut4Obj.Get()) o->SetActive(true);
     ShowTut4_HandGuild();
 }
 
-void GamePlayManager::HideTut2() {
+void InGameTutorials::HideTut2() {
     if (engine::Node* h = handGuild.Get()) h->Destroy();
     handGuild.Reset();
     if (engine::Node* o = tut2Obj.Get()) o->SetActive(false);
-    if (engine::Node* b = NodeOf(btnUndo)) b->SetSiblingIndex(kUndoSibling);
+    if (engine::Node* b = NodeOf(Bar()->btnUndo)) b->SetSiblingIndex(kUndoSibling);
     Config::isShowTut2 = false;
     Config::SetTut_2_Finished();
 }
 
-void GamePlayManager::HideTut3() {
+void InGameTutorials::HideTut3() {
     HideTut_HandGuide();
     if (engine::Node* o = tut3Obj.Get()) o->SetActive(false);
-    if (engine::Node* b = NodeOf(btnSuggest)) b->SetSiblingIndex(kSuggestSibling);
+    if (engine::Node* b = NodeOf(Bar()->btnSuggest)) b->SetSiblingIndex(kSuggestSibling);
     Config::isShowTut3 = false;
     Config::SetTut_3_Finished();
 }
 
-void GamePlayManager::HideTut4() {
+void InGameTutorials::HideTut4() {
     HideTut_HandGuide();
     if (engine::Node* o = tut4Obj.Get()) o->SetActive(false);
-    if (engine::Node* b = NodeOf(btnShuffle)) b->SetSiblingIndex(kShuffleSibling);
+    if (engine::Node* b = NodeOf(Bar()->btnShuffle)) b->SetSiblingIndex(kShuffleSibling);
     Config::isShowTut4 = false;
     Config::SetTut_4_Finished();
 }
 
-void GamePlayManager::PlaceHand(const char* resource, engine::Node* target) {
+void InGameTutorials::PlaceHand(const char* resource, engine::Node* target) {
     if (!target) return;
     engine::Node* hand = handGuild.Get();
     if (!hand) {
@@ -93,18 +100,17 @@ void GamePlayManager::PlaceHand(const char* resource, engine::Node* target) {
     hand->SetWorldPosition({p.x, p.y, 0});
 }
 
-void GamePlayManager::ShowTut2_HandGuild() { PlaceHand("HandGuide2", NodeOf(btnUndo)); }
-void GamePlayManager::ShowTut3_HandGuild() { PlaceHand("HandGuide2", NodeOf(btnSuggest)); }
-void GamePlayManager::ShowTut4_HandGuild() { PlaceHand("HandGuide2", NodeOf(btnShuffle)); }
+void InGameTutorials::ShowTut2_HandGuild() { PlaceHand("HandGuide2", NodeOf(Bar()->btnUndo)); }
+void InGameTutorials::ShowTut3_HandGuild() { PlaceHand("HandGuide2", NodeOf(Bar()->btnSuggest)); }
+void InGameTutorials::ShowTut4_HandGuild() { PlaceHand("HandGuide2", NodeOf(Bar()->btnShuffle)); }
 
-void GamePlayManager::ShowTut_TouchSpin() {
+void InGameTutorials::ShowTut_TouchSpin() {
     if (handGuild) return;
-    PlaceHand("HandGuide", NodeOf(btnWatchVideo));
+    PlaceHand("HandGuide", NodeOf(GetNode()->GetComponent<TopBar>()->btnWatchVideo));
 }
 
-void GamePlayManager::HideTut_HandGuide() {
+void InGameTutorials::HideTut_HandGuide() {
     if (engine::Node* h = handGuild.Get()) h->Destroy();
     handGuild.Reset();
-    timeAutoSuggest_Shuffle = 0;
-    isShowAutoSuggest_Shuffle = false;
+    if (BoosterBar* bar = Bar()) bar->ResetIdleHint();
 }

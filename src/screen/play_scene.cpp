@@ -8,7 +8,11 @@
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
 #include "screen/button_item_lock_manager.h"
+#include "screen/booster_bar.h"
 #include "screen/game_play_manager.h"
+#include "screen/in_game_tutorials.h"
+#include "screen/level_flow.h"
+#include "screen/top_bar.h"
 #include "screen/star_group.h"
 #include "ui/notification_popup.h"
 #include "ui/fk_ui_button.h"
@@ -46,36 +50,40 @@ void Build(engine::Scene& scene) {
 
     // The game screen controller (its Start loads the board).
     auto* gpm = layout.Find("GamePlayManager")->AddComponent<GamePlayManager>();
+    LevelFlow& flow = gpm->Flow();
+    BoosterBar& bar = gpm->Boosters();
+    InGameTutorials& tutorials = gpm->Tutorials();
+    TopBar& top = gpm->Top();
 
-    gpm->btnPause = layout.Get<FKUIButton>("btnPause");
-    gpm->btnWatchVideo = layout.Get<FKUIButton>("btnWatchVideo");
-    gpm->txtLevel = layout.Get<engine::TextLabel>("txtLevel");
+    top.btnPause = layout.Get<FKUIButton>("btnPause");
+    top.btnWatchVideo = layout.Get<FKUIButton>("btnWatchVideo");
+    top.txtLevel = layout.Get<engine::TextLabel>("txtLevel");
 
     Node* starNode = layout.Find("starGroup");
     auto* stars = starNode->AddComponent<StarGroup>();
     stars->imgProgress = layout.Get<engine::Image>("starGroup/imgProgress");
     for (int i = 0; i < 3; ++i)
         stars->listStars[size_t(i)] = layout.Get<engine::Image>("starGroup/star" + std::to_string(i + 1));
-    gpm->starGroup = stars;
+    top.starGroup = stars;
 
     // The board puts its tray row at this anchor.
-    gpm->slotBGTranform = layout.Find("slotBGTranform");
-    gpm->bgFooter = layout.Find("bgFooter");
-    gpm->tut1Obj = layout.Find("tut1Obj");
+    flow.slotBGTranform = layout.Find("slotBGTranform");
+    bar.bgFooter = layout.Find("bgFooter");
+    tutorials.tut1Obj = layout.Find("tut1Obj");
 
-    BindBooster(layout, "btnUndo", "txtUndoCount", "txtUndoAdd", "objUndoBG", gpm->btnUndo, gpm->txtUndoCount,
-                gpm->txtUndoAdd, gpm->objUndoBG, gpm->lockUndo);
-    BindBooster(layout, "btnSuggest", "txtSuggestCount", "txtSuggestAdd", "objSuggestBG", gpm->btnSuggest,
-                gpm->txtSuggestCount, gpm->txtSuggestAdd, gpm->objSuggestBG, gpm->lockSuggest);
-    BindBooster(layout, "btnShuffle", "txtShuffleCount", "txtShuffleAdd", "objShuffleBG", gpm->btnShuffle,
-                gpm->txtShuffleCount, gpm->txtShuffleAdd, gpm->objShuffleBG, gpm->lockShuffle);
+    BindBooster(layout, "btnUndo", "txtUndoCount", "txtUndoAdd", "objUndoBG", bar.btnUndo, bar.txtUndoCount,
+                bar.txtUndoAdd, bar.objUndoBG, bar.lockUndo);
+    BindBooster(layout, "btnSuggest", "txtSuggestCount", "txtSuggestAdd", "objSuggestBG", bar.btnSuggest,
+                bar.txtSuggestCount, bar.txtSuggestAdd, bar.objSuggestBG, bar.lockSuggest);
+    BindBooster(layout, "btnShuffle", "txtShuffleCount", "txtShuffleAdd", "objShuffleBG", bar.btnShuffle,
+                bar.txtShuffleCount, bar.txtShuffleAdd, bar.objShuffleBG, bar.lockShuffle);
     // A booster lesson moves its button after its veil in this group so it draws above it.
-    gpm->tut2Obj = layout.Find("tut2Obj");
-    gpm->tut3Obj = layout.Find("tut3Obj");
-    gpm->tut4Obj = layout.Find("tut4Obj");
+    tutorials.tut2Obj = layout.Find("tut2Obj");
+    tutorials.tut3Obj = layout.Find("tut3Obj");
+    tutorials.tut4Obj = layout.Find("tut4Obj");
 
     // The screen's pointing hand lives above the lessons.
-    gpm->handParent = layout.Find("HandGroup");
+    tutorials.handParent = layout.Find("HandGroup");
 
     // Popups stack above the controls, toasts rise over the popups, and the start-of-play
     // blocker covers everything.
@@ -84,7 +92,7 @@ void Build(engine::Scene& scene) {
     host->GetNode()->SetSiblingIndex(layout.Find("ToastLayer")->SiblingIndex());
     AddGamePopups(*host);
     NotificationPopup::Create(layout.Find("ToastLayer"), {0, 200});
-    gpm->lockGroup = layout.Find("lockGroup");
+    flow.lockGroup = layout.Find("lockGroup");
 }
 
 }  // namespace play_scene

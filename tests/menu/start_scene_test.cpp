@@ -12,7 +12,11 @@
 #include "app/game_setup.h"
 #include "audio/music_manager.h"
 #include "audio/sound_manager.h"
+#include "screen/booster_bar.h"
 #include "screen/game_play_manager.h"
+#include "screen/in_game_tutorials.h"
+#include "screen/level_flow.h"
+#include "screen/top_bar.h"
 
 namespace {
 

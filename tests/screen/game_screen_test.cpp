@@ -62,31 +62,31 @@ TEST_F(GameScreen, ChooseLevelByTheStartRules) {
         if (c.stored != -999) engine::Prefs().SetInt(Config::CURR_LEVEL, c.stored);
         Config::isSelectLevel = c.picked;
         Config::currSelectLevel = c.pickedLevel;
-        EXPECT_EQ(GamePlayManager::ChooseLevel(false, 0), c.expected) << c.what;
+        EXPECT_EQ(LevelFlow::ChooseLevel(false, 0), c.expected) << c.what;
         EXPECT_FALSE(Config::isSelectLevel) << c.what;
     }
     // A test level is kept (and only clamped).
-    EXPECT_EQ(GamePlayManager::ChooseLevel(true, 7), 7);
+    EXPECT_EQ(LevelFlow::ChooseLevel(true, 7), 7);
 }
 
 TEST_F(GameScreen, FirstLaunchPlaysLevelOneAndLogsTheLevelReached) {
     GamePlayManager& gpm = OpenPlay();
-    EXPECT_EQ(gpm.level, 1);
-    EXPECT_EQ(gpm.txtLevel->Text(), "Level: 1");
+    EXPECT_EQ(gpm.Flow().level, 1);
+    EXPECT_EQ(gpm.Top().txtLevel->Text(), "Level: 1");
     EXPECT_EQ(Config::gameState, GAME_STATE::START);
     EXPECT_EQ(CountEvents("Level_Game"), 1);
     EXPECT_EQ(EventValue("Level_Game", "UserLevel"), "1");
     ASSERT_NE(GameLevelManager::instance, nullptr);
-    EXPECT_TRUE(gpm.lockGroup->ActiveSelf());
+    EXPECT_TRUE(gpm.Flow().lockGroup->ActiveSelf());
     StepUntilPlaying();
-    EXPECT_FALSE(gpm.lockGroup->ActiveSelf());
+    EXPECT_FALSE(gpm.Flow().lockGroup->ActiveSelf());
 }
 
 TEST_F(GameScreen, LevelGameReportsTheLevelReachedNotTheLevelPlayed) {
     engine::Prefs().SetInt(Config::CURR_LEVEL, 9);
     Config::LoadPlayerData();
     OpenLevel(6);
-    EXPECT_EQ(GamePlayManager::instance->level, 6);
+    EXPECT_EQ(GamePlayManager::instance->Flow().level, 6);
     EXPECT_EQ(EventValue("Level_Game", "UserLevel"), "9");
 }
 
@@ -122,8 +122,8 @@ TEST_F(MissingLevels, AMissingOrBrokenLevelPlaysTheNextOneAndKeepsProgress) {
     engine::Prefs().SetInt(Config::CURR_LEVEL, 1);
     Config::LoadPlayerData();
     GamePlayManager& gpm = OpenPlay();
-    EXPECT_EQ(gpm.level, 3);
-    EXPECT_EQ(gpm.txtLevel->Text(), "Level: 3");
+    EXPECT_EQ(gpm.Flow().level, 3);
+    EXPECT_EQ(gpm.Top().txtLevel->Text(), "Level: 3");
     EXPECT_EQ(engine::Prefs().GetInt(Config::CURR_LEVEL, 0), 1);
     EXPECT_NE(GameLevelManager::instance, nullptr);
 }
@@ -156,12 +156,12 @@ TEST_F(GameScreen, BoostersUnlockByLevel) {
     for (const Case& c : cases) {
         GamePlayManager& gpm = OpenLevel(c.level);
         StepUntilPlaying();
-        EXPECT_EQ(gpm.btnUndo->Interactable(), c.undo) << c.level;
-        EXPECT_EQ(gpm.btnSuggest->Interactable(), c.suggest) << c.level;
-        EXPECT_EQ(gpm.btnShuffle->Interactable(), c.shuffle) << c.level;
-        EXPECT_EQ(gpm.lockUndo->IsShowingLock(), !c.undo) << c.level;
-        EXPECT_EQ(gpm.lockSuggest->IsShowingLock(), !c.suggest) << c.level;
-        EXPECT_EQ(gpm.lockShuffle->IsShowingLock(), !c.shuffle) << c.level;
+        EXPECT_EQ(gpm.Boosters().btnUndo->Interactable(), c.undo) << c.level;
+        EXPECT_EQ(gpm.Boosters().btnSuggest->Interactable(), c.suggest) << c.level;
+        EXPECT_EQ(gpm.Boosters().btnShuffle->Interactable(), c.shuffle) << c.level;
+        EXPECT_EQ(gpm.Boosters().lockUndo->IsShowingLock(), !c.undo) << c.level;
+        EXPECT_EQ(gpm.Boosters().lockSuggest->IsShowingLock(), !c.suggest) << c.level;
+        EXPECT_EQ(gpm.Boosters().lockShuffle->IsShowingLock(), !c.shuffle) << c.level;
     }
 }
 
@@ -170,20 +170,20 @@ TEST_F(GameScreen, CountsShowNumbersOrTheAddMark) {
     Config::SetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST, 0);
     Config::SetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, 12);
     GamePlayManager& gpm = OpenLevel(8);
-    EXPECT_TRUE(gpm.txtUndoAdd->ActiveSelf());
-    EXPECT_FALSE(gpm.txtUndoCount->GetNode()->ActiveSelf());
-    EXPECT_EQ(gpm.txtUndoCount->Text(), "+");
-    EXPECT_TRUE(gpm.txtSuggestAdd->ActiveSelf());
-    EXPECT_FALSE(gpm.txtShuffleAdd->ActiveSelf());
-    EXPECT_TRUE(gpm.txtShuffleCount->GetNode()->ActiveSelf());
-    EXPECT_EQ(gpm.txtShuffleCount->Text(), "12");
+    EXPECT_TRUE(gpm.Boosters().txtUndoAdd->ActiveSelf());
+    EXPECT_FALSE(gpm.Boosters().txtUndoCount->GetNode()->ActiveSelf());
+    EXPECT_EQ(gpm.Boosters().txtUndoCount->Text(), "+");
+    EXPECT_TRUE(gpm.Boosters().txtSuggestAdd->ActiveSelf());
+    EXPECT_FALSE(gpm.Boosters().txtShuffleAdd->ActiveSelf());
+    EXPECT_TRUE(gpm.Boosters().txtShuffleCount->GetNode()->ActiveSelf());
+    EXPECT_EQ(gpm.Boosters().txtShuffleCount->Text(), "12");
 }
 
 TEST_F(GameScreen, UndoWithNothingToUndoSpendsNothing) {
     GamePlayManager& gpm = OpenLevel(8);
     StepUntilPlaying();
     Config::SetCount_ItemHelp(ITEMHELP_TYPE::UNDO, 2);
-    gpm.TouchUndo();
+    gpm.Boosters().TouchUndo();
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO), 2);
     EXPECT_EQ(CountEvents("LogUsePowerUp"), 0);
     EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
@@ -193,7 +193,7 @@ TEST_F(GameScreen, ShuffleSpendsOneAndLogsItsUse) {
     GamePlayManager& gpm = OpenLevel(8);
     StepUntilPlaying();
     const int before = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE);
-    gpm.TouchShuffle();
+    gpm.Boosters().TouchShuffle();
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE), before - 1);
     EXPECT_EQ(EventValue("LogUsePowerUp", "type"), "Shuffle");
     EXPECT_EQ(EventValue("LogUsePowerUp", "level"), "8");
@@ -202,13 +202,13 @@ TEST_F(GameScreen, ShuffleSpendsOneAndLogsItsUse) {
 TEST_F(GameScreen, HintHidesItsButtonForHalfASecond) {
     GamePlayManager& gpm = OpenLevel(8);
     StepUntilPlaying();
-    gpm.TouchSuggest();
-    EXPECT_FALSE(gpm.btnSuggest->GetNode()->ActiveSelf());
+    gpm.Boosters().TouchSuggest();
+    EXPECT_FALSE(gpm.Boosters().btnSuggest->GetNode()->ActiveSelf());
     EXPECT_EQ(EventValue("LogUsePowerUp", "type"), "Hint");
     Step(29);
-    EXPECT_FALSE(gpm.btnSuggest->GetNode()->ActiveSelf());
+    EXPECT_FALSE(gpm.Boosters().btnSuggest->GetNode()->ActiveSelf());
     Step(2);
-    EXPECT_TRUE(gpm.btnSuggest->GetNode()->ActiveSelf());
+    EXPECT_TRUE(gpm.Boosters().btnSuggest->GetNode()->ActiveSelf());
 }
 
 TEST_F(GameScreen, ABoosterAtZeroOpensItsPopupOrKeepsPlaying) {
@@ -216,19 +216,19 @@ TEST_F(GameScreen, ABoosterAtZeroOpensItsPopupOrKeepsPlaying) {
     StepUntilPlaying();
     Config::SetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, 0);
     // No popup built: the game goes on.
-    gpm.TouchShuffle();
+    gpm.Boosters().TouchShuffle();
     EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
     // With the popups: 99 coins fetch it for free, 100 buy it.
     std::string opened;
     gpm.popups.openFreeItem = [&](ITEMHELP_TYPE) { opened = "free"; return true; };
     gpm.popups.openBuyItem = [&](ITEMHELP_TYPE) { opened = "buy"; return true; };
     Config::SetCoin(99);
-    gpm.TouchShuffle();
+    gpm.Boosters().TouchShuffle();
     EXPECT_EQ(opened, "free");
     EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
     gpm.SetUnPause();
     Config::SetCoin(100);
-    gpm.TouchShuffle();
+    gpm.Boosters().TouchShuffle();
     EXPECT_EQ(opened, "buy");
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE), 0);
 }
@@ -236,11 +236,11 @@ TEST_F(GameScreen, ABoosterAtZeroOpensItsPopupOrKeepsPlaying) {
 TEST_F(GameScreen, PauseWithoutItsPopupKeepsPlaying) {
     GamePlayManager& gpm = OpenLevel(8);
     StepUntilPlaying();
-    gpm.TouchPause();
+    gpm.Top().TouchPause();
     EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
     int opened = 0;
     gpm.popups.openPause = [&](int level) { opened = level; return true; };
-    gpm.TouchPause();
+    gpm.Top().TouchPause();
     EXPECT_EQ(opened, 8);
     EXPECT_EQ(Config::gameState, GAME_STATE::PAUSE);
     gpm.SetUnPause();
@@ -262,21 +262,21 @@ TEST_F(GameScreen, IdleHandComesAfterTenSecondsFromLevelFive) {
         GamePlayManager& gpm = OpenLevel(5);
         StepUntilPlaying();
         Step(599);
-        EXPECT_FALSE(gpm.handGuild) << c.target;
+        EXPECT_FALSE(gpm.Tutorials().handGuild) << c.target;
         Step(2);
-        ASSERT_TRUE(gpm.handGuild) << c.target;
-        engine::Node* target = c.suggest > 0 || c.shuffle <= 0 ? gpm.btnSuggest->GetNode() : gpm.btnShuffle->GetNode();
+        ASSERT_TRUE(gpm.Tutorials().handGuild) << c.target;
+        engine::Node* target = c.suggest > 0 || c.shuffle <= 0 ? gpm.Boosters().btnSuggest->GetNode() : gpm.Boosters().btnShuffle->GetNode();
         EXPECT_EQ(target->Name(), c.target);
-        EXPECT_NEAR(gpm.handGuild->WorldPosition().x, target->WorldPosition().x, 1e-3f);
-        EXPECT_NEAR(gpm.handGuild->WorldPosition().y, target->WorldPosition().y, 1e-3f);
+        EXPECT_NEAR(gpm.Tutorials().handGuild->WorldPosition().x, target->WorldPosition().x, 1e-3f);
+        EXPECT_NEAR(gpm.Tutorials().handGuild->WorldPosition().y, target->WorldPosition().y, 1e-3f);
         // A script finds the hand by its field's name.
-        EXPECT_EQ(gpm.GetNode()->GetScene()->Find("handGuild"), gpm.handGuild.Get()) << c.target;
+        EXPECT_EQ(gpm.GetNode()->GetScene()->Find("handGuild"), gpm.Tutorials().handGuild.Get()) << c.target;
         // A tap anywhere that counts removes it and starts the count again.
         gpm.HideTut_HandGuide();
         Step(1);
-        EXPECT_FALSE(gpm.handGuild);
+        EXPECT_FALSE(gpm.Tutorials().handGuild);
         Step(590);
-        EXPECT_FALSE(gpm.handGuild);
+        EXPECT_FALSE(gpm.Tutorials().handGuild);
     }
 }
 
@@ -285,7 +285,7 @@ TEST_F(GameScreen, NoIdleHandBelowLevelFive) {
     GamePlayManager& gpm = OpenLevel(4);
     StepUntilPlaying();
     Step(60 * 25);
-    EXPECT_FALSE(gpm.handGuild);
+    EXPECT_FALSE(gpm.Tutorials().handGuild);
 }
 
 TEST_F(GameScreen, IdleHandStaysAwayWhileASpinPopupIsOnScreen) {
@@ -294,8 +294,8 @@ TEST_F(GameScreen, IdleHandStaysAwayWhileASpinPopupIsOnScreen) {
     gpm.popups.isOnScreen = [](std::string_view name) { return name == "SpinPopup"; };
     StepUntilPlaying();
     Step(60 * 25);
-    EXPECT_FALSE(gpm.handGuild);
-    EXPECT_TRUE(gpm.isShowAutoSuggest_Shuffle);
+    EXPECT_FALSE(gpm.Tutorials().handGuild);
+    EXPECT_TRUE(gpm.Boosters().isShowAutoSuggest_Shuffle);
 }
 
 TEST_F(GameScreen, IdleHandSeesAPopupOnScreenByItsRootWithoutAHook) {
@@ -314,8 +314,8 @@ TEST_F(GameScreen, IdleHandSeesAPopupOnScreenByItsRootWithoutAHook) {
         popup->SetActive(c.active);
         StepUntilPlaying();
         Step(601);
-        EXPECT_TRUE(gpm.isShowAutoSuggest_Shuffle) << c.popup;
-        EXPECT_EQ(bool(gpm.handGuild), c.hand) << c.popup << (c.active ? " on screen" : " hidden");
+        EXPECT_TRUE(gpm.Boosters().isShowAutoSuggest_Shuffle) << c.popup;
+        EXPECT_EQ(bool(gpm.Tutorials().handGuild), c.hand) << c.popup << (c.active ? " on screen" : " hidden");
     }
 }
 
@@ -325,22 +325,22 @@ TEST_F(GameScreen, HintLessonOnLevelThree) {
     GamePlayManager& gpm = OpenLevel(3);
     StepUntilPlaying();
     EXPECT_TRUE(Config::isShowTut3);
-    EXPECT_TRUE(gpm.tut3Obj->ActiveSelf());
-    ASSERT_TRUE(gpm.handGuild);
-    engine::Node* button = gpm.btnSuggest->GetNode();
+    EXPECT_TRUE(gpm.Tutorials().tut3Obj->ActiveSelf());
+    ASSERT_TRUE(gpm.Tutorials().handGuild);
+    engine::Node* button = gpm.Boosters().btnSuggest->GetNode();
     EXPECT_EQ(button->SiblingIndex(), int(button->Parent()->ChildCount()) - 1);
     // The score does not drain during the lesson, and no tile can be taken.
     Step(60 * 20);
-    EXPECT_FLOAT_EQ(gpm.starGroup->score, 100.0f);
+    EXPECT_FLOAT_EQ(gpm.Top().starGroup->score, 100.0f);
     ItemTile* tile = FreeTile();
     ASSERT_NE(tile, nullptr);
     tile->SetTouchItemTile();
     EXPECT_EQ(TrayCount(), 0);
     const int hints = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST);
-    gpm.TouchSuggest();
+    gpm.Boosters().TouchSuggest();
     EXPECT_FALSE(Config::isShowTut3);
-    EXPECT_FALSE(gpm.tut3Obj->ActiveSelf());
-    EXPECT_FALSE(gpm.handGuild);
+    EXPECT_FALSE(gpm.Tutorials().tut3Obj->ActiveSelf());
+    EXPECT_FALSE(gpm.Tutorials().handGuild);
     EXPECT_TRUE(Config::GetTut_3_Finished());
     EXPECT_EQ(button->SiblingIndex(), 2);
     Step(120);
@@ -351,9 +351,9 @@ TEST_F(GameScreen, HintLessonWithNoHintsKeepsTheVeil) {
     Config::SetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST, 0);
     GamePlayManager& gpm = OpenLevel(3);
     StepUntilPlaying();
-    gpm.TouchSuggest();
-    EXPECT_FALSE(gpm.handGuild);
-    EXPECT_TRUE(gpm.tut3Obj->ActiveSelf());
+    gpm.Boosters().TouchSuggest();
+    EXPECT_FALSE(gpm.Tutorials().handGuild);
+    EXPECT_TRUE(gpm.Tutorials().tut3Obj->ActiveSelf());
     EXPECT_TRUE(Config::isShowTut3);
     EXPECT_FALSE(Config::GetTut_3_Finished());
 }
@@ -361,21 +361,21 @@ TEST_F(GameScreen, HintLessonWithNoHintsKeepsTheVeil) {
 TEST_F(GameScreen, ShuffleLessonOnlyOnTheFirstVisit) {
     GamePlayManager& first = OpenLevel(4);
     StepUntilPlaying();
-    EXPECT_TRUE(first.tut4Obj->ActiveSelf());
-    first.TouchShuffle();
+    EXPECT_TRUE(first.Tutorials().tut4Obj->ActiveSelf());
+    first.Boosters().TouchShuffle();
     EXPECT_TRUE(Config::GetTut_4_Finished());
     GamePlayManager& second = OpenLevel(4);
     StepUntilPlaying();
-    EXPECT_FALSE(second.tut4Obj->ActiveSelf());
-    EXPECT_FALSE(second.handGuild);
+    EXPECT_FALSE(second.Tutorials().tut4Obj->ActiveSelf());
+    EXPECT_FALSE(second.Tutorials().handGuild);
 }
 
 TEST_F(GameScreen, LevelOneLessonShowsItsVeil) {
     GamePlayManager& gpm = OpenLevel(1);
     StepUntilPlaying();
-    EXPECT_TRUE(gpm.tut1Obj->ActiveSelf());
+    EXPECT_TRUE(gpm.Tutorials().tut1Obj->ActiveSelf());
     gpm.HideTut1();
-    EXPECT_FALSE(gpm.tut1Obj->ActiveSelf());
+    EXPECT_FALSE(gpm.Tutorials().tut1Obj->ActiveSelf());
     EXPECT_TRUE(Config::GetTut_1_Finished());
 }
 
@@ -402,8 +402,8 @@ TEST_F(GameScreen, WinRaisesTheStoredLevelOnce) {
     EXPECT_EQ(coin, GameLevelManager::instance->configLevelGame.listRewards_CoinValue[3]);
     EXPECT_EQ(engine::Prefs().GetInt(Config::CURR_LEVEL, 0), 8);
     EXPECT_EQ(Config::currSelectLevel, 8);
-    EXPECT_FALSE(gpm.btnPause->Interactable());
-    EXPECT_FALSE(gpm.btnShuffle->Interactable());
+    EXPECT_FALSE(gpm.Top().btnPause->Interactable());
+    EXPECT_FALSE(gpm.Boosters().btnShuffle->Interactable());
 }
 
 TEST_F(GameScreen, WinningAnEarlierLevelLeavesTheStoredLevel) {
@@ -455,10 +455,10 @@ TEST_F(GameScreen, LossIsReportedOnceAndARevivePlaysOn) {
     EXPECT_TRUE(offeredRevive);
     gpm.SetRevive_Success();
     EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
-    EXPECT_TRUE(gpm.btnPause->Interactable());
-    EXPECT_TRUE(gpm.btnUndo->Interactable());
-    EXPECT_FALSE(gpm.btnSuggest->Interactable());  // still locked on level 2
-    EXPECT_FALSE(gpm.btnShuffle->Interactable());
+    EXPECT_TRUE(gpm.Top().btnPause->Interactable());
+    EXPECT_TRUE(gpm.Boosters().btnUndo->Interactable());
+    EXPECT_FALSE(gpm.Boosters().btnSuggest->Interactable());  // still locked on level 2
+    EXPECT_FALSE(gpm.Boosters().btnShuffle->Interactable());
     gpm.SetGameLose();
     EXPECT_FALSE(offeredRevive);  // the second loss offers no revive
 }
@@ -478,9 +478,9 @@ TEST_F(GameScreen, ABoosterWhosePressEndsAfterTheLossDoesNothing) {
         engine::WeakRef<FKUIButton>& button;
         ITEMHELP_TYPE type;
     };
-    for (const Case& c : {Case{"undo", gpm.btnUndo, ITEMHELP_TYPE::UNDO},
-                          Case{"hint", gpm.btnSuggest, ITEMHELP_TYPE::SUGGEST},
-                          Case{"shuffle", gpm.btnShuffle, ITEMHELP_TYPE::SHUFFLE}}) {
+    for (const Case& c : {Case{"undo", gpm.Boosters().btnUndo, ITEMHELP_TYPE::UNDO},
+                          Case{"hint", gpm.Boosters().btnSuggest, ITEMHELP_TYPE::SUGGEST},
+                          Case{"shuffle", gpm.Boosters().btnShuffle, ITEMHELP_TYPE::SHUFFLE}}) {
         SCOPED_TRACE(c.name);
         std::vector<const ItemData*> kinds;
         std::vector<ItemTile*> tiles;
@@ -513,8 +513,8 @@ TEST_F(GameScreen, TestModeGrantsEightyEightOfEachBooster) {
 
 TEST_F(GameScreen, ControlsComeInOnTheirTimeline) {
     GamePlayManager& gpm = OpenLevel(9);  // the start step ran in this frame
-    EXPECT_FALSE(gpm.btnUndo->GetNode()->ActiveSelf());
-    EXPECT_FALSE(gpm.btnPause->GetNode()->ActiveSelf());
+    EXPECT_FALSE(gpm.Boosters().btnUndo->GetNode()->ActiveSelf());
+    EXPECT_FALSE(gpm.Top().btnPause->GetNode()->ActiveSelf());
     auto shown = [](const engine::WeakRef<FKUIButton>& b) { return b->GetNode()->ActiveSelf(); };
     auto showViewPlayed = [] {
         const auto& sounds = engine::GetAudio().RequestedSounds();
@@ -524,28 +524,28 @@ TEST_F(GameScreen, ControlsComeInOnTheirTimeline) {
     // Each group comes on its own frame of the screen's clock: 0.2 s, 0.5 s and 0.7 s after the
     // start step, counted from that start and not from the group before.
     Step(11);
-    EXPECT_FALSE(shown(gpm.btnUndo));
+    EXPECT_FALSE(shown(gpm.Boosters().btnUndo));
     EXPECT_FALSE(showViewPlayed());
     Step(1);  // 0.2 s
-    EXPECT_TRUE(shown(gpm.btnUndo));
-    EXPECT_TRUE(gpm.bgFooter->ActiveSelf());
+    EXPECT_TRUE(shown(gpm.Boosters().btnUndo));
+    EXPECT_TRUE(gpm.Boosters().bgFooter->ActiveSelf());
     EXPECT_TRUE(showViewPlayed());
-    EXPECT_FALSE(shown(gpm.btnSuggest));
+    EXPECT_FALSE(shown(gpm.Boosters().btnSuggest));
     Step(17);
-    EXPECT_FALSE(shown(gpm.btnSuggest));
-    EXPECT_FALSE(gpm.txtLevel->GetNode()->ActiveSelf());
+    EXPECT_FALSE(shown(gpm.Boosters().btnSuggest));
+    EXPECT_FALSE(gpm.Top().txtLevel->GetNode()->ActiveSelf());
     Step(1);  // 0.5 s
-    EXPECT_TRUE(shown(gpm.btnSuggest));
-    EXPECT_TRUE(gpm.txtLevel->GetNode()->ActiveSelf());
-    EXPECT_TRUE(gpm.starGroup->GetNode()->ActiveSelf());
-    EXPECT_FALSE(shown(gpm.btnShuffle));
+    EXPECT_TRUE(shown(gpm.Boosters().btnSuggest));
+    EXPECT_TRUE(gpm.Top().txtLevel->GetNode()->ActiveSelf());
+    EXPECT_TRUE(gpm.Top().starGroup->GetNode()->ActiveSelf());
+    EXPECT_FALSE(shown(gpm.Boosters().btnShuffle));
     Step(11);
-    EXPECT_FALSE(shown(gpm.btnShuffle));
-    EXPECT_FALSE(shown(gpm.btnPause));
+    EXPECT_FALSE(shown(gpm.Boosters().btnShuffle));
+    EXPECT_FALSE(shown(gpm.Top().btnPause));
     Step(1);  // 0.7 s
-    EXPECT_TRUE(shown(gpm.btnShuffle));
-    EXPECT_TRUE(shown(gpm.btnPause));
-    EXPECT_TRUE(shown(gpm.btnWatchVideo));
+    EXPECT_TRUE(shown(gpm.Boosters().btnShuffle));
+    EXPECT_TRUE(shown(gpm.Top().btnPause));
+    EXPECT_TRUE(shown(gpm.Top().btnWatchVideo));
 }
 
 
@@ -555,30 +555,30 @@ TEST_F(GameScreen, UndoLessonStartsAtTheFirstTakeOnceItIsDue) {
     GamePlayManager& gpm = OpenLevel(2);
     StepUntilPlaying();
     EXPECT_FALSE(Config::isShowTut2);
-    EXPECT_FALSE(gpm.tut2Obj->ActiveSelf());
+    EXPECT_FALSE(gpm.Tutorials().tut2Obj->ActiveSelf());
     ItemTile* first = FreeTile();
     ASSERT_NE(first, nullptr);
     first->SetTouchItemTile();
     Step(30);
     EXPECT_TRUE(Config::isShowTut2);
-    EXPECT_TRUE(gpm.tut2Obj->ActiveSelf());
-    engine::Node* undo = gpm.btnUndo->GetNode();
+    EXPECT_TRUE(gpm.Tutorials().tut2Obj->ActiveSelf());
+    engine::Node* undo = gpm.Boosters().btnUndo->GetNode();
     EXPECT_EQ(undo->SiblingIndex(), int(undo->Parent()->ChildCount()) - 1);
-    ASSERT_TRUE(gpm.handGuild);
-    EXPECT_NEAR(gpm.handGuild->WorldPosition().x, undo->WorldPosition().x, 1e-3f);
+    ASSERT_TRUE(gpm.Tutorials().handGuild);
+    EXPECT_NEAR(gpm.Tutorials().handGuild->WorldPosition().x, undo->WorldPosition().x, 1e-3f);
     // The only way on is the Undo button: tiles are refused and the score holds.
     ItemTile* second = FreeTile();
     ASSERT_NE(second, nullptr);
     second->SetTouchItemTile();
     EXPECT_EQ(TrayCount(), 1);
     Step(60 * 10);
-    EXPECT_FLOAT_EQ(gpm.starGroup->score, 100.0f);
+    EXPECT_FLOAT_EQ(gpm.Top().starGroup->score, 100.0f);
     const int undos = Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO);
-    gpm.TouchUndo();
+    gpm.Boosters().TouchUndo();
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO), undos - 1);
     EXPECT_FALSE(Config::isShowTut2);
-    EXPECT_FALSE(gpm.tut2Obj->ActiveSelf());
-    EXPECT_FALSE(gpm.handGuild);
+    EXPECT_FALSE(gpm.Tutorials().tut2Obj->ActiveSelf());
+    EXPECT_FALSE(gpm.Tutorials().handGuild);
     EXPECT_EQ(undo->SiblingIndex(), 1);
     EXPECT_TRUE(Config::GetTut_2_Finished());
     EXPECT_EQ(EventValue("LogUsePowerUp", "type"), "Undo");
@@ -605,7 +605,7 @@ TEST_F(GameScreen, SpinLessonOfLevelFiveOpensTheSpinPopupOnlyWhenThereIsOne) {
         int opened = 0;
         if (c.popupBuilt) gpm.popups.openSpin = [&] { ++opened; return true; };
         // Play starts and, with the spin popup, turns to SHOP in the same step.
-        ASSERT_GT(StepUntil([&] { return !gpm.lockGroup->ActiveSelf(); }, 600), 0) << c.what;
+        ASSERT_GT(StepUntil([&] { return !gpm.Flow().lockGroup->ActiveSelf(); }, 600), 0) << c.what;
         EXPECT_EQ(opened, c.opened) << c.what;
         EXPECT_EQ(Config::GetTut_Finished(TUT::TUT_TOUCHSPIN_LEVEL5), c.finished) << c.what;
         EXPECT_EQ(Config::gameState, c.state) << c.what;
@@ -616,7 +616,7 @@ TEST_F(GameScreen, PopupsMoveTheGameStateAndBackOnlyWhenTheyOpen) {
     GamePlayManager& gpm = OpenLevel(8);
     StepUntilPlaying();
     // Not built yet: the game goes on.
-    gpm.TouchWatchVideo();
+    gpm.Top().TouchWatchVideo();
     EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
     gpm.OpenRewardPopup({}, true);
     EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
@@ -632,10 +632,10 @@ TEST_F(GameScreen, PopupsMoveTheGameStateAndBackOnlyWhenTheyOpen) {
         collectx2 = x2;
         return true;
     };
-    gpm.TouchWatchVideo();
+    gpm.Top().TouchWatchVideo();
     EXPECT_EQ(spins, 1);
     EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
-    gpm.TouchWatchVideo();  // only while playing
+    gpm.Top().TouchWatchVideo();  // only while playing
     EXPECT_EQ(spins, 1);
     gpm.OpenRewardPopup({}, true);
     EXPECT_EQ(rewards, 1);
@@ -643,7 +643,7 @@ TEST_F(GameScreen, PopupsMoveTheGameStateAndBackOnlyWhenTheyOpen) {
     EXPECT_EQ(Config::gameState, GAME_STATE::WIN);
     GamePlayManager::SetRewardPopup_Finished();
     EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
-    gpm.TouchWatchVideo();
+    gpm.Top().TouchWatchVideo();
     gpm.CloseShopSuccess();
     EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
     // A popup that could not open leaves the game playing.
@@ -657,19 +657,19 @@ TEST_F(GameScreen, SpinPointerUsesItsOwnHandOnlyWhenThereIsNone) {
     GamePlayManager& gpm = OpenLevel(8);
     StepUntilPlaying();
     gpm.ShowTut_TouchSpin();
-    ASSERT_TRUE(gpm.handGuild);
-    engine::Node* spin = gpm.btnWatchVideo->GetNode();
-    EXPECT_NEAR(gpm.handGuild->WorldPosition().x, spin->WorldPosition().x, 1e-3f);
-    auto* picture = gpm.handGuild->GetComponent<engine::Image>();
+    ASSERT_TRUE(gpm.Tutorials().handGuild);
+    engine::Node* spin = gpm.Top().btnWatchVideo->GetNode();
+    EXPECT_NEAR(gpm.Tutorials().handGuild->WorldPosition().x, spin->WorldPosition().x, 1e-3f);
+    auto* picture = gpm.Tutorials().handGuild->GetComponent<engine::Image>();
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetTexture()->Name(), "HandGuide");
     // A hand already on screen stays where it is.
     gpm.HideTut_HandGuide();
-    gpm.ShowTut4_HandGuild();
-    engine::Node* hand = gpm.handGuild.Get();
+    gpm.Tutorials().ShowTut4_HandGuild();
+    engine::Node* hand = gpm.Tutorials().handGuild.Get();
     gpm.ShowTut_TouchSpin();
-    EXPECT_EQ(gpm.handGuild.Get(), hand);
-    EXPECT_NEAR(hand->WorldPosition().x, gpm.btnShuffle->GetNode()->WorldPosition().x, 1e-3f);
+    EXPECT_EQ(gpm.Tutorials().handGuild.Get(), hand);
+    EXPECT_NEAR(hand->WorldPosition().x, gpm.Boosters().btnShuffle->GetNode()->WorldPosition().x, 1e-3f);
     EXPECT_EQ(hand->GetComponent<engine::Image>()->GetTexture()->Name(), "HandGuide2");
 }
 

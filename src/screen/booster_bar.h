@@ -1,0 +1,64 @@
+#pragma once
+// BoosterBar: the three booster buttons of the game screen (Undo, hint, Shuffle) with their
+// counts, add marks and level locks, the popups for a booster that ran out, and the idle hint:
+// from level 5 on, ten seconds of play without a tap point the hand at a useful booster.
+#include "data/config.h"
+#include "engine/handle.h"
+#include "engine/node.h"
+#include "engine/routine.h"
+
+namespace engine {
+class TextLabel;
+}
+class FKUIButton;
+class ButtonItemLockManager;
+
+class BoosterBar : public engine::ComponentBase<BoosterBar> {
+public:
+    // Unlock levels of the boosters: locked while the level is below.
+    static constexpr int UNLOCK_LEVEL_UNDO = 2;
+    static constexpr int UNLOCK_LEVEL_SUGGEST = 3;
+    static constexpr int UNLOCK_LEVEL_SHUFFLE = 4;
+
+    engine::WeakRef<FKUIButton> btnUndo;
+    engine::WeakRef<engine::TextLabel> txtUndoCount;
+    engine::WeakRef<engine::Node> txtUndoAdd;
+    engine::WeakRef<engine::Node> objUndoBG;
+    engine::WeakRef<FKUIButton> btnSuggest;
+    engine::WeakRef<engine::TextLabel> txtSuggestCount;
+    engine::WeakRef<engine::Node> txtSuggestAdd;
+    engine::WeakRef<engine::Node> objSuggestBG;
+    engine::WeakRef<FKUIButton> btnShuffle;
+    engine::WeakRef<engine::TextLabel> txtShuffleCount;
+    engine::WeakRef<engine::Node> txtShuffleAdd;
+    engine::WeakRef<engine::Node> objShuffleBG;
+    engine::WeakRef<engine::Node> bgFooter;
+    ButtonItemLockManager* lockUndo = nullptr;
+    ButtonItemLockManager* lockSuggest = nullptr;
+    ButtonItemLockManager* lockShuffle = nullptr;
+    float timeAutoSuggest_Shuffle = 0.0f;
+    bool isShowAutoSuggest_Shuffle = false;
+
+    /// Binds the buttons' completed clicks.
+    void Start() override;
+    /// Counts the idle time for the idle hint.
+    void Update(float dt) override;
+
+    void TouchUndo();
+    void TouchSuggest();
+    void TouchShuffle();
+    /// Shows each booster's count, or its add mark at zero, and its lock for the level.
+    void SetUpdate_CountItem();
+    /// The hint flew its tiles: one hint is spent.
+    void SetSuggestSuccess();
+    void ShowAutoSuggest_Shuffle();
+    /// Locks each button below its unlock level.
+    void ApplyBoosterLocks();
+    /// The buttons answer taps (by their locks), or none does (a finished level).
+    void SetInteractable(bool on);
+    /// The idle hint starts counting anew.
+    void ResetIdleHint();
+
+private:
+    engine::Routine ReShowSuggestButton();
+};

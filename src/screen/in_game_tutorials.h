@@ -1,0 +1,34 @@
+#pragma once
+// InGameTutorials: the game screen's lessons. The level-1 overlay (the board leads that lesson
+// with its own hand), the booster lessons of levels 2 to 4 with their overlay, the raised
+// button and the pointing hand, the idle hint's hand and the spin lesson's hand.
+#include "engine/handle.h"
+#include "engine/node.h"
+
+class InGameTutorials : public engine::ComponentBase<InGameTutorials> {
+public:
+    engine::WeakRef<engine::Node> tut1Obj, tut2Obj, tut3Obj, tut4Obj;
+    engine::WeakRef<engine::Node> handGuild;
+    // Where hands are created (the screen's canvas); the screen object itself when unset.
+    engine::WeakRef<engine::Node> handParent;
+
+    bool WantsUpdate() const override { return false; }
+
+    void ShowTut1();
+    void HideTut1();
+    void ShowTut2();
+    void ShowTut3();
+    void ShowTut4();
+    void HideTut2();
+    void HideTut3();
+    void HideTut4();
+    void ShowTut2_HandGuild();
+    void ShowTut3_HandGuild();
+    void ShowTut4_HandGuild();
+    void ShowTut_TouchSpin();
+    void HideTut_HandGuide();
+
+private:
+    class BoosterBar* Bar() const;
+    void PlaceHand(const char* resource, engine::Node* target);
+};

@@ -1,0 +1,238 @@
+#include "screen/level_flow.h"
+
+#include "ads/api.h"
+#include "audio/sound_manager.h"
+#include "board/game_level_manager.h"
+#include "board/level_board.h"
+#include "engine/app.h"
+#include "engine/camera.h"
+#include "engine/canvas.h"
+#include "engine/log.h"
+#include "engine/pref_store.h"
+#include "engine/scene.h"
+#include "engine/screen.h"
+#include "engine/text_label.h"
+#include "rules/level_asset.h"
+#include "screen/booster_bar.h"
+#include "screen/game_board_host.h"
+#include "screen/game_play_manager.h"
+#include "screen/in_game_tutorials.h"
+#include "screen/level_loader.h"
+#include "screen/star_group.h"
+#include "screen/top_bar.h"
+#include "ui/fk_ui_button.h"
+#include "ui/fk_ui_view.h"
+
+namespace {
+
+constexpr const char* kTag = "GamePlayManager";
+
+GameLevelManager* Board() { return GameLevelManager::instance; }
+
+engine::Node* NodeOf(const engine::WeakRef<FKUIButton>& b) { return b ? b->GetNode() : nullptr; }
+
+// Makes a control visible and plays its view's show animation.
+void ShowWithView(engine::Node* node) {
+    if (!node) return;
+    node->SetActive(true);
+    if (auto* view = node->GetComponent<FKUIView>()) view->ShowView();
+}
+
+void SetActive(const engine::WeakRef<engine::Node>& n, bool on) {
+    if (engine::Node* node = n.Get()) node->SetActive(on);
+}
+
+// World position of a canvas object as the board's world sees it (the camera's world units).
+engine::Vec3 CanvasToWorld(engine::Node* node) {
+    if (!node) return {};
+    engine::Canvas* canvas = engine::Canvas::RootOf(node);
+    engine::Camera* camera = engine::Camera::Main();
+    if (!canvas || !camera) return node->WorldPosition();
+    const engine::Vec3 w = node->WorldPosition();
+    const engine::Vec2 inCanvas = canvas->GetNode()->WorldToLocal({w.x, w.y});
+    const engine::Vec2 ref = canvas->CanvasToReference(inCanvas);
+    return camera->ReferenceToWorldPoint(ref);
+}
+
+}  // namespace
+
+void LevelFlow::Start() {
+    SetActive(lockGroup, true);
+    isRevive = false;
+    level = ChooseLevel(isTest, level);
+    GetNode()->GetComponent<TopBar>()->SetLevelText(level);
+    Config::gameState = GAME_STATE::START;
+    LoadLevelGame();
+    InitViews();
+    API::LogEvent("Level_Game", {{"UserLevel", std::to_string(Config::currLevel)}});
+}
+
+int LevelFlow::ChooseLevel(bool isTest, int testLevel) {
+    int value = 0;
+    if (isTest) {
+        value = testLevel;
+    } else if (Config::isSelectLevel) {
+        value = Config::currSelectLevel;
+        Config::isSelectLevel = false;
+    } else {
+        value = engine::Prefs().GetInt(Config::CURR_LEVEL, 0);
+    }
+    // Above the last level plays the last one; nothing stored (0) plays the first. A negative
+    // value (a damaged save) would name no level at all, so it plays the first one too.
+    return Config::ClampPlayLevel(value);
+}
+
+void LevelFlow::LoadLevelGame() {
+    if (level == 0) level = 1;
+    PlayableLevel loaded = LoadPlayableLevel(level);
+    if (!loaded.IsValid()) {
+        engine::log::Err(kTag, "no playable level found: {}", loaded.error);
+        return;
+    }
+    if (loaded.level != level) {
+        // The stored progress stays as it is; this visit plays the next level that loads.
+        level = loaded.level;
+        GetNode()->GetComponent<TopBar>()->SetLevelText(level);
+    }
+    engine::Scene* scene = GetNode()->GetScene();
+    levelGame = CreateLevelBoard(*scene, *loaded.asset);
+    if (!Board()) {
+        engine::log::Err(kTag, "level {} created no board", level);
+        return;
+    }
+    Board()->host = &GameBoardHost();
+    const engine::Vec3 anchor = CanvasToWorld(slotBGTranform.Get());
+    engine::log::Info(kTag, "slotBGTranform {} {}", anchor.x, anchor.y);
+    Board()->InitSlotPosition(anchor);
+    if (StarGroup* stars = GetNode()->GetComponent<TopBar>()->starGroup) stars->InitStarGroup(Board()->configLevelGame);
+    StartRoutine(ReInitSlotPosition());
+}
+
+engine::Routine LevelFlow::ReInitSlotPosition() {
+    co_await engine::WaitSeconds{0.02f};
+    const engine::Vec3 anchor = CanvasToWorld(slotBGTranform.Get());
+    engine::log::Info(kTag, "slotBGTranform {} {}", anchor.x, anchor.y);
+    if (Board()) Board()->InitSlotPosition(anchor);
+    placedForScreen_ = engine::screen::SizeVersion();
+}
+
+void LevelFlow::LateUpdate(float) {
+    // The tray lives in the world but belongs under a screen anchor; after a window resize the
+    // canvas has refitted by now, so the anchor's world place is current.
+    if (placedForScreen_ < 0 || placedForScreen_ == engine::screen::SizeVersion() || !Board()) return;
+    placedForScreen_ = engine::screen::SizeVersion();
+    Board()->InitSlotPosition(CanvasToWorld(slotBGTranform.Get()));
+}
+
+void LevelFlow::InitViews() {
+    const TopBar& top = *GetNode()->GetComponent<TopBar>();
+    BoosterBar& bar = *GetNode()->GetComponent<BoosterBar>();
+    for (engine::Node* n : {NodeOf(top.btnPause), NodeOf(bar.btnUndo), NodeOf(bar.btnSuggest), NodeOf(bar.btnShuffle),
+                            NodeOf(top.btnWatchVideo), top.starGroup ? top.starGroup->GetNode() : nullptr,
+                            top.txtLevel ? top.txtLevel->GetNode() : nullptr, bar.bgFooter.Get()})
+        if (n) n->SetActive(false);
+    SetActive(bar.objUndoBG, true);
+    SetActive(bar.objSuggestBG, true);
+    SetActive(bar.objShuffleBG, true);
+    bar.ApplyBoosterLocks();
+    bar.SetUpdate_CountItem();
+    StartRoutine(ShowViews());
+}
+
+engine::Routine LevelFlow::ShowViews() {
+    const TopBar& top = *GetNode()->GetComponent<TopBar>();
+    const BoosterBar& bar = *GetNode()->GetComponent<BoosterBar>();
+    co_await engine::WaitSeconds{0.2f};
+    if (SoundManager::instance) SoundManager::instance->PlaySound_ShowView();
+    ShowWithView(bar.bgFooter.Get());
+    ShowWithView(NodeOf(bar.btnUndo));
+    co_await engine::WaitSeconds{0.3f};
+    ShowWithView(top.txtLevel ? top.txtLevel->GetNode() : nullptr);
+    ShowWithView(top.starGroup ? top.starGroup->GetNode() : nullptr);
+    ShowWithView(NodeOf(bar.btnSuggest));
+    co_await engine::WaitSeconds{0.2f};
+    ShowWithView(NodeOf(top.btnPause));
+    ShowWithView(NodeOf(top.btnWatchVideo));
+    ShowWithView(NodeOf(bar.btnShuffle));
+}
+
+void LevelFlow::SetStartPlayingGame() {
+    engine::log::Info(kTag, "SetStartPlayingGameSetStartPlayingGame");
+    Config::gameState = GAME_STATE::PLAYING;
+    InGameTutorials& tutorials = *GetNode()->GetComponent<InGameTutorials>();
+    if (Config::CheckTutorial_1()) tutorials.ShowTut1();
+    if (Config::CheckTutorial_3()) tutorials.ShowTut3();
+    if (Config::CheckTutorial_4()) tutorials.ShowTut4();
+    const bool spinTutDone = Config::GetTut_Finished(TUT::TUT_TOUCHSPIN_LEVEL5);
+    engine::log::Info(kTag, "SetStartPlayingGame:{}", level);
+    engine::log::Info(kTag, "SetStartPlayingGame:{}", spinTutDone ? "True" : "False");
+    GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
+    if (level == 5 && !spinTutDone && Config::CheckSpinAvaiable()) {
+        if (screen.popups.openSpin) {
+            Config::SetTut_Finished(TUT::TUT_TOUCHSPIN_LEVEL5);
+            screen.OpenSpinPopup();
+        } else {
+            // Kept due: the first visit with a spin wheel shows it.
+            engine::log::Info(kTag, "spin tutorial waits for the spin popup");
+        }
+    }
+    SetActive(lockGroup, false);
+}
+
+void LevelFlow::SetFinishedGame() {
+    GetNode()->GetComponent<TopBar>()->SetInteractable(false);
+    GetNode()->GetComponent<BoosterBar>()->SetInteractable(false);
+}
+
+void LevelFlow::SetGameWin() {
+    if (Config::gameState == GAME_STATE::WIN) return;
+    API::LogEvent("LogLevelWin", {{"level", std::to_string(level)}});
+    SetFinishedGame();
+    Config::gameState = GAME_STATE::WIN;
+    const StarGroup* stars = GetNode()->GetComponent<TopBar>()->starGroup;
+    const int s = stars ? stars->currStar : 0;
+    int coin = 0;
+    if (Board()) {
+        const auto& rewards = Board()->configLevelGame.listRewards_CoinValue;
+        if (s >= 0 && size_t(s) < rewards.size()) coin = rewards[size_t(s)];
+        else engine::log::Err(kTag, "level {} has no coin reward for {} stars", level, s);
+    }
+    GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
+    if (screen.popups.openWin) screen.popups.openWin(level, s, coin);
+    else engine::log::Info(kTag, "win popup not built; level {} won with {} stars, {} coins", level, s, coin);
+    Config::SetCurrLevel(level + 1);
+    Config::currSelectLevel = Config::currLevel;
+    if (level >= 20 && level % 5 == 0 && !Config::GetRate()) OpenRatePopup();
+}
+
+void LevelFlow::SetGameLose() {
+    if (Config::gameState == GAME_STATE::LOSE) return;
+    API::LogEvent("LogLevelLose", {{"level", std::to_string(level)}});
+    SetFinishedGame();
+    Config::gameState = GAME_STATE::LOSE;
+    GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
+    if (screen.popups.openLose) screen.popups.openLose(level, isRevive);
+    else engine::log::Info(kTag, "lose popup not built; level {} lost", level);
+}
+
+void LevelFlow::SetRevive_Success() {
+    isRevive = true;
+    if (StarGroup* stars = GetNode()->GetComponent<TopBar>()->starGroup) stars->Revive_InitStarGroup();
+    Config::gameState = GAME_STATE::PLAYING;
+    GetNode()->GetComponent<TopBar>()->SetInteractable(true);
+    GetNode()->GetComponent<BoosterBar>()->SetInteractable(true);
+}
+
+void LevelFlow::SetUnPause() { Config::gameState = GAME_STATE::PLAYING; }
+void LevelFlow::CloseShopSuccess() { Config::gameState = GAME_STATE::PLAYING; }
+void LevelFlow::SetNextGame() { engine::App::Get().Scenes().LoadScene("Play"); }
+void LevelFlow::SetReplayGame() { engine::App::Get().Scenes().LoadScene("Play"); }
+
+void LevelFlow::OpenRatePopup() { StartRoutine(OpenRatePopupDelayed()); }
+
+engine::Routine LevelFlow::OpenRatePopupDelayed() {
+    co_await engine::WaitSeconds{0.5f};
+    GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
+    if (screen.popups.openRate) screen.popups.openRate();
+    else engine::log::Info(kTag, "rate popup not built");
+}

@@ -1,0 +1,32 @@
+#pragma once
+// TopBar: the game screen's top strip: the pause and spin buttons, the level text and the
+// star bar. It shows the level being played and turns the two buttons' taps into the screen's
+// pause and spin operations.
+#include "engine/handle.h"
+#include "engine/node.h"
+
+namespace engine {
+class TextLabel;
+}
+class FKUIButton;
+class StarGroup;
+
+class TopBar : public engine::ComponentBase<TopBar> {
+public:
+    engine::WeakRef<FKUIButton> btnPause;
+    engine::WeakRef<FKUIButton> btnWatchVideo;
+    engine::WeakRef<engine::TextLabel> txtLevel;
+    StarGroup* starGroup = nullptr;  // lives on a child of the screen
+
+    /// Binds the buttons' completed clicks to TouchPause and TouchWatchVideo.
+    void Start() override;
+    bool WantsUpdate() const override { return false; }
+
+    /// "Level: n".
+    void SetLevelText(int level);
+    /// Pause and spin answer taps, or not (a finished level).
+    void SetInteractable(bool on);
+
+    void TouchPause();
+    void TouchWatchVideo();
+};
