@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "bench_alloc.h"
 #include "board/game_level_manager.h"
 #include "rules/level_asset.h"
 #include "board/level_board.h"
@@ -23,6 +24,8 @@
 namespace {
 std::atomic<uint64_t> gAllocations{0};
 }  // namespace
+
+uint64_t BenchAllocations() { return gAllocations.load(std::memory_order_relaxed); }
 
 // Kept out of line: inlined into this file's callers, GCC would pair malloc with a sized delete
 // and warn about a mismatch that is not there.

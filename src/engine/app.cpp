@@ -192,6 +192,13 @@ void App::HandleEvent(const SDL_Event& e) {
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
                 GetInput().Release(toRef(float(e.button.x), float(e.button.y)), -1);
             break;
+        case SDL_MOUSEWHEEL: {
+            // Lists scroll under the pointer; "flipped" wheels report the other way round.
+            float notches = e.wheel.preciseY;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+            if (notches != 0) GetInput().Wheel(GetInput().PointerPosition(), notches);
+            break;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {

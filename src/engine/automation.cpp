@@ -283,6 +283,19 @@ int AutomationDriver::RunLine(const std::string& rawLine, int lineNumber, std::o
         if (cmd == "press") GetInput().Press(p);
         if (cmd == "move") GetInput().Move(p);
         if (cmd == "release") GetInput().Release(p);
+    } else if (cmd == "scroll") {
+        // The scroll handler on the named object or its nearest ancestor, as the wheel finds it.
+        double dy;
+        if (!need(2) || !ParseFloat(words[2], dy) || std::fabs(dy) > 1e7) return fail("scroll takes NAME DY");
+        Node* n = FindActive(words[1]);
+        if (!n) return fail("no active object named '" + words[1] + "'");
+        ScrollHandler* handler = nullptr;
+        for (Node* at = n; at && !handler; at = at->Parent())
+            for (const auto& c : at->Components())
+                if (c->IsActiveAndEnabled())
+                    if ((handler = dynamic_cast<ScrollHandler*>(c.get()))) break;
+        if (!handler) return fail("object '" + words[1] + "' does not scroll");
+        handler->OnScroll(float(dy));
     } else if (cmd == "state") {
         out << State().dump() << std::endl;
         if (auto& shown = App::Get().Hooks().stateShown) shown();

@@ -1,6 +1,9 @@
 #include "engine/input.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "engine/rect_mask.h"
 
 namespace engine {
 
@@ -45,6 +48,7 @@ TouchArea* Input::Pick(Vec2 screenRef) const {
         if (resolver_.toSpace && !resolver_.toSpace(node, screenRef, p)) continue;
         const Vec2 local = node.WorldToLocal(p);
         if (!area->LocalRect().Contains(local)) continue;
+        if (!RectMask::ShowsPoint(node, p)) continue;  // clipped away by a list's frame
         int64_t high = 0, low = 0;
         if (resolver_.rank) resolver_.rank(node, high, low);
         if (!best || high > bestHigh || (high == bestHigh && low > bestLow)) {
@@ -91,7 +95,11 @@ void Input::SetHover(Finger& f, TouchArea* area) {
 void Input::Press(Vec2 screenRef, int fingerId) {
     lastPosition_ = screenRef;
     if (FindFinger(fingerId)) Release(screenRef, fingerId);
-    fingers_.push_back(Finger{fingerId, screenRef, {}, {}});
+    Finger nf;
+    nf.id = fingerId;
+    nf.pos = screenRef;
+    nf.pressPos = screenRef;
+    fingers_.push_back(nf);
     TouchArea* hit = Pick(screenRef);
     if (Finger* f = FindFinger(fingerId)) {
         SetHover(*f, hit);
@@ -105,7 +113,47 @@ void Input::Move(Vec2 screenRef, int fingerId) {
     Finger* f = FindFinger(fingerId);
     if (!f) return;
     f->pos = screenRef;
-    SetHover(*f, Pick(screenRef));
+    if (!f->dragging && f->pressed) {
+        const Vec2 d{screenRef.x - f->pressPos.x, screenRef.y - f->pressPos.y};
+        if (std::sqrt(d.x * d.x + d.y * d.y) >= kDragThreshold) BeginDrag(*f);
+    }
+    if ((f = FindFinger(fingerId)) && f->dragging) {
+        const Vec2 delta{screenRef.x - f->dragPos.x, screenRef.y - f->dragPos.y};
+        f->dragPos = screenRef;
+        if (auto* h = dynamic_cast<DragHandler*>(f->drag.Get()); h && f->drag->IsActiveAndEnabled())
+            h->OnDrag(screenRef, delta);
+    }
+    if ((f = FindFinger(fingerId))) SetHover(*f, Pick(screenRef));
+}
+
+void Input::BeginDrag(Finger& f) {
+    TouchArea* pressed = f.pressed.Get();
+    if (!pressed) return;
+    for (Node* n = pressed->GetNode(); n; n = n->Parent()) {
+        for (const auto& c : n->Components()) {
+            if (!c->IsActiveAndEnabled()) continue;
+            if (auto* h = dynamic_cast<DragHandler*>(c.get())) {
+                f.dragging = true;
+                f.drag = WeakRef<Component>(c.get());
+                f.dragPos = f.pressPos;
+                const Vec2 from = f.pressPos, at = f.pos;
+                h->OnBeginDrag(from, at);
+                return;
+            }
+        }
+    }
+}
+
+void Input::Wheel(Vec2 screenRef, float notches) {
+    TouchArea* hit = Pick(screenRef);
+    if (!hit) return;
+    for (Node* n = hit->GetNode(); n; n = n->Parent())
+        for (const auto& c : n->Components())
+            if (c->IsActiveAndEnabled())
+                if (auto* h = dynamic_cast<ScrollHandler*>(c.get())) {
+                    h->OnScroll(-notches * kWheelStep);
+                    return;
+                }
 }
 
 void Input::Release(Vec2 screenRef, int fingerId) {
@@ -118,9 +166,12 @@ void Input::Release(Vec2 screenRef, int fingerId) {
     Finger copy = *f;
     // The finger leaves the screen before the handlers run, so they count it as lifted.
     std::erase_if(fingers_, [&](const Finger& x) { return x.id == fingerId; });
-    if (pressed) Deliver(pressed, [&](PointerHandler& h) { h.OnPointerUp(screenRef); });
+    if (copy.dragging)
+        if (auto* h = dynamic_cast<DragHandler*>(copy.drag.Get()); h && copy.drag->IsActiveAndEnabled())
+            h->OnEndDrag(screenRef);
+    if ((pressed = copy.pressed.Get())) Deliver(pressed, [&](PointerHandler& h) { h.OnPointerUp(screenRef); });
     pressed = copy.pressed.Get();
-    if (pressed && pressed == over) Deliver(pressed, [&](PointerHandler& h) { h.OnPointerClick(screenRef); });
+    if (pressed && pressed == over && !copy.dragging) Deliver(pressed, [&](PointerHandler& h) { h.OnPointerClick(screenRef); });
     if (TouchArea* hov = copy.hovered.Get()) Deliver(hov, [&](PointerHandler& h) { h.OnPointerExit(screenRef); });
 }
 

@@ -7,6 +7,10 @@
 //   release   the pressed area, wherever the finger is now;
 //   click     the pressed area, when the finger is released over it;
 //   enter/leave as the area under the finger changes (and leave when the finger lifts).
+// A finger that moves kDragThreshold or more from where it went down starts a drag, when the
+// pressed area's node or an ancestor has a DragHandler: that handler hears the drag, and the
+// release is no click (a flick over a list does not press the button it started on).
+// The mouse wheel goes to the nearest ScrollHandler at or above the area under the pointer.
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -26,6 +30,31 @@ public:
     virtual void OnPointerEnter(Vec2 screenRef) { (void)screenRef; }
     virtual void OnPointerExit(Vec2 screenRef) { (void)screenRef; }
 };
+
+/// Implemented by components that follow a finger's drag (scroll views).
+class DragHandler {
+public:
+    virtual ~DragHandler() = default;
+    /// The finger moved far enough from `pressAt` to count as a drag; it is now at `at`.
+    virtual void OnBeginDrag(Vec2 pressAt, Vec2 at) { (void)pressAt; (void)at; }
+    /// The finger moved by `delta` reference pixels (y down) to `at`.
+    virtual void OnDrag(Vec2 at, Vec2 delta) = 0;
+    /// The finger lifted at `at`.
+    virtual void OnEndDrag(Vec2 at) { (void)at; }
+};
+
+/// Implemented by components that scroll by the wheel and the automation's `scroll` command.
+class ScrollHandler {
+public:
+    virtual ~ScrollHandler() = default;
+    /// Scrolls by dy reference pixels, positive towards the end of the content.
+    virtual void OnScroll(float dy) = 0;
+};
+
+/// How far (reference pixels) a finger moves before its press becomes a drag.
+inline constexpr float kDragThreshold = 10.0f;
+/// Reference pixels one notch of the mouse wheel scrolls.
+inline constexpr float kWheelStep = 120.0f;
 
 /// A rectangle that can receive touches. World nodes give it a size in world units; UI nodes
 /// use their own rectangle when the area's size is left at zero.
@@ -64,6 +93,8 @@ public:
     void Press(Vec2 screenRef, int fingerId = 0);
     void Move(Vec2 screenRef, int fingerId = 0);
     void Release(Vec2 screenRef, int fingerId = 0);
+    /// The mouse wheel at a point: notches, positive away from the user (towards the start).
+    void Wheel(Vec2 screenRef, float notches);
     /// Forgets every finger and pressed area (scene loads, focus loss).
     void Reset();
 
@@ -87,7 +118,12 @@ private:
         Vec2 pos{};
         WeakRef<TouchArea> pressed;
         WeakRef<TouchArea> hovered;
+        Vec2 pressPos{};
+        Vec2 dragPos{};
+        WeakRef<Component> drag;  // the component (a DragHandler) following this finger
+        bool dragging = false;
     };
+    void BeginDrag(Finger& f);
     Finger* FindFinger(int id);
     void SetHover(Finger& f, TouchArea* area);
     template <class Fn>

@@ -9,6 +9,7 @@
 #include "engine/app_time.h"
 #include "engine/canvas.h"
 #include "engine/log.h"
+#include "engine/rect_mask.h"
 #include "engine/scene.h"
 #include "engine/screen.h"
 
@@ -17,6 +18,7 @@ namespace engine {
 void Renderer::Begin() {
     items_.clear();
     batches_.clear();
+    clips_.clear();
     ranks_.clear();
     subtree_.clear();
     seq_ = 0;
@@ -39,9 +41,35 @@ void Renderer::Collect(std::span<Scene* const> scenes) {
     Finish();
 }
 
-void Renderer::VisitRoot(Node* root) { Visit(root, -1, 0, 0, 0); }
+void Renderer::VisitRoot(Node* root) { Visit(root, -1, 0, 0, 0, -1); }
 
-void Renderer::Visit(const Node* node, int32_t batch, int batchLayer, int batchOrder, uint32_t batchSeq) {
+// The window rectangle a mask's node shows, within the clip of the masks above it.
+int32_t Renderer::PushClip(const Node* node, int32_t batch, int32_t outer) {
+    const Node::Affine m = Compose(batches_[size_t(batch)].root->CanvasToWindow(), node->WorldMatrix());
+    const Rect r = node->LocalRect();
+    const Vec2 corners[4] = {Apply(m, {r.x, r.y}), Apply(m, {r.x + r.w, r.y}), Apply(m, {r.x, r.y + r.h}),
+                             Apply(m, {r.x + r.w, r.y + r.h})};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vec2& c : corners) {
+        x0 = std::min(x0, c.x);
+        x1 = std::max(x1, c.x);
+        y0 = std::min(y0, c.y);
+        y1 = std::max(y1, c.y);
+    }
+    SDL_Rect clip{int(std::floor(x0)), int(std::floor(y0)), 0, 0};
+    clip.w = std::max(0, int(std::ceil(x1)) - clip.x);
+    clip.h = std::max(0, int(std::ceil(y1)) - clip.y);
+    if (outer >= 0) {
+        SDL_Rect both{};
+        if (!SDL_IntersectRect(&clip, &clips_[size_t(outer)], &both)) both = SDL_Rect{clip.x, clip.y, 0, 0};
+        clip = both;
+    }
+    clips_.push_back(clip);
+    return int32_t(clips_.size() - 1);
+}
+
+void Renderer::Visit(const Node* node, int32_t batch, int batchLayer, int batchOrder, uint32_t batchSeq,
+                     int32_t clip) {
     if (!node->ActiveSelf() || node->IsDestroyed()) return;
     // A canvas here starts a batch when it is a root canvas or overrides sorting.
     for (const auto& c : node->Components()) {
@@ -58,6 +86,8 @@ void Renderer::Visit(const Node* node, int32_t batch, int batchLayer, int batchO
         }
         break;
     }
+    if (batch >= 0)
+        if (const auto* mask = node->GetComponent<RectMask>(); mask && mask->IsEnabled()) clip = PushClip(node, batch, clip);
     if (batch >= 0) {
         // The node's own place in its batch, so that UI touch areas without a picture still
         // rank by tree order.
@@ -68,6 +98,7 @@ void Renderer::Visit(const Node* node, int32_t batch, int batchLayer, int batchO
         it.order = batchOrder;
         it.batchSeq = batchSeq;
         it.batch = batch;
+        it.clip = clip;
         items_.push_back(it);
     }
     for (const auto& c : node->Components()) {
@@ -83,6 +114,7 @@ void Renderer::Visit(const Node* node, int32_t batch, int batchLayer, int batchO
             it.order = batchOrder;
             it.batchSeq = batchSeq;
             it.batch = batch;
+            it.clip = clip;
         } else {
             it.layer = d->SortingLayer();
             it.order = d->SortingOrder();
@@ -91,7 +123,7 @@ void Renderer::Visit(const Node* node, int32_t batch, int batchLayer, int batchO
         }
         items_.push_back(it);
     }
-    for (const auto& child : node->Children()) Visit(child.get(), batch, batchLayer, batchOrder, batchSeq);
+    for (const auto& child : node->Children()) Visit(child.get(), batch, batchLayer, batchOrder, batchSeq, clip);
 }
 
 void Renderer::Finish() {
@@ -193,9 +225,16 @@ void Renderer::DrawCollected() {
     SDL_RendererInfo info{};
     ctx.software = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     int32_t lastBatch = -2;
+    int32_t lastClip = -1;
+    SDL_RenderSetClipRect(target_, nullptr);
     Node::Affine canvasToWindow;
     for (const Item& it : items_) {
         if (!it.drawable) continue;
+        if (it.clip != lastClip) {
+            SDL_RenderSetClipRect(target_, it.clip >= 0 ? &clips_[size_t(it.clip)] : nullptr);
+            lastClip = it.clip;
+        }
+        if (it.clip >= 0 && (clips_[size_t(it.clip)].w <= 0 || clips_[size_t(it.clip)].h <= 0)) continue;
         if (it.batch >= 0) {
             if (it.batch != lastBatch) {
                 canvasToWindow = batches_[size_t(it.batch)].root->CanvasToWindow();
@@ -208,6 +247,7 @@ void Renderer::DrawCollected() {
         ctx.pixelsPerUnit = std::sqrt(std::fabs(ctx.toScreen.a * ctx.toScreen.d - ctx.toScreen.b * ctx.toScreen.c));
         it.drawable->Draw(ctx);
     }
+    if (lastClip >= 0) SDL_RenderSetClipRect(target_, nullptr);
 }
 
 void Renderer::Draw(SceneManager& scenes) {

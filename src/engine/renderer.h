@@ -37,6 +37,7 @@ public:
         uint32_t batchSeq = 0;   ///< tree order of the batch (the drawable itself in the world)
         uint32_t seq = 0;        ///< tree order of the drawable
         int32_t batch = -1;      ///< index into the canvas batches; -1 in the world
+        int32_t clip = -1;       ///< index into the clip rectangles of masks; -1 unclipped
     };
 
     Renderer() = default;
@@ -92,7 +93,8 @@ private:
     };
     void Begin();
     void VisitRoot(Node* root);
-    void Visit(const Node* node, int32_t batch, int batchLayer, int batchOrder, uint32_t batchSeq);
+    void Visit(const Node* node, int32_t batch, int batchLayer, int batchOrder, uint32_t batchSeq, int32_t clip);
+    int32_t PushClip(const Node* node, int32_t batch, int32_t outer);
     void Finish();
 
     SDL_Renderer* target_ = nullptr;
@@ -101,6 +103,7 @@ private:
     std::vector<std::pair<const Node*, int>> subtree_;
     std::vector<Item> items_;
     std::vector<Batch> batches_;
+    std::vector<SDL_Rect> clips_;  // window pixels, one per mask met in the collection
     std::vector<std::pair<const Node*, int>> ranks_;
     uint32_t seq_ = 0;
     mutable std::vector<SDL_Vertex> vertices_;

@@ -309,3 +309,54 @@ TEST_F(InputTest, TileDestroyedInItsUpHandlerGetsNoClick) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Records the drag events of a list that holds the tapped areas.
+class DragProbe : public ComponentBase<DragProbe>, public DragHandler {
+public:
+    explicit DragProbe(std::vector<std::string>* j) : journal(j) {}
+    std::vector<std::string>* journal;
+    Vec2 travelled{};
+    void OnBeginDrag(Vec2, Vec2) override { journal->push_back("list:begin"); }
+    void OnDrag(Vec2, Vec2 d) override {
+        travelled = travelled + d;
+        journal->push_back("list:drag");
+    }
+    void OnEndDrag(Vec2) override { journal->push_back("list:end"); }
+    bool WantsUpdate() const override { return false; }
+};
+
+TEST_F(InputTest, AFingerThatTravelsBecomesTheListsDragAndNoClick) {
+    struct Case {
+        const char* name;
+        bool withList;
+        Vec2 to;
+        Journal expected;
+    };
+    const Case cases[] = {
+        {"a shake under the threshold stays a tap", true, {20 + 3, 50 + 5},
+         {"cell:enter", "cell:down", "cell:up", "cell:click", "cell:exit"}},
+        {"a drag inside a list: the list follows, the cell hears up but no click", true, {20, 50 + 30},
+         {"cell:enter", "cell:down", "list:begin", "list:drag", "list:end", "cell:up", "cell:exit"}},
+        {"no list above: the same travel is still a tap", false, {20, 50 + 30},
+         {"cell:enter", "cell:down", "cell:up", "cell:click", "cell:exit"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* list = scene.CreateRoot("list");
+        DragProbe* probe = c.withList ? list->AddComponent<DragProbe>(&journal) : nullptr;
+        Area("cell", 50, 50, 1, list);
+        GetInput().Press({20, 50});
+        GetInput().Move(c.to);
+        GetInput().Release(c.to);
+        EXPECT_EQ(Take(), c.expected);
+        // The drag follows the finger from where it went down, threshold included.
+        if (probe && c.withList) EXPECT_EQ(probe->travelled.y, c.to.y - 50 > kDragThreshold ? c.to.y - 50 : 0);
+        scene.Clear();
+    }
+}
+
+}  // namespace
+}  // namespace engine
