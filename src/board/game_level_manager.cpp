@@ -224,8 +224,11 @@ void GameLevelManager::ShowTut1_HandGuild() {
         auto* sprite = hand->AddComponent<engine::SpriteRenderer>("HandGuide");
         sprite->SetSortingLayer("TutMove");
         sprite->SetSortingOrder(1000);
-        // The hand taps in place.
-        engine::DOScale(hand, 0.9f, 0.4f).SetEase(engine::Ease::InOutQuad).SetLoops(-1, engine::LoopType::Yoyo);
+        // The hand keeps its size on a board drawn larger than 1, and taps in place.
+        const float boardScale = GetNode()->LocalScale().x;
+        const float s = boardScale > 1.0f ? 1.0f / boardScale : 1.0f;
+        hand->SetLocalScale({s, s, 1});
+        engine::DOScale(hand, 0.9f * s, 0.4f).SetEase(engine::Ease::InOutQuad).SetLoops(-1, engine::LoopType::Yoyo);
         handGuild = hand;
     }
     const Vec3 p = listItemTileTutorials.front()->GetNode()->WorldPosition();
@@ -251,6 +254,11 @@ void GameLevelManager::InitSlotPosition(Vec3 pos) {
     posSlotBG = pos;
     engine::Node* row = slotBG ? slotBG->Parent() : nullptr;
     if (!row) return;
+    // A small board is drawn larger than 1 to fill the screen; the tray keeps the size it has on a
+    // board of scale 1 (or the board's, when smaller) so that its seven places always fit the width.
+    const float boardScale = GetNode()->LocalScale().x;
+    const float rowScale = boardScale > 1.0f ? 1.0f / boardScale : 1.0f;
+    row->SetLocalScale({rowScale, rowScale, 1});
     row->SetWorldPosition({0, pos.y, 0});
     const Vec3 w = row->WorldPosition();
     engine::log::Info(kTag, "InitSlotPosition: ({}, {}, {}) -> tray row ({}, {}, {})", pos.x, pos.y, pos.z, w.x, w.y, w.z);

@@ -1,5 +1,6 @@
 #include "board/item_tile.h"
 
+#include <cmath>
 #include <string>
 
 #include "board/game_level_manager.h"
@@ -46,6 +47,13 @@ BoardHost* Host() {
 
 // The tilt of a tile picked up or cleared: a random angle in [10, 15] degrees.
 float RandomTilt() { return engine::random::Range(10.0f, 15.0f); }
+
+// Whether a tile just moved between the board and the tray (which keep the world size) has come
+// out at another size than 1 under its new parent.
+bool NeedsScaleBack(const engine::Node* node) {
+    const Vec3 s = node->LocalScale();
+    return std::fabs(s.x - 1.0f) > 1e-4f || std::fabs(s.y - 1.0f) > 1e-4f;
+}
 
 }  // namespace
 
@@ -281,6 +289,8 @@ void ItemTile::SetMoveToSlot(int indexSlot) {
     seq.Insert(0, engine::DOScale(objGroup, 1.1f, 0.1f).SetEase(Ease::OutQuad));
     seq.Insert(0, engine::DOLocalRotate(objGroup, RandomTilt(), 0.1f));
     seq.Insert(0, engine::DOLocalMove(node, Vec3{0, 0, 0}, 0.3f).SetEase(Ease::OutQuad));
+    // A board drawn at another scale than the tray: the tile takes the tray's size on the way.
+    if (NeedsScaleBack(node)) seq.Insert(0, engine::DOScale(node, 1.0f, 0.3f).SetEase(Ease::OutQuad));
     seq.Insert(0.1f, engine::DOScale(objGroup, 1.0f, 0.2f).SetEase(Ease::InQuad));
     seq.Insert(0.1f, engine::DOLocalRotate(objGroup, 0.0f, 0.2f).SetEase(Ease::InQuad));
     seq.InsertCallback(0.1f, [] {
@@ -317,6 +327,7 @@ void ItemTile::SetItemTile_Undo() {
     seq.Insert(0, engine::DOScale(objGroup, 1.1f, 0.05f).SetEase(Ease::OutQuad));
     seq.Insert(0, engine::DOLocalRotate(objGroup, RandomTilt(), 0.05f));
     seq.Insert(0, engine::DOLocalMove(GetNode(), CellLocalPosition(), 0.2f).SetEase(Ease::OutQuad));
+    if (NeedsScaleBack(GetNode())) seq.Insert(0, engine::DOScale(GetNode(), 1.0f, 0.2f).SetEase(Ease::OutQuad));
     seq.Insert(0.05f, engine::DOScale(objGroup, 1.0f, 0.1f).SetEase(Ease::InQuad));
     seq.Insert(0.05f, engine::DOLocalRotate(objGroup, 0.0f, 0.1f).SetEase(Ease::InQuad));
     seq.OnComplete([this] {
@@ -336,6 +347,7 @@ void ItemTile::SetItemTile_Undo_Now() {
         objGroup->SetLocalRotation(0);
     }
     GetNode()->SetLocalPosition(CellLocalPosition());
+    GetNode()->SetLocalScale({1, 1, 1});
     itemTileState = ITEMTILE_STATE::FLOOR;
     SetItemTile_Undo_Finished();
 }

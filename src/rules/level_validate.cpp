@@ -83,6 +83,8 @@ std::vector<std::string> ValidateLevel(const LevelAsset& asset, int level) {
 
     const float tilePx = LEVEL_CELL_SIZE * asset.boardScale * PIXELS_PER_UNIT;
     if (tilePx < MIN_TILE_PX) problem(fmt::format("tiles are {:.1f} px wide on screen, at least {} needed", tilePx, MIN_TILE_PX));
+    // A hundredth of a pixel of slack for the scale's decimal form in the file.
+    if (tilePx > MAX_TILE_PX + 0.01f) problem(fmt::format("tiles are {:.1f} px wide on screen, at most {} allowed", tilePx, MAX_TILE_PX));
 
     const bool tutorial = level == 1;
     const std::vector<LevelTileRect> tiles = LevelTileRects(asset, tutorial);

@@ -39,6 +39,10 @@ inline constexpr float TRAY_ANCHOR_Y = WorldYOfPixelRow(TRAY_ANCHOR_PX);        
 // Narrowest tile on screen, in reference pixels, and the board scale that gives it.
 inline constexpr float MIN_TILE_PX = 95.0f;
 inline constexpr float MIN_BOARD_SCALE = MIN_TILE_PX / (LEVEL_CELL_SIZE * PIXELS_PER_UNIT);  // 0.910
+// Widest tile on screen: a small board grows to fill its area, but a tile stays about the size of a
+// fingertip's target and of its icon's picture (160 px) so that it does not look blown up.
+inline constexpr float MAX_TILE_PX = 160.0f;
+inline constexpr float MAX_BOARD_SCALE = MAX_TILE_PX / (LEVEL_CELL_SIZE * PIXELS_PER_UNIT);  // 1.533
 }  // namespace level_screen
 
 // The limits every shipped level keeps.

@@ -157,6 +157,28 @@ TEST_F(Tray, AFlightTakesThreeTenthsOfASecondWithItsSounds) {
     EXPECT_NEAR(t->objGroup->LocalRotation(), 0.0f, 1e-3f);
 }
 
+// A small board drawn larger than 1 keeps a tray of the usual size: a taken tile shrinks to the
+// tray's size on its way and grows back to the board's when Undo returns it.
+TEST_F(Tray, ABoardDrawnLargeKeepsTheTrayAtItsSizeAndTilesChangeSizeOnTheWay) {
+    LevelAsset a = MakeAsset({{{0, 0}, Row(3)}});
+    a.boardScale = 1.5f;
+    Build(a);
+    board->InitSlotPosition({0, -6.9f, 0});
+    for (int i = 0; i < 600 && host.Count("SetStartPlayingGame") == 0; ++i) Step();
+    EXPECT_NEAR(board->slotBG->LossyScale().x, 1.0f, 1e-4f);
+    EXPECT_NEAR(board->slotBG->WorldPosition().y, -6.9f, 1e-4f);
+    ItemTile* t = Tiles()[0];
+    EXPECT_NEAR(t->GetNode()->LossyScale().x, 1.5f, 1e-4f);
+    TakeAndLand(t);
+    EXPECT_NEAR(t->GetNode()->LossyScale().x, 1.0f, 1e-4f);
+    EXPECT_NEAR(t->GetNode()->WorldPosition().x, -3.6f, 1e-3f);
+    board->SetUndo();
+    StepSeconds(0.3f);
+    EXPECT_EQ(t->itemTileState, ITEMTILE_STATE::FLOOR);
+    EXPECT_NEAR(t->GetNode()->LossyScale().x, 1.5f, 1e-4f);
+    EXPECT_NEAR(t->GetNode()->LocalScale().x, 1.0f, 1e-4f);
+}
+
 TEST_F(Tray, ATripleClearsAtTheLandingAndTheTrayClosesUp) {
     BuildAndPlay(MakeAsset({{{0, 0}, Row(6)}}));
     const auto tiles = Tiles();

@@ -143,6 +143,7 @@ TEST(LevelRules, EachRuleCatchesItsFault) {
         {"nine floors", 10, [](LevelAsset& a) { while (a.floors.size() < 9) a.floors.push_back(a.floors[1]); }, "9 floors, allowed 1..8"},
         {"empty floor", 10, [](LevelAsset& a) { a.floors.push_back({"floor2", {}, FloorGrid::Create(0, 1, 0, 1)}); }, "floor 2 has no tile"},
         {"tiles too small", 10, [](LevelAsset& a) { a.boardScale = 0.9f; }, "at least 95 needed"},
+        {"tiles too large", 10, [](LevelAsset& a) { a.boardScale = 1.6f; }, "at most 160 allowed"},
         {"over the top bar", 10, [](LevelAsset& a) { a.boardPosition.y = 7.5f; }, "the board area is"},
         {"into the tray", 10, [](LevelAsset& a) { a.boardPosition.y = -5.0f; }, "the board area is"},
         {"off the side", 10, [](LevelAsset& a) { a.boardPosition.x = 4.5f; }, "the board area is"},

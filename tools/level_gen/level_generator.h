@@ -51,8 +51,9 @@ struct LevelCurveParams {
     int maxKinds = 20;
 
     // Board placement: the largest scale up to maxBoardScale that fits the board area, never below
-    // minBoardScale (which keeps tiles at least 95 reference pixels wide).
-    float maxBoardScale = 1.0f;
+    // minBoardScale (which keeps tiles at least 95 reference pixels wide). Small boards grow until they
+    // fill the area between the top bar and the tray or their tiles reach 160 pixels (scale 1.53).
+    float maxBoardScale = 1.53f;
     float minBoardScale = 0.92f;
     float fitSafety = 0.03f;  // world units kept free inside the board area on every side
 };
