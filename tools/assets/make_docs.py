@@ -62,6 +62,15 @@ def rel(p):
     return os.path.relpath(p, ASSETS)
 
 
+# How the item set was chosen: the measure of the set it replaced.
+HISTORY_OF_FRUITS = """The set before (red apple, banana, grapes, watermelon, cherries, strawberry, carrot, broccoli, eggplant,
+avocado, blueberries, lemon, mushroom, kiwi, coconut, corn, pineapple, garlic, pea pod, peanuts) measured
+0.253 at its closest pair (peanuts / carrot), with pineapple / carrot 0.270, lemon / banana 0.284,
+blueberries / grapes 0.323, blueberries / eggplant 0.333, pineapple / peanuts 0.336 and grapes / eggplant
+0.345 among its eleven closest; garlic (presence 13 on the cream face) was too faint. The chosen set's
+closest pair is 0.403 (hot pepper / beans)."""
+
+
 def main():
     rows = []
     with open(os.path.join(HERE, "svg", "manifest.tsv")) as f:
@@ -82,7 +91,8 @@ def main():
     L.append("# Game assets: pictures, sounds, music and font")
     L.append("")
     L.append("Everything under `assets/` except the levels is made by the scripts in `tools/assets/` "
-             "(run `tools/assets/make_all.sh`; it needs python3, librsvg2-bin, imagemagick, sox with "
+             "(run `tools/assets/make_all.sh`; the choice of the item pictures is a step of its own, "
+             "`tools/assets/choose_fruits.sh`; it needs python3, librsvg2-bin, imagemagick, sox with "
              "libsox-fmt-all, espeak-ng, fonts-comfortaa and npm). The outputs are committed, so a build "
              "needs none of these tools. Sources and licences: `assets/LICENSES.md`. All pictures at a "
              "glance: `docs/art_contact_sheet.png`.")
@@ -99,7 +109,10 @@ def main():
     L.append("`Sprite/<theme>/<kind>.png`, kind 1 to 20, 160x160, transparent. The icon is centred on "
              "the tile face (see `UI/Tile/tile_bg.png`).")
     L.append("")
-    L.append("Theme `fruits` (Fluent emoji, modern style):")
+    L.append("Theme `fruits` (Fluent emoji, modern style; fruit, vegetable and food pictures chosen so that no two look\n"
+             "alike at a glance: `tools/assets/choose_fruits.sh` measures every pair of the 98 candidates of\n"
+             "`tools/assets/item_candidates.tsv` with `tools/item_look` and keeps the 20 whose closest pair is farthest\n"
+             "apart; the method, the set and its closest pairs are in `docs/item_look.md`):")
     L.append("")
     L.append("| Path | Size | Emoji | Looks like |")
     L.append("|---|---|---|---|")
@@ -107,6 +120,8 @@ def main():
         p = os.path.join(ASSETS, "Sprite", "fruits", kind + ".png")
         w, h = png_size(p)
         L.append(f"| `Sprite/fruits/{kind}.png` | {w}x{h} | {emoji} | {what} |")
+    L.append("")
+    L.append(HISTORY_OF_FRUITS)
     L.append("")
     w, h = png_size(os.path.join(ASSETS, "Sprite", "test", "1.png"))
     L.append(f"Theme `test`: `Sprite/test/1.png` .. `Sprite/test/20.png`, {w}x{h}, a coloured "
@@ -169,6 +184,7 @@ def main():
     L.append("| Script | Makes |")
     L.append("|---|---|")
     L.append("| `tools/assets/make_all.sh` | everything below, in order |")
+    L.append("| `tools/assets/choose_fruits.sh` + `item_candidates.tsv` | `fruits.tsv` (which emoji is which kind), then the pictures and `docs/item_look.md` |")
     L.append("| `tools/assets/make_fruits.sh` + `fruits.tsv` | `Sprite/fruits/*.png` from the npm package fluentui-emoji (installed to a temporary folder) |")
     L.append("| `tools/assets/gen_svgs.py` | `tools/assets/svg/*.svg` and `svg/manifest.tsv` (our own art) |")
     L.append("| `tools/assets/render_svgs.sh` | every PNG listed in the manifest |")
