@@ -65,6 +65,7 @@ void ItemTile::OnCloned(const engine::CloneMap& map) {
     bg = map.Remap(bg);
     icon = map.Remap(icon);
     shadow = map.Remap(shadow);
+    dropShadow = map.Remap(dropShadow);
     objGroup = map.Remap(objGroup);
     itemTileCheckCollision = map.Remap(itemTileCheckCollision);
     touchCollider2D = map.Remap(touchCollider2D);
@@ -168,6 +169,7 @@ void ItemTile::SetLayerAll(int layerIndex) {
     if (bg) bg->SetSortingLayerIndex(layerIndex);
     if (icon) icon->SetSortingLayerIndex(layerIndex);
     if (shadow) shadow->SetSortingLayerIndex(layerIndex);
+    if (dropShadow) dropShadow->SetSortingLayerIndex(layerIndex);
 }
 
 void ItemTile::SetOrderAll(int order) {

@@ -26,6 +26,10 @@ public:
     engine::SpriteRenderer* bg = nullptr;
     engine::SpriteRenderer* icon = nullptr;
     engine::SpriteRenderer* shadow = nullptr;
+    // The soft shadow the tile casts on what lies beneath it: it travels with the tile's layer but
+    // always draws under every tile of that layer, so it darkens only lower floors and the sky.
+    engine::SpriteRenderer* dropShadow = nullptr;
+    static constexpr int DROP_SHADOW_ORDER = -10000;
     // The three pictures; scale and rotation animations act on it, moves on the tile itself.
     engine::Node* objGroup = nullptr;
     ItemTileCheckCollision* itemTileCheckCollision = nullptr;

@@ -31,6 +31,13 @@ Node* BuildTileTemplate(Node* parent) {
 
     Node* group = tileNode->AddChild("objGroup");
     tile->objGroup = group;
+    // The cast shadow: a blurred silhouette 1.4 tiles wide, a little below and right of the tile,
+    // so each floor throws a soft band on the one beneath and the floors can be counted.
+    Node* dropNode = group->AddChild("dropShadow");
+    dropNode->SetLocalPosition({kTile * 0.02f, -kTile * 0.05f, 0});
+    tile->dropShadow = dropNode->AddComponent<engine::SpriteRenderer>("UI/Tile/tile_drop_shadow");
+    tile->dropShadow->SetSize({kTile * 1.4f, kTile * 1.4f});
+    tile->dropShadow->SetSortingOrder(ItemTile::DROP_SHADOW_ORDER);
     Node* bgNode = group->AddChild("bg");
     tile->bg = bgNode->AddComponent<engine::SpriteRenderer>("UI/Tile/tile_bg");
     tile->bg->SetSize({kTile, kTile});

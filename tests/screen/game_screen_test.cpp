@@ -7,12 +7,15 @@
 #include "board/game_level_manager.h"
 #include "board/item_tile.h"
 #include "board/item_tile_slot.h"
-#include "rules/level_asset.h"
+#include "engine/canvas.h"
+#include "engine/renderer.h"
 #include "engine/pref_store.h"
 #include "engine/resources.h"
+#include "engine/sorting_layers.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
 #include "play_fixture.h"
+#include "rules/level_asset.h"
 #include "screen/button_item_lock_manager.h"
 #include "screen/level_loader.h"
 
@@ -377,6 +380,27 @@ TEST_F(GameScreen, LevelOneLessonShowsItsVeil) {
     gpm.HideTut1();
     EXPECT_FALSE(gpm.Tutorials().tut1Obj->ActiveSelf());
     EXPECT_TRUE(Config::GetTut_1_Finished());
+}
+
+// The board enters under the top bar: the bar draws above every floor and every moving tile,
+// and the level-1 veil (same layer, later order) still lies over it.
+TEST_F(GameScreen, TheTopBarDrawsOverTheFloorsAndUnderTheLessonVeil) {
+    GamePlayManager& gpm = OpenLevel(1);
+    engine::Node* bar = engine::App::Get().Scenes().Active()->Find("TopBar");
+    ASSERT_NE(bar, nullptr);
+    const engine::Canvas* barLayer = bar->GetComponent<engine::Canvas>();
+    ASSERT_NE(barLayer, nullptr);
+    EXPECT_TRUE(barLayer->overrideSorting);
+    for (const char* under : {"Floor1", "Floor8", "Hover", "Move"})
+        EXPECT_GT(barLayer->SortingLayer(), engine::SortingLayerIndex(under)) << under;
+    const engine::Canvas* veil = gpm.tut1Obj->Parent()->GetComponent<engine::Canvas>();
+    ASSERT_NE(veil, nullptr);
+    EXPECT_EQ(veil->SortingLayer(), barLayer->SortingLayer());
+    EXPECT_GT(veil->SortingOrder(), barLayer->SortingOrder());
+    // Still hung from the top edge: the bar's centre 115 px below it.
+    engine::Vec2 ref;
+    ASSERT_TRUE(engine::Renderer::NodeToReference(*bar, ref));
+    EXPECT_NEAR(ref.y, 115.0f, 1.0f);
 }
 
 // ---- win and loss ------------------------------------------------------------------------------

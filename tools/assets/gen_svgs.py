@@ -365,6 +365,17 @@ def make_tile():
         "Tile `shadow`: the tile's silhouette in dark indigo at 55% opacity, drawn over bg and "
         "icon while the tile is covered.",
         svg(W, W, f'<g opacity="0.55">{shadow}</g>'))
+    # The shadow a tile casts on what lies beneath it: its silhouette, blurred, in a frame 40 px
+    # wider on every side so the blur fades out inside the picture.
+    M = 40
+    drop = (f'<filter id="blur" x="-30%" y="-30%" width="160%" height="160%">'
+            f'<feGaussianBlur stdDeviation="12"/></filter>')
+    cast = rr(M - 2, M, W + 4, face_h + lip + 6, 38, "#1d1540")
+    add("tile_drop_shadow", "UI/Tile/tile_drop_shadow.png", W + 2 * M, W + 2 * M,
+        "Tile `dropShadow`: the soft shadow a tile casts on the floors and the sky beneath it; the "
+        "tile's silhouette a little enlarged and blurred, 85% dark indigo, centred in a frame 40 px wider on every side "
+        "than tile_bg (so 280 px span 1.4 tiles).",
+        svg(W + 2 * M, W + 2 * M, f'<g opacity="0.85" filter="url(#blur)">{cast}</g>', drop))
     hl = rr(4, 4, W - 8, face_h, 34, "none", f'stroke="{GOLD}" stroke-width="8"')
     add("tile_highlight", "UI/Tile/tile_highlight.png", 200, 200,
         "Optional golden outline of the tile face (hint or tutorial emphasis); same frame as tile_bg.",
