@@ -9,6 +9,7 @@
 #include "data/config.h"
 #include "engine/log.h"
 #include "engine/node_tweens.h"
+#include "engine/particle_burst.h"
 #include "engine/random.h"
 #include "engine/sprite_renderer.h"
 
@@ -323,6 +324,7 @@ void GameLevelManager::SetMoveItemSlot_Finished(ItemTile* itemTile) {
         host->PlaySound_Voice(engine::random::Range(1, 3));
     }
     ++_countWinVoice;
+    PlayClearBurst(m[1]->GetNode()->WorldPosition());
     for (ItemTileSlot* s : m) {
         std::erase(listItemSlots, s);
         std::erase(listCheckUndo_ItemTileSlots, s);
@@ -332,6 +334,36 @@ void GameLevelManager::SetMoveItemSlot_Finished(ItemTile* itemTile) {
     StartRoutine(CheckGameWin());
     host->PlaySound_FreeBlock();
     host->AddScore();
+}
+
+namespace {
+engine::Routine DestroyAfter(engine::WeakRef<engine::Node> node, float seconds) {
+    co_await engine::WaitSeconds{seconds};
+    if (engine::Node* n = node.Get()) n->Destroy();
+}
+}  // namespace
+
+void GameLevelManager::PlayClearBurst(Vec3 worldPosition) {
+    engine::Node* row = slotBG ? slotBG->Parent() : GetNode();
+    engine::Node* n = row->AddChild("clearBurst");
+    n->SetActive(false);
+    auto* burst = n->AddComponent<engine::ParticleBurst>();
+    burst->SetTexture("UI/Common/sparkle");
+    burst->SetSortingLayer("Move");
+    burst->SetSortingOrder(1000);
+    burst->count = 22;
+    burst->lifetimeMin = 0.35f, burst->lifetimeMax = 0.6f;
+    burst->speedMin = 3.0f, burst->speedMax = 6.5f;
+    burst->startSizeMin = 0.45f, burst->startSizeMax = 0.8f;
+    burst->endSizeFactor = 0.25f;
+    burst->gravity = {0, -5.0f};
+    burst->angularSpeedMax = 360.0f;
+    burst->colorA = engine::Color{1.0f, 0.8f, 0.25f, 1};
+    burst->colorB = engine::Color{1.0f, 1.0f, 1.0f, 1};
+    burst->SetSeed(0x5EEDB0A5ull + uint64_t(countClearBursts++));
+    n->SetWorldPosition({worldPosition.x, worldPosition.y, 0});
+    n->SetActive(true);
+    StartRoutine(DestroyAfter(engine::WeakRef<engine::Node>(n), CLEAR_BURST_SECONDS));
 }
 
 void GameLevelManager::ResetAllSlotPositions() {

@@ -148,6 +148,13 @@ public:
     void OnDestroy() override;
     bool WantsUpdate() const override { return false; }
 
+    // ---- look
+    // A short burst of sparkles where a triple clears, over the tray; it draws from its own random
+    // generator, so the deals and shuffles of a seeded run stay as they were.
+    void PlayClearBurst(engine::Vec3 worldPosition);
+    static constexpr float CLEAR_BURST_SECONDS = 0.7f;  // the burst's object lives this long
+    int countClearBursts = 0;
+
 private:
     void PrepareSuggest(std::vector<ItemTile*>& out);
     void ReturnSlotTileToFloor(ItemTileSlot* slot, bool animate);

@@ -69,6 +69,7 @@ void ItemTile::OnCloned(const engine::CloneMap& map) {
     objGroup = map.Remap(objGroup);
     itemTileCheckCollision = map.Remap(itemTileCheckCollision);
     touchCollider2D = map.Remap(touchCollider2D);
+    coverTapArea = map.Remap(coverTapArea);
 }
 
 void ItemTile::Update(float) {
@@ -141,6 +142,16 @@ void ItemTile::SetItemTileTut() {
 
 void ItemTile::SetTouch_Available(bool isTouchAvailable) {
     if (touchCollider2D) touchCollider2D->SetEnabled(isTouchAvailable);
+    if (coverTapArea) coverTapArea->SetEnabled(!isTouchAvailable);
+}
+
+void ItemTile::NudgeCovered() {
+    if (Config::gameState != GAME_STATE::PLAYING || itemTileState != ITEMTILE_STATE::FLOOR || !IsCovered() || !objGroup) return;
+    // The nudge moves only the pictures' group sideways; a second tap starts it again.
+    nudge_Tween.Kill();
+    const Vec3 p = objGroup->LocalPosition();
+    objGroup->SetLocalPosition({0, 0, p.z});
+    nudge_Tween = engine::DOPunchPosition(objGroup, Vec3{TILE_SIZE * 0.08f, 0, 0}, NUDGE_SECONDS, 8, 1);
 }
 
 void ItemTile::SetShadow_Available(bool isShadowAvailable) {
@@ -280,6 +291,12 @@ void ItemTile::StopPositionAnimations() {
     moveToSlot_Sequence.Kill();
     moveUndo_Sequence.Kill();
     hover_Tween.Kill();
+    // A covered tile the hint takes mid-nudge leaves with its pictures back in place.
+    if (nudge_Tween.IsActive() && objGroup) {
+        nudge_Tween.Kill();
+        const Vec3 p = objGroup->LocalPosition();
+        objGroup->SetLocalPosition({0, 0, p.z});
+    }
 }
 
 void ItemTile::SetMoveToSlot(int indexSlot) {

@@ -43,6 +43,8 @@ public:
     float pZ = 0;
 
     engine::TouchArea* touchCollider2D = nullptr;
+    // On exactly while touchCollider2D is off: a tap on a covered tile nudges it (NudgeCovered).
+    engine::TouchArea* coverTapArea = nullptr;
     ITEMTILE_STATE itemTileState = ITEMTILE_STATE::START;
     bool _isCheckTouchCount = false;
     bool isMouseDown = false;
@@ -74,6 +76,9 @@ public:
     // Takes the tile into the tray when the rules allow.
     void SetTouchItemTile();
     bool IsCovered() const;
+    // The answer to a tap on a covered tile in play: a short sideways shake; nothing else changes.
+    void NudgeCovered();
+    static constexpr float NUDGE_SECONDS = 0.3f;
     bool IsTouchable() const;
 
     // ---- tray
@@ -110,4 +115,5 @@ private:
 
     engine::TweenHandle moveStart_Tween;  // entrance flight
     engine::TweenHandle hover_Tween;
+    engine::TweenHandle nudge_Tween;
 };

@@ -5,6 +5,7 @@
 #include "board/game_level_manager.h"
 #include "board/item_tile.h"
 #include "board/item_tile_check_collision.h"
+#include "board/item_tile_cover_tap.h"
 #include "board/item_tile_slot.h"
 #include "engine/input.h"
 #include "engine/log.h"
@@ -50,6 +51,12 @@ Node* BuildTileTemplate(Node* parent) {
     tile->shadow = shadowNode->AddComponent<engine::SpriteRenderer>("UI/Tile/tile_shadow");
     tile->shadow->SetSize({kTile, kTile});
     tile->shadow->SetEnabled(false);
+
+    // Off while the tile's own area is on; a covered tile's visible part still answers a tap.
+    Node* coverTapNode = tileNode->AddChild("coverTap");
+    tile->coverTapArea = coverTapNode->AddComponent<engine::TouchArea>(Vec2{kTile, kTile});
+    tile->coverTapArea->SetEnabled(false);
+    coverTapNode->AddComponent<ItemTileCoverTap>()->itemTile = tile;
 
     Node* checkNode = tileNode->AddChild("ItemTileCheckCollision");
     auto* checker = checkNode->AddComponent<ItemTileCheckCollision>();

@@ -17,6 +17,16 @@ void ParticleBurst::SetTexture(std::string_view path) {
 
 void ParticleBurst::SetSortingLayer(std::string_view name) { layer_ = SortingLayerIndex(name); }
 
+float ParticleBurst::Draw01() {
+    if (!ownRandom_) return random::Value();
+    return float(double((*ownRandom_)()) / double(std::mt19937_64::max()));
+}
+
+float ParticleBurst::DrawRange(float lo, float hi) {
+    if (!ownRandom_) return random::Range(lo, hi);
+    return lo + (hi - lo) * Draw01();
+}
+
 void ParticleBurst::Play() {
     particles_.clear();
     const int n = std::max(0, count);
@@ -24,14 +34,14 @@ void ParticleBurst::Play() {
     constexpr float kDeg = std::numbers::pi_v<float> / 180.f;
     for (int i = 0; i < n; ++i) {
         Particle p;
-        const float angle = (direction + random::Range(-spread * 0.5f, spread * 0.5f)) * kDeg;
-        const float speed = random::Range(speedMin, speedMax);
+        const float angle = (direction + DrawRange(-spread * 0.5f, spread * 0.5f)) * kDeg;
+        const float speed = DrawRange(speedMin, speedMax);
         p.velocity = {std::cos(angle) * speed, std::sin(angle) * speed};
-        p.lifetime = std::max(0.01f, random::Range(lifetimeMin, lifetimeMax));
-        p.startSize = random::Range(startSizeMin, startSizeMax);
-        p.angularSpeed = angularSpeedMax > 0 ? random::Range(-angularSpeedMax, angularSpeedMax) : 0;
-        p.rotation = angularSpeedMax > 0 ? random::Range(0.f, 360.f) : 0;
-        p.color = Lerp(colorA, colorB, random::Value());
+        p.lifetime = std::max(0.01f, DrawRange(lifetimeMin, lifetimeMax));
+        p.startSize = DrawRange(startSizeMin, startSizeMax);
+        p.angularSpeed = angularSpeedMax > 0 ? DrawRange(-angularSpeedMax, angularSpeedMax) : 0;
+        p.rotation = angularSpeedMax > 0 ? DrawRange(0.f, 360.f) : 0;
+        p.color = Lerp(colorA, colorB, Draw01());
         particles_.push_back(p);
     }
 }

@@ -2,8 +2,13 @@
 // A burst of particles: on Play (or on enable when playOnEnable) it emits `count` particles from
 // the node's origin with random directions, speeds, lifetimes, sizes and colours; they move in
 // the node's local space under gravity, shrink from startSize to endSize and fade out over their
-// lifetime. Random numbers come from engine::random so that a seeded run repeats exactly.
+// lifetime. Random numbers come from engine::random so that a seeded run repeats exactly, or from
+// the burst's own generator after SetSeed, so that a purely decorative burst leaves the game's
+// shared random sequence (and with it every later deal or shuffle) as it was.
 // Units are the node's local units: world units in the world, reference pixels under a canvas.
+#include <cstdint>
+#include <optional>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +57,8 @@ public:
     void SetSortingOrder(int order) { order_ = order; }
     int SortingOrder() const override { return order_; }
 
+    /// Draws this burst's randomness from its own generator seeded with seed, not the shared one.
+    void SetSeed(uint64_t seed) { ownRandom_.emplace(seed); }
     /// Emits a new burst (replacing the particles still alive).
     void Play();
     /// Removes every particle.
@@ -67,7 +74,11 @@ public:
     void Draw(const DrawContext& ctx) const override;
 
 private:
+    float Draw01();                    // [0, 1] from the own generator or the shared one
+    float DrawRange(float lo, float hi);  // [lo, hi]
+
     TextureHandle texture_;
+    std::optional<std::mt19937_64> ownRandom_;
     std::vector<Particle> particles_;
     int layer_ = 0;
     int order_ = 0;

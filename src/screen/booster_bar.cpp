@@ -5,11 +5,13 @@
 #include "ads/api.h"
 #include "board/game_level_manager.h"
 #include "engine/log.h"
+#include "engine/node_tweens.h"
 #include "engine/text_label.h"
 #include "screen/button_item_lock_manager.h"
 #include "screen/game_play_manager.h"
 #include "screen/in_game_tutorials.h"
 #include "ui/fk_ui_button.h"
+#include "ui/notification_popup.h"
 
 namespace {
 
@@ -186,4 +188,18 @@ void BoosterBar::ShowAutoSuggest_Shuffle() {
         screen.Tutorials().ShowTut3_HandGuild();
     else
         screen.Tutorials().ShowTut4_HandGuild();
+}
+
+void BoosterBar::ShowBoosterEmpty(ITEMHELP_TYPE type) {
+    engine::Node* add = type == ITEMHELP_TYPE::UNDO      ? txtUndoAdd.Get()
+                        : type == ITEMHELP_TYPE::SUGGEST ? txtSuggestAdd.Get()
+                                                         : txtShuffleAdd.Get();
+    if (add) {
+        engine::DOKill(add);
+        add->SetLocalScale({1, 1, 1});
+        engine::DOPunchScale(add, {0.35f, 0.35f, 0}, 0.4f, 6, 1);
+    }
+    NotificationPopup::AddNotification(type == ITEMHELP_TYPE::UNDO      ? "No Undo left!"
+                                       : type == ITEMHELP_TYPE::SUGGEST ? "No Hint left!"
+                                                                        : "No Shuffle left!");
 }

@@ -58,6 +58,8 @@ public:
     void SetInteractable(bool on);
     /// The idle hint starts counting anew.
     void ResetIdleHint();
+    /// A booster at zero whose popup could not open: its add mark pops and a toast says it ran out.
+    void ShowBoosterEmpty(ITEMHELP_TYPE type);
 
 private:
     engine::Routine ReShowSuggestButton();

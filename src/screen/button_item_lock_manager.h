@@ -1,12 +1,16 @@
 #pragma once
 // ButtonItemLockManager: the lock display of one booster button. While the booster is locked
 // the lock objects show and the open objects hide, and the other way round once it unlocks.
+// A tap on the button while it shows the lock shakes the lock, so the player sees why nothing
+// happened (the button itself is not interactable then and does nothing).
 #include <vector>
 
 #include "engine/handle.h"
+#include "engine/input.h"
 #include "engine/node.h"
+#include "engine/tween.h"
 
-class ButtonItemLockManager : public engine::ComponentBase<ButtonItemLockManager> {
+class ButtonItemLockManager : public engine::ComponentBase<ButtonItemLockManager>, public engine::PointerHandler {
 public:
     std::vector<engine::WeakRef<engine::Node>> listObj_Opens;
     std::vector<engine::WeakRef<engine::Node>> listObj_Locks;
@@ -20,7 +24,13 @@ public:
     void ShowButtonItem_Lock(bool isLock);
     // The last state shown (true: locked).
     bool IsShowingLock() const { return isLock_; }
+    // Shakes the lock objects when the lock shows.
+    void ShakeLock();
+    static constexpr float LOCK_SHAKE_SECONDS = 0.4f;
+
+    void OnPointerClick(engine::Vec2 screenRef) override;
 
 private:
     bool isLock_ = false;
+    std::vector<engine::TweenHandle> shakes_;
 };

@@ -105,22 +105,31 @@ void GamePlayManager::OpenRewardPopup(const std::vector<ConfigItemShopData>& _li
     popups.openReward(_listDatas, _isShowCollectx2);
 }
 
+// A booster at zero whose popup cannot open still answers, on the booster bar.
 void GamePlayManager::OpenBuyItemPopup(ITEMHELP_TYPE type) {
     if (!popups.openBuyItem) {
         engine::log::Info(kTag, "buy-item popup not built; play goes on");
+        if (boosters_) boosters_->ShowBoosterEmpty(type);
         return;
     }
     Config::gameState = GAME_STATE::SHOP;
-    if (!popups.openBuyItem(type)) Config::gameState = GAME_STATE::PLAYING;
+    if (!popups.openBuyItem(type)) {
+        Config::gameState = GAME_STATE::PLAYING;
+        if (boosters_) boosters_->ShowBoosterEmpty(type);
+    }
 }
 
 void GamePlayManager::OpenFreeItemPopup(ITEMHELP_TYPE type) {
     if (!popups.openFreeItem) {
         engine::log::Info(kTag, "free-item popup not built; play goes on");
+        if (boosters_) boosters_->ShowBoosterEmpty(type);
         return;
     }
     Config::gameState = GAME_STATE::SHOP;
-    if (!popups.openFreeItem(type)) Config::gameState = GAME_STATE::PLAYING;
+    if (!popups.openFreeItem(type)) {
+        Config::gameState = GAME_STATE::PLAYING;
+        if (boosters_) boosters_->ShowBoosterEmpty(type);
+    }
 }
 
 bool GamePlayManager::IsPopupOnScreen(std::string_view popup) const {

@@ -576,6 +576,30 @@ TEST_F(RenderTest, ParticleBurstIsDeterministicAndDies) {
     EXPECT_FALSE(pa->IsPlaying());
 }
 
+TEST_F(RenderTest, ASeededParticleBurstLeavesTheSharedRandomAlone) {
+    random::Seed(11);
+    const int expected = (random::Range(0, 1000), random::Range(0, 1000));
+    auto burst = [&](uint64_t seed) {
+        // Set up switched off, so that the burst plays on enable with its own seed.
+        Node* n = scene->CreateRoot("burst");
+        n->SetActive(false);
+        auto* p = n->AddComponent<ParticleBurst>();
+        p->count = 12;
+        p->SetSeed(seed);
+        n->SetActive(true);
+        std::vector<float> xs;
+        for (auto& q : p->Particles()) xs.push_back(q.velocity.x);
+        return xs;
+    };
+    random::Seed(11);
+    random::Range(0, 1000);
+    const auto a = burst(5);
+    ASSERT_EQ(a.size(), 12u);
+    EXPECT_EQ(random::Range(0, 1000), expected) << "the burst drew from the shared generator";
+    EXPECT_EQ(burst(5), a);
+    EXPECT_NE(burst(6), a);
+}
+
 TEST_F(RenderTest, SteadyFrameAllocatesNothing) {
 #if TILETRIO_COUNT_ALLOCATIONS
     for (int i = 0; i < 50; ++i)

@@ -16,8 +16,10 @@
 #include "engine/ui_image.h"
 #include "play_fixture.h"
 #include "rules/level_asset.h"
+#include "screen/booster_bar.h"
 #include "screen/button_item_lock_manager.h"
 #include "screen/level_loader.h"
+#include "ui/notification_popup.h"
 
 namespace screen_test {
 namespace {
@@ -166,6 +168,69 @@ TEST_F(GameScreen, BoostersUnlockByLevel) {
         EXPECT_EQ(gpm.Boosters().lockSuggest->IsShowingLock(), !c.suggest) << c.level;
         EXPECT_EQ(gpm.Boosters().lockShuffle->IsShowingLock(), !c.shuffle) << c.level;
     }
+}
+
+// A locked booster does nothing, but a tap on it shakes its lock, which then comes back upright.
+TEST_F(GameScreen, ATapOnALockedBoosterShakesTheLock) {
+    GamePlayManager& gpm = OpenLevel(2);
+    StepUntilPlaying();
+    ASSERT_TRUE(gpm.Boosters().lockShuffle->IsShowingLock());
+    engine::Node* lock = gpm.Boosters().lockShuffle->listObj_Locks[0].Get();
+    ASSERT_NE(lock, nullptr);
+    const int before = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE);
+    gpm.Boosters().lockShuffle->OnPointerClick({});
+    Step(3);
+    EXPECT_GT(std::fabs(lock->LocalRotation()), 0.5f);
+    StepSeconds(ButtonItemLockManager::LOCK_SHAKE_SECONDS + 0.05f);
+    EXPECT_NEAR(lock->LocalRotation(), 0.0f, 1e-3f);
+    EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE), before);
+    // An unlocked booster's lock manager has nothing to shake.
+    engine::Node* undoLock = gpm.Boosters().lockUndo->listObj_Locks[0].Get();
+    gpm.Boosters().lockUndo->OnPointerClick({});
+    Step(3);
+    EXPECT_NEAR(undoLock->LocalRotation(), 0.0f, 1e-3f);
+}
+
+// A booster at zero whose popup is not there (or does not open) still answers: its add mark pops
+// and a toast names what ran out; the count and the game state stay as they were.
+TEST_F(GameScreen, ABoosterAtZeroWithoutAPopupSaysItRanOut) {
+    GamePlayManager& gpm = OpenLevel(8);
+    StepUntilPlaying();
+    std::vector<std::string> toasts;
+    NotificationPopup::DrainRaisedTexts(toasts);
+    toasts.clear();
+    struct Case {
+        ITEMHELP_TYPE type;
+        void (BoosterBar::*touch)();
+        engine::WeakRef<engine::Node> BoosterBar::*add;
+        const char* toast;
+    };
+    const Case cases[] = {{ITEMHELP_TYPE::UNDO, &BoosterBar::TouchUndo, &BoosterBar::txtUndoAdd, "No Undo left!"},
+                          {ITEMHELP_TYPE::SUGGEST, &BoosterBar::TouchSuggest, &BoosterBar::txtSuggestAdd, "No Hint left!"},
+                          {ITEMHELP_TYPE::SHUFFLE, &BoosterBar::TouchShuffle, &BoosterBar::txtShuffleAdd, "No Shuffle left!"}};
+    for (const Case& c : cases) {
+        Config::SetCount_ItemHelp(c.type, 0);
+        gpm.Boosters().SetUpdate_CountItem();
+        (gpm.Boosters().*c.touch)();
+        Step(4);
+        engine::Node* add = (gpm.Boosters().*c.add).Get();
+        ASSERT_NE(add, nullptr);
+        EXPECT_GT(add->LocalScale().x, 1.01f) << c.toast;
+        NotificationPopup::DrainRaisedTexts(toasts);
+        ASSERT_FALSE(toasts.empty()) << c.toast;
+        EXPECT_EQ(toasts.back(), c.toast);
+        toasts.clear();
+        StepSeconds(0.5f);
+        EXPECT_NEAR(add->LocalScale().x, 1.0f, 1e-3f);
+        EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+        EXPECT_EQ(Config::GetCount_ItemHelp(c.type), 0);
+    }
+    // With a popup that opens, the popup is the answer and no toast comes.
+    gpm.popups.openFreeItem = [](ITEMHELP_TYPE) { return true; };
+    gpm.popups.openBuyItem = [](ITEMHELP_TYPE) { return true; };
+    gpm.Boosters().TouchShuffle();
+    NotificationPopup::DrainRaisedTexts(toasts);
+    EXPECT_TRUE(toasts.empty());
 }
 
 TEST_F(GameScreen, CountsShowNumbersOrTheAddMark) {
@@ -393,7 +458,7 @@ TEST_F(GameScreen, TheTopBarDrawsOverTheFloorsAndUnderTheLessonVeil) {
     EXPECT_TRUE(barLayer->overrideSorting);
     for (const char* under : {"Floor1", "Floor8", "Hover", "Move"})
         EXPECT_GT(barLayer->SortingLayer(), engine::SortingLayerIndex(under)) << under;
-    const engine::Canvas* veil = gpm.tut1Obj->Parent()->GetComponent<engine::Canvas>();
+    const engine::Canvas* veil = gpm.Tutorials().tut1Obj->Parent()->GetComponent<engine::Canvas>();
     ASSERT_NE(veil, nullptr);
     EXPECT_EQ(veil->SortingLayer(), barLayer->SortingLayer());
     EXPECT_GT(veil->SortingOrder(), barLayer->SortingOrder());
