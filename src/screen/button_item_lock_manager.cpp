@@ -17,13 +17,11 @@ void ButtonItemLockManager::ShowButtonItem_Lock(bool isLock) {
 
 void ButtonItemLockManager::ShakeLock() {
     if (!isLock_) return;
-    for (engine::TweenHandle& t : shakes_) t.Kill();
-    shakes_.clear();
-    for (auto& o : listObj_Locks)
-        if (engine::Node* n = o.Get()) {
-            n->SetLocalRotation(0);
-            shakes_.push_back(engine::DOPunchRotation(n, 14.0f, LOCK_SHAKE_SECONDS, 8, 1));
-        }
+    // The whole locked button shakes, so the button under the lock picture never peeks out.
+    engine::Node* n = GetNode();
+    shake_.Kill();
+    n->SetLocalRotation(0);
+    shake_ = engine::DOPunchRotation(n, 14.0f, LOCK_SHAKE_SECONDS, 8, 1);
 }
 
 void ButtonItemLockManager::OnPointerClick(engine::Vec2) { ShakeLock(); }

@@ -1,7 +1,7 @@
 #pragma once
 // ButtonItemLockManager: the lock display of one booster button. While the booster is locked
 // the lock objects show and the open objects hide, and the other way round once it unlocks.
-// A tap on the button while it shows the lock shakes the lock, so the player sees why nothing
+// A tap on the button while it shows the lock shakes the locked button, so the player sees why nothing
 // happened (the button itself is not interactable then and does nothing).
 #include <vector>
 
@@ -24,7 +24,7 @@ public:
     void ShowButtonItem_Lock(bool isLock);
     // The last state shown (true: locked).
     bool IsShowingLock() const { return isLock_; }
-    // Shakes the lock objects when the lock shows.
+    // Shakes the button when the lock shows.
     void ShakeLock();
     static constexpr float LOCK_SHAKE_SECONDS = 0.4f;
 
@@ -32,5 +32,5 @@ public:
 
 private:
     bool isLock_ = false;
-    std::vector<engine::TweenHandle> shakes_;
+    engine::TweenHandle shake_;
 };

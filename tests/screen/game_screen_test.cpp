@@ -170,13 +170,12 @@ TEST_F(GameScreen, BoostersUnlockByLevel) {
     }
 }
 
-// A locked booster does nothing, but a tap on it shakes its lock, which then comes back upright.
+// A locked booster does nothing, but a tap on it shakes it, and it comes back upright.
 TEST_F(GameScreen, ATapOnALockedBoosterShakesTheLock) {
     GamePlayManager& gpm = OpenLevel(2);
     StepUntilPlaying();
     ASSERT_TRUE(gpm.Boosters().lockShuffle->IsShowingLock());
-    engine::Node* lock = gpm.Boosters().lockShuffle->listObj_Locks[0].Get();
-    ASSERT_NE(lock, nullptr);
+    engine::Node* lock = gpm.Boosters().lockShuffle->GetNode();
     const int before = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE);
     gpm.Boosters().lockShuffle->OnPointerClick({});
     Step(3);
@@ -185,7 +184,7 @@ TEST_F(GameScreen, ATapOnALockedBoosterShakesTheLock) {
     EXPECT_NEAR(lock->LocalRotation(), 0.0f, 1e-3f);
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE), before);
     // An unlocked booster's lock manager has nothing to shake.
-    engine::Node* undoLock = gpm.Boosters().lockUndo->listObj_Locks[0].Get();
+    engine::Node* undoLock = gpm.Boosters().lockUndo->GetNode();
     gpm.Boosters().lockUndo->OnPointerClick({});
     Step(3);
     EXPECT_NEAR(undoLock->LocalRotation(), 0.0f, 1e-3f);
