@@ -160,7 +160,8 @@ public:
     static void SetSpin_LastTime();
     // The stored last spin (default 0).
     static int64_t GetSpinLastTime();
-    // More than TIME_SPIN seconds have passed since the last spin.
+    // TIME_SPIN seconds or more have passed since the last free spin (the one rule of the spin
+    // button and the spin popup).
     static bool CheckSpinAvaiable();
 
     // ---- Star chest ---------------------------------------------------------------------

@@ -59,7 +59,8 @@ int64_t Config::GetSpinLastTime() {
     return *v;
 }
 
-bool Config::CheckSpinAvaiable() { return GetSpinLastTime() + TIME_SPIN < GetTimeStamp(); }
+// Due from the second the wait has run out: the spin button's countdown reaches zero then.
+bool Config::CheckSpinAvaiable() { return GetTimeStamp() >= GetSpinLastTime() + TIME_SPIN; }
 
 // ---- Star chest ------------------------------------------------------------------------
 

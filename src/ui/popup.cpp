@@ -20,6 +20,7 @@ void Popup::OnDisable() {
 }
 
 void Popup::BeginOpen() {
+    ++openingCount_;
     closing_ = false;
     pendingAction_ = nullptr;
     engine::Node* root = GetNode();

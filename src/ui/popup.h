@@ -31,6 +31,9 @@ public:
     bool IsOnScreen() const;
     /// True while the blocker is up.
     bool IsLocked() const;
+    /// How many times the popup has been opened: an answer that arrives later (a rewarded
+    /// video) can tell whether it still belongs to the opening that asked for it.
+    int OpeningCount() const { return openingCount_; }
 
     void OnDisable() override;
 
@@ -48,6 +51,7 @@ protected:
 
 private:
     bool closing_ = false;
+    int openingCount_ = 0;
     std::function<void()> pendingAction_;
 };
 

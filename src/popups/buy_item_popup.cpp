@@ -1,0 +1,83 @@
+#include "popups/buy_item_popup.h"
+
+#include <fmt/format.h>
+
+#include "audio/sound_manager.h"
+#include "data/config.h"
+#include "engine/log.h"
+#include "engine/text_label.h"
+#include "engine/ui_image.h"
+#include "popups/free_item_popup.h"
+#include "popups/popup_parts.h"
+#include "screen/game_play_manager.h"
+#include "ui/fk_ui_button.h"
+#include "ui/fk_ui_view.h"
+#include "ui/layout.h"
+#include "ui/notification_popup.h"
+
+using popup_parts::HidePart;
+using popup_parts::NodeOf;
+using popup_parts::ShowPart;
+
+void BuyItemPopup::Bind(const Layout& layout) {
+    btnClose = layout.Get<FKUIButton>("btnClose");
+    btnWatchAds = layout.Get<FKUIButton>("btnWatchAds");
+    popup = layout.Get<FKUIView>("popup");
+    lockGroup = layout.Find("lockGroup");
+    icon = layout.Get<engine::Image>("icon");
+    txtCount = layout.Get<engine::TextLabel>("txtCount");
+    txtPrice = layout.Get<engine::TextLabel>("txtPrice");
+}
+
+void BuyItemPopup::Awake() { instance = this; }
+
+void BuyItemPopup::Start() {
+    if (FKUIButton* b = btnClose.Get()) b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchClose(); });
+    if (FKUIButton* b = btnWatchAds.Get())
+        b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchBuyItem(); });
+}
+
+void BuyItemPopup::OpenBuyItemPopup(ITEMHELP_TYPE type) {
+    configItemShop = ConfigItemShopData{Config::ConvertItemHelpTypeToShopItem(type), 1, Config::COIN_PRICE_ITEM};
+    ShowBoosterOffer(icon.Get(), txtCount.Get(), configItemShop, sprite_Undo, sprite_Suggest, sprite_Shuffle);
+    if (engine::TextLabel* t = txtPrice.Get()) t->SetText(fmt::format("{}", configItemShop.price));
+    BeginOpen();
+    if (SoundManager* s = SoundManager::instance) s->PlaySound_Popup();
+    SetLocked(false);
+    HidePart(NodeOf(popup.Get()));
+    HidePart(NodeOf(btnWatchAds.Get()));
+    HidePart(NodeOf(btnClose.Get()));
+    if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(true);
+    StopAllRoutines();
+    StartRoutine(ShowTimeline());
+}
+
+engine::Routine BuyItemPopup::ShowTimeline() {
+    co_await engine::WaitSeconds{0.01f};
+    ShowPart(NodeOf(popup.Get()));
+    co_await engine::WaitSeconds{0.39f};
+    ShowPart(NodeOf(btnWatchAds.Get()));
+    co_await engine::WaitSeconds{0.8f};
+    ShowPart(NodeOf(btnClose.Get()));
+}
+
+void BuyItemPopup::TouchBuyItem() {
+    if (!IsOnScreen() || IsLocked()) return;
+    if (Config::currCoin < configItemShop.price) {
+        NotificationPopup::AddNotification("Not enough Coin!");
+        if (GamePlayManager* gpm = GamePlayManager::instance) gpm->OpenShopPopup();
+        return;
+    }
+    Config::SetCoin(Config::currCoin - configItemShop.price);
+    Config::BuySuccess_ItemShop(configItemShop);
+    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->SetFreeItem_Success();
+    NotificationPopup::AddNotification("Buy Success!");
+}
+
+void BuyItemPopup::TouchClose() {
+    ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
+}
+
+void BuyItemPopup::HidePopup_Finished() {
+    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->SetUnPause();
+}

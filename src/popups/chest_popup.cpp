@@ -1,0 +1,196 @@
+#include "popups/chest_popup.h"
+
+#include <algorithm>
+
+#include "ads/api.h"
+#include "audio/sound_manager.h"
+#include "data/config.h"
+#include "engine/log.h"
+#include "engine/node_tweens.h"
+#include "engine/particle_burst.h"
+#include "engine/random.h"
+#include "popups/popup_parts.h"
+#include "popups/reward_video.h"
+#include "screen/game_play_manager.h"
+#include "ui/fk_ui_button.h"
+#include "ui/fk_ui_view.h"
+#include "ui/layout.h"
+
+using popup_parts::HidePart;
+using popup_parts::NodeOf;
+using popup_parts::ShowPart;
+
+namespace {
+constexpr std::string_view kTag = "ChestPopup";
+// Where the closed chest comes from and where it shakes (inside the chest group).
+constexpr engine::Vec3 kChestFrom{390, -173, 0};
+constexpr engine::Vec3 kChestAt{0, -338, 0};
+SoundManager* Sounds() { return SoundManager::instance; }
+
+engine::ParticleBurst* MakeBurst(engine::Node* n, int count, float speed, float direction, float spread) {
+    auto* fx = n->AddComponent<engine::ParticleBurst>();
+    fx->SetTexture("UI/Common/confetti");
+    fx->SetSortingLayer("Popup");
+    fx->SetSortingOrder(5);
+    fx->count = count;
+    fx->speedMin = speed * 0.5f;
+    fx->speedMax = speed;
+    fx->direction = direction;
+    fx->spread = spread;
+    fx->lifetimeMin = 0.8f;
+    fx->lifetimeMax = 1.6f;
+    fx->startSizeMin = 20;
+    fx->startSizeMax = 36;
+    fx->gravity = {0, -900};
+    fx->angularSpeedMax = 360;
+    fx->colorA = engine::Color{1, 0.85f, 0.2f, 1};
+    fx->colorB = engine::Color{1, 0.35f, 0.55f, 1};
+    fx->playOnEnable = false;
+    n->SetActive(false);
+    return fx;
+}
+}  // namespace
+
+void ChestPopup::Bind(const Layout& layout) {
+    btnClose = layout.Get<FKUIButton>("btnClose");
+    btnWatchAds = layout.Get<FKUIButton>("btnWatchAds");
+    popup = layout.Get<FKUIView>("popup");
+    lockGroup = layout.Find("lockGroup");
+    objLight = layout.Find("objLight");
+    objChest = layout.Find("objChest");
+    objChest2 = layout.Find("objChest2");
+    contentReward = layout.Find("contentReward");
+    templates.Build(layout.Find("templates"));
+    fx1 = MakeBurst(layout.Find("fx1"), 40, 1100, 60, 60);
+    fx2 = MakeBurst(layout.Find("fx2"), 40, 1100, 120, 60);
+    fx3 = MakeBurst(layout.Find("fx3"), 30, 700, 90, 360);
+}
+
+void ChestPopup::Awake() { instance = this; }
+
+void ChestPopup::Start() {
+    if (FKUIButton* b = btnClose.Get()) b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchClose(); });
+    if (FKUIButton* b = btnWatchAds.Get())
+        b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchWatchAds(); });
+}
+
+std::vector<ConfigItemShopData> ChestPopup::RollRewards(bool isFullStar) {
+    std::vector<ConfigItemShopData> list;
+    // Each range includes both ends.
+    auto roll = [](int lo, int hi) { return engine::random::Range(lo, hi + 1); };
+    list.push_back({SHOPITEM::COIN, roll(50, 99), 0});
+    if (int n = roll(0, 1); n >= 1) list.push_back({SHOPITEM::UNDO, n, 0});
+    if (int n = isFullStar ? roll(1, 2) : roll(0, 1); n >= 1) list.push_back({SHOPITEM::SUGGEST, n, 0});
+    if (int n = roll(0, 1); n >= 1) list.push_back({SHOPITEM::SHUFFLE, n, 0});
+    return list;
+}
+
+bool ChestPopup::OpenChestPopup(bool isFullStar) {
+    if (IsOnScreen()) return false;
+    if (Config::GetChestCountStar() < Config::CHEST_STAR_MAX) {
+        engine::log::Info(kTag, "the chest holds {}/{} stars; it opens when full", Config::GetChestCountStar(),
+                          Config::CHEST_STAR_MAX);
+        return false;
+    }
+    listDatas = RollRewards(isFullStar);
+    collected_ = false;
+    BeginOpen();
+    if (SoundManager* s = Sounds()) s->PlaySound_Popup();
+    SetLocked(false);
+    HidePart(NodeOf(popup.Get()));
+    HidePart(NodeOf(btnWatchAds.Get()));
+    HidePart(NodeOf(btnClose.Get()));
+    if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(API::IsRewardVideoAvailable());
+    popup_parts::ClearChildren(contentReward.Get());
+    for (engine::Node* n : {objLight.Get(), objChest.Get(), objChest2.Get()})
+        if (n) {
+            engine::DOKill(n);
+            n->SetLocalScale({0, 0, 1});
+            n->SetLocalRotation(0);
+        }
+    if (engine::Node* c = objChest2.Get()) c->SetLocalPosition(kChestFrom);
+    for (const ConfigItemShopData& d : listDatas) templates.Create(d, contentReward.Get());
+    popup_parts::LayoutRow(contentReward.Get(), 210.0f);
+    StopAllRoutines();
+    StartRoutine(OpenTimeline());
+    return true;
+}
+
+engine::Routine ChestPopup::OpenTimeline() {
+    if (engine::Node* c = objChest2.Get()) {
+        c->SetActive(true);
+        c->SetLocalScale({0.35f, 0.35f, 1});
+        engine::DOLocalMove(c, kChestAt, 0.3f).SetEase(engine::Ease::OutQuad);
+        engine::DOScale(c, 1.0f, 0.3f).SetEase(engine::Ease::OutBack);
+    }
+    co_await engine::WaitSeconds{0.5f};
+    engine::log::Info(kTag, "AAAAAAAAAAAAA");
+    if (engine::Node* c = objChest2.Get()) {
+        engine::DOPunchPosition(c, {10, 10, 0}, 2.0f, 10, 3).SetEase(engine::Ease::InQuart);
+        engine::DOPunchRotation(c, 20, 2.0f, 10, 3).SetEase(engine::Ease::InQuart);
+    }
+    co_await engine::WaitSeconds{2.1f};  // 2.6 s
+    ShowPart(NodeOf(popup.Get()));
+    co_await engine::WaitSeconds{0.1f};  // 2.7 s
+    HidePart(objChest2.Get());
+    for (auto* fx : {fx1.Get(), fx2.Get()})
+        if (fx) {
+            fx->GetNode()->SetActive(true);
+            fx->Play();
+        }
+    if (SoundManager* s = Sounds()) s->PlaySound_PhaoGiay();
+    for (engine::Node* n : {objLight.Get(), objChest.Get()})
+        if (n) engine::DOScale(n, 1.0f, 0.3f).SetEase(engine::Ease::OutBack);
+    co_await engine::WaitSeconds{0.4f};  // 3.1 s
+    lightTurn_ = popup_parts::StartLightTurn(objLight.Get());
+    if (auto* fx = fx3.Get()) {
+        fx->GetNode()->SetActive(true);
+        fx->Play();
+    }
+    if (engine::Node* content = contentReward.Get())
+        for (const auto& c : content->Children())
+            if (!c->IsDestroyed())
+                if (auto* item = c->GetComponent<RewardItem>()) item->ShowView();
+    co_await engine::WaitSeconds{0.4f};  // 3.5 s
+    ShowPart(NodeOf(btnWatchAds.Get()));
+    co_await engine::WaitSeconds{3.0f};  // 6.5 s
+    ShowPart(NodeOf(btnClose.Get()));
+}
+
+void ChestPopup::TouchWatchAds() {
+    if (!IsOnScreen() || collected_ || IsLocked()) return;
+    SetLocked(true);
+    if (!API::IsRewardVideoAvailable()) {
+        SetLocked(false);
+        RequestRewardVideo(*this, nullptr);  // the toast
+        return;
+    }
+    RequestRewardVideo(*this, [this](bool success) {
+        SetLocked(false);
+        if (success) WatchAds_Finished();
+    });
+}
+
+void ChestPopup::WatchAds_Finished() {
+    if (collected_) return;
+    collected_ = true;
+    if (SoundManager* s = Sounds()) s->PlaySound_Cash();
+    for (const ConfigItemShopData& d : listDatas) Config::BuySuccess_ItemShop(d);
+    // The chest's stars are spent now, with the rewards they paid for.
+    Config::SetChestCountStar(std::max(0, Config::GetChestCountStar() - Config::CHEST_STAR_MAX));
+    StopAllRoutines();
+    ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
+    if (GamePlayManager* gpm = GamePlayManager::instance; gpm && gpm->IsActiveAndEnabled()) gpm->SetUpdate_CountItem();
+    API::LogEvent("AdsManager", {{"Type", "Reward"}, {"Action", "ChestCollect"}});
+}
+
+void ChestPopup::TouchClose() {
+    ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
+}
+
+void ChestPopup::HidePopup_Finished() {
+    lightTurn_.Kill();
+    for (auto* fx : {fx1.Get(), fx2.Get(), fx3.Get()})
+        if (fx) fx->GetNode()->SetActive(false);
+    onClosed.Emit(collected_);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// ChestPopup: the star chest. Opening a full chest rolls its rewards (coins and boosters) and
+// plays the opening show: the closed chest flies in and shakes, bursts open over turning light
+// and the rewards pop in; from 3.5 s the rewards can be collected after a rewarded video, from
+// 6.5 s the popup can be closed.
+//
+// The stars of the chest are spent only when its rewards are collected: closing the popup, or
+// having no video, leaves the chest full and ready to open again.
+#include <vector>
+
+#include "data/config_types.h"
+#include "engine/handle.h"
+#include "engine/routine.h"
+#include "engine/signal.h"
+#include "engine/tween.h"
+#include "popups/reward_item.h"
+#include "ui/popup.h"
+
+class FKUIButton;
+class FKUIView;
+namespace engine {
+class ParticleBurst;
+}
+
+class ChestPopup : public PopupBase<ChestPopup> {
+public:
+    static inline engine::WeakRef<ChestPopup> instance;
+
+    engine::WeakRef<FKUIButton> btnClose;
+    engine::WeakRef<FKUIButton> btnWatchAds;
+    engine::WeakRef<FKUIView> popup;
+    engine::WeakRef<engine::Node> objLight;
+    engine::WeakRef<engine::Node> objChest;
+    engine::WeakRef<engine::Node> objChest2;
+    std::vector<ConfigItemShopData> listDatas;
+    RewardItemTemplates templates;
+    engine::WeakRef<engine::Node> contentReward;
+    engine::WeakRef<engine::ParticleBurst> fx1, fx2, fx3;
+
+    /// Raised when the popup has closed, with whether the rewards were collected (the menu's
+    /// chest button refreshes its count on it).
+    engine::Signal<bool> onClosed;
+
+    std::string_view PopupName() const override { return "ChestPopup"; }
+    void Bind(const Layout& layout) override;
+    void Awake() override;
+    void Start() override;
+    bool WantsUpdate() const override { return false; }
+
+    /// Rolls the rewards and opens the popup. A chest that is not full does not open (one log
+    /// line); returns whether it opened.
+    bool OpenChestPopup(bool isFullStar);
+    void TouchWatchAds();
+    void TouchClose();
+
+    /// The rewards of one opening, rolled in the order coin, undo, suggest, shuffle.
+    static std::vector<ConfigItemShopData> RollRewards(bool isFullStar);
+
+private:
+    void WatchAds_Finished();
+    void HidePopup_Finished();
+    engine::Routine OpenTimeline();
+    engine::TweenHandle lightTurn_;
+    bool collected_ = false;
+};

@@ -1,0 +1,111 @@
+#include "popups/free_item_popup.h"
+
+#include <fmt/format.h>
+
+#include "ads/api.h"
+#include "audio/sound_manager.h"
+#include "data/config.h"
+#include "engine/log.h"
+#include "engine/text_label.h"
+#include "engine/ui_image.h"
+#include "popups/popup_parts.h"
+#include "popups/reward_video.h"
+#include "screen/game_play_manager.h"
+#include "ui/fk_ui_button.h"
+#include "ui/fk_ui_view.h"
+#include "ui/layout.h"
+
+using popup_parts::HidePart;
+using popup_parts::NodeOf;
+using popup_parts::ShowPart;
+
+void ShowBoosterOffer(engine::Image* icon, engine::TextLabel* txtCount, const ConfigItemShopData& offer,
+                      const std::string& spriteUndo, const std::string& spriteSuggest,
+                      const std::string& spriteShuffle) {
+    if (icon) {
+        switch (offer.shopItemType) {
+            case SHOPITEM::SHUFFLE: icon->SetTexture(spriteShuffle); break;
+            case SHOPITEM::SUGGEST: icon->SetTexture(spriteSuggest); break;
+            default: icon->SetTexture(spriteUndo); break;
+        }
+        icon->SetNativeSize();
+    }
+    if (txtCount) txtCount->SetText(fmt::format("{}", offer.countItem));
+}
+
+void FreeItemPopup::Bind(const Layout& layout) {
+    btnClose = layout.Get<FKUIButton>("btnClose");
+    btnWatchAds = layout.Get<FKUIButton>("btnWatchAds");
+    popup = layout.Get<FKUIView>("popup");
+    lockGroup = layout.Find("lockGroup");
+    icon = layout.Get<engine::Image>("icon");
+    txtCount = layout.Get<engine::TextLabel>("txtCount");
+}
+
+void FreeItemPopup::Awake() { instance = this; }
+
+void FreeItemPopup::Start() {
+    if (FKUIButton* b = btnClose.Get()) b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchClose(); });
+    if (FKUIButton* b = btnWatchAds.Get())
+        b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchWatchAds(); });
+}
+
+void FreeItemPopup::OpenFreeItemPopup(ITEMHELP_TYPE type) {
+    isSuccess = false;
+    configItemShop = ConfigItemShopData{Config::ConvertItemHelpTypeToShopItem(type), 1, 0};
+    ShowBoosterOffer(icon.Get(), txtCount.Get(), configItemShop, sprite_Undo, sprite_Suggest, sprite_Shuffle);
+    BeginOpen();
+    if (SoundManager* s = SoundManager::instance) s->PlaySound_Popup();
+    SetLocked(false);
+    HidePart(NodeOf(popup.Get()));
+    HidePart(NodeOf(btnWatchAds.Get()));
+    HidePart(NodeOf(btnClose.Get()));
+    if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(API::IsRewardVideoAvailable());
+    StopAllRoutines();
+    StartRoutine(ShowTimeline());
+}
+
+engine::Routine FreeItemPopup::ShowTimeline() {
+    co_await engine::WaitSeconds{0.01f};
+    ShowPart(NodeOf(popup.Get()));
+    co_await engine::WaitSeconds{0.39f};
+    ShowPart(NodeOf(btnWatchAds.Get()));
+    co_await engine::WaitSeconds{0.8f};
+    ShowPart(NodeOf(btnClose.Get()));
+}
+
+void FreeItemPopup::TouchWatchAds() {
+    if (!IsOnScreen() || isSuccess || IsLocked()) return;
+    if (!API::IsRewardVideoAvailable()) {
+        RequestRewardVideo(*this, nullptr);  // the toast
+        return;
+    }
+    SetLocked(true);
+    RequestRewardVideo(*this, [this](bool success) {
+        SetLocked(false);
+        if (success) WatchAds_Finished();
+    });
+}
+
+void FreeItemPopup::WatchAds_Finished() {
+    if (isSuccess) return;  // one booster per opening
+    if (SoundManager* s = SoundManager::instance) s->PlaySound_Cash();
+    isSuccess = true;
+    engine::log::Info("FreeItemPopup", "WatchAds_FinishedWatchAds_Finished");
+    engine::log::Info("FreeItemPopup", "{}", configItemShop.countItem);
+    engine::log::Info("FreeItemPopup", "{}", EnumName(configItemShop.shopItemType));
+    Config::BuySuccess_ItemShop(configItemShop);
+    ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
+    API::LogEvent("AdsManager", {{"Type", "Reward"}, {"Action", "FreeItem"}});
+}
+
+void FreeItemPopup::TouchClose() {
+    ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
+}
+
+void FreeItemPopup::HidePopup_Finished() {
+    GamePlayManager* gpm = GamePlayManager::instance;
+    if (!gpm) return;
+    if (isSuccess) gpm->SetFreeItem_Success();
+    gpm->SetUnPause();
+}

@@ -1,0 +1,131 @@
+#include "popups/reward_popup.h"
+
+#include "ads/api.h"
+#include "audio/sound_manager.h"
+#include "data/config.h"
+#include "engine/log.h"
+#include "engine/node_tweens.h"
+#include "engine/text_label.h"
+#include "popups/popup_parts.h"
+#include "popups/reward_video.h"
+#include "screen/game_play_manager.h"
+#include "ui/fk_ui_button.h"
+#include "ui/fk_ui_view.h"
+#include "ui/layout.h"
+
+using popup_parts::HidePart;
+using popup_parts::NodeOf;
+using popup_parts::ShowPart;
+
+namespace {
+SoundManager* Sounds() { return SoundManager::instance; }
+}  // namespace
+
+void RewardPopup::Bind(const Layout& layout) {
+    btnClose = layout.Get<FKUIButton>("btnClose");
+    popup = layout.Get<FKUIView>("popup");
+    lockGroup = layout.Find("lockGroup");
+    objLight = layout.Find("objLight");
+    txtCollect = layout.Get<engine::TextLabel>("txtCollect");
+    contentReward = layout.Find("contentReward");
+    templates.Build(layout.Find("templates"));
+}
+
+void RewardPopup::Awake() { instance = this; }
+
+void RewardPopup::Start() {
+    if (FKUIButton* b = btnClose.Get()) b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchClose(); });
+}
+
+void RewardPopup::OpenRewardPopup(const std::vector<ConfigItemShopData>& _listDatas, bool _isShowCollectx2) {
+    listDatas = _listDatas;
+    BeginOpen();
+    isShowCollectx2 = _isShowCollectx2;
+    granted_ = false;
+    InitViews();
+}
+
+void RewardPopup::InitViews() {
+    if (SoundManager* s = Sounds()) s->PlaySound_Reward();
+    SetLocked(false);
+    HidePart(NodeOf(popup.Get()));
+    HidePart(NodeOf(btnClose.Get()));
+    popup_parts::ClearChildren(contentReward.Get());
+    if (engine::Node* light = objLight.Get()) {
+        engine::DOKill(light);
+        light->SetLocalScale({0, 0, 1});
+    }
+    for (const ConfigItemShopData& d : listDatas) templates.Create(d, contentReward.Get());
+    popup_parts::LayoutRow(contentReward.Get(), 230.0f);
+    StopAllRoutines();
+    StartRoutine(ShowTimeline());
+}
+
+engine::Routine RewardPopup::ShowTimeline() {
+    co_await engine::WaitSeconds{0.1f};
+    ShowPart(NodeOf(popup.Get()));
+    co_await engine::WaitSeconds{0.1f};
+    if (engine::Node* light = objLight.Get())
+        engine::DOScale(light, 1.0f, 0.3f).SetEase(engine::Ease::OutBack);
+    co_await engine::WaitSeconds{0.4f};
+    lightTurn_ = popup_parts::StartLightTurn(objLight.Get());
+    if (engine::Node* content = contentReward.Get())
+        for (const auto& c : content->Children()) {
+            if (c->IsDestroyed()) continue;
+            if (auto* item = c->GetComponent<RewardItem>()) {
+                item->ShowView();
+                if (SoundManager* s = Sounds()) s->PlaySound_WinStarPop();
+            }
+        }
+    co_await engine::WaitSeconds{0.4f};
+    ShowPart(NodeOf(btnClose.Get()));
+}
+
+void RewardPopup::TouchClose() {
+    if (granted_ || !IsOnScreen()) return;
+    granted_ = true;
+    if (SoundManager* s = Sounds()) s->PlaySound_Cash();
+    for (const ConfigItemShopData& d : listDatas) Config::BuySuccess_ItemShop(d);
+    SetLocked(true);
+    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->SetUpdate_CountItem();
+    StopAllRoutines();
+    StartRoutine(CloseAfter(0.1f));
+}
+
+engine::Routine RewardPopup::CloseAfter(float seconds) {
+    co_await engine::WaitSeconds{seconds};
+    ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
+}
+
+void RewardPopup::TouchWatchAds() {
+    if (granted_ || !IsOnScreen()) return;
+    if (!API::IsRewardVideoAvailable()) {
+        RequestRewardVideo(*this, nullptr);  // raises the toast
+        return;
+    }
+    SetLocked(true);
+    RequestRewardVideo(*this, [this](bool success) {
+        SetLocked(false);
+        if (success) WatchAds_Finished();
+    });
+}
+
+void RewardPopup::WatchAds_Finished() {
+    if (granted_) return;
+    granted_ = true;
+    if (SoundManager* s = Sounds()) s->PlaySound_Cash();
+    for (ConfigItemShopData d : listDatas) {
+        d.countItem *= 2;
+        Config::BuySuccess_ItemShop(d);
+    }
+    SetLocked(true);
+    StopAllRoutines();
+    ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
+    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->SetUpdate_CountItem();
+    API::LogEvent("AdsManager", {{"Type", "Reward"}, {"Action", "RewardPopUp"}});
+}
+
+void RewardPopup::HidePopup_Finished() {
+    lightTurn_.Kill();
+    if (GamePlayManager::instance) GamePlayManager::SetRewardPopup_Finished();
+}

@@ -1,0 +1,56 @@
+#pragma once
+// RewardPopup: shows a list of rewards over turning light rays and grants them when the player
+// collects. The spin wheel hands its won reward here.
+//
+// Timeline of an opening: 0.1 s the panel shows; 0.2 s the light grows in (0.3 s, OutBack);
+// 0.6 s the light starts turning and every entry pops in with its sound; 1.0 s the collect
+// button (btnClose) shows.
+#include <vector>
+
+#include "data/config_types.h"
+#include "engine/handle.h"
+#include "engine/routine.h"
+#include "popups/reward_item.h"
+#include "ui/popup.h"
+
+class FKUIButton;
+class FKUIView;
+namespace engine {
+class TextLabel;
+}
+
+class RewardPopup : public PopupBase<RewardPopup> {
+public:
+    static inline engine::WeakRef<RewardPopup> instance;
+
+    engine::WeakRef<FKUIButton> btnClose;
+    engine::WeakRef<FKUIView> popup;
+    engine::WeakRef<engine::Node> objLight;
+    engine::WeakRef<engine::TextLabel> txtCollect;
+    std::vector<ConfigItemShopData> listDatas;
+    RewardItemTemplates templates;
+    engine::WeakRef<engine::Node> contentReward;
+    bool isShowCollectx2 = true;
+
+    std::string_view PopupName() const override { return "RewardPopup"; }
+    void Bind(const Layout& layout) override;
+    void Awake() override;
+    void Start() override;
+    bool WantsUpdate() const override { return false; }
+
+    /// Opens the popup with the rewards to grant.
+    void OpenRewardPopup(const std::vector<ConfigItemShopData>& _listDatas, bool _isShowCollectx2);
+    /// Grants every reward once and closes.
+    void TouchClose();
+    /// Grants every reward twice after a rewarded video (an operation no control is bound to).
+    void TouchWatchAds();
+
+private:
+    void InitViews();
+    void HidePopup_Finished();
+    void WatchAds_Finished();
+    engine::Routine ShowTimeline();
+    engine::Routine CloseAfter(float seconds);
+    engine::TweenHandle lightTurn_;
+    bool granted_ = false;
+};

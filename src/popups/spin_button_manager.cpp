@@ -1,0 +1,72 @@
+#include "popups/spin_button_manager.h"
+
+#include "data/config.h"
+#include "engine/node_tweens.h"
+#include "engine/random.h"
+#include "engine/tween_manager.h"
+#include "engine/ui_image.h"
+#include "popups/count_down_time_group.h"
+#include "ui/fk_ui_button.h"
+
+void SpinButtonManager::Awake() {
+    if (!buttonSpin) buttonSpin = GetNode()->GetComponent<FKUIButton>();
+}
+
+void SpinButtonManager::Start() {
+    if (CountDownTimeGroup* c = countDownTimeGroup.Get())
+        c->InitCallBack([ref = engine::WeakRef<SpinButtonManager>(this)](COUNTDOWN_TIME_TYPE) {
+            if (SpinButtonManager* self = ref.Get()) self->ShowSpinButton();
+        });
+    listener_ = Config::OnChangeSpin_LastTime.Connect(AsTarget(), [this] { ShowSpinButton(); });
+    ShowSpinButton();
+}
+
+void SpinButtonManager::OnDestroy() {
+    Config::OnChangeSpin_LastTime.Disconnect(listener_);
+    listener_ = 0;
+    sequence_SpinButton.Kill();
+}
+
+void SpinButtonManager::ShowSpinButton() {
+    if (engine::Image* i = icon.Get()) i->color = engine::Color::White();
+    CountDownTimeGroup* countdown = countDownTimeGroup.Get();
+    if (countdown) countdown->GetNode()->SetActive(false);
+    if (FKUIButton* b = buttonSpin.Get()) b->SetInteractable(true);
+    const int64_t due = Config::GetSpinLastTime() + Config::TIME_SPIN;
+    const int64_t now = Config::GetTimeStamp();
+    if (Config::CheckSpinAvaiable()) {
+        ShowSpinButtonAvaiable();
+        return;
+    }
+    sequence_SpinButton.Kill();
+    if (engine::Image* i = icon.Get()) {
+        engine::Node* n = i->GetNode();
+        n->SetLocalPosition({0, n->LocalPosition().y, 0});
+    }
+    if (countdown) {
+        countdown->GetNode()->SetActive(true);
+        countdown->InitCountDownTimeGroup(float(due - now));
+        countdown->StartCountDownTime();
+    }
+}
+
+void SpinButtonManager::ShowSpinButtonAvaiable() {
+    sequence_SpinButton.Kill();
+    engine::Image* i = icon.Get();
+    if (!i) return;
+    engine::Node* n = i->GetNode();
+    n->SetLocalScale({1, 1, 1});
+    n->SetLocalRotation(0);
+    auto seq = engine::Tweens().CreateSequence(n->AsTarget());
+    seq.Insert(0, engine::DOPunchPosition(n, {5, 5, 0.1f}, engine::random::Range(1.0f, 2.0f), 5, 1)
+                      .SetEase(engine::Ease::InBounce));
+    seq.Insert(0, engine::DOPunchRotation(n, 10, engine::random::Range(1.0f, 2.0f), 5, 1)
+                      .SetEase(engine::Ease::InOutBack));
+    seq.Insert(0, engine::DOPunchScale(n, {0.1f, 0.1f, 0.1f}, engine::random::Range(1.0f, 2.0f), 5, 1)
+                      .SetEase(engine::Ease::InBounce));
+    seq.Insert(2, engine::DOScale(n, 1.1f, engine::random::Range(0.5f, 1.0f))
+                      .SetEase(engine::Ease::Linear)
+                      .SetLoops(engine::random::Range(2, 4), engine::LoopType::Yoyo));
+    seq.SetLoops(-1, engine::LoopType::Yoyo);
+    sequence_SpinButton = seq;
+}

@@ -1,0 +1,222 @@
+#include "popups/spin_popup.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "ads/api.h"
+#include "audio/sound_manager.h"
+#include "data/config.h"
+#include "data/economy_tables.h"
+#include "engine/log.h"
+#include "engine/node_tweens.h"
+#include "engine/random.h"
+#include "engine/text_label.h"
+#include "popups/popup_parts.h"
+#include "popups/reward_video.h"
+#include "screen/game_play_manager.h"
+#include "ui/fk_ui_button.h"
+#include "ui/fk_ui_view.h"
+#include "ui/layout.h"
+#include "ui/notification_popup.h"
+#include "util/random_extension.h"
+
+using popup_parts::HidePart;
+using popup_parts::NodeOf;
+using popup_parts::ShowPart;
+
+namespace {
+constexpr std::string_view kTag = "SpinPopup";
+SoundManager* Sounds() { return SoundManager::instance; }
+}  // namespace
+
+void SpinItem::InitSpinItem(const ConfigItemShopData& data) {
+    configItemShopData = data;
+    if (engine::TextLabel* t = txtCountItem.Get()) t->SetText(fmt::format("+{}", data.countItem));
+}
+
+void SpinPopup::Bind(const Layout& layout) {
+    btnClose = layout.Get<FKUIButton>("btnClose");
+    btnWatchAds = layout.Get<FKUIButton>("btnWatchAds");
+    btnCoin = layout.Get<FKUIButton>("btnCoin");
+    popup = layout.Get<FKUIView>("popup");
+    lockGroup = layout.Find("lockGroup");
+    spinObj = layout.Find("spinObj");
+    for (size_t k = 0; k < SpinWheelTable::kSlots; ++k) listItemsPos.emplace_back(layout.Find(fmt::format("slot{}", k)));
+    for (const char* name : {"SpinItemCoin", "SpinItemUndo", "SpinItemSuggest", "SpinItemShuffle"}) {
+        engine::Node* n = layout.Find(name);
+        auto* item = n->AddComponent<SpinItem>();
+        item->txtCountItem = layout.Get<engine::TextLabel>(std::string(name) + "/txtCountItem");
+        itemTemplates.emplace_back(item);
+    }
+    SpinWheelTable table = LoadSpinWheelTable();
+    listDatas = std::move(table.listDatas);
+    listPercents = std::move(table.listPercents);
+}
+
+void SpinPopup::Awake() { instance = this; }
+
+void SpinPopup::Start() {
+    auto bind = [this](const engine::WeakRef<FKUIButton>& b, void (SpinPopup::*fn)()) {
+        if (FKUIButton* button = b.Get())
+            button->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this, fn] { (this->*fn)(); });
+    };
+    bind(btnClose, &SpinPopup::TouchClose);
+    bind(btnWatchAds, &SpinPopup::TouchWatchAds);
+    bind(btnCoin, &SpinPopup::TouchSpinCoin);
+}
+
+void SpinPopup::OpenSpinPopup() {
+    BeginOpen();
+    if (SoundManager* s = Sounds()) s->PlaySound_Popup();
+    SetLocked(false);
+    InitViews();
+}
+
+void SpinPopup::InitViews() {
+    HidePart(NodeOf(popup.Get()));
+    HidePart(NodeOf(btnWatchAds.Get()));
+    HidePart(NodeOf(btnCoin.Get()));
+    if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(Config::CheckSpinAvaiable());
+    HidePart(NodeOf(btnClose.Get()));
+    for (const auto& slot : listItemsPos) HidePart(slot.Get());
+    InitListItems();
+    StopAllRoutines();
+    StartRoutine(RevealTimeline());
+}
+
+void SpinPopup::InitListItems() {
+    for (const auto& slot : listItemsPos) popup_parts::ClearChildren(slot.Get());
+    std::vector<ConfigItemShopData> work = listDatas;
+    listSpinDatas.clear();
+    for (size_t i = 0, n = work.size(); i < n; ++i) {
+        const int pick = engine::random::Range(0, int(work.size()));
+        listSpinDatas.push_back(work[size_t(pick)]);
+        work.erase(work.begin() + pick);
+    }
+    for (size_t k = 0; k < listItemsPos.size() && k < listSpinDatas.size(); ++k) {
+        engine::Node* slot = listItemsPos[k].Get();
+        const size_t kind = size_t(listSpinDatas[k].shopItemType);
+        SpinItem* tpl = kind < itemTemplates.size() ? itemTemplates[kind].Get() : nullptr;
+        if (!slot || !tpl) continue;
+        engine::Node* n = tpl->GetNode()->Clone(slot);
+        n->SetLocalPosition({0, 0, 0});
+        n->SetActive(true);
+        n->GetComponent<SpinItem>()->InitSpinItem(listSpinDatas[k]);
+    }
+}
+
+engine::Routine SpinPopup::RevealTimeline() {
+    co_await engine::WaitSeconds{0.1f};
+    ShowPart(NodeOf(popup.Get()));
+    co_await engine::WaitSeconds{0.4f};
+    for (size_t k = 0; k < listItemsPos.size(); ++k) {
+        if (k > 0) co_await engine::WaitSeconds{0.1f};
+        if (SoundManager* s = Sounds()) s->PlaySound_WinStarPop();
+        ShowPart(listItemsPos[k].Get());
+    }
+    // 0.5 + 0.1 * 7 = 1.2 s so far.
+    co_await engine::WaitSeconds{0.3f};
+    ShowPart(NodeOf(btnWatchAds.Get()));
+    co_await engine::WaitSeconds{0.2f};
+    ShowPart(NodeOf(btnCoin.Get()));
+    co_await engine::WaitSeconds{0.3f};
+    ShowPart(NodeOf(btnClose.Get()));
+}
+
+void SpinPopup::TouchWatchAds() {
+    if (!IsOnScreen() || isSpin || IsLocked()) return;
+    if (!API::IsRewardVideoAvailable()) {
+        RequestRewardVideo(*this, nullptr);  // the toast
+        return;
+    }
+    if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(false);
+    SetLocked(true);
+    RequestRewardVideo(*this, [this](bool success) {
+        SetLocked(false);
+        if (!success) return;
+        freeSpin_ = true;
+        WatchAds_Finished();
+        API::LogEvent("AdsManager", {{"Type", "Reward"}, {"Action", "Spin"}});
+    });
+}
+
+void SpinPopup::TouchSpinCoin() {
+    if (!IsOnScreen() || isSpin || IsLocked()) return;
+    if (Config::currCoin < Config::SPIN_PRICE) {
+        NotificationPopup::AddNotification("Not enough Coin!");
+        if (GamePlayManager* gpm = GamePlayManager::instance) gpm->OpenShopPopup();
+        return;
+    }
+    Config::SetCoin(Config::currCoin - Config::SPIN_PRICE);
+    freeSpin_ = false;
+    WatchAds_Finished();
+}
+
+int SpinPopup::IndexFromPick(int r) { return r == int(SpinWheelTable::kSlots) ? 0 : r; }
+
+float SpinPopup::NormalizedAngle(float degrees) {
+    float a = std::fmod(degrees, 360.0f);
+    if (a < 0) a += 360.0f;
+    return a >= 360.0f ? 0.0f : a;
+}
+
+float SpinPopup::TurnDegrees(float startDegrees, int index) {
+    return 360.0f * kWholeTurns + NormalizedAngle(NormalizedAngle(startDegrees) - 45.0f * float(index));
+}
+
+void SpinPopup::WatchAds_Finished() {
+    const int r = RandomExtension::RandomPercentage(std::span<const float>(listPercents));
+    indexResult = IndexFromPick(r);
+    if (indexResult < 0 || size_t(indexResult) >= listSpinDatas.size()) indexResult = 0;
+    engine::log::Info(kTag, "indexResult{}", indexResult);
+    StartSpin();
+}
+
+void SpinPopup::StartSpin() {
+    engine::Node* wheel = spinObj.Get();
+    if (!wheel) return;
+    SetLocked(true);
+    isSpin = true;
+    const float start = NormalizedAngle(wheel->LocalRotation());
+    wheel->SetLocalRotation(start);
+    rotateSoundIndex = int(start / 45.0f);
+    engine::DOKill(wheel);
+    spin_ = engine::DOLocalRotate(wheel, -TurnDegrees(start, indexResult), kSpinSeconds, engine::RotateMode::LocalAxisAdd)
+                .SetEase(engine::Ease::InOutExpo)
+                .OnComplete([this] { SpinFinished(); });
+}
+
+void SpinPopup::Update(float) {
+    if (!isSpin) return;
+    engine::Node* wheel = spinObj.Get();
+    if (!wheel) return;
+    const int sector = int(NormalizedAngle(wheel->LocalRotation()) / 45.0f);
+    if (sector != rotateSoundIndex) {
+        rotateSoundIndex = sector;
+        if (SoundManager* s = Sounds()) s->PlaySound_Spin();
+    }
+}
+
+void SpinPopup::SpinFinished() {
+    isSpin = false;
+    SetLocked(false);
+    // Rest exactly on the slot, free of the float error of four turns.
+    if (engine::Node* wheel = spinObj.Get()) wheel->SetLocalRotation(NormalizedAngle(45.0f * float(indexResult)));
+    const ConfigItemShopData won = listSpinDatas.at(size_t(indexResult));
+    engine::log::Info(kTag, "{}", EnumName(won.shopItemType));
+    engine::log::Info(kTag, "{}", won.countItem);
+    // Only the free spin starts the wait for the next one: a spin paid with coins leaves the
+    // player's free spin (due or on its way) where it was.
+    if (freeSpin_) Config::SetSpin_LastTime();
+    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->OpenRewardPopup({won}, true);
+}
+
+void SpinPopup::TouchClose() {
+    if (isSpin) return;
+    ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
+}
+
+void SpinPopup::HidePopup_Finished() {
+    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->CloseShopSuccess();
+}

@@ -1,0 +1,37 @@
+#pragma once
+// CoinGroup: a coin counter. It shows the player's balance and punches its number each time the
+// balance changes, wherever it is placed (the game screen's top bar, the menu). The number is
+// always read from Config::currCoin, so a counter can never show a stale or partial amount.
+#include "engine/handle.h"
+#include "engine/node.h"
+#include "engine/signal.h"
+#include "engine/tween.h"
+
+namespace engine {
+class TextLabel;
+}
+
+class CoinGroup : public engine::ComponentBase<CoinGroup> {
+public:
+    engine::WeakRef<engine::TextLabel> txtCoin;
+
+    void Start() override;
+    void OnDestroy() override;
+    void OnCloned(const engine::CloneMap& map) override;
+    bool WantsUpdate() const override { return false; }
+
+    /// Refreshes the number and punches it.
+    void ShowCoin();
+    /// Listener of Config::OnChangeCoin.
+    void OnChangeCoin(int coin);
+
+    /// The running punch (tests).
+    const engine::TweenHandle& Punch() const { return punch_; }
+    /// How many times the counter has punched since it started (tests, automation).
+    int PunchCount() const { return punchCount_; }
+
+private:
+    engine::ConnectionId listener_ = 0;
+    engine::TweenHandle punch_;
+    int punchCount_ = 0;
+};
