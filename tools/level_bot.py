@@ -228,7 +228,8 @@ class LevelRun:
             tc = collections.Counter(t["kind"] for t in tray)
             if len(tray) != TRAY_CAPACITY or any(c >= 3 for c in tc.values()):
                 self.violate(f"LOSE with tray {[t['kind'] for t in tray]}")
-        if gs in ("PLAYING", "WIN", "LOSE"):
+        if gs in ("PLAYING", "WIN", "LOSE") or s.get("popups"):
+            # a popup on screen holds play on purpose; the bot closes it
             self.non_play_since = None
         else:
             if self.non_play_since is None:
@@ -358,6 +359,22 @@ class LevelRun:
         self.result = gs
         return True
 
+    def close_popups(self, game, s):
+        """Closes the popups a tap opened (a booster at zero opens the free or buy popup, the
+        spin button the wheel) by their close buttons, once those have appeared."""
+        for _ in range(4):
+            popups = s.get("popups") or []
+            if not popups or s.get("gameState") in ("WIN", "LOSE"):
+                return s
+            game.wait(2.1)
+            top = popups[-1]
+            # a popup's close button sits on its panel, the shop's beside it
+            game.send(f"tap {top}/btnClose" if top == "ShopPopup2" else f"tap {top}/popup/btnClose")
+            game.wait(0.6)
+            s = game.state()
+            self.frames = s.get("frame", self.frames)
+        return s
+
     def run_chaos(self, game):
         """Quick, mixed play: taps on free and covered tiles a few frames apart, boosters while
         tiles fly, pauses; a settled full check every few actions."""
@@ -372,6 +389,9 @@ class LevelRun:
                 return
             if self.ended(game, s):
                 return
+            if s.get("popups") and s.get("gameState") not in ("WIN", "LOSE"):
+                s = self.close_popups(game, s)
+                continue
             if self.frames > self.max_frames:
                 self.result = "BUDGET"
                 self.violate(f"frame budget {self.max_frames} spent")

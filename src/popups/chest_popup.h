@@ -10,17 +10,25 @@
 
 #include "data/config_types.h"
 #include "engine/handle.h"
+#include "engine/particle_burst.h"
+#include "engine/text_label.h"
+#include "engine/ui_image.h"
+#include "ui/fk_ui_button.h"
+#include "ui/fk_ui_view.h"
 #include "engine/routine.h"
 #include "engine/signal.h"
 #include "engine/tween.h"
 #include "popups/reward_item.h"
 #include "ui/popup.h"
 
-class FKUIButton;
-class FKUIView;
-namespace engine {
-class ParticleBurst;
-}
+
+/// An event with the collected flag; a copy (a cloned popup) starts without listeners.
+class ChestClosedEvent : public engine::Signal<bool> {
+public:
+    ChestClosedEvent() = default;
+    ChestClosedEvent(const ChestClosedEvent&) : engine::Signal<bool>() {}
+    ChestClosedEvent& operator=(const ChestClosedEvent&) { return *this; }
+};
 
 class ChestPopup : public PopupBase<ChestPopup> {
 public:
@@ -39,7 +47,7 @@ public:
 
     /// Raised when the popup has closed, with whether the rewards were collected (the menu's
     /// chest button refreshes its count on it).
-    engine::Signal<bool> onClosed;
+    ChestClosedEvent onClosed;
 
     std::string_view PopupName() const override { return "ChestPopup"; }
     void Bind(const Layout& layout) override;

@@ -7,12 +7,13 @@
 
 #include "data/config_types.h"
 #include "engine/handle.h"
+#include "engine/particle_burst.h"
+#include "engine/text_label.h"
+#include "engine/ui_image.h"
+#include "ui/fk_ui_button.h"
+#include "ui/fk_ui_view.h"
 #include "engine/node.h"
 
-namespace engine {
-class Image;
-class TextLabel;
-}  // namespace engine
 
 class CountDownTimeGroup : public engine::ComponentBase<CountDownTimeGroup> {
 public:

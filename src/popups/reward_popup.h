@@ -9,15 +9,16 @@
 
 #include "data/config_types.h"
 #include "engine/handle.h"
+#include "engine/particle_burst.h"
+#include "engine/text_label.h"
+#include "engine/ui_image.h"
+#include "ui/fk_ui_button.h"
+#include "ui/fk_ui_view.h"
 #include "engine/routine.h"
+#include "engine/tween.h"
 #include "popups/reward_item.h"
 #include "ui/popup.h"
 
-class FKUIButton;
-class FKUIView;
-namespace engine {
-class TextLabel;
-}
 
 class RewardPopup : public PopupBase<RewardPopup> {
 public:

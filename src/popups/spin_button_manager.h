@@ -4,15 +4,16 @@
 // spin. The button stays usable either way: the popup also offers the paid spin. Its click is
 // bound by the game screen.
 #include "engine/handle.h"
+#include "engine/particle_burst.h"
+#include "engine/text_label.h"
+#include "engine/ui_image.h"
+#include "ui/fk_ui_button.h"
+#include "ui/fk_ui_view.h"
+#include "popups/count_down_time_group.h"
 #include "engine/node.h"
 #include "engine/signal.h"
 #include "engine/tween.h"
 
-class FKUIButton;
-class CountDownTimeGroup;
-namespace engine {
-class Image;
-}
 
 class SpinButtonManager : public engine::ComponentBase<SpinButtonManager> {
 public:

@@ -166,7 +166,7 @@ float SpinPopup::TurnDegrees(float startDegrees, int index) {
 }
 
 void SpinPopup::WatchAds_Finished() {
-    const int r = RandomExtension::RandomPercentage(std::span<const float>(listPercents));
+    const int r = fennik::RandomExtension::RandomPercentage(std::span<const float>(listPercents));
     indexResult = IndexFromPick(r);
     if (indexResult < 0 || size_t(indexResult) >= listSpinDatas.size()) indexResult = 0;
     engine::log::Info(kTag, "indexResult{}", indexResult);

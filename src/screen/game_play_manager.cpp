@@ -7,6 +7,11 @@
 #include "screen/in_game_tutorials.h"
 #include "screen/level_flow.h"
 #include "screen/top_bar.h"
+#include "popups/buy_item_popup.h"
+#include "popups/free_item_popup.h"
+#include "popups/reward_popup.h"
+#include "popups/spin_popup.h"
+#include "shop/shop_popup2.h"
 #include "ui/popup_host.h"
 
 namespace {
@@ -61,7 +66,16 @@ void GamePlayManager::CloseShopSuccess() { flow_->CloseShopSuccess(); }
 void GamePlayManager::SetNextGame() { flow_->SetNextGame(); }
 void GamePlayManager::SetReplayGame() { flow_->SetReplayGame(); }
 void GamePlayManager::SetRevive_Success() { flow_->SetRevive_Success(); }
-void GamePlayManager::SetRewardPopup_Finished() { Config::gameState = GAME_STATE::PLAYING; }
+void GamePlayManager::SetRewardPopup_Finished() { ResumeFromPopup(); }
+
+// Play resumes only once the last popup over the level has closed (the reward popup closes over
+// the spin wheel, the shop over the buy-item popup), and only from a pause or a shop stop: a
+// level won or lost while a popup was open stays won or lost.
+void GamePlayManager::ResumeFromPopup() {
+    if (Config::gameState != GAME_STATE::PAUSE && Config::gameState != GAME_STATE::SHOP) return;
+    if (!PopupsOnScreen().empty()) return;
+    Config::gameState = GAME_STATE::PLAYING;
+}
 void GamePlayManager::OpenRatePopup() { flow_->OpenRatePopup(); }
 void GamePlayManager::SetUpdate_CountItem() { boosters_->SetUpdate_CountItem(); }
 void GamePlayManager::ShowTut_TouchSpin() { tutorials_->ShowTut_TouchSpin(); }
@@ -81,55 +95,55 @@ void GamePlayManager::OpenPausePopup() {
 }
 
 void GamePlayManager::OpenShopPopup() {
-    if (popups.openShop) popups.openShop();
-    else engine::log::Info(kTag, "shop popup not built");
+    if (auto* shop = HostPopup<ShopPopup2>()) shop->OpenPopup();
+    else engine::log::Info(kTag, "no shop on this screen");
 }
 
 void GamePlayManager::OpenSpinPopup() {
-    if (!popups.openSpin) {
-        engine::log::Info(kTag, "spin popup not built; play goes on");
+    auto* spin = HostPopup<SpinPopup>();
+    if (!spin) {
+        engine::log::Info(kTag, "no spin popup on this screen; play goes on");
         return;
     }
-    const GAME_STATE before = Config::gameState;
     Config::gameState = GAME_STATE::SHOP;
-    if (!popups.openSpin()) Config::gameState = before;
+    spin->OpenSpinPopup();
 }
 
 void GamePlayManager::OpenRewardPopup(const std::vector<ConfigItemShopData>& _listDatas, bool _isShowCollectx2) {
     engine::log::Info(kTag, "OpenRewardPopup:{}", _listDatas.size());
-    if (!popups.openReward) {
-        engine::log::Info(kTag, "reward popup not built");
+    auto* reward = HostPopup<RewardPopup>();
+    if (!reward) {
+        engine::log::Info(kTag, "no reward popup on this screen");
         return;
     }
-    Config::gameState = GAME_STATE::WIN;
-    popups.openReward(_listDatas, _isShowCollectx2);
+    // The reward popup stops play as the shop does (it opens over the spin wheel), so that its
+    // close can hand play back; a level already won or lost keeps its state.
+    if (Config::gameState != GAME_STATE::WIN && Config::gameState != GAME_STATE::LOSE)
+        Config::gameState = GAME_STATE::SHOP;
+    reward->OpenRewardPopup(_listDatas, _isShowCollectx2);
 }
 
 // A booster at zero whose popup cannot open still answers, on the booster bar.
 void GamePlayManager::OpenBuyItemPopup(ITEMHELP_TYPE type) {
-    if (!popups.openBuyItem) {
-        engine::log::Info(kTag, "buy-item popup not built; play goes on");
+    auto* buy = HostPopup<BuyItemPopup>();
+    if (!buy) {
+        engine::log::Info(kTag, "no buy-item popup on this screen; play goes on");
         if (boosters_) boosters_->ShowBoosterEmpty(type);
         return;
     }
     Config::gameState = GAME_STATE::SHOP;
-    if (!popups.openBuyItem(type)) {
-        Config::gameState = GAME_STATE::PLAYING;
-        if (boosters_) boosters_->ShowBoosterEmpty(type);
-    }
+    buy->OpenBuyItemPopup(type);
 }
 
 void GamePlayManager::OpenFreeItemPopup(ITEMHELP_TYPE type) {
-    if (!popups.openFreeItem) {
-        engine::log::Info(kTag, "free-item popup not built; play goes on");
+    auto* free = HostPopup<FreeItemPopup>();
+    if (!free) {
+        engine::log::Info(kTag, "no free-item popup on this screen; play goes on");
         if (boosters_) boosters_->ShowBoosterEmpty(type);
         return;
     }
     Config::gameState = GAME_STATE::SHOP;
-    if (!popups.openFreeItem(type)) {
-        Config::gameState = GAME_STATE::PLAYING;
-        if (boosters_) boosters_->ShowBoosterEmpty(type);
-    }
+    free->OpenFreeItemPopup(type);
 }
 
 bool GamePlayManager::IsPopupOnScreen(std::string_view popup) const {

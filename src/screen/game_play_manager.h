@@ -15,6 +15,7 @@
 
 #include "data/config.h"
 #include "engine/node.h"
+#include "ui/popup_host.h"
 
 class LevelFlow;
 class BoosterBar;
@@ -63,6 +64,8 @@ public:
     void OpenSpinPopup();
     void OpenRewardPopup(const std::vector<ConfigItemShopData>& _listDatas, bool _isShowCollectx2);
     static void SetRewardPopup_Finished();
+    /// Back to PLAYING from PAUSE or SHOP once no popup is left on screen.
+    static void ResumeFromPopup();
     void OpenRatePopup();
     void SetUpdate_CountItem();
     void SetFreeItem_Success();
@@ -73,6 +76,9 @@ public:
 
     /// True when the popup of that name is on screen.
     bool IsPopupOnScreen(std::string_view popup) const;
+    /// The popup of a type in the screen's popup host, or null.
+    template <class T>
+    static T* HostPopup();
 
     // The popups of the game scene. Each opener is filled in by its popup when the popup is
     // built into the scene, and answers whether the popup opened. An empty opener (a popup not
@@ -81,12 +87,7 @@ public:
         std::function<bool(int level)> openPause;
         std::function<bool(int level, int star, int coin)> openWin;
         std::function<bool(int level, bool isRevive)> openLose;
-        std::function<bool()> openSpin;
-        std::function<bool()> openShop;
         std::function<bool()> openRate;
-        std::function<bool(ITEMHELP_TYPE type)> openBuyItem;
-        std::function<bool(ITEMHELP_TYPE type)> openFreeItem;
-        std::function<bool(const std::vector<ConfigItemShopData>& list, bool isShowCollectx2)> openReward;
         // Whether the named popup ("SpinPopup", "FreeItemPopup", "ShopPopup2") is on screen.
         // Empty: the screen's popup host, or an active object of that name in the game scene.
         std::function<bool(std::string_view name)> isOnScreen;
@@ -99,3 +100,9 @@ private:
     InGameTutorials* tutorials_ = nullptr;
     TopBar* top_ = nullptr;
 };
+
+template <class T>
+T* GamePlayManager::HostPopup() {
+    PopupHost* host = PopupHost::Current();
+    return host ? host->Get<T>() : nullptr;
+}

@@ -168,13 +168,8 @@ void LevelFlow::SetStartPlayingGame() {
     engine::log::Info(kTag, "SetStartPlayingGame:{}", spinTutDone ? "True" : "False");
     GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
     if (level == 5 && !spinTutDone && Config::CheckSpinAvaiable()) {
-        if (screen.popups.openSpin) {
-            Config::SetTut_Finished(TUT::TUT_TOUCHSPIN_LEVEL5);
-            screen.OpenSpinPopup();
-        } else {
-            // Kept due: the first visit with a spin wheel shows it.
-            engine::log::Info(kTag, "spin tutorial waits for the spin popup");
-        }
+        Config::SetTut_Finished(TUT::TUT_TOUCHSPIN_LEVEL5);
+        screen.OpenSpinPopup();
     }
     SetActive(lockGroup, false);
 }
@@ -223,8 +218,8 @@ void LevelFlow::SetRevive_Success() {
     GetNode()->GetComponent<BoosterBar>()->SetInteractable(true);
 }
 
-void LevelFlow::SetUnPause() { Config::gameState = GAME_STATE::PLAYING; }
-void LevelFlow::CloseShopSuccess() { Config::gameState = GAME_STATE::PLAYING; }
+void LevelFlow::SetUnPause() { GamePlayManager::ResumeFromPopup(); }
+void LevelFlow::CloseShopSuccess() { GamePlayManager::ResumeFromPopup(); }
 void LevelFlow::SetNextGame() { engine::App::Get().Scenes().LoadScene("Play"); }
 void LevelFlow::SetReplayGame() { engine::App::Get().Scenes().LoadScene("Play"); }
 

@@ -19,7 +19,11 @@
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
 #include "ui/popup_host.h"
+#include "popups/count_down_time_group.h"
+#include "popups/economy_popups.h"
 #include "popups/game_popups.h"
+#include "popups/spin_button_manager.h"
+#include "shop/coin_group.h"
 #include "ui/screen_fitting.h"
 
 namespace play_scene {
@@ -59,6 +63,15 @@ void Build(engine::Scene& scene) {
     top.btnWatchVideo = layout.Get<FKUIButton>("btnWatchVideo");
     top.txtLevel = layout.Get<engine::TextLabel>("txtLevel");
 
+    // The spin button shows when the free spin is due; the coin counter follows the balance.
+    auto* countdown = layout.Find("countDownTimeGroup")->AddComponent<CountDownTimeGroup>();
+    countdown->timeTxt = layout.Get<engine::TextLabel>("countDownTimeGroup/timeTxt");
+    auto* spinButton = layout.Find("btnWatchVideo")->AddComponent<SpinButtonManager>();
+    spinButton->icon = layout.Get<engine::Image>("btnWatchVideo/icon");
+    spinButton->countDownTimeGroup = countdown;
+    auto* coins = layout.Find("coinGroup")->AddComponent<CoinGroup>();
+    coins->txtCoin = layout.Get<engine::TextLabel>("coinGroup/txtCoin");
+
     Node* starNode = layout.Find("starGroup");
     auto* stars = starNode->AddComponent<StarGroup>();
     stars->imgProgress = layout.Get<engine::Image>("starGroup/imgProgress");
@@ -91,6 +104,7 @@ void Build(engine::Scene& scene) {
     PopupHost* host = PopupHost::Create(canvasNode, "Popup", 100);
     host->GetNode()->SetSiblingIndex(layout.Find("ToastLayer")->SiblingIndex());
     AddGamePopups(*host);
+    AddEconomyPopups(*host, EconomyScreen::Play);
     NotificationPopup::Create(layout.Find("ToastLayer"), {0, 200});
     flow.lockGroup = layout.Find("lockGroup");
 }

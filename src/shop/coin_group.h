@@ -3,13 +3,15 @@
 // balance changes, wherever it is placed (the game screen's top bar, the menu). The number is
 // always read from Config::currCoin, so a counter can never show a stale or partial amount.
 #include "engine/handle.h"
+#include "engine/particle_burst.h"
+#include "engine/text_label.h"
+#include "engine/ui_image.h"
+#include "ui/fk_ui_button.h"
+#include "ui/fk_ui_view.h"
 #include "engine/node.h"
 #include "engine/signal.h"
 #include "engine/tween.h"
 
-namespace engine {
-class TextLabel;
-}
 
 class CoinGroup : public engine::ComponentBase<CoinGroup> {
 public:

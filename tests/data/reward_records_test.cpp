@@ -214,7 +214,7 @@ TEST_F(RewardRecordsTest, TimeStampIgnoresTheLocalZone) {
     EXPECT_EQ(Config::GetTimeStamp(), 86400);
 }
 
-TEST_F(RewardRecordsTest, FreeSpinReturnsMoreThanADayAfterTheLastSpin) {
+TEST_F(RewardRecordsTest, FreeSpinReturnsADayAfterTheLastSpin) {
     int events = 0;
     int64_t seenStored = -1;
     Config::OnChangeSpin_LastTime.Connect([&] {
@@ -230,9 +230,8 @@ TEST_F(RewardRecordsTest, FreeSpinReturnsMoreThanADayAfterTheLastSpin) {
 
     engine::device_clock::Advance(86399);
     EXPECT_FALSE(Config::CheckSpinAvaiable());
-    engine::device_clock::Advance(1);
-    EXPECT_FALSE(Config::CheckSpinAvaiable()) << "exactly a day later is not enough";
-    // The last second, frame by frame: available only once the whole second has passed.
+    // The last second, frame by frame: due once the whole day has passed, the moment the spin
+    // button's countdown reaches zero (the button and the popup share this one rule).
     for (int frame = 1; frame < 60; ++frame) {
         engine::device_clock::Advance(1.0 / 60.0);
         EXPECT_FALSE(Config::CheckSpinAvaiable()) << frame;

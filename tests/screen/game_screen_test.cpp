@@ -5,6 +5,11 @@
 #include <fstream>
 
 #include "board/game_level_manager.h"
+#include "popups/buy_item_popup.h"
+#include "popups/free_item_popup.h"
+#include "popups/reward_popup.h"
+#include "popups/spin_popup.h"
+#include "ui/popup_host.h"
 #include "board/item_tile.h"
 #include "board/item_tile_slot.h"
 #include "engine/canvas.h"
@@ -278,25 +283,24 @@ TEST_F(GameScreen, HintHidesItsButtonForHalfASecond) {
     EXPECT_TRUE(gpm.Boosters().btnSuggest->GetNode()->ActiveSelf());
 }
 
-TEST_F(GameScreen, ABoosterAtZeroOpensItsPopupOrKeepsPlaying) {
+TEST_F(GameScreen, ABoosterAtZeroOpensTheFreeOrTheBuyPopup) {
     GamePlayManager& gpm = OpenLevel(8);
     StepUntilPlaying();
     Config::SetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, 0);
-    // No popup built: the game goes on.
-    gpm.Boosters().TouchShuffle();
-    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
-    // With the popups: 99 coins fetch it for free, 100 buy it.
-    std::string opened;
-    gpm.popups.openFreeItem = [&](ITEMHELP_TYPE) { opened = "free"; return true; };
-    gpm.popups.openBuyItem = [&](ITEMHELP_TYPE) { opened = "buy"; return true; };
+    PopupHost* host = PopupHost::Current();
+    ASSERT_NE(host, nullptr);
+    // 99 coins fetch it for free, 100 buy it.
     Config::SetCoin(99);
     gpm.Boosters().TouchShuffle();
-    EXPECT_EQ(opened, "free");
+    EXPECT_TRUE(host->IsOnScreen("FreeItemPopup"));
     EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
-    gpm.SetUnPause();
+    host->Get<FreeItemPopup>()->TouchClose();
+    Step(40);
+    EXPECT_FALSE(host->IsOnScreen("FreeItemPopup"));
+    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
     Config::SetCoin(100);
     gpm.Boosters().TouchShuffle();
-    EXPECT_EQ(opened, "buy");
+    EXPECT_TRUE(host->IsOnScreen("BuyItemPopup"));
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE), 0);
 }
 
@@ -672,7 +676,7 @@ TEST_F(GameScreen, UndoLessonStartsAtTheFirstTakeOnceItIsDue) {
     EXPECT_EQ(EventValue("LogUsePowerUp", "type"), "Undo");
 }
 
-TEST_F(GameScreen, SpinLessonOfLevelFiveOpensTheSpinPopupOnlyWhenThereIsOne) {
+TEST_F(GameScreen, SpinLessonOfLevelFiveOpensTheWheelWhenTheFreeSpinIsDue) {
     struct Case {
         const char* what;
         bool spinAvailable;
@@ -682,62 +686,59 @@ TEST_F(GameScreen, SpinLessonOfLevelFiveOpensTheSpinPopupOnlyWhenThereIsOne) {
         GAME_STATE state;
     };
     const Case cases[] = {
-        {"no spin popup yet: the lesson waits for it", true, false, 0, false, GAME_STATE::PLAYING},
-        {"spin popup: opened as play starts", true, true, 1, true, GAME_STATE::SHOP},
+        {"free spin due: the wheel opens as play starts", true, true, 1, true, GAME_STATE::SHOP},
         {"no free spin: nothing", false, true, 0, false, GAME_STATE::PLAYING},
     };
     for (const Case& c : cases) {
         engine::Prefs().DeleteAll();
         if (!c.spinAvailable) Config::SetSpin_LastTime();
         GamePlayManager& gpm = OpenLevel(5);
-        int opened = 0;
-        if (c.popupBuilt) gpm.popups.openSpin = [&] { ++opened; return true; };
-        // Play starts and, with the spin popup, turns to SHOP in the same step.
+        // Play starts and, with the free spin due, turns to SHOP in the same step.
         ASSERT_GT(StepUntil([&] { return !gpm.Flow().lockGroup->ActiveSelf(); }, 600), 0) << c.what;
-        EXPECT_EQ(opened, c.opened) << c.what;
+        EXPECT_EQ(PopupHost::Current()->IsOnScreen("SpinPopup") ? 1 : 0, c.opened) << c.what;
         EXPECT_EQ(Config::GetTut_Finished(TUT::TUT_TOUCHSPIN_LEVEL5), c.finished) << c.what;
         EXPECT_EQ(Config::gameState, c.state) << c.what;
     }
 }
 
-TEST_F(GameScreen, PopupsMoveTheGameStateAndBackOnlyWhenTheyOpen) {
+TEST_F(GameScreen, PlayResumesOnlyWhenTheLastPopupHasClosed) {
     GamePlayManager& gpm = OpenLevel(8);
     StepUntilPlaying();
-    // Not built yet: the game goes on.
+    PopupHost* host = PopupHost::Current();
     gpm.Top().TouchWatchVideo();
-    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
-    gpm.OpenRewardPopup({}, true);
-    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
-    gpm.OpenBuyItemPopup(ITEMHELP_TYPE::UNDO);
-    gpm.OpenFreeItemPopup(ITEMHELP_TYPE::UNDO);
-    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
-
-    int spins = 0, rewards = 0;
-    bool collectx2 = false;
-    gpm.popups.openSpin = [&] { ++spins; return true; };
-    gpm.popups.openReward = [&](const std::vector<ConfigItemShopData>&, bool x2) {
-        ++rewards;
-        collectx2 = x2;
-        return true;
-    };
-    gpm.Top().TouchWatchVideo();
-    EXPECT_EQ(spins, 1);
+    EXPECT_TRUE(host->IsOnScreen("SpinPopup"));
     EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
     gpm.Top().TouchWatchVideo();  // only while playing
-    EXPECT_EQ(spins, 1);
-    gpm.OpenRewardPopup({}, true);
-    EXPECT_EQ(rewards, 1);
-    EXPECT_TRUE(collectx2);
-    EXPECT_EQ(Config::gameState, GAME_STATE::WIN);
-    GamePlayManager::SetRewardPopup_Finished();
+    gpm.OpenRewardPopup({{SHOPITEM::COIN, 30, 0}}, true);
+    EXPECT_TRUE(host->IsOnScreen("RewardPopup"));
+    EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
+    // The reward popup closes over the spin wheel: play stays stopped.
+    Step(70);
+    host->Get<RewardPopup>()->TouchClose();
+    Step(40);
+    EXPECT_FALSE(host->IsOnScreen("RewardPopup"));
+    EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
+    // The wheel closes last: play resumes.
+    host->Get<SpinPopup>()->TouchClose();
+    Step(40);
+    EXPECT_TRUE(host->OnScreen().empty());
     EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
-    gpm.Top().TouchWatchVideo();
-    gpm.CloseShopSuccess();
-    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
-    // A popup that could not open leaves the game playing.
-    gpm.popups.openBuyItem = [](ITEMHELP_TYPE) { return false; };
-    gpm.OpenBuyItemPopup(ITEMHELP_TYPE::SHUFFLE);
-    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+}
+
+TEST_F(GameScreen, APopupClosingOverAnEndedLevelLeavesItEnded) {
+    for (GAME_STATE ended : {GAME_STATE::WIN, GAME_STATE::LOSE}) {
+        GamePlayManager& gpm = OpenLevel(8);
+        StepUntilPlaying();
+        gpm.OpenBuyItemPopup(ITEMHELP_TYPE::UNDO);
+        Config::gameState = ended;  // a tile still flying ended the level under the popup
+        PopupHost::Current()->Get<BuyItemPopup>()->TouchClose();
+        Step(40);
+        EXPECT_EQ(Config::gameState, ended) << EnumName(ended);
+        gpm.SetUnPause();
+        gpm.CloseShopSuccess();
+        GamePlayManager::SetRewardPopup_Finished();
+        EXPECT_EQ(Config::gameState, ended) << EnumName(ended);
+    }
 }
 
 TEST_F(GameScreen, SpinPointerUsesItsOwnHandOnlyWhenThereIsNone) {

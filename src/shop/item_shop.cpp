@@ -1,0 +1,154 @@
+#include "shop/item_shop.h"
+
+#include <fmt/format.h>
+
+#include "ads/api.h"
+#include "audio/sound_manager.h"
+#include "data/config.h"
+#include "engine/log.h"
+#include "popups/reward_video.h"
+#include "screen/game_play_manager.h"
+#include "ui/notification_popup.h"
+#include "ui/popup.h"
+
+namespace {
+SoundManager* Sounds() { return SoundManager::instance; }
+
+template <class T>
+void BindBuy(T* self) {
+    if (FKUIButton* b = self->btnBuy.Get())
+        b->OnPointerClickCallBack_Completed.AddListener(self->AsTarget(), [self] { self->TouchBuy(); });
+}
+
+// Booster counts shown by a game screen behind the shop follow a purchase at once.
+void RefreshBoosterBar() {
+    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->SetUpdate_CountItem();
+}
+}  // namespace
+
+// ---- A pack for coins ----------------------------------------------------------------------
+
+void ItemShop::Init_ItemShop(const ConfigItemShopData& data) {
+    itemShopData = data;
+    if (engine::TextLabel* t = txtCounItem.Get()) t->SetText(fmt::format("x{}", data.countItem));
+    if (engine::TextLabel* t = txtPrice.Get()) t->SetText(fmt::format("{}", data.price));
+}
+
+void ItemShop::Start() { BindBuy(this); }
+
+void ItemShop::TouchBuy() {
+    if (!GetNode()->ActiveInHierarchy()) return;
+    if (Config::currCoin < itemShopData.price) {
+        NotificationPopup::AddNotification("Not enough Coin!");
+        engine::log::Err("ItemShop", "Not enough Coin!");
+        return;
+    }
+    if (SoundManager* s = Sounds()) s->PlaySound_Cash();
+    Config::SetCoin(Config::currCoin - itemShopData.price);
+    Config::BuySuccess_ItemShop(itemShopData);
+    RefreshBoosterBar();
+    NotificationPopup::AddNotification("Buy Success!");
+}
+
+void ItemShop::OnCloned(const engine::CloneMap& map) {
+    txtCounItem = map.Remap(txtCounItem);
+    txtPrice = map.Remap(txtPrice);
+    btnBuy = map.Remap(btnBuy);
+}
+
+// ---- The free coins of the day -------------------------------------------------------------
+
+void ItemShop_FreeCoin::Init_ItemShop(const ConfigItemShopData& data) {
+    itemShopData = data;
+    if (engine::TextLabel* t = txtCounItem.Get()) t->SetText(fmt::format("{}", data.countItem));
+    if (FKUIButton* b = btnBuy.Get()) b->SetInteractable(Config::CheckDaily_FreeCoin());
+}
+
+void ItemShop_FreeCoin::Start() { BindBuy(this); }
+
+void ItemShop_FreeCoin::TouchBuy() {
+    if (!GetNode()->ActiveInHierarchy()) return;
+    // The button's state was computed when the row was shown; the day is checked again here,
+    // so a row left on screen past a purchase (or a clock set back) never pays twice a day.
+    if (!Config::CheckDaily_FreeCoin()) {
+        if (FKUIButton* b = btnBuy.Get()) b->SetInteractable(false);
+        return;
+    }
+    if (FKUIButton* b = btnBuy.Get()) b->SetInteractable(false);
+    Config::SetDaily_FreeCoin();
+    if (SoundManager* s = Sounds()) s->PlaySound_Cash();
+    Config::BuySuccess_ItemShop(itemShopData);
+}
+
+void ItemShop_FreeCoin::OnCloned(const engine::CloneMap& map) {
+    txtCounItem = map.Remap(txtCounItem);
+    btnBuy = map.Remap(btnBuy);
+}
+
+// ---- Coins for a video ---------------------------------------------------------------------
+
+void ItemShop_VideoCoin::Init_ItemShop(const ConfigItemShopData& data) {
+    itemShopData = data;
+    if (engine::TextLabel* t = txtCounItem.Get()) t->SetText(fmt::format("x{}", data.countItem));
+    if (Config::CheckDaily_VideoCoin()) {
+        Config::SetDaily_VideoCoin();
+        Config::SetDaily_VideoCoin_Count(Config::DAILY_VIDEOCOIN_MAX);
+    }
+    ShowCount();
+}
+
+void ItemShop_VideoCoin::ShowCount() {
+    const int n = Config::GetDaily_VideoCoin_Count();
+    if (engine::TextLabel* t = txtCountVideo.Get()) t->SetText(fmt::format("{}", n > 0 ? n : 0));
+    if (FKUIButton* b = btnBuy.Get()) b->SetInteractable(n > 0);
+}
+
+void ItemShop_VideoCoin::Start() { BindBuy(this); }
+
+void ItemShop_VideoCoin::TouchBuy() {
+    if (!GetNode()->ActiveInHierarchy()) return;
+    if (engine::Node* lock = lockGroup.Get(); lock && lock->ActiveSelf()) return;  // a video is running
+    if (Config::GetDaily_VideoCoin_Count() <= 0) {
+        ShowCount();
+        return;
+    }
+    Popup* owner = shop.Get();
+    if (!owner || !API::IsRewardVideoAvailable()) {
+        NotificationPopup::AddNotification(kNoVideoAvailable);
+        return;
+    }
+    if (engine::Node* lock = lockGroup.Get()) lock->SetActive(true);
+    engine::WeakRef<ItemShop_VideoCoin> self(this);
+    const ConfigItemShopData offer = itemShopData;
+    RequestRewardVideo(*owner, [self, offer](bool success) {
+        if (ItemShop_VideoCoin* row = self.Get()) {
+            // The row may have been rebound to another offer meanwhile: pay what was offered.
+            row->itemShopData = offer;
+            row->WatchAds_Finished(success);
+        }
+    });
+}
+
+void ItemShop_VideoCoin::WatchAds_Finished(bool success) {
+    if (engine::Node* lock = lockGroup.Get()) lock->SetActive(false);
+    if (!success) {
+        NotificationPopup::AddNotification("Claim Reward Fail!");
+        return;
+    }
+    if (Config::GetDaily_VideoCoin_Count() <= 0) return;  // the day's videos are used up
+    if (SoundManager* s = Sounds()) s->PlaySound_Cash();
+    // A coin video leaves the free coins of the day alone: watching one must not cost the
+    // player the daily gift.
+    Config::SetDaily_VideoCoin_AddCount();
+    Config::BuySuccess_ItemShop(itemShopData);
+    ShowCount();
+    API::LogEvent("AdsManager", {{"Type", "Reward"}, {"Action", "ItemShop"}});
+}
+
+void ItemShop_VideoCoin::OnCloned(const engine::CloneMap& map) {
+    txtCounItem = map.Remap(txtCounItem);
+    txtCountVideo = map.Remap(txtCountVideo);
+    btnBuy = map.Remap(btnBuy);
+    lockGroup = map.Remap(lockGroup);
+    shop = map.Remap(shop);
+}

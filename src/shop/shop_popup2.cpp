@@ -1,0 +1,195 @@
+#include "shop/shop_popup2.h"
+
+#include "audio/sound_manager.h"
+#include "engine/log.h"
+#include "popups/popup_parts.h"
+#include "shop/item_shop.h"
+#include "shop/shop_list.h"
+#include "ui/layout.h"
+
+using popup_parts::HidePart;
+using popup_parts::NodeOf;
+using popup_parts::ShowPart;
+
+namespace {
+
+// The more-offers row of the list: its button opens the offers behind it.
+class ShopLoadMoreRow : public engine::ComponentBase<ShopLoadMoreRow> {
+public:
+    engine::WeakRef<FKUIButton> button;
+    engine::WeakRef<ShopPopup2> shop;
+    void Start() override {
+        if (FKUIButton* b = button.Get())
+            b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] {
+                if (ShopPopup2* s = shop.Get()) s->TouchLoadMore();
+            });
+    }
+    void OnCloned(const engine::CloneMap& map) override { button = map.Remap(button); }
+    bool WantsUpdate() const override { return false; }
+};
+
+ShopListView* ListOf(engine::Component* c) { return static_cast<ShopListView*>(c); }
+
+}  // namespace
+
+void ShopPopup2::Bind(const Layout& layout) {
+    popup = layout.Get<FKUIView>("popup");
+    btnClose = layout.Get<FKUIButton>("btnClose");
+    lockGroup = layout.Find("ShopPopup2/lockGroup");
+    scrollView = layout.Find("scrollView");
+    coinGroup = layout.Find("coinGroup")->AddComponent<CoinGroup>();
+    coinGroup.Get()->txtCoin = layout.Get<engine::TextLabel>("coinGroup/txtCoin");
+
+    // One row template carries every kind of offer; a bound row shows one of them.
+    engine::Node* row = layout.Find("ShopOffer");
+    auto* item = layout.Find("ShopOffer/itemGroup")->AddComponent<ItemShop>();
+    item->txtCounItem = layout.Get<engine::TextLabel>("ShopOffer/itemGroup/txtCounItem");
+    item->txtPrice = layout.Get<engine::TextLabel>("ShopOffer/itemGroup/btnBuy/txtPrice");
+    item->btnBuy = layout.Get<FKUIButton>("ShopOffer/itemGroup/btnBuy");
+    auto* free = layout.Find("ShopOffer/freeCoinGroup")->AddComponent<ItemShop_FreeCoin>();
+    free->txtCounItem = layout.Get<engine::TextLabel>("ShopOffer/freeCoinGroup/txtCounItem");
+    free->btnBuy = layout.Get<FKUIButton>("ShopOffer/freeCoinGroup/btnBuy");
+    auto* video = layout.Find("ShopOffer/videoCoinGroup")->AddComponent<ItemShop_VideoCoin>();
+    video->txtCounItem = layout.Get<engine::TextLabel>("ShopOffer/videoCoinGroup/txtCounItem");
+    video->txtCountVideo = layout.Get<engine::TextLabel>("ShopOffer/videoCoinGroup/txtCountVideo");
+    video->btnBuy = layout.Get<FKUIButton>("ShopOffer/videoCoinGroup/btnBuy");
+    video->lockGroup = layout.Find("ShopOffer/videoCoinGroup/lockGroup");
+    video->shop = engine::WeakRef<Popup>(this);
+    auto* more = layout.Find("ShopOffer/loadMoreObj")->AddComponent<ShopLoadMoreRow>();
+    more->button = layout.Get<FKUIButton>("ShopOffer/loadMoreObj/btnLoadMores");
+    more->shop = this;
+    row->SetActive(false);
+    rowTemplate_ = row;
+
+    table = LoadShopTable();
+    auto* list = scrollView.Get()->AddComponent<ShopListView>();
+    list->columns = 1;
+    list->cellSize = {840, 210};
+    list->spacing = {0, 14};
+    list->paddingTop = 10;
+    list->paddingBottom = 10;
+    list->SetCellTemplate(row);
+    list->SetBinder([this](engine::Node* cell, int index) { BindRow(cell, index); });
+    list_ = list;
+}
+
+void ShopPopup2::Awake() { instance = this; }
+
+void ShopPopup2::Start() {
+    if (FKUIView* v = popup.Get()) {
+        listeners_[0] = v->ShowBehavior.onCallback_Completed.AddListener(AsTarget(), [this] { ShowView_Finished(); });
+    }
+    if (FKUIButton* b = btnClose.Get())
+        listeners_[2] = b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchClose(); });
+}
+
+void ShopPopup2::OnDestroy() {
+    if (FKUIView* v = popup.Get()) v->ShowBehavior.onCallback_Completed.RemoveListener(listeners_[0]);
+    if (FKUIButton* b = btnClose.Get()) b->OnPointerClickCallBack_Completed.RemoveListener(listeners_[2]);
+}
+
+void ShopPopup2::OpenPopup() {
+    BeginOpen();  // blocker up, shop active and on top
+    showMore_ = false;
+    RebuildList();
+    if (ShopListView* list = ListOf(list_)) list->SetPosition(0);
+    if (SoundManager* s = SoundManager::instance) s->PlaySound_Popup();
+    StopAllRoutines();
+    StartRoutine(ShowRoutine());
+}
+
+engine::Routine ShopPopup2::ShowRoutine() {
+    HidePart(NodeOf(popup.Get()));
+    HidePart(NodeOf(btnClose.Get()));
+    co_await engine::WaitSeconds{0.1f};
+    ShowPart(NodeOf(popup.Get()));
+    co_await engine::WaitSeconds{0.1f};
+    ShowPart(NodeOf(btnClose.Get()));
+}
+
+void ShopPopup2::ShowView_Finished() {
+    if (IsOnScreen()) SetLocked(false);
+}
+
+void ShopPopup2::TouchClose() {
+    ClosePanel(popup.Get(), [this] { HideView_Finished(); });
+}
+
+void ShopPopup2::HideView_Finished() {
+    // Closing the shop over a booster popup or the spin wheel leaves them as they are; the
+    // screen below keeps its state.
+}
+
+void ShopPopup2::TouchLoadMore() {
+    if (!IsOnScreen() || showMore_) return;
+    showMore_ = true;
+    RebuildList();
+}
+
+void ShopPopup2::RebuildList() {
+    listed_.clear();
+    bool hidden = false;
+    for (size_t i = 0; i < table.offers.size(); ++i) {
+        if (table.offers[i].behindMoreOffers && !showMore_) {
+            hidden = true;
+            continue;
+        }
+        listed_.push_back(int(i));
+    }
+    if (hidden) listed_.push_back(-1);
+    if (ShopListView* list = ListOf(list_)) {
+        if (list->ItemCount() == int(listed_.size())) list->NotifyListChanged();
+        else list->SetItemCount(int(listed_.size()));
+    }
+}
+
+void ShopPopup2::BindRow(engine::Node* row, int index) {
+    if (index < 0 || size_t(index) >= listed_.size()) return;
+    const int offer = listed_[size_t(index)];
+    engine::Node* itemGroup = row->Find("itemGroup");
+    engine::Node* freeGroup = row->Find("freeCoinGroup");
+    engine::Node* videoGroup = row->Find("videoCoinGroup");
+    engine::Node* moreGroup = row->Find("loadMoreObj");
+    engine::Node* bg = row->Find("bg");
+    for (engine::Node* g : {itemGroup, freeGroup, videoGroup, moreGroup})
+        if (g) g->SetActive(false);
+    if (bg) bg->SetActive(offer >= 0);
+    if (offer < 0) {
+        row->SetName("loadMoreObj");
+        if (moreGroup) moreGroup->SetActive(true);
+        loadMoreObj = moreGroup;
+        if (moreGroup) btnLoadMores = moreGroup->Find("btnLoadMores")->GetComponent<FKUIButton>();
+        return;
+    }
+    row->SetName("ShopOffer" + std::to_string(offer));
+    const ShopOffer& o = table.offers[size_t(offer)];
+    switch (o.kind) {
+        case ShopOffer::Kind::Item:
+            if (itemGroup) {
+                itemGroup->SetActive(true);
+                if (auto* c = itemGroup->GetComponent<ItemShop>()) c->Init_ItemShop(o.itemShopData);
+                if (engine::Node* icon = itemGroup->Find("icon"))
+                    if (auto* img = icon->GetComponent<engine::Image>()) {
+                        static const char* kIcons[] = {"UI/Common/coin_pile", "UI/Common/icon_undo",
+                                                       "UI/Common/icon_suggest", "UI/Common/icon_shuffle"};
+                        img->SetTexture(kIcons[size_t(o.itemShopData.shopItemType)]);
+                    }
+            }
+            break;
+        case ShopOffer::Kind::FreeCoin:
+            if (freeGroup) {
+                freeGroup->SetActive(true);
+                if (auto* c = freeGroup->GetComponent<ItemShop_FreeCoin>()) c->Init_ItemShop(o.itemShopData);
+            }
+            break;
+        case ShopOffer::Kind::VideoCoin:
+            if (videoGroup) {
+                videoGroup->SetActive(true);
+                if (auto* c = videoGroup->GetComponent<ItemShop_VideoCoin>()) {
+                    c->shop = engine::WeakRef<Popup>(this);
+                    c->Init_ItemShop(o.itemShopData);
+                }
+            }
+            break;
+    }
+}

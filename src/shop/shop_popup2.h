@@ -1,0 +1,62 @@
+#pragma once
+// ShopPopup2: the coin shop. A scrolling list of offers read from "Config/shop": the free coins
+// of the day, coins for rewarded videos, and packs of boosters sold for coins; some packs sit
+// behind the more-offers button until it is pressed (every opening hides them again). The
+// same shop lives on the game screen and on the menu.
+//
+// Opening: the blocker goes up, the more-offers state resets, the list scrolls to its top;
+// 0.1 s later the panel shows, 0.1 s after that the close button pops in; the blocker drops
+// when the panel's show has completed.
+#include <vector>
+
+#include "data/economy_tables.h"
+#include "engine/handle.h"
+#include "engine/routine.h"
+#include "shop/coin_group.h"
+#include "ui/fk_ui_button.h"
+#include "ui/fk_ui_view.h"
+#include "ui/popup.h"
+
+class ShopList;
+
+class ShopPopup2 : public PopupBase<ShopPopup2> {
+public:
+    static inline engine::WeakRef<ShopPopup2> instance;
+
+    engine::WeakRef<FKUIView> popup;
+    engine::WeakRef<FKUIButton> btnClose;
+    engine::WeakRef<engine::Node> scrollView;
+    engine::WeakRef<FKUIButton> btnLoadMores;
+    engine::WeakRef<engine::Node> loadMoreObj;
+    engine::WeakRef<CoinGroup> coinGroup;
+    ShopTable table;
+
+    std::string_view PopupName() const override { return "ShopPopup2"; }
+    void Bind(const Layout& layout) override;
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    bool WantsUpdate() const override { return false; }
+
+    void OpenPopup();
+    void TouchClose();
+    void TouchLoadMore();
+    void ShowView_Finished();
+    void HideView_Finished();
+
+    /// True once the more-offers button was pressed in this opening.
+    bool ShowsMoreOffers() const { return showMore_; }
+    /// The offers the list shows now, in order (the more-offers row is the last while shown).
+    const std::vector<int>& ListedOffers() const { return listed_; }
+
+private:
+    void RebuildList();
+    void BindRow(engine::Node* row, int index);
+    engine::Routine ShowRoutine();
+
+    std::vector<int> listed_;  // offer index per list item; -1 is the more-offers row
+    bool showMore_ = false;
+    engine::WeakRef<engine::Node> rowTemplate_;
+    engine::Component* list_ = nullptr;  // the list component on scrollView
+    engine::ConnectionId listeners_[4] = {0, 0, 0, 0};
+};
