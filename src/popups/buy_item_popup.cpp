@@ -53,11 +53,12 @@ void BuyItemPopup::OpenBuyItemPopup(ITEMHELP_TYPE type) {
 }
 
 engine::Routine BuyItemPopup::ShowTimeline() {
-    co_await engine::WaitSeconds{0.01f};
+    const popup_parts::Timeline timeline;
+    co_await timeline.At(0.01f);
     ShowPart(NodeOf(popup.Get()));
-    co_await engine::WaitSeconds{0.39f};
+    co_await timeline.At(0.4f);
     ShowPart(NodeOf(btnWatchAds.Get()));
-    co_await engine::WaitSeconds{0.8f};
+    co_await timeline.At(1.2f);
     ShowPart(NodeOf(btnClose.Get()));
 }
 

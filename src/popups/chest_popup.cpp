@@ -117,21 +117,22 @@ bool ChestPopup::OpenChestPopup(bool isFullStar) {
 }
 
 engine::Routine ChestPopup::OpenTimeline() {
+    const popup_parts::Timeline timeline;
     if (engine::Node* c = objChest2.Get()) {
         c->SetActive(true);
         c->SetLocalScale({0.35f, 0.35f, 1});
         engine::DOLocalMove(c, kChestAt, 0.3f).SetEase(engine::Ease::OutQuad);
         engine::DOScale(c, 1.0f, 0.3f).SetEase(engine::Ease::OutBack);
     }
-    co_await engine::WaitSeconds{0.5f};
+    co_await timeline.At(0.5f);
     engine::log::Info(kTag, "AAAAAAAAAAAAA");
     if (engine::Node* c = objChest2.Get()) {
         engine::DOPunchPosition(c, {10, 10, 0}, 2.0f, 10, 3).SetEase(engine::Ease::InQuart);
         engine::DOPunchRotation(c, 20, 2.0f, 10, 3).SetEase(engine::Ease::InQuart);
     }
-    co_await engine::WaitSeconds{2.1f};  // 2.6 s
+    co_await timeline.At(2.6f);
     ShowPart(NodeOf(popup.Get()));
-    co_await engine::WaitSeconds{0.1f};  // 2.7 s
+    co_await timeline.At(2.7f);
     HidePart(objChest2.Get());
     for (auto* fx : {fx1.Get(), fx2.Get()})
         if (fx) {
@@ -141,7 +142,7 @@ engine::Routine ChestPopup::OpenTimeline() {
     if (SoundManager* s = Sounds()) s->PlaySound_PhaoGiay();
     for (engine::Node* n : {objLight.Get(), objChest.Get()})
         if (n) engine::DOScale(n, 1.0f, 0.3f).SetEase(engine::Ease::OutBack);
-    co_await engine::WaitSeconds{0.4f};  // 3.1 s
+    co_await timeline.At(3.1f);
     lightTurn_ = popup_parts::StartLightTurn(objLight.Get());
     if (auto* fx = fx3.Get()) {
         fx->GetNode()->SetActive(true);
@@ -151,9 +152,9 @@ engine::Routine ChestPopup::OpenTimeline() {
         for (const auto& c : content->Children())
             if (!c->IsDestroyed())
                 if (auto* item = c->GetComponent<RewardItem>()) item->ShowView();
-    co_await engine::WaitSeconds{0.4f};  // 3.5 s
+    co_await timeline.At(3.5f);
     ShowPart(NodeOf(btnWatchAds.Get()));
-    co_await engine::WaitSeconds{3.0f};  // 6.5 s
+    co_await timeline.At(6.5f);
     ShowPart(NodeOf(btnClose.Get()));
 }
 

@@ -8,15 +8,15 @@
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
 
-std::string CountDownTimeGroup::FormatCountDown(float seconds) {
+std::string CountDownTimeGroup::FormatCountDown(double seconds) {
     if (!(seconds > 0)) seconds = 0;
-    const double t = double(seconds);
+    const double t = seconds;
     const long long h = (long long)std::floor(t / 3600.0);
     const long long r = (long long)std::floor(t - 3600.0 * double(h));
     return fmt::format("{:02}:{:02}:{:02}", h, r / 60, r % 60);
 }
 
-void CountDownTimeGroup::InitCountDownTimeGroup(float seconds) {
+void CountDownTimeGroup::InitCountDownTimeGroup(double seconds) {
     initTime = countTime = seconds;
     ShowTime();
 }
@@ -34,13 +34,14 @@ void CountDownTimeGroup::InitCallBack(std::function<void(COUNTDOWN_TIME_TYPE)> c
 
 void CountDownTimeGroup::ShowTime() {
     if (engine::TextLabel* t = timeTxt.Get()) t->SetText(FormatCountDown(countTime));
-    if (engine::Image* img = timeImg.Get()) img->SetFillAmount(initTime > 0 ? countTime / initTime : 0.0f);
+    if (engine::Image* img = timeImg.Get()) img->SetFillAmount(initTime > 0 ? float(countTime / initTime) : 0.0f);
 }
 
 void CountDownTimeGroup::Update(float dt) {
     if (!isStartCountTime) return;
-    countTime -= dt;
-    if (UseText && lastCountDownTime - countTime >= 0.1f) {
+    countTime -= double(dt);
+    // A tenth of a second, give or take the rounding of six frames of 1/60 s.
+    if (UseText && lastCountDownTime - countTime >= 0.1 - 1e-4) {
         lastCountDownTime = countTime;
         ShowTime();
     }

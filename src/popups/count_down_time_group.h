@@ -23,14 +23,15 @@ public:
     engine::WeakRef<engine::TextLabel> timeTxt;
     bool UseImage = false;
     engine::WeakRef<engine::Image> timeImg;
-    float initTime = 0;
-    float countTime = 0;
-    float lastCountDownTime = 0;
+    // Seconds, kept in double: a day's countdown in float would lose the tenths it shows.
+    double initTime = 0;
+    double countTime = 0;
+    double lastCountDownTime = 0;
     bool isStartCountTime = false;
     std::function<void(COUNTDOWN_TIME_TYPE)> CountDownTimeGroup_Callback = [](COUNTDOWN_TIME_TYPE) {};
 
     /// Sets the seconds to count down from and shows them.
-    void InitCountDownTimeGroup(float seconds);
+    void InitCountDownTimeGroup(double seconds);
     void StartCountDownTime();
     void StopCountDownTime();
     void InitCallBack(std::function<void(COUNTDOWN_TIME_TYPE)> callback);
@@ -39,5 +40,5 @@ public:
     void OnCloned(const engine::CloneMap& map) override;
 
     /// The text for seconds left: whole hours (not limited to two digits), minutes, seconds.
-    static std::string FormatCountDown(float seconds);
+    static std::string FormatCountDown(double seconds);
 };

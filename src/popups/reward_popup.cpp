@@ -62,12 +62,13 @@ void RewardPopup::InitViews() {
 }
 
 engine::Routine RewardPopup::ShowTimeline() {
-    co_await engine::WaitSeconds{0.1f};
+    const popup_parts::Timeline timeline;
+    co_await timeline.At(0.1f);
     ShowPart(NodeOf(popup.Get()));
-    co_await engine::WaitSeconds{0.1f};
+    co_await timeline.At(0.2f);
     if (engine::Node* light = objLight.Get())
         engine::DOScale(light, 1.0f, 0.3f).SetEase(engine::Ease::OutBack);
-    co_await engine::WaitSeconds{0.4f};
+    co_await timeline.At(0.6f);
     lightTurn_ = popup_parts::StartLightTurn(objLight.Get());
     if (engine::Node* content = contentReward.Get())
         for (const auto& c : content->Children()) {
@@ -77,7 +78,7 @@ engine::Routine RewardPopup::ShowTimeline() {
                 if (SoundManager* s = Sounds()) s->PlaySound_WinStarPop();
             }
         }
-    co_await engine::WaitSeconds{0.4f};
+    co_await timeline.At(1.0f);
     ShowPart(NodeOf(btnClose.Get()));
 }
 

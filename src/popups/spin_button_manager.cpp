@@ -45,7 +45,7 @@ void SpinButtonManager::ShowSpinButton() {
     }
     if (countdown) {
         countdown->GetNode()->SetActive(true);
-        countdown->InitCountDownTimeGroup(float(due - now));
+        countdown->InitCountDownTimeGroup(double(due - now));
         countdown->StartCountDownTime();
     }
 }

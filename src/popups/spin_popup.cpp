@@ -107,20 +107,19 @@ void SpinPopup::InitListItems() {
 }
 
 engine::Routine SpinPopup::RevealTimeline() {
-    co_await engine::WaitSeconds{0.1f};
+    const popup_parts::Timeline timeline;
+    co_await timeline.At(0.1f);
     ShowPart(NodeOf(popup.Get()));
-    co_await engine::WaitSeconds{0.4f};
     for (size_t k = 0; k < listItemsPos.size(); ++k) {
-        if (k > 0) co_await engine::WaitSeconds{0.1f};
+        co_await timeline.At(0.5f + 0.1f * float(k));
         if (SoundManager* s = Sounds()) s->PlaySound_WinStarPop();
         ShowPart(listItemsPos[k].Get());
     }
-    // 0.5 + 0.1 * 7 = 1.2 s so far.
-    co_await engine::WaitSeconds{0.3f};
+    co_await timeline.At(1.5f);
     ShowPart(NodeOf(btnWatchAds.Get()));
-    co_await engine::WaitSeconds{0.2f};
+    co_await timeline.At(1.7f);
     ShowPart(NodeOf(btnCoin.Get()));
-    co_await engine::WaitSeconds{0.3f};
+    co_await timeline.At(2.0f);
     ShowPart(NodeOf(btnClose.Get()));
 }
 

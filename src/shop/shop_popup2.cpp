@@ -101,9 +101,10 @@ void ShopPopup2::OpenPopup() {
 engine::Routine ShopPopup2::ShowRoutine() {
     HidePart(NodeOf(popup.Get()));
     HidePart(NodeOf(btnClose.Get()));
-    co_await engine::WaitSeconds{0.1f};
+    const popup_parts::Timeline timeline;
+    co_await timeline.At(0.1f);
     ShowPart(NodeOf(popup.Get()));
-    co_await engine::WaitSeconds{0.1f};
+    co_await timeline.At(0.2f);
     ShowPart(NodeOf(btnClose.Get()));
 }
 

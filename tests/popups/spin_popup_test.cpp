@@ -1,0 +1,259 @@
+// The spin wheel: its reveal timeline, the turn that always rests with the won slot under the
+// pointer, one tick per sector, the reward uniform over openings whatever the weights, the paid
+// spin, the spin button's countdown and the one rule for when the free spin is due.
+#include <cmath>
+#include <map>
+
+#include "engine/random.h"
+#include "popups/count_down_time_group.h"
+#include "popups/economy_fixture.h"
+#include "popups/spin_button_manager.h"
+
+namespace economy_test {
+namespace {
+
+using SpinWheel = EconomyFixture;
+
+TEST(SpinTurn, FourWholeTurnsPlusTheOffsetToTheWonSlotFromAnyStart) {
+    for (float start = 0; start < 360; start += 7.5f)
+        for (int k = 0; k < 8; ++k) {
+            const float turn = SpinPopup::TurnDegrees(start, k);
+            EXPECT_GE(turn, 1440.0f) << start << " " << k;
+            EXPECT_LT(turn, 1800.0f) << start << " " << k;
+            // Clockwise (the angle falls) onto 45k.
+            const float end = SpinPopup::NormalizedAngle(start - turn);
+            EXPECT_NEAR(std::fmod(end - 45.0f * float(k) + 720.0f, 360.0f), 0.0f, 1e-3f) << start << " " << k;
+        }
+    EXPECT_EQ(SpinPopup::IndexFromPick(8), 0);
+    EXPECT_EQ(SpinPopup::IndexFromPick(3), 3);
+    EXPECT_EQ(SpinPopup::IndexFromPick(0), 0);
+}
+
+TEST(CountDown, TextForTheSecondsLeft) {
+    const std::pair<float, const char*> cases[] = {
+        {61.5f, "00:01:01"}, {0.2f, "00:00:00"}, {0.0f, "00:00:00"},  {-3.0f, "00:00:00"},
+        {86400, "24:00:00"}, {86399.9f, "23:59:59"}, {3725, "01:02:05"}, {360000, "100:00:00"}};
+    for (auto [seconds, text] : cases) EXPECT_EQ(CountDownTimeGroup::FormatCountDown(seconds), text) << seconds;
+}
+
+TEST_F(SpinWheel, RevealTimelineShowsSlotsOneByOneThenTheButtons) {
+    GamePlayManager& gpm = Playing();
+    gpm.TouchWatchVideo();
+    auto& spin = Get<SpinPopup>();
+    EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
+    ASSERT_EQ(spin.listSpinDatas.size(), 8u);
+    // Every reward of the table once, in some order.
+    auto sorted = [](std::vector<ConfigItemShopData> v) {
+        std::sort(v.begin(), v.end(), [](auto& a, auto& b) {
+            return std::tie(a.shopItemType, a.countItem) < std::tie(b.shopItemType, b.countItem);
+        });
+        return v;
+    };
+    EXPECT_EQ(sorted(spin.listSpinDatas), sorted(spin.listDatas));
+    CountSounds("");
+    EXPECT_EQ(FramesUntil([&] { return spin.listItemsPos[0]->ActiveSelf(); }), 30);  // 0.5 s
+    for (int k = 1; k < 8; ++k)
+        EXPECT_EQ(FramesUntil([&] { return spin.listItemsPos[size_t(k)]->ActiveSelf(); }), 6) << k;  // +0.1 s
+    EXPECT_EQ(CountSounds("winstarPop"), 8);
+    EXPECT_EQ(FramesUntil([&] { return Shown(spin.btnWatchAds); }), 18);  // 1.5 s
+    EXPECT_EQ(FramesUntil([&] { return Shown(spin.btnCoin); }), 12);      // 1.7 s
+    EXPECT_EQ(FramesUntil([&] { return Shown(spin.btnClose); }), 18);     // 2.0 s
+    // Each slot shows its reward.
+    for (size_t k = 0; k < 8; ++k) {
+        auto* item = spin.listItemsPos[k]->GetComponentInChildren<SpinItem>();
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->configItemShopData, spin.listSpinDatas[k]);
+        EXPECT_EQ(item->txtCountItem->Text(), "+" + std::to_string(spin.listSpinDatas[k].countItem));
+    }
+}
+
+TEST_F(SpinWheel, APaidSpinRestsWithTheWonSlotUnderThePointerFromAnyStartAngle) {
+    GamePlayManager& gpm = Playing();
+    gpm.TouchWatchVideo();
+    auto& spin = Get<SpinPopup>();
+    Step(130);
+    for (float start : {0.0f, 22.5f, 44.9f, 45.0f, 181.0f, 300.0f, 359.5f}) {
+        Config::SetCoin(Config::SPIN_PRICE);
+        spin.spinObj->SetLocalRotation(start);
+        CountSounds("");
+        spin.TouchSpinCoin();
+        EXPECT_EQ(Config::currCoin, 0);
+        EXPECT_TRUE(spin.isSpin);
+        EXPECT_TRUE(spin.IsLocked()) << "no second spin while the wheel turns";
+        spin.TouchSpinCoin();
+        // Follow the wheel frame by frame: it only ever turns clockwise.
+        float turned = 0, last = start;
+        int frames = 0;
+        while (spin.isSpin && frames < 400) {
+            Step();
+            ++frames;
+            const float now = spin.spinObj->LocalRotation();
+            float d = SpinPopup::NormalizedAngle(now - last);
+            if (d > 180) d -= 360;
+            EXPECT_LE(d, 1e-3f) << "the wheel turned back at frame " << frames;
+            turned -= d;
+            last = now;
+        }
+        EXPECT_EQ(frames, 300) << "5 s";
+        const int k = spin.indexResult;
+        EXPECT_NEAR(SpinPopup::NormalizedAngle(spin.spinObj->LocalRotation()), 45.0f * float(k), 1e-3f) << start;
+        EXPECT_NEAR(turned, SpinPopup::TurnDegrees(start, k), 0.5f) << start;
+        EXPECT_GE(turned, 1440.0f - 0.5f);
+        // A tick for (about) every sector crossed.
+        const int ticks = CountSounds("spin");
+        EXPECT_NEAR(ticks, int(turned / 45.0f), 3) << start;
+        // The won reward goes to the reward popup; the wheel stays open beneath it.
+        EXPECT_EQ(Host().OnScreen(), (std::vector<std::string>{"SpinPopup", "RewardPopup"}));
+        auto& reward = Get<RewardPopup>();
+        EXPECT_EQ(reward.listDatas, (std::vector<ConfigItemShopData>{spin.listSpinDatas[size_t(k)]}));
+        Step(70);
+        reward.TouchClose();
+        Step(40);
+        EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
+    }
+}
+
+TEST_F(SpinWheel, TheRewardWonIsUniformOverOpeningsWhateverTheWeights) {
+    GamePlayManager& gpm = Playing();
+    gpm.TouchWatchVideo();
+    auto& spin = Get<SpinPopup>();
+    spin.listPercents = {70, 1, 1, 1, 1, 1, 1, 24};  // very uneven stops
+    spin.listDatas = {{SHOPITEM::COIN, 1, 0}, {SHOPITEM::COIN, 2, 0}, {SHOPITEM::COIN, 3, 0}, {SHOPITEM::COIN, 4, 0},
+                      {SHOPITEM::UNDO, 1, 0}, {SHOPITEM::SUGGEST, 1, 0}, {SHOPITEM::SHUFFLE, 1, 0},
+                      {SHOPITEM::SUGGEST, 2, 0}};
+    engine::random::Seed(12345);
+    constexpr int kOpenings = 4000;
+    std::map<std::pair<int, int>, int> won;
+    std::map<int, int> stops;
+    for (int i = 0; i < kOpenings; ++i) {
+        spin.OpenSpinPopup();
+        Config::currCoin = Config::SPIN_PRICE;  // in memory only: thousands of saves add nothing here
+        spin.isSpin = false;
+        spin.TouchSpinCoin();
+        const auto& d = spin.listSpinDatas.at(size_t(spin.indexResult));
+        ++won[{int(d.shopItemType), d.countItem}];
+        ++stops[spin.indexResult];
+        engine::TweenHandle(spin.SpinTween()).Kill();
+    }
+    ASSERT_EQ(won.size(), 8u);
+    // Binomial(4000, 1/8): mean 500, sd 21; five sd either side.
+    for (auto& [reward, n] : won) EXPECT_NEAR(n, kOpenings / 8, 105) << reward.first << "/" << reward.second;
+    // The weights decide only where the wheel stops: position 0 takes the last weight.
+    EXPECT_NEAR(stops[0], kOpenings * 0.24, 5 * 27);
+    EXPECT_NEAR(stops[1], kOpenings * 0.70, 5 * 29);
+}
+
+TEST_F(SpinWheel, NotEnoughCoinsOpensTheShopAndTakesNothing) {
+    GamePlayManager& gpm = Playing();
+    gpm.TouchWatchVideo();
+    auto& spin = Get<SpinPopup>();
+    Step(130);
+    Config::SetCoin(149);
+    Toasts();
+    spin.TouchSpinCoin();
+    EXPECT_EQ(Config::currCoin, 149);
+    EXPECT_FALSE(spin.isSpin);
+    EXPECT_EQ(Toasts(), (std::vector<std::string>{"Not enough Coin!"}));
+    EXPECT_TRUE(Host().IsOnScreen("ShopPopup2"));
+}
+
+TEST_F(SpinWheel, APaidSpinLeavesTheFreeSpinWhereItWas) {
+    PinClock("2026-03-01T12:00:00");
+    GamePlayManager& gpm = Playing();
+    const int64_t stamp = Config::GetSpinLastTime();
+    gpm.TouchWatchVideo();
+    auto& spin = Get<SpinPopup>();
+    Step(130);
+    Config::SetCoin(Config::SPIN_PRICE);
+    spin.TouchSpinCoin();
+    Step(310);
+    EXPECT_EQ(Config::GetSpinLastTime(), stamp);
+    EXPECT_TRUE(Config::CheckSpinAvaiable()) << "the free spin that was due stays due";
+}
+
+TEST_F(SpinWheel, TheButtonAndThePopupAgreeWhenTheFreeSpinIsDue) {
+    struct Case {
+        int secondsSince;
+        bool due;
+    };
+    for (Case c : {Case{86399, false}, Case{86400, true}, Case{86401, true}}) {
+        PinClock("2026-03-01T12:00:00");
+        Config::SetSpin_LastTime();
+        engine::device_clock::Advance(c.secondsSince);
+        GamePlayManager& gpm = OpenLevel(8);
+        Step(50);  // the button has come in (0.7 s); the clock has not passed a whole second
+        auto* button = gpm.btnWatchVideo->GetNode()->GetComponent<SpinButtonManager>();
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->IsShowingAttention(), c.due) << c.secondsSince;
+        gpm.OpenSpinPopup();
+        EXPECT_EQ(Get<SpinPopup>().btnWatchAds->Interactable(), c.due) << c.secondsSince;
+    }
+}
+
+TEST_F(SpinWheel, TheSpinButtonCountsDownToTheNextFreeSpin) {
+    PinClock("2026-03-01T12:00:00");
+    GamePlayManager& gpm = Playing();
+    auto* button = gpm.btnWatchVideo->GetNode()->GetComponent<SpinButtonManager>();
+    CountDownTimeGroup* countdown = button->countDownTimeGroup.Get();
+    EXPECT_TRUE(button->IsShowingAttention()) << "a fresh install has its free spin";
+    EXPECT_FALSE(countdown->GetNode()->ActiveSelf());
+    Config::SetSpin_LastTime();  // as a completed free spin does
+    EXPECT_FALSE(button->IsShowingAttention());
+    EXPECT_TRUE(countdown->GetNode()->ActiveInHierarchy());
+    EXPECT_EQ(countdown->timeTxt->Text(), "24:00:00");
+    Step(6);  // 0.1 s
+    EXPECT_EQ(countdown->timeTxt->Text(), "23:59:59");
+    EXPECT_TRUE(gpm.btnWatchVideo->Interactable()) << "the paid spin is always offered";
+    // Near the end: 61.5 s left, then the end.
+    countdown->InitCountDownTimeGroup(61.5f);
+    countdown->StartCountDownTime();
+    EXPECT_EQ(countdown->timeTxt->Text(), "00:01:01");
+    countdown->InitCountDownTimeGroup(0.2f);
+    countdown->StartCountDownTime();
+    EXPECT_EQ(countdown->timeTxt->Text(), "00:00:00");
+}
+
+TEST_F(SpinWheel, AtTheCountdownsEndTheButtonCallsForAttention) {
+    PinClock("2026-03-01T12:00:00");
+    Config::SetSpin_LastTime();
+    engine::device_clock::Advance(86400 - 2);
+    GamePlayManager& gpm = Playing();
+    auto* button = gpm.btnWatchVideo->GetNode()->GetComponent<SpinButtonManager>();
+    ASSERT_FALSE(button->IsShowingAttention());
+    // The device clock moves with the frames: two seconds later the free spin is due.
+    EXPECT_GT(FramesUntil([&] { return button->IsShowingAttention(); }, 200), 0);
+    EXPECT_TRUE(Config::CheckSpinAvaiable());
+    EXPECT_FALSE(button->countDownTimeGroup->GetNode()->ActiveSelf());
+}
+
+TEST_F(SpinWheel, LevelFiveLessonOpensTheWheelOnceAndPlayResumesWhenItCloses) {
+    GamePlayManager& gpm = OpenLevel(5);
+    ASSERT_GT(StepUntil([&] { return !gpm.lockGroup->ActiveSelf(); }, 600), 0);
+    EXPECT_TRUE(Host().IsOnScreen("SpinPopup"));
+    EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
+    EXPECT_TRUE(Config::GetTut_Finished(TUT::TUT_TOUCHSPIN_LEVEL5));
+    Step(130);
+    Get<SpinPopup>().TouchClose();
+    Step(40);
+    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    // The next visit to level 5 plays at once.
+    GamePlayManager& again = OpenLevel(5);
+    ASSERT_GT(StepUntil([&] { return !again.lockGroup->ActiveSelf(); }, 600), 0);
+    EXPECT_FALSE(Host().IsOnScreen("SpinPopup"));
+    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+}
+
+TEST_F(SpinWheel, WithoutAVideoTheFreeSpinToastsAndSpinsNothing) {
+    GamePlayManager& gpm = Playing();
+    gpm.TouchWatchVideo();
+    auto& spin = Get<SpinPopup>();
+    Step(130);
+    Toasts();
+    spin.TouchWatchAds();
+    EXPECT_EQ(Toasts(), (std::vector<std::string>{"No Video Available!"}));
+    EXPECT_FALSE(spin.isSpin);
+    EXPECT_FALSE(spin.IsLocked());
+}
+
+}  // namespace
+}  // namespace economy_test
