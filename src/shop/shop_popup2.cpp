@@ -4,7 +4,7 @@
 #include "engine/log.h"
 #include "popups/popup_parts.h"
 #include "shop/item_shop.h"
-#include "shop/shop_list.h"
+#include "ui/scroll_view.h"
 #include "ui/layout.h"
 
 using popup_parts::HidePart;
@@ -27,8 +27,6 @@ public:
     void OnCloned(const engine::CloneMap& map) override { button = map.Remap(button); }
     bool WantsUpdate() const override { return false; }
 };
-
-ShopListView* ListOf(engine::Component* c) { return static_cast<ShopListView*>(c); }
 
 }  // namespace
 
@@ -62,7 +60,7 @@ void ShopPopup2::Bind(const Layout& layout) {
     rowTemplate_ = row;
 
     table = LoadShopTable();
-    auto* list = scrollView.Get()->AddComponent<ShopListView>();
+    auto* list = scrollView.Get()->AddComponent<ScrollView>();
     list->columns = 1;
     list->cellSize = {840, 210};
     list->spacing = {0, 14};
@@ -92,7 +90,7 @@ void ShopPopup2::OpenPopup() {
     BeginOpen();  // blocker up, shop active and on top
     showMore_ = false;
     RebuildList();
-    if (ShopListView* list = ListOf(list_)) list->SetPosition(0);
+    if (ScrollView* list = list_.Get()) list->SetPosition(0);
     if (SoundManager* s = SoundManager::instance) s->PlaySound_Popup();
     StopAllRoutines();
     StartRoutine(ShowRoutine());
@@ -138,7 +136,7 @@ void ShopPopup2::RebuildList() {
         listed_.push_back(int(i));
     }
     if (hidden) listed_.push_back(-1);
-    if (ShopListView* list = ListOf(list_)) {
+    if (ScrollView* list = list_.Get()) {
         if (list->ItemCount() == int(listed_.size())) list->NotifyListChanged();
         else list->SetItemCount(int(listed_.size()));
     }

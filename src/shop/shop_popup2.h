@@ -16,8 +16,7 @@
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 #include "ui/popup.h"
-
-class ShopList;
+#include "ui/scroll_view.h"
 
 class ShopPopup2 : public PopupBase<ShopPopup2> {
 public:
@@ -57,6 +56,6 @@ private:
     std::vector<int> listed_;  // offer index per list item; -1 is the more-offers row
     bool showMore_ = false;
     engine::WeakRef<engine::Node> rowTemplate_;
-    engine::Component* list_ = nullptr;  // the list component on scrollView
+    engine::WeakRef<ScrollView> list_;  // the list on scrollView
     engine::ConnectionId listeners_[4] = {0, 0, 0, 0};
 };

@@ -31,7 +31,7 @@ TEST_F(BoosterPopups, RepeatedBuysPayOnceEachUntilTheCoinsRunOutThenTheShopOpens
     buy.TouchBuyItem();
     EXPECT_EQ(Config::currCoin, 50);
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE), 2);
-    EXPECT_EQ(gpm.txtShuffleCount->Text(), "2") << "the booster bar follows every purchase";
+    EXPECT_EQ(gpm.Boosters().txtShuffleCount->Text(), "2") << "the booster bar follows every purchase";
     EXPECT_EQ(Toasts(), (std::vector<std::string>{"Buy Success!", "Buy Success!"}));
     EXPECT_TRUE(Host().IsOnScreen("BuyItemPopup")) << "the popup stays open for another buy";
     // 50 coins: not enough; nothing taken, the shop opens over the popup.
@@ -61,7 +61,7 @@ TEST_F(BoosterPopups, ClosingAFreeOrBuyPopupGrantsNothingAndResumesPlay) {
         GamePlayManager& gpm = Playing();
         Config::SetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST, 0);
         Config::SetCoin(free ? 99 : 100);
-        gpm.TouchSuggest();
+        gpm.Boosters().TouchSuggest();
         const char* name = free ? "FreeItemPopup" : "BuyItemPopup";
         ASSERT_TRUE(Host().IsOnScreen(name));
         Step(80);

@@ -38,7 +38,7 @@ TEST(CountDown, TextForTheSecondsLeft) {
 
 TEST_F(SpinWheel, RevealTimelineShowsSlotsOneByOneThenTheButtons) {
     GamePlayManager& gpm = Playing();
-    gpm.TouchWatchVideo();
+    gpm.Top().TouchWatchVideo();
     auto& spin = Get<SpinPopup>();
     EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
     ASSERT_EQ(spin.listSpinDatas.size(), 8u);
@@ -69,7 +69,7 @@ TEST_F(SpinWheel, RevealTimelineShowsSlotsOneByOneThenTheButtons) {
 
 TEST_F(SpinWheel, APaidSpinRestsWithTheWonSlotUnderThePointerFromAnyStartAngle) {
     GamePlayManager& gpm = Playing();
-    gpm.TouchWatchVideo();
+    gpm.Top().TouchWatchVideo();
     auto& spin = Get<SpinPopup>();
     Step(130);
     for (float start : {0.0f, 22.5f, 44.9f, 45.0f, 181.0f, 300.0f, 359.5f}) {
@@ -115,7 +115,7 @@ TEST_F(SpinWheel, APaidSpinRestsWithTheWonSlotUnderThePointerFromAnyStartAngle) 
 
 TEST_F(SpinWheel, TheRewardWonIsUniformOverOpeningsWhateverTheWeights) {
     GamePlayManager& gpm = Playing();
-    gpm.TouchWatchVideo();
+    gpm.Top().TouchWatchVideo();
     auto& spin = Get<SpinPopup>();
     spin.listPercents = {70, 1, 1, 1, 1, 1, 1, 24};  // very uneven stops
     spin.listDatas = {{SHOPITEM::COIN, 1, 0}, {SHOPITEM::COIN, 2, 0}, {SHOPITEM::COIN, 3, 0}, {SHOPITEM::COIN, 4, 0},
@@ -145,7 +145,7 @@ TEST_F(SpinWheel, TheRewardWonIsUniformOverOpeningsWhateverTheWeights) {
 
 TEST_F(SpinWheel, NotEnoughCoinsOpensTheShopAndTakesNothing) {
     GamePlayManager& gpm = Playing();
-    gpm.TouchWatchVideo();
+    gpm.Top().TouchWatchVideo();
     auto& spin = Get<SpinPopup>();
     Step(130);
     Config::SetCoin(149);
@@ -161,7 +161,7 @@ TEST_F(SpinWheel, APaidSpinLeavesTheFreeSpinWhereItWas) {
     PinClock("2026-03-01T12:00:00");
     GamePlayManager& gpm = Playing();
     const int64_t stamp = Config::GetSpinLastTime();
-    gpm.TouchWatchVideo();
+    gpm.Top().TouchWatchVideo();
     auto& spin = Get<SpinPopup>();
     Step(130);
     Config::SetCoin(Config::SPIN_PRICE);
@@ -182,7 +182,7 @@ TEST_F(SpinWheel, TheButtonAndThePopupAgreeWhenTheFreeSpinIsDue) {
         engine::device_clock::Advance(c.secondsSince);
         GamePlayManager& gpm = OpenLevel(8);
         Step(50);  // the button has come in (0.7 s); the clock has not passed a whole second
-        auto* button = gpm.btnWatchVideo->GetNode()->GetComponent<SpinButtonManager>();
+        auto* button = gpm.Top().btnWatchVideo->GetNode()->GetComponent<SpinButtonManager>();
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->IsShowingAttention(), c.due) << c.secondsSince;
         gpm.OpenSpinPopup();
@@ -193,7 +193,7 @@ TEST_F(SpinWheel, TheButtonAndThePopupAgreeWhenTheFreeSpinIsDue) {
 TEST_F(SpinWheel, TheSpinButtonCountsDownToTheNextFreeSpin) {
     PinClock("2026-03-01T12:00:00");
     GamePlayManager& gpm = Playing();
-    auto* button = gpm.btnWatchVideo->GetNode()->GetComponent<SpinButtonManager>();
+    auto* button = gpm.Top().btnWatchVideo->GetNode()->GetComponent<SpinButtonManager>();
     CountDownTimeGroup* countdown = button->countDownTimeGroup.Get();
     EXPECT_TRUE(button->IsShowingAttention()) << "a fresh install has its free spin";
     EXPECT_FALSE(countdown->GetNode()->ActiveSelf());
@@ -203,7 +203,7 @@ TEST_F(SpinWheel, TheSpinButtonCountsDownToTheNextFreeSpin) {
     EXPECT_EQ(countdown->timeTxt->Text(), "24:00:00");
     Step(6);  // 0.1 s
     EXPECT_EQ(countdown->timeTxt->Text(), "23:59:59");
-    EXPECT_TRUE(gpm.btnWatchVideo->Interactable()) << "the paid spin is always offered";
+    EXPECT_TRUE(gpm.Top().btnWatchVideo->Interactable()) << "the paid spin is always offered";
     // Near the end: 61.5 s left, then the end.
     countdown->InitCountDownTimeGroup(61.5f);
     countdown->StartCountDownTime();
@@ -218,7 +218,7 @@ TEST_F(SpinWheel, AtTheCountdownsEndTheButtonCallsForAttention) {
     Config::SetSpin_LastTime();
     engine::device_clock::Advance(86400 - 2);
     GamePlayManager& gpm = Playing();
-    auto* button = gpm.btnWatchVideo->GetNode()->GetComponent<SpinButtonManager>();
+    auto* button = gpm.Top().btnWatchVideo->GetNode()->GetComponent<SpinButtonManager>();
     ASSERT_FALSE(button->IsShowingAttention());
     // The device clock moves with the frames: two seconds later the free spin is due.
     EXPECT_GT(FramesUntil([&] { return button->IsShowingAttention(); }, 200), 0);
@@ -228,7 +228,7 @@ TEST_F(SpinWheel, AtTheCountdownsEndTheButtonCallsForAttention) {
 
 TEST_F(SpinWheel, LevelFiveLessonOpensTheWheelOnceAndPlayResumesWhenItCloses) {
     GamePlayManager& gpm = OpenLevel(5);
-    ASSERT_GT(StepUntil([&] { return !gpm.lockGroup->ActiveSelf(); }, 600), 0);
+    ASSERT_GT(StepUntil([&] { return !gpm.Flow().lockGroup->ActiveSelf(); }, 600), 0);
     EXPECT_TRUE(Host().IsOnScreen("SpinPopup"));
     EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
     EXPECT_TRUE(Config::GetTut_Finished(TUT::TUT_TOUCHSPIN_LEVEL5));
@@ -238,14 +238,14 @@ TEST_F(SpinWheel, LevelFiveLessonOpensTheWheelOnceAndPlayResumesWhenItCloses) {
     EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
     // The next visit to level 5 plays at once.
     GamePlayManager& again = OpenLevel(5);
-    ASSERT_GT(StepUntil([&] { return !again.lockGroup->ActiveSelf(); }, 600), 0);
+    ASSERT_GT(StepUntil([&] { return !again.Flow().lockGroup->ActiveSelf(); }, 600), 0);
     EXPECT_FALSE(Host().IsOnScreen("SpinPopup"));
     EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
 }
 
 TEST_F(SpinWheel, WithoutAVideoTheFreeSpinToastsAndSpinsNothing) {
     GamePlayManager& gpm = Playing();
-    gpm.TouchWatchVideo();
+    gpm.Top().TouchWatchVideo();
     auto& spin = Get<SpinPopup>();
     Step(130);
     Toasts();

@@ -4,7 +4,7 @@
 #include "popups/economy_fixture.h"
 #include "shop/coin_group.h"
 #include "shop/item_shop.h"
-#include "shop/shop_list.h"
+#include "ui/scroll_view.h"
 
 namespace economy_test {
 namespace {
@@ -24,7 +24,7 @@ protected:
         for (size_t i = 0; i < shop.ListedOffers().size(); ++i) {
             const int offer = shop.ListedOffers()[i];
             if (offer < 0 || shop.table.offers[size_t(offer)].kind != kind || nth-- > 0) continue;
-            engine::Node* cell = shop.scrollView->GetComponent<ShopListView>()->CellOfItem(int(i));
+            engine::Node* cell = shop.scrollView->GetComponent<ScrollView>()->CellOfItem(int(i));
             return cell ? cell->GetComponentInChildren<T>() : nullptr;
         }
         return nullptr;
@@ -110,7 +110,7 @@ TEST_F(CoinShop, APackCostsExactlyItsPriceAndNeedsAllOfIt) {
     EXPECT_EQ(Toasts(), (std::vector<std::string>{"Buy Success!"}));
     EXPECT_EQ(Config::currCoin, 0);
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO), undo + offer.countItem);
-    EXPECT_EQ(GamePlayManager::instance->txtUndoCount->Text(), std::to_string(undo + offer.countItem));
+    EXPECT_EQ(GamePlayManager::instance->Boosters().txtUndoCount->Text(), std::to_string(undo + offer.countItem));
 }
 
 TEST_F(CoinShop, MoreOffersShowTheHiddenPacksUntilTheNextOpening) {
