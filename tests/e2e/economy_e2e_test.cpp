@@ -1,0 +1,146 @@
+// The economy played through the automation interface from a fresh data folder, as a player
+// does it: a booster spent to zero and bought back with coins; the spin wheel spun for coins and
+// its reward collected. Video offers answer "No Video Available!" while no ad network is wired.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "game_process.h"
+
+namespace e2e {
+namespace {
+
+using nlohmann::json;
+
+class EconomyE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = std::filesystem::path(::testing::TempDir()) /
+              ("tiletrio_economy_" + std::to_string(::getpid()) + "_" + info->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    static bool Contains(const json& list, const std::string& value) {
+        for (const json& v : list)
+            if (v == value) return true;
+        return false;
+    }
+    static json Popups(GameProcess& game) { return game.State()["popups"]; }
+    std::filesystem::path dir;
+};
+
+TEST_F(EconomyE2E, ABoosterSpentToZeroIsBoughtBackWithCoins) {
+    GameProcess game(dir, 3, {"--scene", "Play", "--level", "8", "--clock", "2026-06-10T10:00:00"});
+    game.Send("until gameState == \"PLAYING\" 10");
+    json s = game.State();
+    ASSERT_EQ(s["coins"], 100);
+    ASSERT_EQ(s["boosters"]["SHUFFLE"], 4);
+    for (int i = 0; i < 4; ++i) {
+        game.Send("tap btnShuffle");
+        game.Send("wait 0.6");
+    }
+    s = game.State();
+    EXPECT_EQ(s["boosters"]["SHUFFLE"], 0);
+    EXPECT_TRUE(s["popups"].empty());
+    // At zero with 100 coins the buy popup opens; its buy button pops in at 0.4 s.
+    game.Send("tap btnShuffle");
+    game.Send("until popups contains \"BuyItemPopup\" 1");
+    s = game.State();
+    EXPECT_EQ(s["gameState"], "SHOP");
+    game.Send("wait 1.3");
+    game.Send("tap BuyItemPopup/popup/btnWatchAds");
+    game.Send("wait 0.5");
+    s = game.State();
+    EXPECT_EQ(s["coins"], 0);
+    EXPECT_EQ(s["boosters"]["SHUFFLE"], 1);
+    EXPECT_TRUE(Contains(s["toasts"], "Buy Success!"));
+    // Again without the coins: the shop opens and nothing is taken.
+    game.Send("tap BuyItemPopup/popup/btnWatchAds");
+    game.Send("wait 1.2");  // the shop takes taps once its panel has shown
+    s = game.State();
+    EXPECT_EQ(s["coins"], 0);
+    EXPECT_EQ(s["boosters"]["SHUFFLE"], 1);
+    EXPECT_TRUE(Contains(s["toasts"], "Not enough Coin!"));
+    EXPECT_EQ(s["popups"], json::array({"BuyItemPopup", "ShopPopup2"}));
+    game.Send("tap ShopPopup2/btnClose");
+    game.Send("until popups.length == 1 2");
+    EXPECT_EQ(game.State()["gameState"], "SHOP") << "the buy popup is still open";
+    game.Send("tap BuyItemPopup/popup/btnClose");
+    game.Send("until popups.length == 0 2");
+    s = game.State();
+    EXPECT_TRUE(s["popups"].empty());
+    EXPECT_EQ(s["gameState"], "PLAYING");
+    // The bought booster works.
+    game.Send("tap btnShuffle");
+    game.Send("wait 0.6");
+    s = game.State();
+    EXPECT_EQ(s["boosters"]["SHUFFLE"], 0);
+    EXPECT_TRUE(s["popups"].empty());
+}
+
+TEST_F(EconomyE2E, TheWheelSpunForCoinsPaysItsRewardOnCollect) {
+    GameProcess game(dir, 5, {"--scene", "Play", "--level", "8", "--clock", "2026-06-10T10:00:00"});
+    game.Send("until gameState == \"PLAYING\" 10");
+    game.Send("tap btnWatchVideo");
+    game.Send("until popups contains \"SpinPopup\" 1");
+    game.Send("wait 2.2");
+    // The free spin wants a video; none is available.
+    game.Send("tap SpinPopup/popup/btnWatchAds");
+    game.Send("wait 0.4");
+    json s = game.State();
+    EXPECT_TRUE(Contains(s["toasts"], "No Video Available!"));
+    // 100 coins are not enough for a paid spin: the shop opens; its daily gift makes 150.
+    game.Send("tap SpinPopup/popup/btnCoin");
+    game.Send("wait 0.8");
+    s = game.State();
+    EXPECT_TRUE(Contains(s["toasts"], "Not enough Coin!"));
+    ASSERT_EQ(s["popups"], json::array({"SpinPopup", "ShopPopup2"}));
+    EXPECT_EQ(s["coins"], 100);
+    game.Send("tap ShopOffer0/freeCoinGroup/btnBuy");
+    game.Send("wait 0.4");
+    game.Send("tap ShopOffer0/freeCoinGroup/btnBuy");  // once a day
+    game.Send("wait 0.4");
+    EXPECT_EQ(game.State()["coins"], 150);
+    game.Send("tap ShopPopup2/btnClose");
+    game.Send("until popups.length == 1 2");
+    // The paid spin: 150 coins, 5 s of turning, then the reward popup over the wheel.
+    s = game.State();
+    const json before = s["boosters"];
+    game.Send("tap SpinPopup/popup/btnCoin");
+    game.Send("wait 0.5");
+    s = game.State();
+    EXPECT_EQ(s["coins"], 0);
+    EXPECT_EQ(s["popups"], json::array({"SpinPopup"}));
+    game.Send("until popups contains \"RewardPopup\" 6");
+    s = game.State();
+    int ticks = 0;
+    for (const json& snd : s["sounds"]) ticks += snd == "spin";
+    EXPECT_GE(ticks, 25) << "a tick for each sector of four turns and more";
+    game.Send("wait 1.1");
+    game.Send("tap RewardPopup/popup/btnClose");
+    game.Send("until popups.length == 1 2");
+    s = game.State();
+    EXPECT_EQ(s["popups"], json::array({"SpinPopup"}));
+    EXPECT_EQ(s["gameState"], "SHOP") << "the wheel is still open";
+    // Exactly one reward was paid: coins, or one kind of booster.
+    int gained = 0;
+    if (s["coins"].get<int>() > 0) ++gained;
+    for (const char* b : {"UNDO", "SUGGEST", "SHUFFLE"})
+        if (s["boosters"][b].get<int>() != before[b].get<int>()) {
+            EXPECT_GT(s["boosters"][b].get<int>(), before[b].get<int>()) << b;
+            ++gained;
+        }
+    EXPECT_EQ(gained, 1);
+    game.Send("tap SpinPopup/popup/btnClose");
+    game.Send("until popups.length == 0 2");
+    s = game.State();
+    EXPECT_TRUE(s["popups"].empty());
+    EXPECT_EQ(s["gameState"], "PLAYING");
+}
+
+}  // namespace
+}  // namespace e2e
