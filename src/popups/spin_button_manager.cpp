@@ -13,6 +13,7 @@ void SpinButtonManager::Awake() {
 }
 
 void SpinButtonManager::Start() {
+    if (engine::Image* i = icon.Get()) iconRest_ = i->GetNode()->LocalPosition();
     if (CountDownTimeGroup* c = countDownTimeGroup.Get())
         c->InitCallBack([ref = engine::WeakRef<SpinButtonManager>(this)](COUNTDOWN_TIME_TYPE) {
             if (SpinButtonManager* self = ref.Get()) self->ShowSpinButton();
@@ -38,11 +39,7 @@ void SpinButtonManager::ShowSpinButton() {
         ShowSpinButtonAvaiable();
         return;
     }
-    sequence_SpinButton.Kill();
-    if (engine::Image* i = icon.Get()) {
-        engine::Node* n = i->GetNode();
-        n->SetLocalPosition({0, n->LocalPosition().y, 0});
-    }
+    StopAttention();
     if (countdown) {
         countdown->GetNode()->SetActive(true);
         countdown->InitCountDownTimeGroup(double(due - now));
@@ -50,13 +47,22 @@ void SpinButtonManager::ShowSpinButton() {
     }
 }
 
-void SpinButtonManager::ShowSpinButtonAvaiable() {
+void SpinButtonManager::StopAttention() {
     sequence_SpinButton.Kill();
+    // A punch stopped halfway leaves its offset: the icon goes back to rest.
+    if (engine::Image* i = icon.Get()) {
+        engine::Node* n = i->GetNode();
+        n->SetLocalPosition(iconRest_);
+        n->SetLocalScale({1, 1, 1});
+        n->SetLocalRotation(0);
+    }
+}
+
+void SpinButtonManager::ShowSpinButtonAvaiable() {
+    StopAttention();
     engine::Image* i = icon.Get();
     if (!i) return;
     engine::Node* n = i->GetNode();
-    n->SetLocalScale({1, 1, 1});
-    n->SetLocalRotation(0);
     auto seq = engine::Tweens().CreateSequence(n->AsTarget());
     seq.Insert(0, engine::DOPunchPosition(n, {5, 5, 0.1f}, engine::random::Range(1.0f, 2.0f), 5, 1)
                       .SetEase(engine::Ease::InBounce));

@@ -34,5 +34,7 @@ public:
     bool IsShowingAttention() const { return sequence_SpinButton.IsActive(); }
 
 private:
+    void StopAttention();
     engine::ConnectionId listener_ = 0;
+    engine::Vec3 iconRest_{0, 0, 0};
 };
