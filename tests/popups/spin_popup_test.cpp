@@ -143,6 +143,23 @@ TEST_F(SpinWheel, TheRewardWonIsUniformOverOpeningsWhateverTheWeights) {
     EXPECT_NEAR(stops[1], kOpenings * 0.70, 5 * 29);
 }
 
+TEST_F(SpinWheel, LeavingTheSceneMidSpinPaysNothingAndReachesNothingDestroyed) {
+    GamePlayManager& gpm = Playing();
+    gpm.Top().TouchWatchVideo();
+    Step(130);
+    Config::SetCoin(Config::SPIN_PRICE + 10);
+    Get<SpinPopup>().TouchSpinCoin();
+    Step(100);
+    const int undo = Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO);
+    auto& scenes = engine::App::Get().Scenes();
+    scenes.LoadScene("Empty");
+    scenes.EndOfFrame();
+    Step(400);
+    EXPECT_EQ(PopupHost::Current(), nullptr);
+    EXPECT_EQ(Config::currCoin, 10) << "charged once, nothing paid";
+    EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO), undo);
+}
+
 TEST_F(SpinWheel, NotEnoughCoinsOpensTheShopAndTakesNothing) {
     GamePlayManager& gpm = Playing();
     gpm.Top().TouchWatchVideo();
