@@ -200,6 +200,10 @@ TEST_F(GameScreen, ATapOnALockedBoosterShakesTheLock) {
 TEST_F(GameScreen, ABoosterAtZeroWithoutAPopupSaysItRanOut) {
     GamePlayManager& gpm = OpenLevel(8);
     StepUntilPlaying();
+    // A screen without the booster popups (their roots gone).
+    PopupHost::Current()->Get<BuyItemPopup>()->GetNode()->Destroy();
+    PopupHost::Current()->Get<FreeItemPopup>()->GetNode()->Destroy();
+    Step();
     std::vector<std::string> toasts;
     NotificationPopup::DrainRaisedTexts(toasts);
     toasts.clear();
@@ -229,12 +233,16 @@ TEST_F(GameScreen, ABoosterAtZeroWithoutAPopupSaysItRanOut) {
         EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
         EXPECT_EQ(Config::GetCount_ItemHelp(c.type), 0);
     }
-    // With a popup that opens, the popup is the answer and no toast comes.
-    gpm.popups.openFreeItem = [](ITEMHELP_TYPE) { return true; };
-    gpm.popups.openBuyItem = [](ITEMHELP_TYPE) { return true; };
-    gpm.Boosters().TouchShuffle();
+    // With its popups, the popup is the answer and no toast comes.
+    GamePlayManager& full = OpenLevel(8);
+    StepUntilPlaying();
+    Config::SetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, 0);
+    NotificationPopup::DrainRaisedTexts(toasts);
+    toasts.clear();
+    full.Boosters().TouchShuffle();
     NotificationPopup::DrainRaisedTexts(toasts);
     EXPECT_TRUE(toasts.empty());
+    EXPECT_FALSE(PopupHost::Current()->OnScreen().empty());
 }
 
 TEST_F(GameScreen, CountsShowNumbersOrTheAddMark) {
