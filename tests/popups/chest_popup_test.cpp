@@ -45,7 +45,9 @@ TEST(ChestRolls, RangesOfEveryRollAndWhichRewardsAreListed) {
             SHOPITEM previous = SHOPITEM::COIN;
             for (size_t j = 0; j < list.size(); ++j) {
                 const auto& d = list[j];
-                if (j > 0) EXPECT_GT(int(d.shopItemType), int(previous)) << "rolled in the order coin, undo, suggest, shuffle";
+                if (j > 0) {
+                    EXPECT_GT(int(d.shopItemType), int(previous)) << "rolled in the order coin, undo, suggest, shuffle";
+                }
                 previous = d.shopItemType;
                 EXPECT_EQ(d.price, 0);
                 auto& [lo, hi] = range.try_emplace(d.shopItemType, d.countItem, d.countItem).first->second;
