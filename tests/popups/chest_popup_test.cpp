@@ -4,6 +4,8 @@
 
 #include "engine/camera.h"
 #include "engine/canvas.h"
+#include "engine/renderer.h"
+#include "engine/window.h"
 #include "engine/random.h"
 #include "popups/economy_fixture.h"
 #include "popups/economy_popups.h"
@@ -19,6 +21,8 @@ protected:
         EconomyFixture::SetUp();
         auto& scenes = engine::App::Get().Scenes();
         scenes.Register("ChestTest", [](engine::Scene& scene) {
+            auto* cam = scene.CreateRoot("Main Camera")->AddComponent<engine::Camera>();
+            cam->background = engine::Color{0.36f, 0.45f, 0.85f, 1};
             engine::Node* canvas = scene.CreateRoot("Canvas");
             canvas->AddComponent<engine::Canvas>();
             canvas->AddComponent<FKCanvasScaler>();
@@ -129,6 +133,29 @@ TEST_F(StarChest, AChestThatIsNotFullDoesNotOpen) {
     EXPECT_FALSE(Chest().OpenChestPopup(true));
     EXPECT_FALSE(Chest().IsOnScreen());
     EXPECT_EQ(Config::GetChestCountStar(), 14);
+}
+
+// The chest opens on the menu, so its pictures for docs/popups.md are drawn here:
+//   TILETRIO_DOC_SHOTS=docs/popups build/default/tests/chest_popup_test --gtest_filter=*Pictures*
+TEST_F(StarChest, PicturesOfTheOpeningForTheDocs) {
+    const char* dir = std::getenv("TILETRIO_DOC_SHOTS");
+    if (!dir) GTEST_SKIP() << "set TILETRIO_DOC_SHOTS to a folder to draw the pictures";
+    auto made = engine::Window::Create(true);
+    ASSERT_TRUE(made.window) << made.error;
+    engine::Renderer renderer;
+    renderer.SetTarget(made.window->GetRenderer());
+    engine::random::Seed(4);
+    Config::SetChestCountStar(15);
+    ASSERT_TRUE(Chest().OpenChestPopup(true));
+    const std::pair<int, const char*> shots[] = {
+        {60, "chest_popup_shake.png"}, {192, "chest_popup_open.png"}, {400, "chest_popup.png"}};
+    int frame = 0;
+    for (auto [at, name] : shots) {
+        Step(at - frame);
+        frame = at;
+        renderer.Draw(engine::App::Get().Scenes());
+        EXPECT_TRUE(renderer.SavePng(std::string(dir) + "/" + name)) << name;
+    }
 }
 
 }  // namespace
