@@ -8,16 +8,16 @@
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
 #include "popups/free_item_popup.h"
-#include "popups/popup_parts.h"
+#include "popups/economy_parts.h"
 #include "screen/game_play_manager.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
 #include "ui/notification_popup.h"
 
-using popup_parts::HidePart;
-using popup_parts::NodeOf;
-using popup_parts::ShowPart;
+using economy_parts::HidePart;
+using economy_parts::NodeOf;
+using economy_parts::ShowPart;
 
 void BuyItemPopup::Bind(const Layout& layout) {
     btnClose = layout.Get<FKUIButton>("btnClose");
@@ -53,7 +53,7 @@ void BuyItemPopup::OpenBuyItemPopup(ITEMHELP_TYPE type) {
 }
 
 engine::Routine BuyItemPopup::ShowTimeline() {
-    const popup_parts::Timeline timeline;
+    const economy_parts::Timeline timeline;
     co_await timeline.At(0.01f);
     ShowPart(NodeOf(popup.Get()));
     co_await timeline.At(0.4f);

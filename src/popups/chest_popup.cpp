@@ -9,16 +9,16 @@
 #include "engine/node_tweens.h"
 #include "engine/particle_burst.h"
 #include "engine/random.h"
-#include "popups/popup_parts.h"
-#include "popups/reward_video.h"
+#include "popups/economy_parts.h"
+#include "popups/economy_video.h"
 #include "screen/game_play_manager.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
 
-using popup_parts::HidePart;
-using popup_parts::NodeOf;
-using popup_parts::ShowPart;
+using economy_parts::HidePart;
+using economy_parts::NodeOf;
+using economy_parts::ShowPart;
 
 namespace {
 constexpr std::string_view kTag = "ChestPopup";
@@ -101,7 +101,7 @@ bool ChestPopup::OpenChestPopup(bool isFullStar) {
     HidePart(NodeOf(btnWatchAds.Get()));
     HidePart(NodeOf(btnClose.Get()));
     if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(API::IsRewardVideoAvailable());
-    popup_parts::ClearChildren(contentReward.Get());
+    economy_parts::ClearChildren(contentReward.Get());
     for (engine::Node* n : {objLight.Get(), objChest.Get(), objChest2.Get()})
         if (n) {
             engine::DOKill(n);
@@ -110,14 +110,14 @@ bool ChestPopup::OpenChestPopup(bool isFullStar) {
         }
     if (engine::Node* c = objChest2.Get()) c->SetLocalPosition(kChestFrom);
     for (const ConfigItemShopData& d : listDatas) templates.Create(d, contentReward.Get());
-    popup_parts::LayoutRow(contentReward.Get(), 210.0f);
+    economy_parts::LayoutRow(contentReward.Get(), 210.0f);
     StopAllRoutines();
     StartRoutine(OpenTimeline());
     return true;
 }
 
 engine::Routine ChestPopup::OpenTimeline() {
-    const popup_parts::Timeline timeline;
+    const economy_parts::Timeline timeline;
     if (engine::Node* c = objChest2.Get()) {
         c->SetActive(true);
         c->SetLocalScale({0.35f, 0.35f, 1});
@@ -143,7 +143,7 @@ engine::Routine ChestPopup::OpenTimeline() {
     for (engine::Node* n : {objLight.Get(), objChest.Get()})
         if (n) engine::DOScale(n, 1.0f, 0.3f).SetEase(engine::Ease::OutBack);
     co_await timeline.At(3.1f);
-    lightTurn_ = popup_parts::StartLightTurn(objLight.Get());
+    lightTurn_ = economy_parts::StartLightTurn(objLight.Get());
     if (auto* fx = fx3.Get()) {
         fx->GetNode()->SetActive(true);
         fx->Play();

@@ -8,16 +8,16 @@
 #include "engine/log.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
-#include "popups/popup_parts.h"
-#include "popups/reward_video.h"
+#include "popups/economy_parts.h"
+#include "popups/economy_video.h"
 #include "screen/game_play_manager.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
 
-using popup_parts::HidePart;
-using popup_parts::NodeOf;
-using popup_parts::ShowPart;
+using economy_parts::HidePart;
+using economy_parts::NodeOf;
+using economy_parts::ShowPart;
 
 void ShowBoosterOffer(engine::Image* icon, engine::TextLabel* txtCount, const ConfigItemShopData& offer,
                       const std::string& spriteUndo, const std::string& spriteSuggest,
@@ -66,7 +66,7 @@ void FreeItemPopup::OpenFreeItemPopup(ITEMHELP_TYPE type) {
 }
 
 engine::Routine FreeItemPopup::ShowTimeline() {
-    const popup_parts::Timeline timeline;
+    const economy_parts::Timeline timeline;
     co_await timeline.At(0.01f);
     ShowPart(NodeOf(popup.Get()));
     co_await timeline.At(0.4f);

@@ -6,16 +6,16 @@
 #include "engine/log.h"
 #include "engine/node_tweens.h"
 #include "engine/text_label.h"
-#include "popups/popup_parts.h"
-#include "popups/reward_video.h"
+#include "popups/economy_parts.h"
+#include "popups/economy_video.h"
 #include "screen/game_play_manager.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
 
-using popup_parts::HidePart;
-using popup_parts::NodeOf;
-using popup_parts::ShowPart;
+using economy_parts::HidePart;
+using economy_parts::NodeOf;
+using economy_parts::ShowPart;
 
 namespace {
 SoundManager* Sounds() { return SoundManager::instance; }
@@ -50,26 +50,26 @@ void RewardPopup::InitViews() {
     SetLocked(false);
     HidePart(NodeOf(popup.Get()));
     HidePart(NodeOf(btnClose.Get()));
-    popup_parts::ClearChildren(contentReward.Get());
+    economy_parts::ClearChildren(contentReward.Get());
     if (engine::Node* light = objLight.Get()) {
         engine::DOKill(light);
         light->SetLocalScale({0, 0, 1});
     }
     for (const ConfigItemShopData& d : listDatas) templates.Create(d, contentReward.Get());
-    popup_parts::LayoutRow(contentReward.Get(), 230.0f);
+    economy_parts::LayoutRow(contentReward.Get(), 230.0f);
     StopAllRoutines();
     StartRoutine(ShowTimeline());
 }
 
 engine::Routine RewardPopup::ShowTimeline() {
-    const popup_parts::Timeline timeline;
+    const economy_parts::Timeline timeline;
     co_await timeline.At(0.1f);
     ShowPart(NodeOf(popup.Get()));
     co_await timeline.At(0.2f);
     if (engine::Node* light = objLight.Get())
         engine::DOScale(light, 1.0f, 0.3f).SetEase(engine::Ease::OutBack);
     co_await timeline.At(0.6f);
-    lightTurn_ = popup_parts::StartLightTurn(objLight.Get());
+    lightTurn_ = economy_parts::StartLightTurn(objLight.Get());
     if (engine::Node* content = contentReward.Get())
         for (const auto& c : content->Children()) {
             if (c->IsDestroyed()) continue;

@@ -12,8 +12,8 @@
 #include "engine/node_tweens.h"
 #include "engine/random.h"
 #include "engine/text_label.h"
-#include "popups/popup_parts.h"
-#include "popups/reward_video.h"
+#include "popups/economy_parts.h"
+#include "popups/economy_video.h"
 #include "screen/game_play_manager.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
@@ -21,9 +21,9 @@
 #include "ui/notification_popup.h"
 #include "util/random_extension.h"
 
-using popup_parts::HidePart;
-using popup_parts::NodeOf;
-using popup_parts::ShowPart;
+using economy_parts::HidePart;
+using economy_parts::NodeOf;
+using economy_parts::ShowPart;
 
 namespace {
 constexpr std::string_view kTag = "SpinPopup";
@@ -86,7 +86,7 @@ void SpinPopup::InitViews() {
 }
 
 void SpinPopup::InitListItems() {
-    for (const auto& slot : listItemsPos) popup_parts::ClearChildren(slot.Get());
+    for (const auto& slot : listItemsPos) economy_parts::ClearChildren(slot.Get());
     std::vector<ConfigItemShopData> work = listDatas;
     listSpinDatas.clear();
     for (size_t i = 0, n = work.size(); i < n; ++i) {
@@ -107,7 +107,7 @@ void SpinPopup::InitListItems() {
 }
 
 engine::Routine SpinPopup::RevealTimeline() {
-    const popup_parts::Timeline timeline;
+    const economy_parts::Timeline timeline;
     co_await timeline.At(0.1f);
     ShowPart(NodeOf(popup.Get()));
     for (size_t k = 0; k < listItemsPos.size(); ++k) {

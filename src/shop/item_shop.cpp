@@ -6,7 +6,7 @@
 #include "audio/sound_manager.h"
 #include "data/config.h"
 #include "engine/log.h"
-#include "popups/reward_video.h"
+#include "popups/economy_video.h"
 #include "screen/game_play_manager.h"
 #include "ui/notification_popup.h"
 #include "ui/popup.h"

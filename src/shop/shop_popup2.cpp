@@ -2,14 +2,14 @@
 
 #include "audio/sound_manager.h"
 #include "engine/log.h"
-#include "popups/popup_parts.h"
+#include "popups/economy_parts.h"
 #include "shop/item_shop.h"
 #include "ui/scroll_view.h"
 #include "ui/layout.h"
 
-using popup_parts::HidePart;
-using popup_parts::NodeOf;
-using popup_parts::ShowPart;
+using economy_parts::HidePart;
+using economy_parts::NodeOf;
+using economy_parts::ShowPart;
 
 namespace {
 
@@ -99,7 +99,7 @@ void ShopPopup2::OpenPopup() {
 engine::Routine ShopPopup2::ShowRoutine() {
     HidePart(NodeOf(popup.Get()));
     HidePart(NodeOf(btnClose.Get()));
-    const popup_parts::Timeline timeline;
+    const economy_parts::Timeline timeline;
     co_await timeline.At(0.1f);
     ShowPart(NodeOf(popup.Get()));
     co_await timeline.At(0.2f);

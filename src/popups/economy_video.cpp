@@ -1,4 +1,4 @@
-#include "popups/reward_video.h"
+#include "popups/economy_video.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Small helpers the economy popups share: showing and hiding a part with its view, laying out
+// Small helpers the economy popups (spin, reward, booster, chest, shop) share: showing and hiding a part with its view, laying out
 // a row of entries, the light rays' turn.
 #include <vector>
 
@@ -11,7 +11,7 @@
 class FKUIView;
 class FKUIButton;
 
-namespace popup_parts {
+namespace economy_parts {
 
 /// A popup's timeline of timed steps: `co_await timeline.At(0.4f)` waits until 0.4 s of game
 /// time after the timeline began, so every step lands on its own frame however the earlier
@@ -37,7 +37,7 @@ private:
 
 /// Activates the node and plays its view's show animation (just activates it without one).
 void ShowPart(engine::Node* node);
-/// Deactivates the node at once.
+/// Deactivates the node at once; its view counts as hidden, so the next show animates again.
 void HidePart(engine::Node* node);
 /// The node of a button or view (null safe).
 engine::Node* NodeOf(FKUIButton* button);
@@ -49,4 +49,4 @@ void ClearChildren(engine::Node* parent);
 /// Turns a node about the screen normal by -90 degrees a second without end.
 engine::TweenHandle StartLightTurn(engine::Node* light);
 
-}  // namespace popup_parts
+}  // namespace economy_parts

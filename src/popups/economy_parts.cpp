@@ -1,10 +1,10 @@
-#include "popups/popup_parts.h"
+#include "popups/economy_parts.h"
 
 #include "engine/node_tweens.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 
-namespace popup_parts {
+namespace economy_parts {
 
 void ShowPart(engine::Node* node) {
     if (!node) return;
@@ -13,7 +13,11 @@ void ShowPart(engine::Node* node) {
 }
 
 void HidePart(engine::Node* node) {
-    if (node) node->SetActive(false);
+    if (!node) return;
+    node->SetActive(false);
+    // A show or hide cut short leaves its view Showing or Hiding, which would swallow the next
+    // show: the part counts as hidden again.
+    if (auto* v = node->GetComponent<FKUIView>()) v->SetVisibility(ViewVisibility::NotVisible);
 }
 
 engine::Node* NodeOf(FKUIButton* button) { return button ? button->GetNode() : nullptr; }
@@ -48,4 +52,4 @@ engine::TweenHandle StartLightTurn(engine::Node* light) {
         .SetLoops(-1, engine::LoopType::Incremental);
 }
 
-}  // namespace popup_parts
+}  // namespace economy_parts
