@@ -397,6 +397,12 @@ class LevelRun:
                 game.send(f"tap {BUTTON[booster]}")
             elif r < 0.93:
                 game.send("tap btnPause")
+                game.wait(0.4)  # the pause acts once the button's press is over
+                if game.state().get("gameState") == "PAUSE":
+                    # the popup's blocker drops once its panel has shown
+                    game.wait(0.7)
+                    game.send("tap btnClose")
+                    game.wait(0.4)
             elif free:
                 # two taps in one frame on different tiles
                 a, b = rng.choice(free), rng.choice(free)

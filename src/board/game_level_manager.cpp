@@ -383,7 +383,16 @@ engine::Routine GameLevelManager::SetListItemSlot_ResetPosition_Now() {
 engine::Routine GameLevelManager::CheckGameOver_IEnumerator() {
     if (listItemSlots.size() == size_t(SLOT_COUNT)) host->PlaySound_NoMoreMove();
     co_await engine::WaitSeconds{1.0f};
+    // A tile still flying into the tray decides at its own landing, a second after it: an
+    // earlier landing's check must not end the level before the last tile is down.
+    if (IsTileFlyingToTray()) co_return;
     if (CheckGameOver()) SetGameOver();
+}
+
+bool GameLevelManager::IsTileFlyingToTray() const {
+    for (const ItemTileSlot* s : listItemSlots)
+        if (s->itemTile && s->itemTile->itemTileState == ITEMTILE_STATE::MOVE_TO_SLOT) return true;
+    return false;
 }
 
 bool GameLevelManager::CheckGameOver() const {

@@ -115,6 +115,8 @@ public:
     void ResetAllSlotPositions();
     engine::Routine CheckGameOver_IEnumerator();
     bool CheckGameOver() const;
+    /// True while a tile of the tray is still on its way there.
+    bool IsTileFlyingToTray() const;
     bool IsItemTileMoveToSlot() const;
     void SetGameOver();
     engine::Routine CheckGameWin();

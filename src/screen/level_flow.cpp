@@ -22,8 +22,18 @@
 #include "screen/top_bar.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
+#include "ui/popup_host.h"
+#include "popups/lose_popup2.h"
+#include "popups/win_popup2.h"
 
 namespace {
+
+// A popup of the screen's host, or null when the screen has none.
+template <class T>
+T* ScreenPopup() {
+    PopupHost* host = PopupHost::Current();
+    return host ? host->Get<T>() : nullptr;
+}
 
 constexpr const char* kTag = "GamePlayManager";
 
@@ -197,8 +207,7 @@ void LevelFlow::SetGameWin() {
         if (s >= 0 && size_t(s) < rewards.size()) coin = rewards[size_t(s)];
         else engine::log::Err(kTag, "level {} has no coin reward for {} stars", level, s);
     }
-    GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
-    if (screen.popups.openWin) screen.popups.openWin(level, s, coin);
+    if (WinPopup2* win = ScreenPopup<WinPopup2>()) win->ShowWinPopup(level, s, coin);
     else engine::log::Info(kTag, "win popup not built; level {} won with {} stars, {} coins", level, s, coin);
     Config::SetCurrLevel(level + 1);
     Config::currSelectLevel = Config::currLevel;
@@ -210,8 +219,7 @@ void LevelFlow::SetGameLose() {
     API::LogEvent("LogLevelLose", {{"level", std::to_string(level)}});
     SetFinishedGame();
     Config::gameState = GAME_STATE::LOSE;
-    GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
-    if (screen.popups.openLose) screen.popups.openLose(level, isRevive);
+    if (LosePopup2* lose = ScreenPopup<LosePopup2>()) lose->ShowLosePopup(level, isRevive);
     else engine::log::Info(kTag, "lose popup not built; level {} lost", level);
 }
 
@@ -223,8 +231,13 @@ void LevelFlow::SetRevive_Success() {
     GetNode()->GetComponent<BoosterBar>()->SetInteractable(true);
 }
 
-void LevelFlow::SetUnPause() { Config::gameState = GAME_STATE::PLAYING; }
-void LevelFlow::CloseShopSuccess() { Config::gameState = GAME_STATE::PLAYING; }
+// A tile still flying when a popup opened can land and end the level under it: the popup's
+// close then finds WIN or LOSE, which it must leave to the win or lose popup on top.
+void LevelFlow::SetUnPause() {
+    if (Config::gameState == GAME_STATE::PAUSE || Config::gameState == GAME_STATE::SHOP)
+        Config::gameState = GAME_STATE::PLAYING;
+}
+void LevelFlow::CloseShopSuccess() { SetUnPause(); }
 void LevelFlow::SetNextGame() { engine::App::Get().Scenes().LoadScene("Play"); }
 void LevelFlow::SetReplayGame() { engine::App::Get().Scenes().LoadScene("Play"); }
 
