@@ -313,6 +313,7 @@ std::vector<ItemTileSlot*> GameLevelManager::FindMatch3_ItemTile_Slots(const Ite
 }
 
 void GameLevelManager::SetMoveItemSlot_Finished(ItemTile* itemTile) {
+    ++landingCount_;
     std::vector<ItemTileSlot*> m = FindMatch3_ItemTile_Slots(itemTile);
     if (m.size() != size_t(MATCH_COUNT)) {
         if (listItemSlots.size() == 4 || listItemSlots.size() == 6) host->PlaySound_Voice(engine::random::Range(3, 6));
@@ -381,11 +382,13 @@ engine::Routine GameLevelManager::SetListItemSlot_ResetPosition_Now() {
 }
 
 engine::Routine GameLevelManager::CheckGameOver_IEnumerator() {
+    const uint64_t landing = landingCount_;
     if (listItemSlots.size() == size_t(SLOT_COUNT)) host->PlaySound_NoMoreMove();
     co_await engine::WaitSeconds{1.0f};
-    // A tile still flying into the tray decides at its own landing, a second after it: an
-    // earlier landing's check must not end the level before the last tile is down.
-    if (IsTileFlyingToTray()) co_return;
+    // Only the check of the last landing decides, a second after it: a tile still flying into
+    // the tray, or one that landed since, runs its own check, and the level must not end
+    // before the last tile is down.
+    if (landing != landingCount_ || IsTileFlyingToTray()) co_return;
     if (CheckGameOver()) SetGameOver();
 }
 
