@@ -8,6 +8,8 @@
 #include "../screen/play_fixture.h"
 #include "engine/audio.h"
 #include "popups/lose_popup2.h"
+#include "screen/level_flow.h"
+#include "screen/top_bar.h"
 #include "popups/pause_popup2.h"
 #include "popups/reward_video.h"
 #include "popups/win_popup2.h"

@@ -79,8 +79,8 @@ TEST_F(LosePopupTest, CoinReviveChargesOnceAndPlaysOn) {
     EXPECT_EQ(videoShows, 0);
     EXPECT_EQ(l.rewardAction, LosePopup2::REWARD_ACTION::REVIVE);
     EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
-    EXPECT_TRUE(gpm.isRevive);
-    EXPECT_TRUE(gpm.btnPause->Interactable());
+    EXPECT_TRUE(gpm.Flow().isRevive);
+    EXPECT_TRUE(gpm.Top().btnPause->Interactable());
     // The board gives the tray back and the popup goes once its panel has hidden.
     StepSeconds(0.5f);
     EXPECT_EQ(TrayCount(), 0);
@@ -142,7 +142,7 @@ TEST_F(LosePopupTest, VideoReviveStampsTheDayAndTheNextLossOffersItAgain) {
     EXPECT_EQ(Config::gameState, GAME_STATE::LOSE);
     AnswerVideo(true);
     EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
-    EXPECT_TRUE(gpm.isRevive);
+    EXPECT_TRUE(gpm.Flow().isRevive);
     EXPECT_EQ(Config::GetDaily_FreeRevive(), Config::GetCurrDayTime());
     EXPECT_EQ(CountEvents("AdsManager"), 1);
     EXPECT_EQ(EventValue("AdsManager", "Type"), "Reward");
@@ -208,8 +208,8 @@ TEST_F(LosePopupTest, DeclineLeadsToRestartWhichReplaysTheLevel) {
     ASSERT_TRUE(Tap(l, l.btnRestart));
     StepSeconds(0.5f);
     ASSERT_NE(GamePlayManager::instance, nullptr);
-    EXPECT_EQ(GamePlayManager::instance->level, 6);
-    EXPECT_FALSE(GamePlayManager::instance->isRevive);
+    EXPECT_EQ(GamePlayManager::instance->Level(), 6);
+    EXPECT_FALSE(GamePlayManager::instance->Flow().isRevive);
     EXPECT_TRUE(PopupsOnScreen().empty());
 }
 

@@ -17,7 +17,7 @@ class PausePopupTest : public EndFlowTest {
 protected:
     PausePopup2& OpenPause(GamePlayManager& gpm) {
         TakeSounds();
-        gpm.TouchPause();
+        gpm.Top().TouchPause();
         return Pause();
     }
     static std::string Picture(const engine::WeakRef<engine::Image>& img) {
@@ -115,7 +115,7 @@ TEST_F(PausePopupTest, RestartLoadsTheGameAtTheTap) {
     StepUntilOpen(p);
     ASSERT_TRUE(Tap(p, p.btnRestart));
     ASSERT_GT(StepUntil([] { return Config::gameState == GAME_STATE::START; }, 30), 0);
-    EXPECT_EQ(GamePlayManager::instance->level, 8);
+    EXPECT_EQ(GamePlayManager::instance->Level(), 8);
     EXPECT_TRUE(PopupsOnScreen().empty());
 }
 

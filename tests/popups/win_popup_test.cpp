@@ -288,7 +288,7 @@ TEST_F(WinPopupTest, NextLevelReloadsTheGameOnTheStoredLevel) {
     ASSERT_TRUE(Tap(w, w.btnNextLevel));
     StepSeconds(0.5f);
     ASSERT_NE(GamePlayManager::instance, nullptr);
-    EXPECT_EQ(GamePlayManager::instance->level, 5);
+    EXPECT_EQ(GamePlayManager::instance->Level(), 5);
     EXPECT_NE(Config::gameState, GAME_STATE::WIN);
     EXPECT_TRUE(PopupsOnScreen().empty());
 }
