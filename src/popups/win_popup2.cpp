@@ -171,9 +171,9 @@ void WinPopup2::PayReward(int coins) {
 }
 
 void WinPopup2::TouchClaim() {
+    if (claimed_) return;  // paid once; the popup has moved on
     SetLocked(true);
     StopSlider();
-    if (claimed_) return;
     PayReward(coinValue);
     StartRoutine(Claim_Finished());
 }
@@ -185,9 +185,9 @@ void WinPopup2::TouchClaimxReward_Start() {
 }
 
 void WinPopup2::TouchClaimxReward() {
+    if (claimed_) return;
     SetLocked(true);
     StopSlider();
-    if (claimed_) return;
     if (!reward_video::IsAvailable()) {
         SetLocked(false);
         NotificationPopup::AddNotification("No Video Available!");
