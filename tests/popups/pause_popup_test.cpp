@@ -181,5 +181,25 @@ TEST_F(PausePopupTest, AWinUnderThePausePopupStaysAWin) {
     EXPECT_TRUE(w.IsOnScreen());
 }
 
+// The seventh tile lands after pause was pressed and the level is lost under the pause popup.
+// A revive goes back to the pause: the star timer and the tiles wait until the pause closes.
+TEST_F(PausePopupTest, ARevivedLossUnderThePausePopupGoesBackToThePause) {
+    GamePlayManager& gpm = Play(8);
+    PausePopup2& p = OpenPause(gpm);
+    StepUntilOpen(p);
+    gpm.SetGameLose();  // as the board reports it
+    LosePopup2& l = Lose();
+    EXPECT_EQ(PopupsOnScreen(), (std::vector<std::string>{"PausePopup2", "LosePopup2"}));
+    Config::SetCoin(100);
+    ASSERT_GT(StepUntil([&] { return !l.IsLocked(); }, 60), 0);
+    ASSERT_TRUE(Tap(l, l.btnContinue_Coin));
+    ASSERT_GT(StepUntil([&] { return !l.IsOnScreen(); }, 90), 0);
+    EXPECT_EQ(Config::gameState, GAME_STATE::PAUSE);
+    EXPECT_TRUE(p.IsOnScreen());
+    EXPECT_FALSE(p.IsLocked());
+    ASSERT_TRUE(Tap(p, p.btnClose));
+    EXPECT_GT(StepUntil([] { return Config::gameState == GAME_STATE::PLAYING; }, 90), 0);
+}
+
 }  // namespace
 }  // namespace popups_test
