@@ -367,9 +367,19 @@ class LevelRun:
             if not popups or s.get("gameState") in ("WIN", "LOSE"):
                 return s
             game.wait(2.1)
+            s = game.state()  # a popup already closing is gone by now
+            popups = s.get("popups") or []
+            if not popups or s.get("gameState") in ("WIN", "LOSE"):
+                return s
             top = popups[-1]
-            # a popup's close button sits on its panel, the shop's beside it
-            game.send(f"tap {top}/btnClose" if top == "ShopPopup2" else f"tap {top}/popup/btnClose")
+            # the economy popups' close buttons sit on their panels, the shop's beside it; any
+            # other popup's is the first close button on screen
+            if top == "ShopPopup2":
+                game.send("tap ShopPopup2/btnClose")
+            elif top in ("SpinPopup", "RewardPopup", "FreeItemPopup", "BuyItemPopup"):
+                game.send(f"tap {top}/popup/btnClose")
+            else:
+                game.send("tap btnClose")
             game.wait(0.6)
             s = game.state()
             self.frames = s.get("frame", self.frames)
@@ -417,6 +427,12 @@ class LevelRun:
                 game.send(f"tap {BUTTON[booster]}")
             elif r < 0.93:
                 game.send("tap btnPause")
+                game.wait(0.4)  # the pause acts once the button's press is over
+                if game.state().get("gameState") == "PAUSE":
+                    # the popup's blocker drops once its panel has shown
+                    game.wait(0.7)
+                    game.send("tap btnClose")
+                    game.wait(0.4)
             elif free:
                 # two taps in one frame on different tiles
                 a, b = rng.choice(free), rng.choice(free)

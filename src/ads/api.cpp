@@ -50,6 +50,8 @@ void API::ShowRewardVideo(std::function<void(bool)> callback) {
     if (!IsRewardVideoAvailable()) Log("Ads", "ShowRewardVideo: no rewarded video available");
 }
 
+void API::ShowInterstitial() { Log("Ads", "ShowInterstitial: no interstitial available"); }
+
 void API::SetSimulatedFill(bool fill) { simulatedFill = fill; }
 bool API::SimulatedFill() { return simulatedFill; }
 void API::SetSimulatedRewardComplete(bool complete) { simulatedRewardComplete = complete; }

@@ -45,6 +45,11 @@ public:
     // When no video is available nothing happens and the callback is never called.
     static void ShowRewardVideo(std::function<void(bool)> callback);
 
+    // ---- Interstitials ----------------------------------------------------------------------
+    // Asks for an interstitial; the facade's pacing decides whether one is shown. No network is
+    // wired in yet: nothing is shown.
+    static void ShowInterstitial();
+
     // ---- Automation settings for the simulated networks ---------------------------------------
     // "ads fill" (true) / "ads none" (false): every format loaded, or nothing to show.
     static void SetSimulatedFill(bool fill);

@@ -313,6 +313,7 @@ std::vector<ItemTileSlot*> GameLevelManager::FindMatch3_ItemTile_Slots(const Ite
 }
 
 void GameLevelManager::SetMoveItemSlot_Finished(ItemTile* itemTile) {
+    ++landingCount_;
     std::vector<ItemTileSlot*> m = FindMatch3_ItemTile_Slots(itemTile);
     if (m.size() != size_t(MATCH_COUNT)) {
         if (listItemSlots.size() == 4 || listItemSlots.size() == 6) host->PlaySound_Voice(engine::random::Range(3, 6));
@@ -381,9 +382,20 @@ engine::Routine GameLevelManager::SetListItemSlot_ResetPosition_Now() {
 }
 
 engine::Routine GameLevelManager::CheckGameOver_IEnumerator() {
+    const uint64_t landing = landingCount_;
     if (listItemSlots.size() == size_t(SLOT_COUNT)) host->PlaySound_NoMoreMove();
     co_await engine::WaitSeconds{1.0f};
+    // Only the check of the last landing decides, a second after it: a tile still flying into
+    // the tray, or one that landed since, runs its own check, and the level must not end
+    // before the last tile is down.
+    if (landing != landingCount_ || IsTileFlyingToTray()) co_return;
     if (CheckGameOver()) SetGameOver();
+}
+
+bool GameLevelManager::IsTileFlyingToTray() const {
+    for (const ItemTileSlot* s : listItemSlots)
+        if (s->itemTile && s->itemTile->itemTileState == ITEMTILE_STATE::MOVE_TO_SLOT) return true;
+    return false;
 }
 
 bool GameLevelManager::CheckGameOver() const {

@@ -8,6 +8,7 @@
 // grids, deals and creates the tiles; 1.05 s + 0.04 s per floor later it tells the game screen to
 // start play. Everything the board asks of the game screen and the sound player goes through its
 // BoardHost (board_host.h).
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
@@ -115,6 +116,8 @@ public:
     void ResetAllSlotPositions();
     engine::Routine CheckGameOver_IEnumerator();
     bool CheckGameOver() const;
+    /// True while a tile of the tray is still on its way there.
+    bool IsTileFlyingToTray() const;
     bool IsItemTileMoveToSlot() const;
     void SetGameOver();
     engine::Routine CheckGameWin();
@@ -158,4 +161,5 @@ public:
 private:
     void PrepareSuggest(std::vector<ItemTile*>& out);
     void ReturnSlotTileToFloor(ItemTileSlot* slot, bool animate);
+    uint64_t landingCount_ = 0;  // tiles landed in the tray so far
 };

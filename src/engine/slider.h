@@ -13,6 +13,10 @@ public:
     /// The image whose fill amount shows the value (a horizontal fill unless set otherwise).
     void SetFillImage(Image* image);
     Image* FillImage() const { return fill_.Get(); }
+    /// A handle node that the value moves along a line of local positions: at `from` for 0,
+    /// at `to` for 1 (a pointer over a bar).
+    void SetHandle(Node* handle, Vec2 from, Vec2 to);
+    Node* Handle() const { return handle_.Get(); }
 
     /// The value in [0, 1].
     float Value() const { return value_; }
@@ -31,6 +35,8 @@ public:
 private:
     void Apply();
     WeakRef<Image> fill_;
+    WeakRef<Node> handle_;
+    Vec2 handleFrom_{}, handleTo_{};
     float value_ = 0;
 };
 

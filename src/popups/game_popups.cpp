@@ -1,7 +1,8 @@
 #include "popups/game_popups.h"
 
+#include "popups/end_flow_popups.h"
 #include "ui/popup_host.h"
 
 void AddGamePopups(PopupHost& host) {
-    (void)host;
+    AddEndFlowPopups(host);
 }

@@ -12,6 +12,7 @@
 #include "popups/reward_popup.h"
 #include "popups/spin_popup.h"
 #include "shop/shop_popup2.h"
+#include "popups/pause_popup2.h"
 #include "ui/popup_host.h"
 
 namespace {
@@ -86,12 +87,14 @@ void GamePlayManager::SetFreeItem_Success() {
 }
 
 void GamePlayManager::OpenPausePopup() {
-    if (!popups.openPause) {
+    PopupHost* host = PopupHost::Current();
+    PausePopup2* pause = host ? host->Get<PausePopup2>() : nullptr;
+    if (!pause) {
         engine::log::Info(kTag, "pause popup not built; play goes on");
         return;
     }
     Config::gameState = GAME_STATE::PAUSE;
-    if (!popups.openPause(Level())) Config::gameState = GAME_STATE::PLAYING;
+    pause->OpenPausePopup(Level());
 }
 
 void GamePlayManager::OpenShopPopup() {

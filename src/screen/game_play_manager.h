@@ -84,9 +84,6 @@ public:
     // built into the scene, and answers whether the popup opened. An empty opener (a popup not
     // built yet) opens nothing, and the screen then keeps the game playing.
     struct Popups {
-        std::function<bool(int level)> openPause;
-        std::function<bool(int level, int star, int coin)> openWin;
-        std::function<bool(int level, bool isRevive)> openLose;
         std::function<bool()> openRate;
         // Whether the named popup ("SpinPopup", "FreeItemPopup", "ShopPopup2") is on screen.
         // Empty: the screen's popup host, or an active object of that name in the game scene.

@@ -22,8 +22,19 @@
 #include "screen/top_bar.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
+#include "ui/popup_host.h"
+#include "popups/lose_popup2.h"
+#include "popups/pause_popup2.h"
+#include "popups/win_popup2.h"
 
 namespace {
+
+// A popup of the screen's host, or null when the screen has none.
+template <class T>
+T* ScreenPopup() {
+    PopupHost* host = PopupHost::Current();
+    return host ? host->Get<T>() : nullptr;
+}
 
 constexpr const char* kTag = "GamePlayManager";
 
@@ -192,8 +203,7 @@ void LevelFlow::SetGameWin() {
         if (s >= 0 && size_t(s) < rewards.size()) coin = rewards[size_t(s)];
         else engine::log::Err(kTag, "level {} has no coin reward for {} stars", level, s);
     }
-    GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
-    if (screen.popups.openWin) screen.popups.openWin(level, s, coin);
+    if (WinPopup2* win = ScreenPopup<WinPopup2>()) win->ShowWinPopup(level, s, coin);
     else engine::log::Info(kTag, "win popup not built; level {} won with {} stars, {} coins", level, s, coin);
     Config::SetCurrLevel(level + 1);
     Config::currSelectLevel = Config::currLevel;
@@ -205,19 +215,24 @@ void LevelFlow::SetGameLose() {
     API::LogEvent("LogLevelLose", {{"level", std::to_string(level)}});
     SetFinishedGame();
     Config::gameState = GAME_STATE::LOSE;
-    GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
-    if (screen.popups.openLose) screen.popups.openLose(level, isRevive);
+    if (LosePopup2* lose = ScreenPopup<LosePopup2>()) lose->ShowLosePopup(level, isRevive);
     else engine::log::Info(kTag, "lose popup not built; level {} lost", level);
 }
 
 void LevelFlow::SetRevive_Success() {
     isRevive = true;
     if (StarGroup* stars = GetNode()->GetComponent<TopBar>()->starGroup) stars->Revive_InitStarGroup();
-    Config::gameState = GAME_STATE::PLAYING;
+    // A loss that came under the pause popup (a tile landed after the pause) goes back to the
+    // pause it interrupted: play resumes when that popup closes, not behind it.
+    const PausePopup2* pause = ScreenPopup<PausePopup2>();
+    Config::gameState = pause && pause->IsOnScreen() ? GAME_STATE::PAUSE : GAME_STATE::PLAYING;
     GetNode()->GetComponent<TopBar>()->SetInteractable(true);
     GetNode()->GetComponent<BoosterBar>()->SetInteractable(true);
 }
 
+// A tile still flying when a popup opened can land and end the level under it: the popup's
+// close then finds WIN or LOSE, which it leaves to the win or lose popup on top. Play resumes
+// only once the last popup over the level has closed.
 void LevelFlow::SetUnPause() { GamePlayManager::ResumeFromPopup(); }
 void LevelFlow::CloseShopSuccess() { GamePlayManager::ResumeFromPopup(); }
 void LevelFlow::SetNextGame() { engine::App::Get().Scenes().LoadScene("Play"); }

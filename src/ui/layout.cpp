@@ -16,6 +16,7 @@
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
+#include "engine/slider.h"
 #include "engine/sprite_renderer.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
@@ -340,6 +341,34 @@ private:
         if (Read(j, "blockAll", path, flag)) b->BlockAllButtonClicks = flag;
     }
 
+    // A slider shows its value through a fill image and/or a handle moved between two local
+    // positions; both are named children (or deeper descendants) of the slider's node.
+    void BuildSlider(engine::Node* n, const json& j, const std::string& path) {
+        if (!j.is_object()) {
+            Problem(path, "'slider' must be an object");
+            return;
+        }
+        CheckFields(j, {"fill", "handle", "from", "to", "value"}, path, " in 'slider'");
+        auto* slider = n->AddComponent<engine::Slider>();
+        std::string part;
+        if (Read(j, "fill", path, part)) {
+            engine::Node* f = n->Find(part);
+            engine::Image* img = f ? f->GetComponent<engine::Image>() : nullptr;
+            if (img) slider->SetFillImage(img);
+            else Problem(path, fmt::format("slider fill '{}' is not an image below the slider", part));
+        }
+        if (Read(j, "handle", path, part)) {
+            engine::Node* h = n->Find(part);
+            engine::Vec2 from{}, to{};
+            const bool ends = ReadVec2(j, "from", path, from) && ReadVec2(j, "to", path, to);
+            if (!h) Problem(path, fmt::format("slider handle '{}' is not below the slider", part));
+            else if (!ends) Problem(path, "a slider handle needs 'from' and 'to'");
+            else slider->SetHandle(h, from, to);
+        }
+        float value = 0;
+        if (Read(j, "value", path, value)) slider->SetValueWithoutNotify(value);
+    }
+
     void BuildComponents(engine::Node* n, const json& j, const std::string& path) {
         if (!j.is_array()) {
             Problem(path, "'components' must be an array of names");
@@ -372,7 +401,7 @@ private:
         if (!siblingNames.insert(name).second) Problem(path, "duplicate name among its siblings");
         CheckFields(j,
                     {"name", "about", "pos", "size", "anchor", "pivot", "scale", "rotation", "active", "image", "text",
-                     "canvas", "camera", "sprite", "view", "button", "touch", "blocker", "components", "children"},
+                     "canvas", "camera", "sprite", "view", "button", "slider", "touch", "blocker", "components", "children"},
                     path, "");
 
         engine::Node* n = NewNode(parent, name);
@@ -407,6 +436,7 @@ private:
             }
         }
         // Views and buttons record their start values: they come once the subtree is complete.
+        if (auto it = j.find("slider"); it != j.end()) BuildSlider(n, *it, path);
         if (auto it = j.find("view"); it != j.end()) BuildView(n, *it, path);
         if (auto it = j.find("button"); it != j.end()) BuildButton(n, *it, path);
         bool active = true;

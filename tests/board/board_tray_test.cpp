@@ -296,6 +296,41 @@ TEST_F(Tray, ASeventhTileWithoutATripleLosesOneSecondLater) {
     EXPECT_NEAR(double(host.FrameOf("SetGameLose") - landing), 60, 1);
 }
 
+// The seventh tile is tapped just before the sixth landing's loss check comes due: that check
+// finds a full tray with the seventh still flying and leaves the decision to its landing, so
+// the loss comes a second after the last tile is down, never while it flies.
+TEST_F(Tray, ALossCheckWithATileStillFlyingWaitsForItsLanding) {
+    for (float gap : {0.7f, 0.8f, 0.9f, 0.95f}) {
+        SCOPED_TRACE(gap);
+        BuildAndPlay(MakeAsset({{{0, 0}, Row(21)}}));
+        const auto tiles = Tiles();
+        for (size_t i = 0; i < 21; ++i) SetKind(tiles[i], ITEM_TYPE(1 + i % 7));
+        for (int i = 0; i < 5; ++i) {
+            TakeAndLand(tiles[size_t(i)]);
+            StepSeconds(1.0f);
+        }
+        host.calls.clear();
+        Take(tiles[5]);
+        StepSeconds(0.3f);
+        const int64_t sixth = host.FrameOf("blockMoveFinish");
+        ASSERT_GE(sixth, 0);
+        StepSeconds(gap - 0.3f);
+        host.calls.clear();
+        Take(tiles[6]);
+        StepSeconds(0.5f);
+        const int64_t seventh = host.FrameOf("blockMoveFinish");
+        ASSERT_GE(seventh, 0);
+        EXPECT_EQ(host.Count("SetGameLose"), 0) << "lost before the last tile landed";
+        StepSeconds(1.0f);
+        ASSERT_EQ(host.Count("SetGameLose"), 1);
+        EXPECT_NEAR(double(host.FrameOf("SetGameLose") - seventh), 60, 1);
+        board->GetNode()->Destroy();
+        Step();
+        host.calls.clear();
+        Config::gameState = GAME_STATE::START;
+    }
+}
+
 TEST_F(Tray, ASeventhTileThatCompletesATripleDoesNotLose) {
     BuildAndPlay(MakeAsset({{{0, 0}, Row(9)}}));
     const auto tiles = Tiles();

@@ -218,10 +218,17 @@ TEST_F(PlayE2E, BoostersWorkOnTheBoardThroughTheirButtons) {
     s = game.State();
     EXPECT_EQ(s["boosters"]["SHUFFLE"], 3);
     EXPECT_EQ(s["gameState"], "PLAYING");
-    // Pause has no popup yet: the game keeps playing.
+    // Pause opens its popup; its close button plays on once the panel has hidden.
     game.Send("tap btnPause");
-    game.Send("wait 0.5");
-    EXPECT_EQ(game.State()["gameState"], "PLAYING");
+    game.Send("wait 1");  // the popup's blocker drops once its panel has shown
+    s = game.State();
+    EXPECT_EQ(s["gameState"], "PAUSE");
+    EXPECT_EQ(s["popups"], json::array({"PausePopup2"}));
+    game.Send("tap btnClose");
+    game.Send("wait 0.6");
+    s = game.State();
+    EXPECT_EQ(s["gameState"], "PLAYING");
+    EXPECT_EQ(s["popups"], json::array());
 }
 
 // Whether the object tree holds an active object of that name under active parents.

@@ -19,6 +19,10 @@
 #include "engine/sorting_layers.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
+#include "popups/lose_popup2.h"
+#include "popups/pause_popup2.h"
+#include "popups/win_popup2.h"
+#include "ui/popup_host.h"
 #include "play_fixture.h"
 #include "rules/level_asset.h"
 #include "screen/booster_bar.h"
@@ -312,17 +316,21 @@ TEST_F(GameScreen, ABoosterAtZeroOpensTheFreeOrTheBuyPopup) {
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE), 0);
 }
 
-TEST_F(GameScreen, PauseWithoutItsPopupKeepsPlaying) {
+TEST_F(GameScreen, PauseOpensThePausePopupAndItsCloseResumes) {
     GamePlayManager& gpm = OpenLevel(8);
     StepUntilPlaying();
+    PausePopup2* pause = PopupHost::Current()->Get<PausePopup2>();
+    ASSERT_NE(pause, nullptr);
+    EXPECT_FALSE(pause->IsOnScreen());
     gpm.Top().TouchPause();
-    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
-    int opened = 0;
-    gpm.popups.openPause = [&](int level) { opened = level; return true; };
-    gpm.Top().TouchPause();
-    EXPECT_EQ(opened, 8);
+    EXPECT_TRUE(pause->IsOnScreen());
+    EXPECT_EQ(pause->level, 8);
     EXPECT_EQ(Config::gameState, GAME_STATE::PAUSE);
     gpm.SetUnPause();
+    EXPECT_EQ(Config::gameState, GAME_STATE::PAUSE) << "the pause popup is still on screen";
+    Step(80);
+    pause->TouchClose();
+    ASSERT_GT(StepUntil([&] { return !pause->IsOnScreen(); }, 60), 0);
     EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
 }
 
@@ -486,20 +494,17 @@ TEST_F(GameScreen, WinRaisesTheStoredLevelOnce) {
     Config::LoadPlayerData();
     GamePlayManager& gpm = OpenPlay();
     StepUntilPlaying();
-    int star = -1, coin = -1;
-    gpm.popups.openWin = [&](int level, int s, int c) {
-        EXPECT_EQ(level, 7);
-        star = s;
-        coin = c;
-        return true;
-    };
     gpm.SetGameWin();
     gpm.SetGameWin();  // a repeated report opens nothing more
     EXPECT_EQ(Config::gameState, GAME_STATE::WIN);
     EXPECT_EQ(CountEvents("LogLevelWin"), 1);
     EXPECT_EQ(EventValue("LogLevelWin", "level"), "7");
-    EXPECT_EQ(star, 3);
-    EXPECT_EQ(coin, GameLevelManager::instance->configLevelGame.listRewards_CoinValue[3]);
+    WinPopup2* win = PopupHost::Current()->Get<WinPopup2>();
+    ASSERT_NE(win, nullptr);
+    EXPECT_TRUE(win->IsOnScreen());
+    EXPECT_EQ(win->level, 7);
+    EXPECT_EQ(win->countStar, 3);
+    EXPECT_EQ(Config::GetChestCountStar(), 3);  // recorded once
     EXPECT_EQ(engine::Prefs().GetInt(Config::CURR_LEVEL, 0), 8);
     EXPECT_EQ(Config::currSelectLevel, 8);
     EXPECT_FALSE(gpm.Top().btnPause->Interactable());
@@ -541,14 +546,13 @@ TEST_F(GameScreen, RatePromptHalfASecondAfterWinningEveryFifthLevelFromTwenty) {
 TEST_F(GameScreen, LossIsReportedOnceAndARevivePlaysOn) {
     GamePlayManager& gpm = OpenLevel(2);
     StepUntilPlaying();
-    bool offeredRevive = false;
-    gpm.popups.openLose = [&](int level, bool isRevive) {
-        EXPECT_EQ(level, 2);
-        offeredRevive = !isRevive;
-        return true;
-    };
+    LosePopup2* lose = PopupHost::Current()->Get<LosePopup2>();
+    ASSERT_NE(lose, nullptr);
     gpm.SetGameLose();
     gpm.SetGameLose();
+    EXPECT_TRUE(lose->IsOnScreen());
+    EXPECT_EQ(lose->level, 2);
+    bool offeredRevive = !lose->isRevive;
     EXPECT_EQ(CountEvents("LogLevelLose"), 1);
     EXPECT_EQ(EventValue("LogLevelLose", "level"), "2");
     EXPECT_EQ(Config::gameState, GAME_STATE::LOSE);
@@ -560,7 +564,7 @@ TEST_F(GameScreen, LossIsReportedOnceAndARevivePlaysOn) {
     EXPECT_FALSE(gpm.Boosters().btnSuggest->Interactable());  // still locked on level 2
     EXPECT_FALSE(gpm.Boosters().btnShuffle->Interactable());
     gpm.SetGameLose();
-    EXPECT_FALSE(offeredRevive);  // the second loss offers no revive
+    EXPECT_TRUE(lose->isRevive);  // the second loss offers no revive
 }
 
 // A booster tapped just before the level ends: its press animation is still running when the

@@ -4,6 +4,7 @@
 
 #include "engine/canvas.h"
 #include "engine/resources.h"
+#include "engine/slider.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
 #include "ui/fk_ui_button.h"
@@ -60,6 +61,28 @@ TEST_F(LayoutTest, BuildsNodesWithTheirPartsAndFindsThemByNameOrPath) {
     EXPECT_EQ(cap.Count("Layout"), 0);
 }
 
+// A slider shows its value by a fill and by a handle moved between two local positions.
+TEST_F(LayoutTest, ASliderMovesItsHandleAndFillsItsBar) {
+    LogCapture cap;
+    Layout l = FromText(R"({"roots": [{"name": "bar", "size": [800, 100],
+        "slider": {"fill": "fill", "handle": "knob", "from": [-400, 60], "to": [400, 60], "value": 0.25},
+        "children": [
+          {"name": "fill", "size": [800, 100], "image": {"picture": "UI/Common/white_pixel"}},
+          {"name": "knob", "size": [40, 40]}
+        ]}]})");
+    EXPECT_TRUE(l.Problems().empty()) << l.Problems().front();
+    auto* slider = l.Get<engine::Slider>("bar");
+    EXPECT_FLOAT_EQ(slider->Value(), 0.25f);
+    EXPECT_FLOAT_EQ(l.Find("fill")->GetComponent<engine::Image>()->FillAmount(), 0.25f);
+    EXPECT_FLOAT_EQ(l.Find("knob")->LocalPosition().x, -200);
+    EXPECT_FLOAT_EQ(l.Find("knob")->LocalPosition().y, 60);
+    slider->SetValue(1);
+    EXPECT_FLOAT_EQ(l.Find("knob")->LocalPosition().x, 400);
+    slider->SetValue(-3);  // clamped
+    EXPECT_FLOAT_EQ(l.Find("knob")->LocalPosition().x, -400);
+    EXPECT_EQ(cap.Count("Layout"), 0);
+}
+
 TEST_F(LayoutTest, DamageIsLoggedWithFileAndNodeAndStillBuilds) {
     struct Case {
         const char* name;
@@ -78,6 +101,10 @@ TEST_F(LayoutTest, DamageIsLoggedWithFileAndNodeAndStillBuilds) {
         {"NoName", R"({"roots": [{"pos": [1, 2]}]})", "a node has no name"},
         {"UnknownComponent", R"({"roots": [{"name": "a", "components": ["Spinner"]}]})",
          "node 'a': unknown component \"Spinner\""},
+        {"SliderHandleMissing", R"({"roots": [{"name": "a", "slider": {"handle": "knob", "from": [0, 0], "to": [1, 0]}}]})",
+         "node 'a': slider handle 'knob' is not below the slider"},
+        {"SliderHandleWithoutEnds", R"({"roots": [{"name": "a", "slider": {"handle": "k"}, "children": [{"name": "k"}]}]})",
+         "node 'a': a slider handle needs 'from' and 'to'"},
         {"NoRoots", R"({"nodes": []})", "Layout/test: unknown field 'nodes'"},
         {"NotJson", R"({"roots": [)", "Layout/test: cannot be read"},
         {"TooDeep", nullptr, "nested deeper than"},

@@ -1,0 +1,165 @@
+#include "popups/lose_popup2.h"
+
+#include "ads/api.h"
+#include "audio/sound_manager.h"
+#include "board/game_level_manager.h"
+#include "data/config.h"
+#include "engine/log.h"
+#include "popups/popup_parts.h"
+#include "popups/reward_video.h"
+#include "popups/scene_exit.h"
+#include "screen/game_play_manager.h"
+#include "ui/fk_ui_button.h"
+#include "ui/fk_ui_view.h"
+#include "ui/layout.h"
+#include "ui/notification_popup.h"
+
+namespace {
+constexpr const char* kTag = "LosePopup2";
+}
+
+void LosePopup2::Awake() { instance = this; }
+
+void LosePopup2::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void LosePopup2::Bind(const Layout& layout) {
+    lockGroup = engine::WeakRef<engine::Node>(layout.Find("lockGroup"));
+    popupReward = engine::WeakRef<FKUIView>(layout.Get<FKUIView>("popupReward"));
+    txtCleanAllBoxs = engine::WeakRef<engine::Node>(layout.Find("txtCleanAllBoxs"));
+    btnContinue_Video = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnContinue_Video"));
+    btnContinue_Coin = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnContinue_Coin"));
+    btnNoThanks = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnNoThanks"));
+    popupAction = engine::WeakRef<FKUIView>(layout.Get<FKUIView>("popupAction"));
+    btnRestart = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnRestart"));
+    btnHome = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnHome"));
+
+    const engine::TargetRef me = AsTarget();
+    popup_parts::OnClick(btnContinue_Video, me, [this] { TouchContinue_Video(); });
+    popup_parts::OnClick(btnContinue_Coin, me, [this] { TouchContinue_Coin(); });
+    popup_parts::OnClick(btnNoThanks, me, [this] { TouchNoThank(); });
+    popup_parts::OnClick(btnRestart, me, [this] { TouchRestart(); });
+    popup_parts::OnClick(btnHome, me, [this] { TouchHome(); });
+    if (FKUIView* v = popupReward.Get())
+        v->HideBehavior.onCallback_Completed.AddListener(me, [this] { PopupReward_HideView_Finished(); });
+}
+
+void LosePopup2::ShowLosePopup(int _level, bool _isRevive) {
+    if (SoundManager::instance) SoundManager::instance->PlaySound_GameOver();
+    level = _level;
+    isRevive = _isRevive;
+    revived_ = false;
+    videoRequest_ = 0;
+    StopAllRoutines();
+    BeginOpen();
+    popup_parts::HideNow(popupReward);
+    popup_parts::HideNow(btnContinue_Video);
+    popup_parts::HideNow(btnContinue_Coin);
+    popup_parts::HideNow(btnNoThanks);
+    popup_parts::HideNow(popupAction);
+    popup_parts::HideNow(btnRestart);
+    popup_parts::HideNow(btnHome);
+    if (isRevive) StartRoutine(OpenPopup_Action());
+    else StartRoutine(ShowViews());
+}
+
+engine::Routine LosePopup2::ShowViews() {
+    co_await engine::WaitSeconds{0.1f};
+    popup_parts::Show(popupReward);
+    if (Config::CheckDaily_FreeRevive()) {
+        co_await engine::WaitSeconds{0.1f};
+        popup_parts::Show(btnContinue_Video);
+    }
+    co_await engine::WaitSeconds{0.1f};
+    popup_parts::Show(btnContinue_Coin);
+    SetLocked(false);
+    co_await engine::WaitSeconds{2.5f};
+    popup_parts::Show(btnNoThanks);
+}
+
+void LosePopup2::Revive() {
+    revived_ = true;
+    rewardAction = REWARD_ACTION::REVIVE;
+    if (FKUIView* v = popupReward.Get()) v->HideView();
+    if (GameLevelManager::instance) GameLevelManager::instance->Revive();
+    if (GamePlayManager::instance) GamePlayManager::instance->SetRevive_Success();
+}
+
+void LosePopup2::TouchContinue_Video() {
+    if (revived_) return;
+    SetLocked(true);
+    if (!reward_video::IsAvailable()) {
+        SetLocked(false);
+        NotificationPopup::AddNotification("No Video Available!");
+        return;
+    }
+    const int request = ++videoRequest_;
+    const engine::WeakRef<LosePopup2> self(this);
+    reward_video::Show([self, request](bool success) {
+        // Only the awaited answer, while this popup still offers the revive, counts: a late,
+        // repeated or stale answer revives nothing.
+        LosePopup2* popup = self.Get();
+        if (!popup || !popup->IsOnScreen() || popup->videoRequest_ != request || popup->revived_) return;
+        popup->videoRequest_ = 0;
+        if (!success) {
+            popup->SetLocked(false);
+            NotificationPopup::AddNotification("Revive Fail!");
+            return;
+        }
+        engine::log::Info(kTag, "111111111111111111111111111");
+        popup->Revive();
+        Config::SetDaily_FreeRevive();
+        API::LogEvent("AdsManager", {{"Type", "Reward"}, {"Action", "DailyFreeRevive"}});
+    });
+}
+
+void LosePopup2::TouchContinue_Coin() {
+    if (revived_ || videoRequest_ != 0) return;
+    if (Config::currCoin < Config::PRICE_COIN_REVIVE) {
+        if (GamePlayManager::instance) GamePlayManager::instance->OpenShopPopup();
+        return;
+    }
+    // The blocker is up before the coins are taken: a second tap while the panel hides must
+    // neither charge again nor revive twice.
+    SetLocked(true);
+    Config::SetCoin(Config::currCoin - Config::PRICE_COIN_REVIVE);
+    Revive();
+}
+
+void LosePopup2::TouchNoThank() {
+    if (revived_) return;
+    SetLocked(true);
+    rewardAction = REWARD_ACTION::CLOSE;
+    if (FKUIView* v = popupReward.Get()) v->HideView();
+}
+
+void LosePopup2::PopupReward_HideView_Finished() {
+    engine::log::Info(kTag, "PopupReward_HideView_FinishedPopupReward_HideView_Finished");
+    if (rewardAction == REWARD_ACTION::CLOSE) StartRoutine(OpenPopup_Action());
+    else Deactivate();  // play has resumed already
+}
+
+engine::Routine LosePopup2::OpenPopup_Action() {
+    SetLocked(true);
+    popup_parts::Show(popupAction);
+    co_await engine::WaitSeconds{0.1f};
+    popup_parts::Show(btnRestart);
+    SetLocked(false);
+    co_await engine::WaitSeconds{2.0f};
+    popup_parts::Show(btnHome);
+}
+
+void LosePopup2::TouchRestart() {
+    SetLocked(true);
+    API::ShowInterstitial();
+    if (GamePlayManager::instance) GamePlayManager::instance->SetReplayGame();
+    else scene_exit::Load("Play");
+}
+
+void LosePopup2::TouchHome() {
+    if (!scene_exit::CanLoad("Menu")) return;
+    SetLocked(true);
+    API::ShowInterstitial();
+    scene_exit::Load("Menu");
+}

@@ -1,0 +1,128 @@
+#include "popups/pause_popup2.h"
+
+#include "ads/api.h"
+#include "audio/music_manager.h"
+#include "audio/sound_manager.h"
+#include "data/config.h"
+#include "engine/app_time.h"
+#include "engine/ui_image.h"
+#include "popups/popup_parts.h"
+#include "popups/scene_exit.h"
+#include "screen/game_play_manager.h"
+#include "ui/fk_ui_button.h"
+#include "ui/fk_ui_view.h"
+#include "ui/layout.h"
+
+void PausePopup2::Bind(const Layout& layout) {
+    lockGroup = engine::WeakRef<engine::Node>(layout.Find("lockGroup"));
+    popup = engine::WeakRef<FKUIView>(layout.Get<FKUIView>("popup"));
+    btnMusic = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnMusic"));
+    btnSound = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnSound"));
+    btnRate = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnRate"));
+    iconSound = engine::WeakRef<engine::Image>(layout.Get<engine::Image>("iconSound"));
+    iconMusic = engine::WeakRef<engine::Image>(layout.Get<engine::Image>("iconMusic"));
+    btnHome = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnHome"));
+    btnRestart = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnRestart"));
+    btnClose = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnClose"));
+
+    const engine::TargetRef me = AsTarget();
+    if (FKUIView* v = popup.Get()) {
+        v->ShowBehavior.onCallback_Completed.AddListener(me, [this] { ShowView_Finished(); });
+        v->HideBehavior.onCallback_Completed.AddListener(me, [this] { HideView_Finished(); });
+    }
+    popup_parts::OnClick(btnHome, me, [this] { TouchHome(); });
+    popup_parts::OnClick(btnRestart, me, [this] { TouchRestart(); });
+    popup_parts::OnClick(btnClose, me, [this] { TouchClose(); });
+    popup_parts::OnClick(btnSound, me, [this] { TouchSound(); });
+    popup_parts::OnClick(btnMusic, me, [this] { TouchMusic(); });
+    popup_parts::OnClick(btnRate, me, [this] { TouchRate(); });
+    ShowIconSound();
+    ShowIconMusic();
+}
+
+void PausePopup2::OpenPausePopup(int _level) {
+    level = _level;
+    stateClosePopup = STATE_CLOSEPOPUP::CONTINNUE;
+    StopAllRoutines();
+    BeginOpen();
+    if (SoundManager::instance) SoundManager::instance->PlaySound_Popup();
+    SetLocked(true);
+    ShowIconSound();
+    ShowIconMusic();
+    StartRoutine(OpenPopup_IEnumerator());
+}
+
+engine::Routine PausePopup2::OpenPopup_IEnumerator() {
+    popup_parts::HideNow(popup);
+    popup_parts::HideNow(btnClose);
+    co_await engine::WaitSeconds{0.1f};
+    popup_parts::Show(popup);
+    co_await engine::WaitSeconds{0.2f};
+    popup_parts::Show(btnClose);
+}
+
+void PausePopup2::ShowView_Finished() {
+    // A close tapped before the panel had shown keeps its blocker up.
+    if (stateClosePopup == STATE_CLOSEPOPUP::CONTINNUE && !(popup && popup->IsHiding())) SetLocked(false);
+}
+
+void PausePopup2::ShowIconSound() {
+    if (engine::Image* img = iconSound.Get()) img->SetTexture(Config::isSound ? soundOn : soundOff);
+}
+
+void PausePopup2::ShowIconMusic() {
+    if (engine::Image* img = iconMusic.Get()) img->SetTexture(Config::isMusic ? musicOn : musicOff);
+}
+
+void PausePopup2::TouchSound() {
+    Config::SetSound(!Config::isSound);
+    ShowIconSound();
+}
+
+void PausePopup2::TouchMusic() {
+    Config::SetMusic(!Config::isMusic);
+    if (MusicManager* music = MusicManager::instance) {
+        if (Config::isMusic) music->PlayMusicBG();
+        else music->StopMusicBG();
+    }
+    ShowIconMusic();
+}
+
+void PausePopup2::TouchRate() {
+    if (GamePlayManager::instance) GamePlayManager::instance->OpenRatePopup();
+}
+
+void PausePopup2::TouchClose() {
+    stateClosePopup = STATE_CLOSEPOPUP::CONTINNUE;
+    SetLocked(true);
+    if (FKUIView* v = popup.Get()) v->HideView();
+}
+
+void PausePopup2::TouchRestart() {
+    stateClosePopup = STATE_CLOSEPOPUP::RESTART;
+    SetLocked(true);
+    API::ShowInterstitial();
+    scene_exit::Load("Play");
+}
+
+void PausePopup2::TouchHome() {
+    if (!scene_exit::CanLoad("Menu")) return;
+    stateClosePopup = STATE_CLOSEPOPUP::HOME;
+    SetLocked(true);
+    API::ShowInterstitial();
+    scene_exit::Load("Menu");
+}
+
+void PausePopup2::HideView_Finished() {
+    // The popup leaves the screen first: play resumes only once no popup is left on it.
+    Deactivate();
+    engine::app_time::SetTimeScale(1.0f);
+    switch (stateClosePopup) {
+        case STATE_CLOSEPOPUP::HOME: scene_exit::Load("Menu"); break;
+        case STATE_CLOSEPOPUP::RESTART: scene_exit::Load("Play"); break;
+        case STATE_CLOSEPOPUP::CONTINNUE:
+            if (GamePlayManager::instance) GamePlayManager::instance->SetUnPause();
+            break;
+        case STATE_CLOSEPOPUP::LEVELSELECT: break;
+    }
+}

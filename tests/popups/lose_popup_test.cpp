@@ -1,0 +1,217 @@
+// The lose popup in a real game scene: the offer timeline with the decline button at 2.8 s,
+// the revive by coins (blocker first, charged once) and by video (stamped, logged), revive once
+// per attempt, failures and late answers, the action panel, restart.
+#include "ui/popup_host.h"
+#include "board/game_level_manager.h"
+#include "board/item_tile.h"
+#include "board/item_tile_slot.h"
+#include "data/config.h"
+#include "engine/pref_store.h"
+#include "end_flow_fixture.h"
+
+namespace popups_test {
+namespace {
+
+class LosePopupTest : public EndFlowTest {
+protected:
+    // Plays a level, takes a tile into the tray and lets the game screen report a loss.
+    GamePlayManager& PlayAndLose(int level) {
+        GamePlayManager& gpm = Play(level);
+        std::vector<ItemTile*> tiles;
+        GameLevelManager::instance->CollectBoardTiles(tiles);
+        for (ItemTile* t : tiles)
+            if (!t->IsCovered() && t->IsTouchable()) {
+                t->SetTouchItemTile();
+                break;
+            }
+        StepSeconds(0.5f);
+        TakeSounds();
+        gpm.SetGameLose();
+        return gpm;
+    }
+    static int TrayCount() {
+        int n = 0;
+        for (const ItemTileSlot* s : GameLevelManager::instance->listItemSlots) n += s->itemTile != nullptr;
+        return n;
+    }
+    void StepUntilOffering(LosePopup2& l) { ASSERT_GT(StepUntil([&] { return !l.IsLocked(); }, 60), 0); }
+};
+
+TEST_F(LosePopupTest, OffersComeOnTheTimelineAndTheDeclineAt2_8s) {
+    PlayAndLose(6);
+    LosePopup2& l = Lose();
+    EXPECT_EQ(Count(TakeSounds(), "game_over"), 1);
+    EXPECT_EQ(PopupsOnScreen(), std::vector<std::string>{"LosePopup2"});
+    EXPECT_TRUE(l.IsLocked());
+    int panelAt = -1, videoAt = -1, coinAt = -1, unlockAt = -1, declineAt = -1;
+    for (int f = 1; f <= 200; ++f) {
+        Step();
+        if (panelAt < 0 && Shown(l.popupReward)) panelAt = f;
+        if (videoAt < 0 && Shown(l.btnContinue_Video)) videoAt = f;
+        if (coinAt < 0 && Shown(l.btnContinue_Coin)) coinAt = f;
+        if (unlockAt < 0 && !l.IsLocked()) unlockAt = f;
+        if (declineAt < 0 && Shown(l.btnNoThanks)) declineAt = f;
+    }
+    EXPECT_EQ(panelAt, 6);
+    EXPECT_EQ(videoAt, 12);
+    EXPECT_EQ(coinAt, 18);
+    EXPECT_EQ(unlockAt, 18);
+    EXPECT_EQ(declineAt, 168);  // 2.8 s, 2.5 s after the coin button
+    EXPECT_FALSE(Shown(l.popupAction));
+}
+
+TEST_F(LosePopupTest, CoinReviveChargesOnceAndPlaysOn) {
+    GamePlayManager& gpm = PlayAndLose(6);
+    LosePopup2& l = Lose();
+    Config::SetCoin(100);
+    StepUntilOffering(l);
+    ASSERT_EQ(TrayCount(), 1);
+    ASSERT_TRUE(Tap(l, l.btnContinue_Coin));
+    ASSERT_GT(StepUntil([&] { return Config::currCoin != 100; }, 60), 0);
+    EXPECT_EQ(Config::currCoin, 0);
+    // The blocker is up before the panel has hidden: a second tap does not reach the button,
+    // and a repeated action charges nothing and revives nothing more.
+    EXPECT_TRUE(l.IsLocked());
+    EXPECT_FALSE(Tap(l, l.btnContinue_Coin));
+    Config::SetCoin(300);
+    l.TouchContinue_Coin();
+    l.TouchContinue_Video();
+    EXPECT_EQ(Config::currCoin, 300);
+    EXPECT_EQ(videoShows, 0);
+    EXPECT_EQ(l.rewardAction, LosePopup2::REWARD_ACTION::REVIVE);
+    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    EXPECT_TRUE(gpm.Flow().isRevive);
+    EXPECT_TRUE(gpm.Top().btnPause->Interactable());
+    // The board gives the tray back and the popup goes once its panel has hidden.
+    StepSeconds(0.5f);
+    EXPECT_EQ(TrayCount(), 0);
+    ASSERT_GT(StepUntil([&] { return !l.IsOnScreen(); }, 60), 0);
+    EXPECT_TRUE(PopupsOnScreen().empty());
+    EXPECT_FALSE(Shown(l.popupAction));
+}
+
+TEST_F(LosePopupTest, TooFewCoinsOpensTheShopAndChargesNothing) {
+    GamePlayManager& gpm = PlayAndLose(6);
+    LosePopup2& l = Lose();
+    (void)gpm;
+    Config::SetCoin(99);
+    StepUntilOffering(l);
+    ASSERT_TRUE(Tap(l, l.btnContinue_Coin));
+    StepSeconds(0.5f);
+    EXPECT_TRUE(PopupHost::Current()->IsOnScreen("ShopPopup2")) << "the coin shop opens over the lose popup";
+    EXPECT_EQ(Config::currCoin, 99);
+    EXPECT_EQ(Config::gameState, GAME_STATE::LOSE);
+    EXPECT_TRUE(Shown(l.popupReward));
+    EXPECT_TRUE(Shown(l.btnContinue_Coin));
+    EXPECT_FALSE(l.IsLocked());
+}
+
+TEST_F(LosePopupTest, ASecondLossInTheAttemptGoesStraightToRestartAndHome) {
+    GamePlayManager& gpm = PlayAndLose(6);
+    LosePopup2& l = Lose();
+    Config::SetCoin(100);
+    StepUntilOffering(l);
+    ASSERT_TRUE(Tap(l, l.btnContinue_Coin));
+    ASSERT_GT(StepUntil([&] { return !l.IsOnScreen(); }, 90), 0);
+    StepSeconds(0.5f);
+    TakeSounds();
+    gpm.SetGameLose();
+    EXPECT_EQ(Count(TakeSounds(), "game_over"), 1);
+    EXPECT_TRUE(l.isRevive);
+    EXPECT_TRUE(l.IsOnScreen());
+    EXPECT_TRUE(Shown(l.popupAction));  // at once
+    EXPECT_FALSE(Shown(l.popupReward));
+    EXPECT_TRUE(l.IsLocked());
+    EXPECT_EQ(FramesUntilShown(l.btnRestart), 6);
+    EXPECT_FALSE(l.IsLocked());
+    EXPECT_EQ(FramesUntilShown(l.btnHome), 120);
+    EXPECT_FALSE(Shown(l.btnContinue_Coin));
+    EXPECT_FALSE(Shown(l.btnContinue_Video));
+    EXPECT_EQ(Config::currCoin, 0);
+}
+
+TEST_F(LosePopupTest, VideoReviveStampsTheDayAndTheNextLossOffersItAgain) {
+    GamePlayManager& gpm = PlayAndLose(6);
+    LosePopup2& l = Lose();
+    Config::SetCoin(50);
+    StepUntilOffering(l);
+    ASSERT_TRUE(Tap(l, l.btnContinue_Video));
+    ASSERT_GT(StepUntil([&] { return videoShows == 1; }, 60), 0);
+    EXPECT_TRUE(l.IsLocked());
+    StepSeconds(2);
+    EXPECT_EQ(Config::gameState, GAME_STATE::LOSE);
+    AnswerVideo(true);
+    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    EXPECT_TRUE(gpm.Flow().isRevive);
+    EXPECT_EQ(Config::GetDaily_FreeRevive(), Config::GetCurrDayTime());
+    EXPECT_EQ(CountEvents("AdsManager"), 1);
+    EXPECT_EQ(EventValue("AdsManager", "Type"), "Reward");
+    EXPECT_EQ(EventValue("AdsManager", "Action"), "DailyFreeRevive");
+    EXPECT_EQ(Config::currCoin, 50);
+    // The same answer again revives nothing more.
+    lastAnswered(true);
+    EXPECT_EQ(CountEvents("AdsManager"), 1);
+    ASSERT_GT(StepUntil([&] { return !l.IsOnScreen(); }, 90), 0);
+    // The next level's first loss offers the video again.
+    PlayAndLose(7);
+    EXPECT_FALSE(Lose().isRevive);
+    EXPECT_EQ(FramesUntilShown(Lose().btnContinue_Video), 12);
+}
+
+TEST_F(LosePopupTest, AFailedOrMissingVideoKeepsTheOffers) {
+    PlayAndLose(6);
+    LosePopup2& l = Lose();
+    StepUntilOffering(l);
+    Toasts();
+    ASSERT_TRUE(Tap(l, l.btnContinue_Video));
+    ASSERT_GT(StepUntil([&] { return videoShows == 1; }, 60), 0);
+    AnswerVideo(false);
+    EXPECT_EQ(Toasts(), std::vector<std::string>{"Revive Fail!"});
+    EXPECT_FALSE(l.IsLocked());
+    EXPECT_EQ(Config::GetDaily_FreeRevive(), 0);
+    EXPECT_EQ(Config::gameState, GAME_STATE::LOSE);
+    videoAvailable = false;
+    StepSeconds(0.3f);
+    ASSERT_TRUE(Tap(l, l.btnContinue_Video));
+    StepSeconds(0.5f);
+    EXPECT_EQ(Toasts(), std::vector<std::string>{"No Video Available!"});
+    EXPECT_EQ(videoShows, 1);
+    EXPECT_FALSE(l.IsLocked());
+    EXPECT_TRUE(Shown(l.btnContinue_Coin));
+}
+
+TEST_F(LosePopupTest, AVideoAnswerAfterTheSceneWasLeftRevivesNothing) {
+    PlayAndLose(6);
+    LosePopup2& l = Lose();
+    StepUntilOffering(l);
+    ASSERT_TRUE(Tap(l, l.btnContinue_Video));
+    ASSERT_GT(StepUntil([&] { return videoShows == 1; }, 60), 0);
+    engine::App::Get().Scenes().LoadScene("Empty");
+    engine::App::Get().Scenes().EndOfFrame();
+    Step();
+    AnswerVideo(true);
+    EXPECT_EQ(Config::GetDaily_FreeRevive(), 0);
+    EXPECT_EQ(CountEvents("AdsManager"), 0);
+}
+
+TEST_F(LosePopupTest, DeclineLeadsToRestartWhichReplaysTheLevel) {
+    engine::Prefs().SetInt(Config::CURR_LEVEL, 6);
+    Config::LoadPlayerData();
+    PlayAndLose(6);
+    LosePopup2& l = Lose();
+    ASSERT_EQ(FramesUntilShown(l.btnNoThanks), 168);
+    ASSERT_TRUE(Tap(l, l.btnNoThanks));
+    ASSERT_GT(StepUntil([&] { return l.rewardAction == LosePopup2::REWARD_ACTION::CLOSE && l.IsLocked(); }, 60), 0);
+    ASSERT_GT(FramesUntilShown(l.popupAction), 0);
+    EXPECT_FALSE(Shown(l.popupReward));
+    ASSERT_EQ(FramesUntilShown(l.btnRestart), 6);
+    ASSERT_TRUE(Tap(l, l.btnRestart));
+    StepSeconds(0.5f);
+    ASSERT_NE(GamePlayManager::instance, nullptr);
+    EXPECT_EQ(GamePlayManager::instance->Level(), 6);
+    EXPECT_FALSE(GamePlayManager::instance->Flow().isRevive);
+    EXPECT_TRUE(PopupsOnScreen().empty());
+}
+
+}  // namespace
+}  // namespace popups_test
