@@ -11,6 +11,7 @@
 #include "engine/random.h"
 #include "popups/economy_parts.h"
 #include "popups/economy_video.h"
+#include "popups/reward_video.h"
 #include "screen/game_play_manager.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
@@ -100,7 +101,7 @@ bool ChestPopup::OpenChestPopup(bool isFullStar) {
     HidePart(NodeOf(popup.Get()));
     HidePart(NodeOf(btnWatchAds.Get()));
     HidePart(NodeOf(btnClose.Get()));
-    if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(API::IsRewardVideoAvailable());
+    if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(reward_video::IsAvailable());
     economy_parts::ClearChildren(contentReward.Get());
     for (engine::Node* n : {objLight.Get(), objChest.Get(), objChest2.Get()})
         if (n) {
@@ -161,7 +162,7 @@ engine::Routine ChestPopup::OpenTimeline() {
 void ChestPopup::TouchWatchAds() {
     if (!IsOnScreen() || collected_ || IsLocked()) return;
     SetLocked(true);
-    if (!API::IsRewardVideoAvailable()) {
+    if (!reward_video::IsAvailable()) {
         SetLocked(false);
         RequestRewardVideo(*this, nullptr);  // the toast
         return;

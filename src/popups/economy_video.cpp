@@ -2,21 +2,21 @@
 
 #include <memory>
 
-#include "ads/api.h"
 #include "engine/handle.h"
 #include "engine/log.h"
+#include "popups/reward_video.h"
 #include "ui/notification_popup.h"
 #include "ui/popup.h"
 
 bool RequestRewardVideo(Popup& popup, std::function<void(bool success)> onAnswer) {
-    if (!API::IsRewardVideoAvailable()) {
+    if (!reward_video::IsAvailable()) {
         NotificationPopup::AddNotification(kNoVideoAvailable);
         return false;
     }
     engine::WeakRef<Popup> ref(&popup);
     const int opening = popup.OpeningCount();
     auto answered = std::make_shared<bool>(false);
-    API::ShowRewardVideo([ref, opening, answered, onAnswer = std::move(onAnswer)](bool success) {
+    reward_video::Show([ref, opening, answered, onAnswer = std::move(onAnswer)](bool success) {
         if (*answered) {
             engine::log::Info("Ads", "a rewarded video answered twice; the second answer is ignored");
             return;

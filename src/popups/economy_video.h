@@ -1,5 +1,5 @@
 #pragma once
-// A rewarded video asked for by a popup, the one way every video offer of the game goes:
+// A rewarded video asked for by an economy popup, through the game's video door (reward_video):
 // when no video is loaded the toast "No Video Available!" and nothing else; otherwise the
 // answer is handed to the popup once, and only while the popup is still on screen in the same
 // opening. An answer that comes after the popup closed, after its scene was left, or a second

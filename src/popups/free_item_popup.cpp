@@ -10,6 +10,7 @@
 #include "engine/ui_image.h"
 #include "popups/economy_parts.h"
 #include "popups/economy_video.h"
+#include "popups/reward_video.h"
 #include "screen/game_play_manager.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
@@ -60,7 +61,7 @@ void FreeItemPopup::OpenFreeItemPopup(ITEMHELP_TYPE type) {
     HidePart(NodeOf(popup.Get()));
     HidePart(NodeOf(btnWatchAds.Get()));
     HidePart(NodeOf(btnClose.Get()));
-    if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(API::IsRewardVideoAvailable());
+    if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(reward_video::IsAvailable());
     StopAllRoutines();
     StartRoutine(ShowTimeline());
 }
@@ -77,7 +78,7 @@ engine::Routine FreeItemPopup::ShowTimeline() {
 
 void FreeItemPopup::TouchWatchAds() {
     if (!IsOnScreen() || isSuccess || IsLocked()) return;
-    if (!API::IsRewardVideoAvailable()) {
+    if (!reward_video::IsAvailable()) {
         RequestRewardVideo(*this, nullptr);  // the toast
         return;
     }

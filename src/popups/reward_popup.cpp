@@ -8,6 +8,7 @@
 #include "engine/text_label.h"
 #include "popups/economy_parts.h"
 #include "popups/economy_video.h"
+#include "popups/reward_video.h"
 #include "screen/game_play_manager.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
@@ -100,7 +101,7 @@ engine::Routine RewardPopup::CloseAfter(float seconds) {
 
 void RewardPopup::TouchWatchAds() {
     if (granted_ || !IsOnScreen()) return;
-    if (!API::IsRewardVideoAvailable()) {
+    if (!reward_video::IsAvailable()) {
         RequestRewardVideo(*this, nullptr);  // raises the toast
         return;
     }

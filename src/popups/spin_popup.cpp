@@ -14,6 +14,7 @@
 #include "engine/text_label.h"
 #include "popups/economy_parts.h"
 #include "popups/economy_video.h"
+#include "popups/reward_video.h"
 #include "screen/game_play_manager.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
@@ -125,7 +126,7 @@ engine::Routine SpinPopup::RevealTimeline() {
 
 void SpinPopup::TouchWatchAds() {
     if (!IsOnScreen() || isSpin || IsLocked()) return;
-    if (!API::IsRewardVideoAvailable()) {
+    if (!reward_video::IsAvailable()) {
         RequestRewardVideo(*this, nullptr);  // the toast
         return;
     }

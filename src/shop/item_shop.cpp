@@ -6,6 +6,7 @@
 #include "audio/sound_manager.h"
 #include "data/config.h"
 #include "engine/log.h"
+#include "popups/reward_video.h"
 #include "popups/economy_video.h"
 #include "screen/game_play_manager.h"
 #include "ui/notification_popup.h"
@@ -113,7 +114,7 @@ void ItemShop_VideoCoin::TouchBuy() {
         return;
     }
     Popup* owner = shop.Get();
-    if (!owner || !API::IsRewardVideoAvailable()) {
+    if (!owner || !reward_video::IsAvailable()) {
         NotificationPopup::AddNotification(kNoVideoAvailable);
         return;
     }
