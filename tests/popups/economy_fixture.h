@@ -11,6 +11,7 @@
 #include "popups/chest_popup.h"
 #include "popups/free_item_popup.h"
 #include "popups/reward_popup.h"
+#include "popups/reward_video.h"
 #include "popups/spin_popup.h"
 #include "screen/play_fixture.h"
 #include "shop/shop_popup2.h"
@@ -27,6 +28,7 @@ protected:
         NotificationPopup::DrainRaisedTexts(drop);
     }
     void TearDown() override {
+        reward_video::SetForTests(nullptr, nullptr);
         engine::device_clock::UseSystemClock();
         PlayFixture::TearDown();
     }
@@ -55,6 +57,20 @@ protected:
     static bool Shown(const engine::WeakRef<FKUIButton>& b) { return b && b->GetNode()->ActiveInHierarchy(); }
     /// Frames from now until pred holds, or -1.
     int FramesUntil(const std::function<bool()>& pred, int maxFrames = 900) { return StepUntil(pred, maxFrames); }
+    /// A rewarded-video network the test answers for: videos are available while `videoLoaded`,
+    /// each shown video waits in `pendingVideos` until Answer.
+    void UseTestVideos() {
+        reward_video::SetForTests([this] { return videoLoaded; },
+                                  [this](reward_video::Callback cb) { pendingVideos.push_back(std::move(cb)); });
+    }
+    /// Answers the oldest shown video (the callback is kept, so it can be answered again).
+    void Answer(bool watched, size_t which = 0) {
+        ASSERT_LT(which, pendingVideos.size());
+        pendingVideos[which](watched);
+    }
+    bool videoLoaded = true;
+    std::vector<reward_video::Callback> pendingVideos;
+
     static void PinClock(const char* local) { engine::device_clock::SetLocal(*engine::device_clock::Parse(local)); }
 };
 

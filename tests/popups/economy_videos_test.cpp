@@ -1,0 +1,176 @@
+// The economy's video offers with a network the test answers for: a watched video pays once,
+// a skipped one releases the blocker and pays nothing, an answer repeated or arriving after the
+// popup closed (or in a later opening) pays nothing and reaches nothing destroyed.
+#include "popups/count_down_time_group.h"
+#include "popups/economy_fixture.h"
+#include "popups/spin_button_manager.h"
+#include "shop/item_shop.h"
+#include "ui/scroll_view.h"
+
+namespace economy_test {
+namespace {
+
+class EconomyVideos : public EconomyFixture {
+protected:
+    void SetUp() override {
+        EconomyFixture::SetUp();
+        UseTestVideos();
+    }
+};
+
+TEST_F(EconomyVideos, FreeBoosterForAVideoOncePerOpeningThenPlayResumes) {
+    GamePlayManager& gpm = Playing();
+    Config::SetCount_ItemHelp(ITEMHELP_TYPE::UNDO, 0);
+    Config::SetCoin(0);
+    gpm.Boosters().TouchUndo();
+    auto& free = Get<FreeItemPopup>();
+    ASSERT_TRUE(free.IsOnScreen());
+    Step(80);
+    EXPECT_TRUE(free.btnWatchAds->Interactable());
+    free.TouchWatchAds();
+    EXPECT_TRUE(free.IsLocked()) << "the blocker is up while the video plays";
+    free.TouchWatchAds();
+    ASSERT_EQ(pendingVideos.size(), 1u) << "one video per tap, none while one plays";
+    Answer(true);
+    Answer(true);  // a network answering twice
+    EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO), 1);
+    EXPECT_EQ(CountEvents("AdsManager"), 1);
+    EXPECT_EQ(EventValue("AdsManager", "Action"), "FreeItem");
+    Step(40);
+    EXPECT_FALSE(free.IsOnScreen());
+    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    EXPECT_EQ(gpm.Boosters().txtUndoCount->Text(), "1");
+}
+
+TEST_F(EconomyVideos, ASkippedVideoReleasesTheBlockerAndPaysNothing) {
+    GamePlayManager& gpm = Playing();
+    gpm.OpenFreeItemPopup(ITEMHELP_TYPE::SHUFFLE);
+    auto& free = Get<FreeItemPopup>();
+    Step(80);
+    const int before = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE);
+    free.TouchWatchAds();
+    Answer(false);
+    EXPECT_FALSE(free.IsLocked());
+    EXPECT_TRUE(free.IsOnScreen()) << "the offer stays";
+    EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE), before);
+}
+
+TEST_F(EconomyVideos, AnAnswerAfterThePopupClosedOrItsSceneWasLeftPaysNothing) {
+    GamePlayManager& gpm = Playing();
+    gpm.OpenFreeItemPopup(ITEMHELP_TYPE::SHUFFLE);
+    auto& free = Get<FreeItemPopup>();
+    Step(80);
+    free.TouchWatchAds();
+    free.TouchClose();
+    Step(40);
+    ASSERT_FALSE(free.IsOnScreen());
+    // Reopened: the old answer belongs to the old opening.
+    gpm.OpenFreeItemPopup(ITEMHELP_TYPE::SHUFFLE);
+    const int before = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE);
+    Answer(true, 0);
+    EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE), before);
+    // And after the scene is gone.
+    Step(80);
+    free.TouchWatchAds();
+    auto& scenes = engine::App::Get().Scenes();
+    scenes.LoadScene("Empty");
+    scenes.EndOfFrame();
+    Step();
+    Answer(true, 1);
+    EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE), before);
+}
+
+TEST_F(EconomyVideos, AFreeSpinStartsTheWaitAndTheButtonCountsDown) {
+    PinClock("2026-03-01T12:00:00");
+    GamePlayManager& gpm = Playing();
+    auto* button = gpm.Top().btnWatchVideo->GetNode()->GetComponent<SpinButtonManager>();
+    ASSERT_TRUE(button->IsShowingAttention());
+    gpm.Top().TouchWatchVideo();
+    auto& spin = Get<SpinPopup>();
+    Step(130);
+    ASSERT_TRUE(spin.btnWatchAds->Interactable());
+    spin.TouchWatchAds();
+    EXPECT_FALSE(spin.btnWatchAds->Interactable());
+    Answer(true);
+    EXPECT_TRUE(spin.isSpin);
+    EXPECT_EQ(EventValue("AdsManager", "Action"), "Spin");
+    const int coins = Config::currCoin;
+    EXPECT_EQ(FramesUntil([&] { return !spin.isSpin; }, 400), 300) << "5 s of turning";
+    EXPECT_EQ(Config::currCoin, coins) << "a free spin takes no coins";
+    EXPECT_FALSE(Config::CheckSpinAvaiable()) << "the free spin starts the 24 hours";
+    EXPECT_FALSE(button->IsShowingAttention());
+    EXPECT_EQ(button->countDownTimeGroup->timeTxt->Text(), "24:00:00");
+    EXPECT_TRUE(Host().IsOnScreen("RewardPopup"));
+}
+
+TEST_F(EconomyVideos, ACoinVideoPaysCountsDownAndLeavesTheDailyGift) {
+    PinClock("2026-06-10T10:00:00");
+    GamePlayManager& gpm = Playing();
+    gpm.OpenShopPopup();
+    auto& shop = Get<ShopPopup2>();
+    Step(40);
+    engine::Node* cell = shop.scrollView->GetComponent<ScrollView>()->CellOfItem(1);
+    ASSERT_NE(cell, nullptr);
+    auto* video = cell->GetComponentInChildren<ItemShop_VideoCoin>();
+    ASSERT_NE(video, nullptr);
+    Config::SetCoin(0);
+    video->TouchBuy();
+    video->TouchBuy();  // the row's blocker is up while the video plays
+    ASSERT_EQ(pendingVideos.size(), 1u);
+    Answer(true);
+    Answer(true);
+    EXPECT_EQ(Config::currCoin, video->itemShopData.countItem);
+    EXPECT_EQ(Config::GetDaily_VideoCoin_Count(), 9);
+    EXPECT_EQ(video->txtCountVideo->Text(), "9");
+    EXPECT_TRUE(Config::CheckDaily_FreeCoin()) << "the daily gift is still there";
+    // Nine more: the tenth empties the day.
+    for (int i = 0; i < 9; ++i) {
+        video->TouchBuy();
+        Answer(true, pendingVideos.size() - 1);
+    }
+    EXPECT_EQ(Config::currCoin, 10 * video->itemShopData.countItem);
+    EXPECT_EQ(video->txtCountVideo->Text(), "0");
+    EXPECT_FALSE(video->btnBuy->Interactable());
+    video->TouchBuy();
+    EXPECT_EQ(pendingVideos.size(), 10u) << "no eleventh video";
+    // A skipped video says so and pays nothing.
+    Config::SetDaily_VideoCoin_Count(5);
+    video->Init_ItemShop(video->itemShopData);
+    Toasts();
+    video->TouchBuy();
+    Answer(false, pendingVideos.size() - 1);
+    EXPECT_EQ(Toasts(), (std::vector<std::string>{"Claim Reward Fail!"}));
+    EXPECT_EQ(Config::GetDaily_VideoCoin_Count(), 5);
+}
+
+TEST_F(EconomyVideos, CollectingTheChestPaysEveryRewardOnceAndSpendsItsStars) {
+    GamePlayManager& gpm = Playing();
+    Config::SetChestCountStar(15);
+    // The chest lives on the menu; here it joins the game screen's host for the test.
+    auto* chest = Host().Add<ChestPopup>("Layout/chest_popup");
+    Step();
+    ASSERT_TRUE(chest->OpenChestPopup(true));
+    Step(220);  // 3.6 s: the collect button is there
+    const std::vector<ConfigItemShopData> rewards = chest->listDatas;
+    const int coins = Config::currCoin;
+    const int suggest = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST);
+    chest->TouchWatchAds();
+    Answer(true);
+    Answer(true);
+    int coinReward = 0, suggestReward = 0;
+    for (const auto& d : rewards) {
+        if (d.shopItemType == SHOPITEM::COIN) coinReward += d.countItem;
+        if (d.shopItemType == SHOPITEM::SUGGEST) suggestReward += d.countItem;
+    }
+    EXPECT_EQ(Config::currCoin, coins + coinReward);
+    EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST), suggest + suggestReward);
+    EXPECT_EQ(Config::GetChestCountStar(), 0) << "the stars are spent with the rewards";
+    EXPECT_EQ(gpm.Boosters().txtSuggestCount->Text(), std::to_string(suggest + suggestReward));
+    EXPECT_EQ(EventValue("AdsManager", "Action"), "ChestCollect");
+    Step(40);
+    EXPECT_FALSE(chest->IsOnScreen());
+    EXPECT_FALSE(chest->OpenChestPopup(true)) << "an empty chest does not open";
+}
+
+}  // namespace
+}  // namespace economy_test
