@@ -16,6 +16,7 @@
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
+#include "ui/notification_popup.h"
 
 using economy_parts::HidePart;
 using economy_parts::NodeOf;
@@ -164,7 +165,7 @@ void ChestPopup::TouchWatchAds() {
     SetLocked(true);
     if (!reward_video::IsAvailable()) {
         SetLocked(false);
-        RequestRewardVideo(*this, nullptr);  // the toast
+        NotificationPopup::AddNotification(kNoVideoAvailable);
         return;
     }
     RequestRewardVideo(*this, [this](bool success) {

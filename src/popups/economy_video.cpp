@@ -13,6 +13,7 @@ bool RequestRewardVideo(Popup& popup, std::function<void(bool success)> onAnswer
         NotificationPopup::AddNotification(kNoVideoAvailable);
         return false;
     }
+    if (!onAnswer) onAnswer = [](bool) {};
     engine::WeakRef<Popup> ref(&popup);
     const int opening = popup.OpeningCount();
     auto answered = std::make_shared<bool>(false);

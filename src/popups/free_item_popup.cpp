@@ -15,6 +15,7 @@
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
+#include "ui/notification_popup.h"
 
 using economy_parts::HidePart;
 using economy_parts::NodeOf;
@@ -79,7 +80,7 @@ engine::Routine FreeItemPopup::ShowTimeline() {
 void FreeItemPopup::TouchWatchAds() {
     if (!IsOnScreen() || isSuccess || IsLocked()) return;
     if (!reward_video::IsAvailable()) {
-        RequestRewardVideo(*this, nullptr);  // the toast
+        NotificationPopup::AddNotification(kNoVideoAvailable);
         return;
     }
     SetLocked(true);

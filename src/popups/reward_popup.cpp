@@ -13,6 +13,7 @@
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
+#include "ui/notification_popup.h"
 
 using economy_parts::HidePart;
 using economy_parts::NodeOf;
@@ -102,7 +103,7 @@ engine::Routine RewardPopup::CloseAfter(float seconds) {
 void RewardPopup::TouchWatchAds() {
     if (granted_ || !IsOnScreen()) return;
     if (!reward_video::IsAvailable()) {
-        RequestRewardVideo(*this, nullptr);  // raises the toast
+        NotificationPopup::AddNotification(kNoVideoAvailable);
         return;
     }
     SetLocked(true);

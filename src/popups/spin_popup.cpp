@@ -127,7 +127,7 @@ engine::Routine SpinPopup::RevealTimeline() {
 void SpinPopup::TouchWatchAds() {
     if (!IsOnScreen() || isSpin || IsLocked()) return;
     if (!reward_video::IsAvailable()) {
-        RequestRewardVideo(*this, nullptr);  // the toast
+        NotificationPopup::AddNotification(kNoVideoAvailable);
         return;
     }
     if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(false);
