@@ -165,7 +165,9 @@ bool ParseShopTable(std::string_view text, ShopTable& out, std::string& error) {
 namespace {
 template <class Table, class Parse, class Default>
 Table LoadTable(std::string_view path, Parse parse, Default fallback) {
-    const auto text = engine::Resources().LoadText(path);
+    // Asked for only when present, so that a missing file gives this one line.
+    const bool present = engine::Resources().FindFile(path, {".json"}).has_value();
+    const auto text = present ? engine::Resources().LoadText(path) : std::nullopt;
     if (!text) {
         engine::log::Err(kTag, "{}: file missing; the built-in values are used", path);
         return fallback();

@@ -4,6 +4,7 @@
 #include "popups/economy_fixture.h"
 #include "shop/coin_group.h"
 #include "shop/item_shop.h"
+#include "support/log_capture.h"
 #include "ui/scroll_view.h"
 
 namespace economy_test {
@@ -78,6 +79,24 @@ TEST(SpinTable, TheShippedFileValidatesAndBadFilesAreRefused) {
         "not json",
     };
     for (const auto& b : bad) EXPECT_FALSE(ParseSpinWheelTable(b, t, error)) << b;
+}
+
+TEST(EconomyTables, AMissingOrDamagedFileFallsBackToTheBuiltInValuesWithOneLine) {
+    engine::log::SetEnabled(true);
+    {
+        test_support::LogCapture log;
+        const SpinWheelTable t = LoadSpinWheelTable("Config/no_such_wheel");
+        EXPECT_EQ(t.listDatas, DefaultSpinWheelTable().listDatas);
+        EXPECT_EQ(t.listPercents, DefaultSpinWheelTable().listPercents);
+        EXPECT_EQ(log.Count("Config/no_such_wheel"), 1);
+    }
+    {
+        test_support::LogCapture log;
+        const ShopTable t = LoadShopTable("Layout/play");  // a file of another shape
+        EXPECT_EQ(t.offers.size(), DefaultShopTable().offers.size());
+        EXPECT_EQ(log.Count("Layout/play"), 1);
+    }
+    engine::log::SetEnabled(false);
 }
 
 TEST_F(CoinShop, OpeningTimelineRaisesTheBlockerUntilThePanelHasShown) {
