@@ -183,6 +183,7 @@ void GameLevelManager::FloorGenerateItemTileDatas() {
             tile->SetItemTileTut();
         }
     }
+    if (tutorial && listItemTileTutorials.size() != 3) SkipTut1_TilesMissing();
     StartRoutine(SetStartLevelGaME());
 }
 
@@ -234,6 +235,21 @@ void GameLevelManager::ShowTut1_HandGuild() {
     }
     const Vec3 p = listItemTileTutorials.front()->GetNode()->WorldPosition();
     hand->SetWorldPosition({p.x, p.y, 0});
+}
+
+void GameLevelManager::SkipTut1_TilesMissing() {
+    // The lesson lets only its own tiles be taken; without all three the board would wait on a
+    // tile that does not exist. The lesson is skipped (as if done) and the level plays normally.
+    engine::log::Err(kTag, "level 1 has room for {} of the lesson's 3 tiles (its floor 1 is missing); the lesson is skipped",
+                     listItemTileTutorials.size());
+    for (ItemTile* t : listItemTileTutorials) {
+        t->isTileTutorial = false;
+        t->SetLayer_Floor();
+    }
+    listItemTileTutorials.clear();
+    host->HideTut1();
+    if (slotBG)
+        if (auto* sprite = slotBG->GetComponent<engine::SpriteRenderer>()) sprite->SetSortingLayer("Default");
 }
 
 void GameLevelManager::SetNextTut1(ItemTile* itemTile) {

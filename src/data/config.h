@@ -127,7 +127,8 @@ public:
     // ---- Level reached ------------------------------------------------------------------
     // Raises currLevel and "CURR_LEVEL" to level; a smaller or equal level changes nothing.
     static void SetCurrLevel(int level);
-    // currLevel = stored "CURR_LEVEL" (default 1), within 1 .. MAX_LEVEL + 1 (past the last level).
+    // currLevel = stored "CURR_LEVEL" (default 1), within 1 .. MAX_LEVEL + 1 (past the last level):
+    // a stored level above is read as MAX_LEVEL + 1, one below 1 as 1, each with one log line.
     static void GetCurrLevel();
     // A stored or chosen level as a playable one: above MAX_LEVEL gives MAX_LEVEL, below 1 gives 1.
     static int ClampPlayLevel(int level);

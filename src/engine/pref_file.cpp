@@ -201,7 +201,10 @@ ParseReport ParseFile(std::string_view bytes, ValueMap& values) {
     if (valuesJson == doc.end() || !valuesJson->is_object()) return refuse("no values object");
     const bool legacy = *version == 1;
 
-    for (const auto& [key, entry] : valuesJson->items()) {
+    for (const auto& item : valuesJson->items()) {
+        // Named, not bound: the lambda below refers to the key.
+        const std::string& key = item.key();
+        const nlohmann::json& entry = item.value();
         auto bad = [&](std::string problem) {
             if (legacy) return false;
             report.badValues.push_back({Printable(key), std::move(problem)});
