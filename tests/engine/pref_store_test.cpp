@@ -510,7 +510,9 @@ TEST_P(PrefStoreBadValueTest, OnlyTheDamagedValueTakesItsDefault) {
     EXPECT_FALSE(again.HasKey("coin"));
     EXPECT_EQ(again.GetString("name"), "Ana");
     EXPECT_EQ(PrefErrors().size(), 1u);
-    if (withBackup) EXPECT_EQ(ReadAll(dir / "prefs.json.bak"), backupBefore);
+    if (withBackup) {
+        EXPECT_EQ(ReadAll(dir / "prefs.json.bak"), backupBefore);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PrefStoreBadValueTest,

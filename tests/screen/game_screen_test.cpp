@@ -84,8 +84,11 @@ TEST_F(GameScreen, AStoredLevelPastTheLastLogsTheLevelItPlays) {
     lines.clear();
     EXPECT_EQ(LevelFlow::ChooseLevel(false, 0), 1000);
     ASSERT_EQ(ErrorsAbout(Config::CURR_LEVEL), 1);
-    for (const std::string& e : ConfigErrors())
-        if (e.find("CURR_LEVEL") != std::string::npos) EXPECT_NE(e.find("level 1000 plays"), std::string::npos) << e;
+    for (const std::string& e : ConfigErrors()) {
+        if (e.find("CURR_LEVEL") != std::string::npos) {
+            EXPECT_NE(e.find("level 1000 plays"), std::string::npos) << e;
+        }
+    }
 }
 
 TEST_F(GameScreen, FirstLaunchPlaysLevelOneAndLogsTheLevelReached) {
