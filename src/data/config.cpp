@@ -59,6 +59,8 @@ void Config::ResetMemory() {
     AUTO_TIME_TO_SUGGEST_SHUFFLE = 10.0f;
     SPIN_PRICE = 150;
     CHEST_STAR_MAX = 15;
+    FAIR_DEALS = true;
+    FAIR_DEAL_MAX_DEALS = 8;
     config_store::ResetReports();
 }
 

@@ -66,6 +66,13 @@ public:
     // Seconds from 1970-01-01 to 2020-01-01 00:00:00 UTC, the origin of GetTimeStamp().
     static constexpr int64_t TIMESTAMP_EPOCH_UNIX = 1577836800;
 
+    // ---- Dealing ------------------------------------------------------------------------
+    // Fair deals: the board checks each deal of a level with the solver and deals again (the next
+    // draws of the same random source) when it finds no win, FAIR_DEAL_MAX_DEALS deals at most;
+    // then it keeps the deal that came closest. Off: the first deal stands, winnable or not.
+    static inline bool FAIR_DEALS = true;
+    static inline int FAIR_DEAL_MAX_DEALS = 8;
+
     // ---- Shared in-memory state (not stored) ---------------------------------------------
     static inline GAME_STATE gameState = GAME_STATE::START;
     static inline THEME_TYPE currTheme = THEME_TYPE::fruits;

@@ -1,0 +1,186 @@
+// The level bot: plays every level on the rules model, many deals each, and writes how often it
+// wins with and without boosters, and how many of the plain random deals had no win before fair
+// deals dealt them again.
+// Usage: level_bot [--levels A-B] [--deals N] [--jobs J] [--root DIR] [--csv FILE] [--md FILE] [--quiet]
+//   --root: the source tree (levels are read from DIR/assets/NewLevel); default: the one built from.
+//   With neither --csv nor --md the summary goes to standard output only.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bot_player.h"
+#include "level_bot_report.h"
+#include "rules/level_asset.h"
+#include "rules/board_deal.h"
+
+namespace {
+
+uint64_t Mix(uint64_t a, uint64_t b) {
+    uint64_t z = a * 0x9E3779B97F4A7C15ull + b + 0x632BE59BD9B4E019ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+struct DrawSource {
+    uint64_t state;
+    int Range(int lo, int hi) {
+        if (hi <= lo) return lo;
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        return lo + int(z % uint64_t(hi - lo));
+    }
+};
+
+// The boosters a fresh player has on this level (Undo from level 2, the hint from 3, Shuffle from 4).
+level_bot::BoosterStock StockFor(int level) {
+    level_bot::BoosterStock s;
+    if (level >= 2) s.undo = 3;
+    if (level >= 3) s.suggest = 4;
+    if (level >= 4) s.shuffle = 4;
+    return s;
+}
+
+int gBudget = rules::SolverOptions{}.nodeBudget;
+
+level_bot::LevelRow PlayLevel(const LevelAsset& asset, int level, int deals) {
+    level_bot::LevelRow row;
+    row.level = level;
+    row.places = asset.CountPlaces();
+    row.floors = int(asset.floors.size());
+    row.kinds = int(asset.listItemDataOnMaps.size());
+    row.deals = deals;
+    const bool tutorial = level == 1;
+    const rules::BoardLayout layout = rules::MakeBoardLayout(asset, tutorial);
+    rules::FairDealOptions fair;
+    fair.solver.nodeBudget = gBudget;
+    rules::FairDealOptions plain = fair;
+    plain.fair = false;
+    std::vector<double> checkMs;
+    for (int d = 0; d < deals; ++d) {
+        const uint64_t seed = Mix(uint64_t(level), uint64_t(d));
+        // The plain random deal, as the board dealt before fair deals.
+        DrawSource first{seed};
+        const auto firstDeal = rules::DealFair(layout, asset.listItemDataOnMaps, row.places, tutorial,
+                                               [&](int lo, int hi) { return first.Range(lo, hi); }, plain);
+        const auto firstKinds = rules::KindsOfDeal(firstDeal.kindIndex, asset.listItemDataOnMaps);
+        const auto t0 = std::chrono::steady_clock::now();
+        const rules::SolverResult solved = rules::SolveBoard(layout, firstKinds, fair.solver);
+        checkMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        if (!solved.won) ++row.plainNoWin;
+        // The fair deal from the same seed: the same first deal, dealt again when it has no win.
+        DrawSource source{seed};
+        const auto deal = rules::DealFair(layout, asset.listItemDataOnMaps, row.places, tutorial,
+                                          [&](int lo, int hi) { return source.Range(lo, hi); }, fair);
+        row.dealsMade += deal.deals;
+        if (!deal.winFound) ++row.fairNoWin;
+        const auto kinds = rules::KindsOfDeal(deal.kindIndex, asset.listItemDataOnMaps);
+        {
+            rules::BoardRules board(layout, kinds);
+            const auto g = level_bot::PlayBoard(board, StockFor(level), seed ^ 1);
+            row.winsBoosters += g.result == rules::BoardResult::WIN;
+            row.boostersUsed += g.undo + g.suggest + g.shuffle;
+        }
+        {
+            rules::BoardRules board(layout, kinds);
+            const auto g = level_bot::PlayBoard(board, {}, seed ^ 2);
+            row.winsPlain += g.result == rules::BoardResult::WIN;
+        }
+    }
+    std::sort(checkMs.begin(), checkMs.end());
+    row.checkMsP95 = checkMs.empty() ? 0 : checkMs[std::min(checkMs.size() - 1, checkMs.size() * 95 / 100)];
+    return row;
+}
+
+bool WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    out.close();
+    if (!out) std::fprintf(stderr, "level_bot: cannot write %s\n", path.string().c_str());
+    return bool(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::filesystem::path root = std::filesystem::path(TILETRIO_ASSET_DIR).parent_path();
+    int first = 1, last = LEVEL_COUNT, deals = 50;
+    int jobs = int(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+    std::string csvPath, mdPath;
+    bool quiet = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : std::string(); };
+        if (arg == "--levels") {
+            const std::string v = next();
+            if (std::sscanf(v.c_str(), "%d-%d", &first, &last) != 2 && std::sscanf(v.c_str(), "%d", &first) == 1) last = first;
+        } else if (arg == "--deals") {
+            deals = std::atoi(next().c_str());
+        } else if (arg == "--budget") {
+            gBudget = std::atoi(next().c_str());
+        } else if (arg == "--jobs") {
+            jobs = std::atoi(next().c_str());
+        } else if (arg == "--root") {
+            root = next();
+        } else if (arg == "--csv") {
+            csvPath = next();
+        } else if (arg == "--md") {
+            mdPath = next();
+        } else if (arg == "--quiet") {
+            quiet = true;
+        } else {
+            std::fprintf(stderr, "usage: level_bot [--levels A-B] [--deals N] [--jobs J] [--root DIR] [--csv FILE] [--md FILE] [--quiet]\n");
+            return 2;
+        }
+    }
+    first = std::clamp(first, 1, LEVEL_COUNT);
+    last = std::clamp(last, first, LEVEL_COUNT);
+    deals = std::clamp(deals, 1, 100000);
+    jobs = std::clamp(jobs, 1, 64);
+
+    const int count = last - first + 1;
+    std::vector<level_bot::LevelRow> rows(static_cast<size_t>(count));
+    std::vector<std::string> errors(static_cast<size_t>(count));
+    std::atomic<int> nextLevel{0};
+    const auto t0 = std::chrono::steady_clock::now();
+    auto worker = [&] {
+        for (int i; (i = nextLevel.fetch_add(1)) < count;) {
+            const int level = first + i;
+            LevelLoadResult r = LoadLevelAssetFromFile(LevelFilePath(root / "assets", level));
+            if (!r.IsValid()) {
+                errors[size_t(i)] = r.error;
+                continue;
+            }
+            rows[size_t(i)] = PlayLevel(*r.asset, level, deals);
+            if (!quiet) std::fprintf(stderr, "%s\n", level_bot::RowLine(rows[size_t(i)]).c_str());
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int j = 0; j < jobs; ++j) threads.emplace_back(worker);
+    for (std::thread& t : threads) t.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    int broken = 0;
+    for (const std::string& e : errors)
+        if (!e.empty()) {
+            std::fprintf(stderr, "level_bot: %s\n", e.c_str());
+            ++broken;
+        }
+    if (broken) return 1;
+
+    const level_bot::RunInfo info{deals, seconds, jobs};
+    std::printf("%s", level_bot::Summary(rows, info).c_str());
+    bool ok = true;
+    if (!csvPath.empty()) ok &= WriteFile(csvPath, level_bot::WriteCsv(rows));
+    if (!mdPath.empty()) ok &= WriteFile(mdPath, level_bot::WriteMarkdown(rows, info));
+    return ok ? 0 : 1;
+}
