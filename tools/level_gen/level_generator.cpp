@@ -288,6 +288,12 @@ Layering PickLayering(Rng& rng, int level, int floorIndex) {
 
 }  // namespace
 
+int CalibrationStep(int level, const LevelCurveParams& p) {
+    if (level <= 4 || level > int(p.calibration.size())) return 0;
+    const int step = p.calibration[size_t(level - 1)] - CALIBRATION_NONE;
+    return step >= CALIBRATION_MIN_STEP && step <= CALIBRATION_MAX_STEP ? step : 0;
+}
+
 LevelPlan PlanLevel(int level, const LevelCurveParams& p) {
     LevelPlan plan;
     plan.level = level;
@@ -315,6 +321,8 @@ LevelPlan PlanLevel(int level, const LevelCurveParams& p) {
 
     const double ek = std::pow(t, double(p.kindsExponent));
     int kinds = int(std::lround(double(p.kindsStart) + (double(p.kindsEnd) - double(p.kindsStart)) * ek)) + p.toothKinds[k] + (plan.boss ? p.bossKinds : 0);
+    // The measured calibration: more or fewer kinds.
+    kinds += std::min(CalibrationStep(level, p), CALIBRATION_MAX_KINDS_STEP);
     // More kinds than triples would list kinds the board never deals.
     plan.kinds = std::clamp(kinds, p.minKinds, std::max(p.minKinds, std::min(p.maxKinds, plan.places / 3)));
     return plan;
@@ -322,7 +330,9 @@ LevelPlan PlanLevel(int level, const LevelCurveParams& p) {
 
 LevelAsset GenerateLevel(int level, const LevelCurveParams& p) {
     const LevelPlan plan = PlanLevel(level, p);
-    const uint64_t levelSeed = Mix(p.seed, uint64_t(level));
+    // A calibration step past the kinds draws another character for the level.
+    const int variant = std::max(0, CalibrationStep(level, p) - CALIBRATION_MAX_KINDS_STEP);
+    const uint64_t levelSeed = variant == 0 ? Mix(p.seed, uint64_t(level)) : Mix(p.seed ^ (0xC0FFEEull * uint64_t(variant)), uint64_t(level));
     Rng rng(levelSeed);
 
     LevelAsset best;

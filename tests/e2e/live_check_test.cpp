@@ -1,6 +1,6 @@
-// The level bot (tools/level_bot.py) plays levels 1 to 3 of the real game, headless, with its
+// The live check (tools/live_check.py) plays levels 1 to 3 of the real game, headless, with its
 // lessons, checking the board's rules after every step; both its greedy play and its quick mixed
-// play must end every level with no broken rule. Keeps the bot working as the game changes.
+// play must end every level with no broken rule. Keeps the check working as the game changes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -41,14 +41,14 @@ std::string ReadFile(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class LevelBot : public ::testing::Test {
+class LiveCheck : public ::testing::Test {
 protected:
     void SetUp() override {
         python = FindPython();
         if (python.empty()) GTEST_SKIP() << "python3 is not on PATH";
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::filesystem::path(::testing::TempDir()) /
-              ("tiletrio_level_bot_" + std::to_string(::getpid()) + "_" + info->name());
+              ("tiletrio_live_check_" + std::to_string(::getpid()) + "_" + info->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
@@ -57,7 +57,7 @@ protected:
     }
     // Plays levels 1-3 with the extra arguments; returns the bot's exit status.
     int Play(std::vector<std::string> extra) {
-        std::vector<std::string> args{std::string(TILETRIO_SOURCE_DIR) + "/tools/level_bot.py",
+        std::vector<std::string> args{std::string(TILETRIO_SOURCE_DIR) + "/tools/live_check.py",
                                       "--binary", TILETRIO_BINARY, "--levels", "1-3", "--jobs", "3",
                                       "--csv", (dir / "bot.csv").string(), "--keep", (dir / "failed").string()};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -68,14 +68,14 @@ protected:
     std::filesystem::path dir;
 };
 
-TEST_F(LevelBot, GreedyPlayWinsTheLessonLevelsWithEveryRuleHeld) {
+TEST_F(LiveCheck, GreedyPlayWinsTheLessonLevelsWithEveryRuleHeld) {
     ASSERT_EQ(Play({}), 0) << ReadFile(dir / "bot.log");
     const std::string csv = ReadFile(dir / "bot.csv");
     for (const char* row : {"\n1,WIN,", "\n2,WIN,", "\n3,WIN,"})
         EXPECT_NE(csv.find(row), std::string::npos) << row << " missing in\n" << csv;
 }
 
-TEST_F(LevelBot, QuickMixedPlayEndsEveryLevelWithEveryRuleHeld) {
+TEST_F(LiveCheck, QuickMixedPlayEndsEveryLevelWithEveryRuleHeld) {
     for (const char* seedBase : {"0", "500"}) {
         SCOPED_TRACE(seedBase);
         EXPECT_EQ(Play({"--chaos", "--seed-base", seedBase}), 0) << ReadFile(dir / "bot.log");

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Level bot: plays levels of the real game, headless, through its automation interface.
+"""Live check: plays levels of the real game, headless, through its automation interface. (The
+level bot that measures difficulty over many deals is the C++ tool tools/level_bot, on the rules model.)
 
 For each level it starts `tiletrio --headless --data-dir <fresh dir> --seed N --scene Play
 --level N --script -` (an argument list, no shell), reads the state, takes a free tile by a
@@ -21,9 +22,9 @@ points. After every settled step it checks what must always hold on the board:
     sanitizer report.
 
 Usage:
-  tools/level_bot.py --binary build/bot/tiletrio --levels 1-1000 --jobs 12 \
-      --csv docs/level_bot.csv --md docs/level_bot.md
-  tools/level_bot.py --binary build/bot-asan/tiletrio --levels 1-10,25-1000:25 --jobs 8
+  tools/live_check.py --binary build/bot/tiletrio --levels 1-1000 --jobs 12 \
+      --csv docs/live_check.csv --md docs/live_check.md
+  tools/live_check.py --binary build/bot-asan/tiletrio --levels 1-10,25-1000:25 --jobs 8
 
 Exit status: 0 when every level ended in WIN or LOSE with no broken rule, 1 otherwise,
 2 for bad arguments.
@@ -515,7 +516,7 @@ class LevelRun:
 
 
 def play_level(binary, level, seed, max_frames, keep_dir, boosters, chaos):
-    work = tempfile.mkdtemp(prefix=f"level_bot_{level}_")
+    work = tempfile.mkdtemp(prefix=f"live_check_{level}_")
     run = LevelRun(binary, level, seed, max_frames, boosters, chaos)
     try:
         run.play(work)
@@ -573,8 +574,8 @@ def write_md(path, rows, binary, seed_base, chaos):
         lo = (r["level"] - 1) // 100 * 100 + 1
         bands.setdefault(lo, []).append(r)
     plain = bool(rows) and "result_no_boosters" in rows[0]
-    lines = ["# Level bot", "",
-             "What `tools/level_bot.py` measured when it played the shipped levels in the headless game "
+    lines = ["# Live check", "",
+             "What `tools/live_check.py` measured when it played the shipped levels in the headless game "
              "(`" + os.path.basename(binary) + "`, seed = level + " + str(seed_base) + ", a fresh player "
              "for each level: 3 Undo, 4 hints, 4 Shuffle). The bot takes a free tile by a greedy rule "
              "(finish a triple in the tray; else a kind already in the tray that the free tiles can "
@@ -582,9 +583,9 @@ def write_md(path, rows, binary, seed_base, chaos):
              "the tray and no triple to finish it uses a hint, then Shuffle, then Undo while it has "
              "them. It follows the hand in the lessons of levels 1 to 4. It sees only what a player "
              "sees: the kinds of covered tiles play no part in its choice. Per-level rows are in "
-             "`docs/level_bot.csv`; regenerate both with", "",
-             "    python3 tools/level_bot.py --binary build/bot/tiletrio --levels 1-1000 --also-no-boosters \\",
-             "        --chaos-seeds 0,1000,2000 --csv docs/level_bot.csv --md docs/level_bot.md --quiet", "",
+             "`docs/live_check.csv`; regenerate both with", "",
+             "    python3 tools/live_check.py --binary build/bot/tiletrio --levels 1-1000 --also-no-boosters \\",
+             "        --chaos-seeds 0,1000,2000 --csv docs/live_check.csv --md docs/live_check.md --quiet", "",
              "## Win rate of the greedy bot per 100 levels", ""]
     head = "| levels | won | win rate |"
     rule = "|---|---|---|"
@@ -712,7 +713,7 @@ def main(argv):
     ap.add_argument("--quiet", action="store_true")
     a = ap.parse_args(argv)
     if not os.access(a.binary, os.X_OK):
-        print(f"level_bot: {a.binary} is not an executable", file=sys.stderr)
+        print(f"live_check: {a.binary} is not an executable", file=sys.stderr)
         return 2
     levels = parse_levels(a.levels)
     rows = run_levels(a, levels, not a.no_boosters, a.chaos, a.seed_base, "")
