@@ -64,6 +64,7 @@ bool FinishesTriple(const rules::BoardRules& b, const std::vector<int>& free) {
 
 GameOutcome PlayBoard(rules::BoardRules& board, BoosterStock stock, uint64_t seed) {
     GameOutcome out;
+    out.takes.reserve(size_t(board.Count()));
     Rng rng{seed};
     const rules::RangeDraw draw = [&rng](int lo, int hi) { return rng.Range(lo, hi); };
     std::vector<int> free;
@@ -99,6 +100,7 @@ GameOutcome PlayBoard(rules::BoardRules& board, BoosterStock stock, uint64_t see
         if (t < 0) break;
         board.SetTouchItemTile(t);
         ++out.taps;
+        out.takes.push_back(t);
     }
     out.result = board.Result();
     return out;

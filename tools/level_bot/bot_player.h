@@ -12,6 +12,7 @@
 //   5. a single free tile: the one that frees the most below, a kind already in the tray first;
 //      ties broken at random.
 #include <cstdint>
+#include <vector>
 
 #include "rules/board_rules.h"
 
@@ -27,6 +28,7 @@ struct GameOutcome {
     rules::BoardResult result = rules::BoardResult::PLAYING;
     int taps = 0;
     int undo = 0, suggest = 0, shuffle = 0;  // boosters used
+    std::vector<int> takes;                  // the tiles tapped, in order
 };
 
 // Plays the board to its end (win, loss, or 4 x tiles moves). seed drives the ties and Shuffle.

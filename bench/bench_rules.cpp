@@ -1,7 +1,9 @@
-// The fair-deal check at a level's start: one deal of the largest level dealt and searched by the
-// solver. Each iteration checks a deal of its own seed; the 95th percentile over the iterations is
-// reported as the "p95_ms" counter (the check must stay under 5 ms on one core). A second case
-// times the whole fair deal (deals again while no win is found).
+// The rules model on the largest level.
+// - The fair-deal check at a level's start: one deal dealt and searched by the solver. Each
+//   iteration checks a deal of its own seed; the 95th percentile over the iterations is reported as
+//   the "p95_ms" counter (the check must stay under 5 ms on one core).
+// - The whole fair deal (deals again while no win is found).
+// - One game of the level bot, with and without boosters ("games/s" on one core).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include "engine/resources.h"
 #include "rules/board_deal.h"
 #include "rules/board_solver.h"
+#include "bot_player.h"
 
 namespace {
 
@@ -96,5 +99,29 @@ void BM_FairDealOfLargestLevel(benchmark::State& state) {
     Report(state, ms, wins, int(ms.size()));
 }
 BENCHMARK(BM_FairDealOfLargestLevel)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_BotGameOfLargestLevel(benchmark::State& state) {
+    const Largest& l = LargestLevel();
+    const bool boosters = state.range(0) != 0;
+    std::vector<std::vector<ITEM_TYPE>> deals;
+    for (uint64_t seed = 1; seed <= 64; ++seed) {
+        Draws d{seed};
+        const auto r = rules::DealFair(l.layout, l.asset.listItemDataOnMaps, l.asset.CountPlaces(), l.level == 1,
+                                       [&](int lo, int hi) { return d(lo, hi); });
+        deals.push_back(rules::KindsOfDeal(r.kindIndex, l.asset.listItemDataOnMaps));
+    }
+    size_t i = 0;
+    int wins = 0;
+    for (auto _ : state) {
+        rules::BoardRules board(l.layout, deals[i % deals.size()]);
+        const auto g = level_bot::PlayBoard(board, boosters ? level_bot::BoosterStock{3, 4, 4} : level_bot::BoosterStock{}, i);
+        wins += g.result == rules::BoardResult::WIN;
+        ++i;
+    }
+    state.counters["games/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["won"] = state.iterations() ? double(wins) / double(state.iterations()) : 0;
+    state.counters["places"] = l.asset.CountPlaces();
+}
+BENCHMARK(BM_BotGameOfLargestLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
