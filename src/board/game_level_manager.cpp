@@ -502,14 +502,12 @@ void GameLevelManager::CollectBoardTiles(std::vector<ItemTile*>& out) const {
 void GameLevelManager::SetShuffle() {
     CollectBoardTiles(listShuffle_ItemTiles);
     const size_t n = listShuffle_ItemTiles.size();
-    std::vector<ItemTile*> copy = listShuffle_ItemTiles;
+    // Tile i gets the kind of the i-th tile drawn without replacement from the board's tiles.
+    std::vector<int> drawn;
+    rules::DrawOrder(int(n), [](int lo, int hi) { return engine::random::Range(lo, hi); }, drawn);
     std::vector<const ItemData*> order;
     order.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        const int r = engine::random::Range(0, int(copy.size()));
-        order.push_back(copy[size_t(r)]->itemData);
-        copy.erase(copy.begin() + r);
-    }
+    for (int i : drawn) order.push_back(listShuffle_ItemTiles[size_t(i)]->itemData);
     for (size_t i = 0; i < n; ++i) listShuffle_ItemTiles[i]->SetItemTile_Shuffle(order[i]);
 }
 
