@@ -21,6 +21,7 @@
 
 #include "bot_player.h"
 #include "level_bot_report.h"
+#include "level_bot_run.h"
 #include "level_gen/level_generator.h"
 #include "rules/level_validate.h"
 #include "rules/level_asset.h"
@@ -28,105 +29,7 @@
 
 namespace {
 
-uint64_t Mix(uint64_t a, uint64_t b) {
-    uint64_t z = a * 0x9E3779B97F4A7C15ull + b + 0x632BE59BD9B4E019ull;
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-}
-
-struct DrawSource {
-    uint64_t state;
-    int Range(int lo, int hi) {
-        if (hi <= lo) return lo;
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
-        return lo + int(z % uint64_t(hi - lo));
-    }
-};
-
-// The boosters a fresh player has on this level (Undo from level 2, the hint from 3, Shuffle from 4).
-level_bot::BoosterStock StockFor(int level) {
-    level_bot::BoosterStock s;
-    if (level >= 2) s.undo = 3;
-    if (level >= 3) s.suggest = 4;
-    if (level >= 4) s.shuffle = 4;
-    return s;
-}
-
 int gBudget = rules::SolverOptions{}.nodeBudget;
-
-level_bot::LevelRow PlayLevel(const LevelAsset& asset, int level, int deals) {
-    level_bot::LevelRow row;
-    row.level = level;
-    row.places = asset.CountPlaces();
-    row.floors = int(asset.floors.size());
-    row.kinds = int(asset.listItemDataOnMaps.size());
-    row.deals = deals;
-    const LevelPlan plan = PlanLevel(level);
-    row.toothPosition = plan.toothPosition;
-    row.boss = plan.boss;
-    const bool tutorial = level == 1;
-    const rules::BoardLayout layout = rules::MakeBoardLayout(asset, tutorial);
-    rules::FairDealOptions fair;
-    fair.solver.nodeBudget = gBudget;
-    rules::FairDealOptions plain = fair;
-    plain.fair = false;
-    std::vector<double> checkMs;
-    for (int d = 0; d < deals; ++d) {
-        const uint64_t seed = Mix(uint64_t(level), uint64_t(d));
-        // The plain random deal, as the board dealt before fair deals.
-        DrawSource first{seed};
-        const auto firstDeal = rules::DealFair(layout, asset.listItemDataOnMaps, row.places, tutorial,
-                                               [&](int lo, int hi) { return first.Range(lo, hi); }, plain);
-        const auto firstKinds = rules::KindsOfDeal(firstDeal.kindIndex, asset.listItemDataOnMaps);
-        const auto t0 = std::chrono::steady_clock::now();
-        const rules::SolverResult solved = rules::SolveBoard(layout, firstKinds, fair.solver);
-        checkMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        if (!solved.won) ++row.plainNoWin;
-        // The fair deal from the same seed: the same first deal, dealt again when it has no win.
-        DrawSource source{seed};
-        const auto deal = rules::DealFair(layout, asset.listItemDataOnMaps, row.places, tutorial,
-                                          [&](int lo, int hi) { return source.Range(lo, hi); }, fair);
-        row.dealsMade += deal.deals;
-        if (!deal.winFound) ++row.fairNoWin;
-        const auto kinds = rules::KindsOfDeal(deal.kindIndex, asset.listItemDataOnMaps);
-        {
-            rules::BoardRules board(layout, kinds);
-            const auto g = level_bot::PlayBoard(board, StockFor(level), seed ^ 1);
-            row.winsBoosters += g.result == rules::BoardResult::WIN;
-            row.boostersUsed += g.undo + g.suggest + g.shuffle;
-        }
-        {
-            rules::BoardRules board(layout, kinds);
-            const auto g = level_bot::PlayBoard(board, {}, seed ^ 2);
-            row.winsPlain += g.result == rules::BoardResult::WIN;
-        }
-    }
-    std::sort(checkMs.begin(), checkMs.end());
-    row.checkMsP95 = checkMs.empty() ? 0 : checkMs[std::min(checkMs.size() - 1, checkMs.size() * 95 / 100)];
-    return row;
-}
-
-// Share of deals the bot wins, with a fresh stock of boosters or without (fair deals, seeds of their own).
-double WinRate(const LevelAsset& asset, int level, int deals, uint64_t seedBase, bool boosters) {
-    const bool tutorial = level == 1;
-    const rules::BoardLayout layout = rules::MakeBoardLayout(asset, tutorial);
-    rules::FairDealOptions fair;
-    fair.solver.nodeBudget = gBudget;
-    int wins = 0;
-    for (int d = 0; d < deals; ++d) {
-        const uint64_t seed = Mix(uint64_t(level) + seedBase, uint64_t(d));
-        DrawSource source{seed};
-        const auto deal = rules::DealFair(layout, asset.listItemDataOnMaps, asset.CountPlaces(), tutorial,
-                                          [&](int lo, int hi) { return source.Range(lo, hi); }, fair);
-        rules::BoardRules board(layout, rules::KindsOfDeal(deal.kindIndex, asset.listItemDataOnMaps));
-        wins += level_bot::PlayBoard(board, boosters ? StockFor(level) : level_bot::BoosterStock{}, seed ^ 1).result == rules::BoardResult::WIN;
-    }
-    return double(wins) / deals;
-}
 
 // The band the bot's win rate with boosters should fall in (without boosters for levels 1-20, which
 // a new player wins in any case), by the level's place in the curve: the
@@ -164,7 +67,7 @@ int CalibrateLevel(int level, int deals, std::string& table, std::string& note) 
         const LevelAsset asset = GenerateLevel(level, p);
         if (!ValidateLevel(asset, level).empty()) return false;
         // The first levels are measured without boosters: a new player wins them either way.
-        rate = WinRate(asset, level, deals, 7919, level > 20);
+        rate = level_bot::WinRate(asset, level, deals, 7919, level > 20, gBudget);
         return true;
     };
     double r0 = 0;
@@ -296,7 +199,7 @@ int main(int argc, char** argv) {
                 errors[size_t(i)] = r.error;
                 continue;
             }
-            rows[size_t(i)] = PlayLevel(*r.asset, level, deals);
+            rows[size_t(i)] = level_bot::PlayLevel(*r.asset, level, deals, gBudget);
             if (!quiet) std::fprintf(stderr, "%s\n", level_bot::RowLine(rows[size_t(i)]).c_str());
         }
     };
