@@ -1,13 +1,13 @@
 // The rules model on the largest level.
 // - The fair-deal check at a level's start: one deal dealt and searched by the solver. Each
-//   iteration checks a deal of its own seed; the 95th percentile over the iterations is reported as
-//   the "p95_ms" counter (the check must stay under 5 ms on one core).
+//   iteration checks a deal of its own seed; the 95th percentile of the thread's processor time over
+//   the iterations is reported as the "p95_ms" counter (the check must stay under 5 ms on one core).
 // - The whole fair deal (deals again while no win is found).
 // - One game of the level bot, with and without boosters ("games/s" on one core).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "rules/level_asset.h"
@@ -40,6 +40,13 @@ const Largest& LargestLevel() {
     return largest;
 }
 
+// Milliseconds of this thread's processor time: one core's work, whatever else the machine runs.
+double ThreadMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
+
 struct Draws {
     uint64_t state;
     int operator()(int lo, int hi) {
@@ -69,13 +76,13 @@ void BM_CheckDealOfLargestLevel(benchmark::State& state) {
     int wins = 0;
     uint64_t seed = 1;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = ThreadMs();
         Draws d{seed++};
         const std::vector<int> deal =
             rules::DealItemKinds(places, int(l.asset.listItemDataOnMaps.size()), l.level == 1, [&](int lo, int hi) { return d(lo, hi); });
         const rules::SolverResult r = rules::SolveBoard(l.layout, rules::KindsOfDeal(deal, l.asset.listItemDataOnMaps));
         benchmark::DoNotOptimize(r.nodes);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(ThreadMs() - t0);
         wins += r.won;
     }
     Report(state, ms, wins, int(ms.size()));
@@ -88,12 +95,12 @@ void BM_FairDealOfLargestLevel(benchmark::State& state) {
     int wins = 0;
     uint64_t seed = 1;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = ThreadMs();
         Draws d{seed++};
         const auto r = rules::DealFair(l.layout, l.asset.listItemDataOnMaps, l.asset.CountPlaces(), l.level == 1,
                                        [&](int lo, int hi) { return d(lo, hi); });
         benchmark::DoNotOptimize(r.deals);
-        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        ms.push_back(ThreadMs() - t0);
         wins += r.winFound;
     }
     Report(state, ms, wins, int(ms.size()));

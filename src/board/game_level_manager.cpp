@@ -143,6 +143,12 @@ void GameLevelManager::GenerateItemData() {
     rules::FairDealOptions options;
     options.fair = Config::FAIR_DEALS;
     options.maxDeals = Config::FAIR_DEAL_MAX_DEALS;
+    // A board far larger than any level is not checked: the first deal stands.
+    if (options.fair && places.size() > size_t(rules::FAIR_DEAL_MAX_TILES)) {
+        engine::log::Err(kTag, "fair deal: {} tiles, more than the check takes ({}); the first deal stands", places.size(),
+                         rules::FAIR_DEAL_MAX_TILES);
+        options.fair = false;
+    }
     const rules::BoardLayout layout = options.fair ? rules::MakeBoardLayout(places, offsets) : rules::BoardLayout{};
     const rules::FairDealResult deal =
         rules::DealFair(layout, kinds, n, firstLevel, [](int lo, int hi) { return engine::random::Range(lo, hi); }, options);

@@ -29,11 +29,13 @@ std::vector<ITEM_TYPE> KindsOfDeal(const std::vector<int>& kindIndex, const std:
 FairDealResult DealFair(const BoardLayout& layout, const std::vector<ITEM_TYPE>& levelKinds, int mapPlaces, bool tutorialTriple,
                         const RangeDraw& draw, const FairDealOptions& options) {
     FairDealResult best;
-    const int tries = options.fair ? std::max(1, options.maxDeals) : 1;
+    const bool check = options.fair && layout.Count() <= FAIR_DEAL_MAX_TILES;
+    best.tooLarge = options.fair && !check;
+    const int tries = check ? std::max(1, options.maxDeals) : 1;
     for (int i = 0; i < tries; ++i) {
         std::vector<int> deal = DealItemKinds(mapPlaces, int(levelKinds.size()), tutorialTriple, draw);
         ++best.deals;
-        if (deal.empty() || !options.fair || int(deal.size()) != layout.Count()) {
+        if (deal.empty() || !check || int(deal.size()) != layout.Count()) {
             best.kindIndex = std::move(deal);
             return best;
         }

@@ -20,6 +20,10 @@ namespace rules {
 // mapPlaces is not a multiple of 3 or there is no kind.
 std::vector<int> DealItemKinds(int mapPlaces, int kindCount, bool tutorialTriple, const RangeDraw& draw);
 
+// Boards with more tiles than this are not checked (the first deal stands): far beyond any shipped
+// level, they could only come from a damaged or hostile level file.
+inline constexpr int FAIR_DEAL_MAX_TILES = 1200;
+
 struct FairDealOptions {
     bool fair = true;      // check each deal with the solver
     int maxDeals = 8;      // deals tried at most (the first included)
@@ -31,6 +35,7 @@ struct FairDealResult {
     int deals = 0;               // deals made
     bool winFound = false;       // the solver found a win for the deal kept (false when not checked)
     bool checked = false;        // the solver looked at the deal
+    bool tooLarge = false;       // fair deals were on but the board has more than FAIR_DEAL_MAX_TILES tiles
     int mostCleared = 0;         // tiles the solver cleared on the deal kept
 };
 

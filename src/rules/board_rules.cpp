@@ -59,14 +59,22 @@ BoardLayout MakeBoardLayout(const std::vector<ItemTileData>& places, const std::
     const size_t n = out.places.size();
     out.coveredBy.assign(n, {});
     out.covers.assign(n, {});
-    for (size_t i = 0; i < n; ++i)
-        for (size_t j = i + 1; j < n; ++j) {
-            const TilePlace &a = out.places[i], &b = out.places[j];
+    // Tiles sorted by x: only those less than a tile apart in x can overlap.
+    std::vector<int> byX(n);
+    for (size_t i = 0; i < n; ++i) byX[i] = int(i);
+    std::sort(byX.begin(), byX.end(), [&](int a, int b) { return out.places[size_t(a)].x < out.places[size_t(b)].x; });
+    for (size_t i = 0; i < n; ++i) {
+        const TilePlace& a = out.places[size_t(byX[i])];
+        for (size_t j = i + 1; j < n && out.places[size_t(byX[j])].x - a.x < kReach; ++j) {
+            const TilePlace& b = out.places[size_t(byX[j])];
             if (a.floorIndex == b.floorIndex || !SquaresOverlap(a.x, a.y, b.x, b.y)) continue;
-            const size_t lo = a.floorIndex < b.floorIndex ? i : j, hi = lo == i ? j : i;
-            out.coveredBy[lo].push_back(int(hi));
-            out.covers[hi].push_back(int(lo));
+            const int lo = a.floorIndex < b.floorIndex ? byX[i] : byX[j], hi = lo == byX[i] ? byX[j] : byX[i];
+            out.coveredBy[size_t(lo)].push_back(hi);
+            out.covers[size_t(hi)].push_back(lo);
         }
+    }
+    for (auto& list : out.coveredBy) std::sort(list.begin(), list.end());
+    for (auto& list : out.covers) std::sort(list.begin(), list.end());
     return out;
 }
 

@@ -70,6 +70,7 @@ public:
             if (cover_[size_t(t)] == 0) AddFree(t);
         }
         path_.reserve(size_t(n_));
+        cands_.reserve(size_t(n_) * 4);
         // How much a tile holds up: the tiles below it, directly or through others (a little each).
         weight_.assign(size_t(n_), 0);
         std::vector<int> mark(size_t(n_), -1), stack;
@@ -102,6 +103,10 @@ private:
     struct Undo {
         uint8_t trayCount;
         uint8_t traySize;
+    };
+    struct Candidate {
+        int score;
+        int tile;
     };
 
     void AddFree(int t) {
@@ -177,12 +182,8 @@ private:
 
         std::array<uint8_t, ITEM_TYPE_MAX + 1> freeOfKind{};
         for (int t : free_) ++freeOfKind[kind_[size_t(t)]];
-        struct Candidate {
-            int score;
-            int tile;
-        };
-        Candidate cands[512];
-        int count = 0;
+        // Candidates live on one shared stack, not in the frame: deep boards recurse deeply.
+        const size_t base = cands_.size();
         std::array<uint8_t, ITEM_TYPE_MAX + 1> idleTaken{};
         for (int t : free_) {
             const int k = kind_[size_t(t)];
@@ -202,16 +203,18 @@ private:
                 score += 12 + (cl == 2 ? 40 : cl == 1 ? 20 : 0);
             }
             score += weight_[size_t(t)];
-            if (count < int(std::size(cands))) cands[count++] = {score, t};
+            cands_.push_back({score, t});
         }
-        std::sort(cands, cands + count, [](const Candidate& a, const Candidate& b) {
+        std::sort(cands_.begin() + std::ptrdiff_t(base), cands_.end(), [](const Candidate& a, const Candidate& b) {
             return a.score != b.score ? a.score > b.score : a.tile < b.tile;
         });
         // The candidates are copied: the free list changes under the search.
-        for (int i = 0; i < count; ++i) {
-            if (Try(cands[i].tile)) return true;
-            if (nodes_ > budget_) return false;
+        const size_t end = cands_.size();
+        for (size_t i = base; i < end; ++i) {
+            if (Try(cands_[i].tile)) return true;
+            if (nodes_ > budget_) break;
         }
+        cands_.resize(base);
         return false;
     }
 
@@ -242,6 +245,7 @@ private:
     uint64_t hash_ = 0;
     SeenSet seen_;
     std::vector<int> path_;
+    std::vector<Candidate> cands_;
 };
 
 }  // namespace

@@ -199,6 +199,26 @@ TEST(FairDeal, ABoardWithNoWinIsDealtAgainThenTheClosestDealIsKept) {
     EXPECT_FALSE(r.checked);
 }
 
+TEST(FairDeal, ABoardFarLargerThanAnyLevelIsDealtWithoutACheck) {
+    // Two floors of 40 x 16, the upper half a cell off: what only a damaged level file could hold.
+    std::vector<ItemTileData> places;
+    for (int f = 0; f < 2; ++f)
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 40; ++x) places.emplace_back(f, int32_t(places.size() + 1), CellPos{x, y});
+    places.resize(places.size() - places.size() % 3);
+    const rules::BoardLayout layout = rules::MakeBoardLayout(places, {{0, 0}, {0.6f, 0.6f}});
+    ASSERT_GT(layout.Count(), rules::FAIR_DEAL_MAX_TILES);
+    EXPECT_EQ(layout.coveredBy[0].size(), 1u) << "a corner tile lies under one tile";
+    EXPECT_EQ(layout.covers[640 + 5 * 40 + 5].size(), 4u) << "an upper tile lies on four";
+    Draws d{3};
+    const auto r = rules::DealFair(layout, {ITEM_1, ITEM_2, ITEM_3, ITEM_4}, layout.Count(), false,
+                                   [&](int lo, int hi) { return d(lo, hi); });
+    EXPECT_TRUE(r.tooLarge);
+    EXPECT_FALSE(r.checked);
+    EXPECT_EQ(r.deals, 1);
+    EXPECT_EQ(int(r.kindIndex.size()), layout.Count());
+}
+
 TEST(FairDeal, EveryDealOfASampleOfLevelsHasAWin) {
     for (int level = 1; level <= LEVEL_COUNT; level += 37) {
         const LevelLoadResult asset = LoadLevelAssetFromFile(LevelFilePath(engine::Resources().AssetDir(), level));
