@@ -144,8 +144,9 @@ TEST_P(RulesModelLive, FreeTilesTrayAndResultFollowTheLiveBoard) {
     std::vector<int> lesson;
     for (const ItemTile* t : live->listItemTileTutorials) lesson.push_back(NameOf(t));
 
-    static constexpr Action kBoosters[] = {Action::HINT, Action::UNDO, Action::SHUFFLE, Action::UNDO};
+    static constexpr Action kBoosters[] = {Action::SHUFFLE, Action::HINT, Action::UNDO};
     int boosters = 0, revives = 0;
+    std::map<Action, int> played;
     for (int step = 0; step < c.actions; ++step) {
         if (model.Result() == BoardResult::WIN) break;
         Action action = Action::TAP;
@@ -156,6 +157,7 @@ TEST_P(RulesModelLive, FreeTilesTrayAndResultFollowTheLiveBoard) {
             action = kBoosters[size_t(boosters++) % std::size(kBoosters)];
         }
         std::string what;
+        ++played[action];
         switch (action) {
             case Action::TAP: {
                 const int t = !lesson.empty() ? lesson.front() : ChooseTap(model, c.playToLose && revives == 0, step);
@@ -199,6 +201,9 @@ TEST_P(RulesModelLive, FreeTilesTrayAndResultFollowTheLiveBoard) {
         Settle();
         Check(model, *live, what + " (action " + std::to_string(step) + ")");
         if (HasFatalFailure()) return;
+    }
+    if (c.level != 1) {
+        for (Action a : {Action::TAP, Action::UNDO, Action::HINT, Action::SHUFFLE}) EXPECT_GE(played[a], 1) << "action " << int(a);
     }
     if (c.playToLose) {
         EXPECT_GE(revives, 1) << "the series never lost the level";
