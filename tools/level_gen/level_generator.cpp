@@ -515,6 +515,17 @@ std::string WriteLevelCurveMarkdown(const std::vector<LevelCurveRow>& rows, cons
     out += fmt::format("so every {}th level is a hard one and the next a relief, and a boss level every {} levels ", LevelCurveParams::TOOTH_LENGTH,
                        p.bossEvery);
     out += fmt::format("(places x {}, floors +{}, kinds +{}).\n\n", p.bossPlaces, p.bossFloors, p.bossKinds);
+    int stepped = 0, harder = 0, redrawn = 0;
+    for (const LevelCurveRow& r : rows) {
+        const int step = CalibrationStep(r.level, p);
+        stepped += step != 0;
+        harder += step > 0;
+        redrawn += step > CALIBRATION_MAX_KINDS_STEP;
+    }
+    out += fmt::format("The curve is calibrated by the level bot's measured win rates (`tools/level_gen/level_calibration.h`, "
+                       "see `docs/level_format.md` and `docs/level_bot.md`): {} levels are stepped, {} of them made harder "
+                       "({} with another outline and layering) and {} easier.\n\n",
+                       stepped, harder, redrawn, stepped - harder);
     out += "Places are those of the file; level 1 gets three tutorial tiles more in play. ";
     out += "`covered` counts the tiles a higher floor overlaps when the board is full.\n\n";
 
