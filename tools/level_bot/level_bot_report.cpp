@@ -56,12 +56,12 @@ std::string Summary(const std::vector<LevelRow>& rows, const RunInfo& info) {
 std::string WriteCsv(const std::vector<LevelRow>& rows) {
     std::string out =
         "level,places,floors,kinds,tooth_position,boss,deals,win_rate_boosters,win_rate_no_boosters,boosters_per_game,"
-        "plain_deals_without_win,fair_deals_without_win,deals_per_fair_deal,check_ms_p95\n";
+        "plain_deals_without_win,fair_deals_without_win,deals_per_fair_deal\n";
     for (const LevelRow& r : rows)
-        out += fmt::format("{},{},{},{},{},{},{},{:.3f},{:.3f},{:.2f},{},{},{:.2f},{:.3f}\n", r.level, r.places, r.floors, r.kinds,
+        out += fmt::format("{},{},{},{},{},{},{},{:.3f},{:.3f},{:.2f},{},{},{:.2f}\n", r.level, r.places, r.floors, r.kinds,
                            r.toothPosition, r.boss ? 1 : 0, r.deals, r.RateBoosters(), r.RatePlain(),
                            r.deals ? double(r.boostersUsed) / r.deals : 0, r.plainNoWin, r.fairNoWin,
-                           r.deals ? double(r.dealsMade) / r.deals : 0, r.checkMsP95);
+                           r.deals ? double(r.dealsMade) / r.deals : 0);
     return out;
 }
 

@@ -16,7 +16,6 @@ struct LevelRow {
     int plainNoWin = 0;     // plain random deals (the first deal of each seed) with no win found
     int fairNoWin = 0;      // fair deals kept without a win found
     int dealsMade = 0;      // deals made by fair dealing, over all seeds
-    double checkMsP95 = 0;  // the solver's check of one deal, 95th percentile, milliseconds
     int toothPosition = 0;  // 0 = relief ... 4 = hard
     bool boss = false;
 

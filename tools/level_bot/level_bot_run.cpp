@@ -1,7 +1,5 @@
 #include "level_bot_run.h"
 
-#include <algorithm>
-#include <chrono>
 
 #include "level_gen/level_generator.h"
 #include "rules/board_deal.h"
@@ -55,7 +53,6 @@ LevelRow PlayLevel(const LevelAsset& asset, int level, int deals, int nodeBudget
     fair.solver.nodeBudget = nodeBudget;
     rules::FairDealOptions plain = fair;
     plain.fair = false;
-    std::vector<double> checkMs;
     for (int d = 0; d < deals; ++d) {
         const uint64_t seed = Mix(uint64_t(level), uint64_t(d));
         // The plain random deal, as the board dealt before fair deals.
@@ -63,9 +60,7 @@ LevelRow PlayLevel(const LevelAsset& asset, int level, int deals, int nodeBudget
         const auto firstDeal = rules::DealFair(layout, asset.listItemDataOnMaps, row.places, tutorial,
                                                [&](int lo, int hi) { return first.Range(lo, hi); }, plain);
         const auto firstKinds = rules::KindsOfDeal(firstDeal.kindIndex, asset.listItemDataOnMaps);
-        const auto t0 = std::chrono::steady_clock::now();
         const rules::SolverResult solved = rules::SolveBoard(layout, firstKinds, fair.solver);
-        checkMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
         if (!solved.won) ++row.plainNoWin;
         // The fair deal from the same seed: the same first deal, dealt again when it has no win.
         DrawSource source{seed};
@@ -86,8 +81,6 @@ LevelRow PlayLevel(const LevelAsset& asset, int level, int deals, int nodeBudget
             row.winsPlain += g.result == rules::BoardResult::WIN;
         }
     }
-    std::sort(checkMs.begin(), checkMs.end());
-    row.checkMsP95 = checkMs.empty() ? 0 : checkMs[std::min(checkMs.size() - 1, checkMs.size() * 95 / 100)];
     return row;
 }
 
