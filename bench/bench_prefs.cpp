@@ -67,4 +67,40 @@ void BM_Prefs_SetIntAndSaveNow(benchmark::State& state) {
 }
 BENCHMARK(BM_Prefs_SetIntAndSaveNow)->Arg(1000)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
+// Recording a win rewrites the "levelStar" text: its value checksum is over the whole text.
+void BM_Prefs_SetLevelStarAndSave(benchmark::State& state) {
+    const fs::path dir = BenchDir("stars");
+    {
+        engine::PrefStore s;
+        s.Open(dir);
+        FillLikeTheGame(s, int(state.range(0)));
+        const std::string stars = s.GetString("levelStar");
+        int n = 0;
+        for (auto _ : state) {
+            s.SetString("levelStar", stars.substr(0, stars.size() - 1) + (++n % 2 ? "]" : " ]"));
+            s.Save();
+        }
+        s.Flush();
+    }
+    fs::remove_all(dir.parent_path());
+}
+BENCHMARK(BM_Prefs_SetLevelStarAndSave)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Opening the store at start: read, parse and verify every value of a full game's file.
+void BM_Prefs_Open(benchmark::State& state) {
+    const fs::path dir = BenchDir("open");
+    {
+        engine::PrefStore s;
+        s.Open(dir);
+        FillLikeTheGame(s, int(state.range(0)));
+        s.SaveNow();
+    }
+    for (auto _ : state) {
+        engine::PrefStore s;
+        benchmark::DoNotOptimize(s.Open(dir));
+    }
+    fs::remove_all(dir.parent_path());
+}
+BENCHMARK(BM_Prefs_Open)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -50,7 +50,7 @@ ScrollView* MakeGrid() {
         grid->spacing = {20, 20};
         grid->SetCellTemplate(templ);
         grid->SetBinder([](engine::Node* cell, int index) {
-            char text[8];
+            char text[16];
             std::snprintf(text, sizeof text, "%d", index + 1);
             cell->Child(0)->GetComponent<engine::TextLabel>()->SetText(text);
             for (int i = 0; i < 3; ++i) cell->Child(size_t(1 + i))->SetActive(index % 4 > i);

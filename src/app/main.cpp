@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <string>
 
+#include "data/config.h"
 #include "engine/app.h"
 #include "app/game_layers.h"
 #include "app/game_setup.h"
@@ -16,6 +17,11 @@ int main(int argc, char** argv) {
     options->organisation = "TileTrio";
     options->application = "TileTrio";
     options->title = "Tile Trio";
+    // The engine knows numbers; which levels exist is the game's to say, before anything starts.
+    if (options->level && *options->level > Config::MAX_LEVEL) {
+        std::fprintf(stderr, "--level takes a level from 1 to %d, not %d\n", Config::MAX_LEVEL, *options->level);
+        return 2;
+    }
     game::RegisterSortingLayers();
     auto& app = engine::App::Get();
     if (!app.Init(*options, error)) {

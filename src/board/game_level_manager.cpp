@@ -6,6 +6,7 @@
 
 #include "board/item_tile.h"
 #include "board/item_tile_slot.h"
+#include "rules/board_deal.h"
 #include "data/config.h"
 #include "engine/log.h"
 #include "engine/node_tweens.h"
@@ -124,34 +125,43 @@ void GameLevelManager::GenerateItemData() {
         host->OnBoardLoadFailed(loadError);
         return;
     }
-    // A uniformly shuffled order of the level's kinds.
-    const int k = int(listItemDataOnMaps.size());
-    std::vector<const ItemData*> copy = listItemDataOnMaps;
-    std::vector<const ItemData*> order;
-    order.reserve(size_t(k));
-    for (int i = 0; i < k; ++i) {
-        const int r = engine::random::Range(0, int(copy.size()));
-        order.push_back(copy[size_t(r)]);
-        copy.erase(copy.begin() + r);
-    }
-    // Triples, kinds taken round the order.
-    std::vector<const ItemData*> pool;
-    pool.reserve(size_t(n));
-    for (int i = 0; i < n / MATCH_COUNT; ++i)
-        for (int j = 0; j < MATCH_COUNT; ++j) pool.push_back(order[size_t(i % k)]);
-    for (ItemTileData& place : listItemTileDatas) {
-        const int r = engine::random::Range(0, int(pool.size()));
-        place.itemData = pool[size_t(r)];
-        pool.erase(pool.begin() + r);
-    }
-    // Level 1 always gets the tutorial triple on floor 1, whether or not the tutorial is due.
-    if (host->Level() == 1) {
-        const ItemData* kind = listItemDataOnMaps[size_t(engine::random::Range(0, k))];
+    // The deal, checked for a win when fair deals are on. Level 1 always gets the tutorial triple on
+    // floor 1, whether or not the tutorial is due; it takes part in the check.
+    const bool firstLevel = host->Level() == 1;
+    std::vector<ItemTileData> places = listItemTileDatas;
+    if (firstLevel) {
         static constexpr CellPos kCells[3] = {{0, 0}, {-1, 0}, {-2, 0}};
-        for (int i = 0; i < 3; ++i) {
-            ItemTileData d(1, 100 + i, kCells[i]);
-            d.itemData = kind;
-            listItemTileDatas.push_back(d);
+        for (int i = 0; i < 3; ++i) places.emplace_back(1, 100 + i, kCells[i]);
+    }
+    std::vector<engine::Vec2> offsets;
+    for (const engine::Node* f : listFloors) {
+        const Vec3 p = f ? f->LocalPosition() : Vec3{};
+        offsets.push_back({p.x, p.y});
+    }
+    std::vector<ITEM_TYPE> kinds;
+    for (const ItemData* d : listItemDataOnMaps) kinds.push_back(d->itemType);
+    rules::FairDealOptions options;
+    options.fair = Config::FAIR_DEALS;
+    options.maxDeals = Config::FAIR_DEAL_MAX_DEALS;
+    // A board far larger than any level is not checked: the first deal stands.
+    if (options.fair && places.size() > size_t(rules::FAIR_DEAL_MAX_TILES)) {
+        engine::log::Err(kTag, "fair deal: {} tiles, more than the check takes ({}); the first deal stands", places.size(),
+                         rules::FAIR_DEAL_MAX_TILES);
+        options.fair = false;
+    }
+    const rules::BoardLayout layout = options.fair ? rules::MakeBoardLayout(places, offsets) : rules::BoardLayout{};
+    const rules::FairDealResult deal =
+        rules::DealFair(layout, kinds, n, firstLevel, [](int lo, int hi) { return engine::random::Range(lo, hi); }, options);
+    if (deal.checked && deal.winFound && deal.deals > 1)
+        engine::log::Info(kTag, "fair deal: dealt {} times; deal {} has a win", deal.deals, deal.deals);
+    if (deal.checked && !deal.winFound)
+        engine::log::Err(kTag, "fair deal: no win found in {} deals of {} tiles; kept the one that came closest ({} tiles cleared)",
+                         deal.deals, places.size(), deal.mostCleared);
+    for (size_t i = 0; i < listItemTileDatas.size(); ++i) listItemTileDatas[i].itemData = listItemDataOnMaps[size_t(deal.kindIndex[i])];
+    if (firstLevel) {
+        for (size_t i = listItemTileDatas.size(); i < places.size(); ++i) {
+            places[i].itemData = listItemDataOnMaps[size_t(deal.kindIndex[i])];
+            listItemTileDatas.push_back(places[i]);
         }
         listItemTileTutorials.clear();
     }
@@ -183,6 +193,7 @@ void GameLevelManager::FloorGenerateItemTileDatas() {
             tile->SetItemTileTut();
         }
     }
+    if (tutorial && listItemTileTutorials.size() != 3) SkipTut1_TilesMissing();
     StartRoutine(SetStartLevelGaME());
 }
 
@@ -234,6 +245,21 @@ void GameLevelManager::ShowTut1_HandGuild() {
     }
     const Vec3 p = listItemTileTutorials.front()->GetNode()->WorldPosition();
     hand->SetWorldPosition({p.x, p.y, 0});
+}
+
+void GameLevelManager::SkipTut1_TilesMissing() {
+    // The lesson lets only its own tiles be taken; without all three the board would wait on a
+    // tile that does not exist. The lesson is skipped (as if done) and the level plays normally.
+    engine::log::Err(kTag, "level 1 has room for {} of the lesson's 3 tiles (its floor 1 is missing); the lesson is skipped",
+                     listItemTileTutorials.size());
+    for (ItemTile* t : listItemTileTutorials) {
+        t->isTileTutorial = false;
+        t->SetLayer_Floor();
+    }
+    listItemTileTutorials.clear();
+    host->HideTut1();
+    if (slotBG)
+        if (auto* sprite = slotBG->GetComponent<engine::SpriteRenderer>()) sprite->SetSortingLayer("Default");
 }
 
 void GameLevelManager::SetNextTut1(ItemTile* itemTile) {
@@ -482,14 +508,12 @@ void GameLevelManager::CollectBoardTiles(std::vector<ItemTile*>& out) const {
 void GameLevelManager::SetShuffle() {
     CollectBoardTiles(listShuffle_ItemTiles);
     const size_t n = listShuffle_ItemTiles.size();
-    std::vector<ItemTile*> copy = listShuffle_ItemTiles;
+    // Tile i gets the kind of the i-th tile drawn without replacement from the board's tiles.
+    std::vector<int> drawn;
+    rules::DrawOrder(int(n), [](int lo, int hi) { return engine::random::Range(lo, hi); }, drawn);
     std::vector<const ItemData*> order;
     order.reserve(n);
-    for (size_t i = 0; i < n; ++i) {
-        const int r = engine::random::Range(0, int(copy.size()));
-        order.push_back(copy[size_t(r)]->itemData);
-        copy.erase(copy.begin() + r);
-    }
+    for (int i : drawn) order.push_back(listShuffle_ItemTiles[size_t(i)]->itemData);
     for (size_t i = 0; i < n; ++i) listShuffle_ItemTiles[i]->SetItemTile_Shuffle(order[i]);
 }
 

@@ -102,6 +102,8 @@ public:
     engine::Routine PlaySound_MoveBoardStart(int floorIndex);
     engine::Routine SetStartLevelGaME();
     void ShowTut1_HandGuild();
+    // The level-1 lesson cannot be given (its tiles found no floor): skipped with a log line.
+    void SkipTut1_TilesMissing();
     void SetNextTut1(ItemTile* itemTile);
 
     // ---- tray

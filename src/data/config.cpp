@@ -59,6 +59,8 @@ void Config::ResetMemory() {
     AUTO_TIME_TO_SUGGEST_SHUFFLE = 10.0f;
     SPIN_PRICE = 150;
     CHEST_STAR_MAX = 15;
+    FAIR_DEALS = true;
+    FAIR_DEAL_MAX_DEALS = 8;
     config_store::ResetReports();
 }
 
@@ -151,7 +153,22 @@ void Config::SetCurrLevel(int level) {
     WriteInt(CURR_LEVEL, level);
 }
 
-void Config::GetCurrLevel() { currLevel = ReadInt(CURR_LEVEL, 1, 1, MAX_LEVEL + 1); }
+void Config::GetCurrLevel() {
+    // A level past the last one is read as every level won, and the game screen plays the
+    // last level for it; the log line says so rather than naming a level that is not played.
+    const int stored = ReadInt(CURR_LEVEL, 1, INT_MIN, INT_MAX);
+    if (stored > MAX_LEVEL + 1) {
+        config_store::ReportTampered(CURR_LEVEL, fmt::format("{} is past the last level", stored),
+                                     fmt::format("using {} (every level won; level {} plays)", MAX_LEVEL + 1, MAX_LEVEL));
+        currLevel = MAX_LEVEL + 1;
+    } else if (stored < 1) {
+        config_store::ReportTampered(CURR_LEVEL, fmt::format("{} is below the first level", stored),
+                                     "using 1 (level 1 plays)");
+        currLevel = 1;
+    } else {
+        currLevel = stored;
+    }
+}
 
 int Config::ClampPlayLevel(int level) {
     if (level > MAX_LEVEL) return MAX_LEVEL;

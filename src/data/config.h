@@ -66,6 +66,13 @@ public:
     // Seconds from 1970-01-01 to 2020-01-01 00:00:00 UTC, the origin of GetTimeStamp().
     static constexpr int64_t TIMESTAMP_EPOCH_UNIX = 1577836800;
 
+    // ---- Dealing ------------------------------------------------------------------------
+    // Fair deals: the board checks each deal of a level with the solver and deals again (the next
+    // draws of the same random source) when it finds no win, FAIR_DEAL_MAX_DEALS deals at most;
+    // then it keeps the deal that came closest. Off: the first deal stands, winnable or not.
+    static inline bool FAIR_DEALS = true;
+    static inline int FAIR_DEAL_MAX_DEALS = 8;
+
     // ---- Shared in-memory state (not stored) ---------------------------------------------
     static inline GAME_STATE gameState = GAME_STATE::START;
     static inline THEME_TYPE currTheme = THEME_TYPE::fruits;
@@ -127,7 +134,8 @@ public:
     // ---- Level reached ------------------------------------------------------------------
     // Raises currLevel and "CURR_LEVEL" to level; a smaller or equal level changes nothing.
     static void SetCurrLevel(int level);
-    // currLevel = stored "CURR_LEVEL" (default 1), within 1 .. MAX_LEVEL + 1 (past the last level).
+    // currLevel = stored "CURR_LEVEL" (default 1), within 1 .. MAX_LEVEL + 1 (past the last level):
+    // a stored level above is read as MAX_LEVEL + 1, one below 1 as 1, each with one log line.
     static void GetCurrLevel();
     // A stored or chosen level as a playable one: above MAX_LEVEL gives MAX_LEVEL, below 1 gives 1.
     static int ClampPlayLevel(int level);

@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/json_limits.h"
+
 void LevelStarMap::Set(int level, int stars) {
     const auto it = index_.find(level);
     if (it != index_.end()) {
@@ -90,10 +92,17 @@ std::string Quote(const nlohmann::json& element) {
 LevelStarsDecodeReport DecodeLevelStars(std::string_view text, int maxLevel, LevelStarMap& map) {
     map.Clear();
     LevelStarsDecodeReport report;
-    const nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded() || !j.is_array()) {
+    // A saved text is an array of strings: one level deep. A deeper one is refused unread.
+    nlohmann::json j;
+    std::string error;
+    if (!engine::ParseJsonLimited(text, j, error, kLevelStarsMaxDepth)) {
         report.notArray = true;
-        report.firstProblem = j.is_discarded() ? "not valid JSON" : "not a JSON array";
+        report.firstProblem = error.rfind("nested", 0) == 0 ? error : "not valid JSON";
+        return report;
+    }
+    if (!j.is_array()) {
+        report.notArray = true;
+        report.firstProblem = "not a JSON array";
         return report;
     }
     auto skip = [&](std::string why) {

@@ -48,7 +48,11 @@ struct LevelStarsDecodeReport {
     bool Clean() const { return !notArray && skipped == 0; }
 };
 
-// Reads a saved text into map (emptied first). Each element must be a JSON string of a level
+// Nesting a saved text may have: the array and, in a damaged one, arrays inside it.
+inline constexpr int kLevelStarsMaxDepth = 8;
+
+// Reads a saved text into map (emptied first). A text nested deeper than kLevelStarsMaxDepth is
+// refused as a whole (notArray). Each element must be a JSON string of a level
 // 1..maxLevel in decimal, "_", and a star count >= 0 in decimal, digits only. Anything else is
 // skipped; a repeated level keeps its first place and the larger count.
 LevelStarsDecodeReport DecodeLevelStars(std::string_view text, int maxLevel, LevelStarMap& map);

@@ -3,10 +3,12 @@
 #include <nlohmann/json.hpp>
 #include <SDL.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
+#include <sstream>
+#include <string_view>
 
 #include "engine/app_time.h"
 #include "engine/audio.h"
@@ -16,6 +18,7 @@
 #include "engine/resources.h"
 #include "engine/window.h"
 #include "engine/automation.h"
+#include "engine/file_read.h"
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/overlap_area.h"
@@ -25,6 +28,22 @@
 #include "engine/routine.h"
 
 namespace engine {
+
+namespace {
+
+// A whole decimal number made of digits only: no sign, blank, base prefix or anything after.
+template <typename T>
+bool ParseDecimal(const char* text, T& out) {
+    const std::string_view s(text);
+    if (s.empty() || s.front() < '0' || s.front() > '9') return false;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && end == s.data() + s.size();
+}
+
+// Scripts are small; anything this large is not one.
+constexpr size_t kMaxScriptBytes = 16u << 20;
+
+}  // namespace
 
 std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& error) {
     AppOptions o;
@@ -46,14 +65,17 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
         } else if (a == "--data-dir") {
             const char* v = value("--data-dir");
             if (!v) return std::nullopt;
+            if (!*v) {
+                error = "--data-dir takes a folder";
+                return std::nullopt;
+            }
             o.dataDir = v;
         } else if (a == "--seed") {
             const char* v = value("--seed");
             if (!v) return std::nullopt;
-            char* end = nullptr;
-            unsigned long long s = std::strtoull(v, &end, 10);
-            if (!*v || *end) {
-                error = "--seed takes a non-negative integer";
+            uint64_t s = 0;
+            if (!ParseDecimal(v, s)) {
+                error = "--seed takes a whole number from 0 to 18446744073709551615, not '" + std::string(v) + "'";
                 return std::nullopt;
             }
             o.seed = s;
@@ -62,7 +84,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
             if (!v) return std::nullopt;
             o.clock = device_clock::Parse(v);
             if (!o.clock) {
-                error = "--clock takes YYYY-MM-DDTHH:MM:SS";
+                error = "--clock takes a local time YYYY-MM-DDTHH:MM:SS, not '" + std::string(v) + "'";
                 return std::nullopt;
             }
         } else if (a == "--scene") {
@@ -72,17 +94,28 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
         } else if (a == "--level") {
             const char* v = value("--level");
             if (!v) return std::nullopt;
-            char* end = nullptr;
-            long n = std::strtol(v, &end, 10);
-            if (!*v || *end) {
-                error = "--level takes a level number";
+            int n = 0;
+            if (!ParseDecimal(v, n) || n < 1) {
+                error = "--level takes a level number, not '" + std::string(v) + "'";
                 return std::nullopt;
             }
-            o.level = int(n);
+            o.level = n;
         } else if (a == "--script") {
             const char* v = value("--script");
             if (!v) return std::nullopt;
             o.script = v;
+            if (o.script.empty()) {
+                error = "--script takes a file or -";
+                return std::nullopt;
+            }
+            // Read whole before anything starts: a folder, a FIFO or a missing file is a bad flag.
+            if (o.script != "-") {
+                const FileReadResult read = ReadRegularFile(o.script, kMaxScriptBytes, o.scriptText);
+                if (!read.Ok()) {
+                    error = "--script: cannot read " + o.script + ": " + read.error;
+                    return std::nullopt;
+                }
+            }
         } else if (a == "--help" || a == "-h") {
             error =
                 "usage: " + program + " [--headless] [--data-dir DIR] [--seed N] [--clock YYYY-MM-DDTHH:MM:SS] "
@@ -338,11 +371,7 @@ int App::Run(const GameHooks& hooks) {
         if (options_.script == "-") {
             code = driver.Run(std::cin, std::cout, std::cerr);
         } else {
-            std::ifstream f(options_.script);
-            if (!f) {
-                std::cerr << "cannot read script " << options_.script << std::endl;
-                return AutomationDriver::kExitScriptError;
-            }
+            std::istringstream f(options_.scriptText);  // read when the flags were parsed
             code = driver.Run(f, std::cout, std::cerr);
         }
         if (options_.headless || code != 0 || quit_) return code;

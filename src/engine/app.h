@@ -39,13 +39,16 @@ struct AppOptions {
     std::optional<int> level;
     bool forceLog = false;
     std::string script;                           ///< file, or "-" for standard input
+    std::string scriptText;                       ///< the script file's commands, read with the flags
     // Who the app is: set by the game before Init (the per-user data folder and the window title).
     std::string organisation;
     std::string application;
     std::string title;
 };
 
-/// Parses the command line; on error returns nullopt and fills error.
+/// Parses the command line strictly (decimal numbers only, the clock in its one format, a
+/// script that is a readable regular file, read here); on error returns nullopt and fills error
+/// with a line naming the flag.
 std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& error);
 
 /// Hooks the game fills so the engine can run it without knowing it.
@@ -101,8 +104,8 @@ public:
 
     /// Maps a node's centre to reference screen pixels (installed by the renderer).
     std::function<bool(const Node& node, Vec2& screenRef)> nodeToScreen;
-    /// Writes the current frame as a PNG (installed by the renderer).
-    std::function<bool(const std::string& path)> screenshot;
+    /// Writes the current frame as a PNG (installed by the renderer); false with the reason.
+    std::function<bool(const std::string& path, std::string& error)> screenshot;
     /// Draws one frame (installed by the renderer).
     std::function<void()> draw;
     /// The windowed loop (installed by the window back end); returns the exit code.

@@ -1,38 +1,45 @@
 #include "engine/automation.h"
 
-#include <nlohmann/json.hpp>
+#include <charconv>
 #include <cmath>
 #include <iostream>
 #include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/app.h"
 #include "engine/app_time.h"
 #include "engine/device_clock.h"
 #include "engine/input.h"
+#include "engine/json_limits.h"
 
 namespace engine {
 
 namespace {
 constexpr float kFrame = 1.0f / 60.0f;
 
+// Numbers are decimal only: no hexadecimal, no sign in front of a count, no blanks, nothing after.
 bool ParseFloat(const std::string& s, double& v) {
-    try {
-        size_t used = 0;
-        v = std::stod(s, &used);
-        return used == s.size() && std::isfinite(v);
-    } catch (...) {
-        return false;
-    }
+    if (s.empty() || s[0] == '+') return false;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    return ec == std::errc() && end == s.data() + s.size() && std::isfinite(v);
 }
 
 bool ParseInt(const std::string& s, long long& v) {
-    try {
-        size_t used = 0;
-        v = std::stoll(s, &used);
-        return used == s.size();
-    } catch (...) {
-        return false;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
+}
+
+// A file name word: as written, or a JSON string when quoted ("a b.png").
+bool ParseFileName(const std::string& word, std::string& name) {
+    name = word;
+    if (!word.empty() && word.front() == '"') {
+        nlohmann::json j;
+        std::string error;
+        if (!ParseJsonLimited(word, j, error, 1) || !j.is_string()) return false;
+        name = j.get<std::string>();
     }
+    return !name.empty() && name.find('\0') == std::string::npos;
 }
 
 // Reference pixels are 1080 x 1920 with the origin top left.
@@ -220,14 +227,17 @@ int AutomationDriver::RunLine(const std::string& rawLine, int lineNumber, std::o
         p = {float(x), float(y)};
         return true;
     };
-    // Joins the words from index i back into one JSON value text.
+    // Joins the words from index i back into one JSON value text. A value nested past the
+    // limit is a script error: printing or comparing it would recurse once per level.
     auto valueFrom = [&](size_t i, nlohmann::json& v) {
         std::string text;
         for (size_t k = i; k < words.size(); ++k) text += (k > i ? " " : "") + words[k];
-        v = nlohmann::json::parse(text, nullptr, false);
-        if (v.is_discarded()) v = text;  // a bare word is taken as a string
+        if (JsonNestingDepth(text) > kJsonMaxDepth) return false;
+        std::string error;
+        if (!ParseJsonLimited(text, v, error)) v = text;  // a bare word is taken as a string
         return true;
     };
+    const std::string tooDeep = "VALUE is nested deeper than " + std::to_string(kJsonMaxDepth) + " levels";
 
     if (cmd == "wait") {
         double s;
@@ -243,7 +253,7 @@ int AutomationDriver::RunLine(const std::string& rawLine, int lineNumber, std::o
         if (!ParseFloat(words.back(), s) || s < 0 || s > 86400) return fail("until needs a time limit in seconds");
         nlohmann::json expected;
         words.pop_back();
-        valueFrom(3, expected);
+        if (!valueFrom(3, expected)) return fail(tooDeep);
         const int maxFrames = int(std::ceil(s * 60.0 - 1e-6));
         for (int i = 0;; ++i) {
             auto st = State();
@@ -297,13 +307,17 @@ int AutomationDriver::RunLine(const std::string& rawLine, int lineNumber, std::o
         if (!handler) return fail("object '" + words[1] + "' does not scroll");
         handler->OnScroll(float(dy));
     } else if (cmd == "state") {
+        if (!need(0)) return fail("state takes no arguments");
         out << State().dump() << std::endl;
         if (auto& shown = App::Get().Hooks().stateShown) shown();
     } else if (cmd == "tree") {
+        if (!need(0)) return fail("tree takes no arguments");
         out << Tree().dump() << std::endl;
     } else if (cmd == "screenshot") {
-        if (!need(1)) return fail("screenshot takes a file name");
-        if (!App::Get().screenshot || !App::Get().screenshot(words[1])) return fail("could not write " + words[1]);
+        std::string file;
+        if (!need(1) || !ParseFileName(words[1], file)) return fail("screenshot takes a file name");
+        std::string why = "no renderer";
+        if (!App::Get().screenshot || !App::Get().screenshot(file, why)) return fail("could not write " + file + ": " + why);
     } else if (cmd == "clock") {
         if (!need(1)) return fail("clock takes +SECONDS or a local time");
         if (words[1][0] == '+') {
@@ -323,7 +337,7 @@ int AutomationDriver::RunLine(const std::string& rawLine, int lineNumber, std::o
     } else if (cmd == "expect") {
         if (words.size() < 4) return fail("expect takes PATH OP VALUE");
         nlohmann::json expected;
-        valueFrom(3, expected);
+        if (!valueFrom(3, expected)) return fail(tooDeep);
         auto st = State();
         bool bad;
         const nlohmann::json* a = Resolve(st, words[1]);
@@ -336,6 +350,7 @@ int AutomationDriver::RunLine(const std::string& rawLine, int lineNumber, std::o
             return kExitExpectFailed;
         }
     } else if (cmd == "quit") {
+        if (!need(0)) return fail("quit takes no arguments");
         App::Get().Quit(kExitOk);
         return kExitOk;
     } else {

@@ -31,7 +31,8 @@ void Advance(double seconds);
 void UseSystemClock();
 bool IsPinned();
 
-/// Parses "YYYY-MM-DDTHH:MM:SS".
+/// Parses exactly "YYYY-MM-DDTHH:MM:SS" (years 0001 to 9999, a date that exists, seconds 0 to
+/// 59); anything else, a blank around it included, is nullopt.
 std::optional<DateTime> Parse(std::string_view text);
 /// Formats as "YYYY-MM-DDTHH:MM:SS".
 std::string Format(const DateTime& t);

@@ -2,11 +2,10 @@
 // The key-value preference store: integers and texts by key, saved atomically to one
 // file in the player's data folder. A save never leaves a half-written file behind.
 //
-// File "prefs.json": {"format":1,"checksum":"<16 hex digits>","values":{"coin":{"i":250},
-// "levelStar":{"s":"[...]"}}}. The checksum is FNV-1a 64 of the values object exactly as the
-// store writes it (keys in byte order, no whitespace), so it verifies the values, not the
-// layout. "prefs.json.bak" is the previous good file; bad files are renamed
-// "<name>.corrupt-<unix seconds>". Main thread only; the disk work runs on a writer thread.
+// File "prefs.json" (format in pref_file.h): every value carries its own checksum, so a damaged
+// value costs that value only; the file carries one over all values. "prefs.json.bak" is the
+// previous good file; bad files are renamed "<name>.corrupt-<unix seconds>". Main thread only;
+// the disk work runs on a writer thread. docs/engine.md lists what happens on each kind of damage.
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -23,8 +22,10 @@ public:
     PrefStore& operator=(const PrefStore&) = delete;
 
     /// Opens (or creates) the store in folder dir, file "prefs.json". A file that cannot be
-    /// read, parsed or verified is kept aside, logged in one line, and the last good copy or
-    /// the defaults are used. Returns false only when the folder cannot be created.
+    /// read at all (not a regular file, not JSON, no values) is kept aside, logged in one line,
+    /// and the last good copy or the defaults are used; a damaged value is left out with one
+    /// line and the others are kept. Never blocks on a FIFO. Returns false only when the folder
+    /// cannot be created.
     bool Open(const std::filesystem::path& dir);
     /// Closes the store after flushing; values stay readable in memory.
     void Close();

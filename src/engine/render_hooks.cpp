@@ -21,10 +21,10 @@ void InstallRenderHooks(App& app, Input& input, Window* window, Renderer* render
         renderer->Draw(app.Scenes());
         window->Present();
     };
-    app.screenshot = [&app, renderer](const std::string& path) {
+    app.screenshot = [&app, renderer](const std::string& path, std::string& error) {
         // Headless frames are drawn only when a picture is asked for.
         renderer->Draw(app.Scenes());
-        return renderer->SavePng(path);
+        return renderer->SavePng(path, &error);
     };
     app.nodeToScreen = [](const Node& node, Vec2& screenRef) { return Renderer::NodeToReference(node, screenRef); };
     PickResolver resolver;

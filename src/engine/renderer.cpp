@@ -1,8 +1,13 @@
 #include "engine/renderer.h"
 
 #include <SDL_image.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
 #include <cmath>
 #include <tuple>
 
@@ -255,23 +260,99 @@ void Renderer::Draw(SceneManager& scenes) {
     DrawCollected();
 }
 
-bool Renderer::SavePng(const std::string& path) const {
-    if (!target_) {
-        log::Err("Render", "cannot save '{}': nothing is drawn", path);
+namespace {
+
+// An SDL stream that appends to a byte string, so the PNG is made in memory and written to the
+// disk by code that checks every write.
+SDL_RWops* OpenAppendStream(std::string& bytes) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &bytes;
+    rw->size = [](SDL_RWops* c) -> Sint64 { return Sint64(static_cast<std::string*>(c->hidden.unknown.data1)->size()); };
+    rw->seek = [](SDL_RWops* c, Sint64, int whence) -> Sint64 {
+        // libpng only ever asks where the end is.
+        if (whence != RW_SEEK_END && whence != RW_SEEK_CUR) return SDL_SetError("seek in a PNG being written");
+        return Sint64(static_cast<std::string*>(c->hidden.unknown.data1)->size());
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t n) -> size_t {
+        static_cast<std::string*>(c->hidden.unknown.data1)->append(static_cast<const char*>(p), size * n);
+        return n;
+    };
+    rw->close = [](SDL_RWops* c) -> int {
+        SDL_FreeRW(c);
+        return 0;
+    };
+    return rw;
+}
+
+// Writes bytes to path through a temporary file in the same folder that is synced and renamed
+// over it, so a full disk or a cut leaves the old file or none, never a truncated picture.
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = "it is not a regular file";
         return false;
     }
+    std::string tmp = path + ".tmp-XXXXXX";
+    const int fd = ::mkstemp(tmp.data());
+    if (fd < 0) {
+        error = std::string("cannot create a file next to it: ") + std::strerror(errno);
+        return false;
+    }
+    auto failWith = [&](const char* what) {
+        error = std::string(what) + std::strerror(errno);
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return false;
+    };
+    for (size_t done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failWith("cannot write: ");
+        done += size_t(n);
+    }
+    ::fchmod(fd, 0644);
+    if (::fsync(fd) != 0) return failWith("cannot sync: ");
+    if (::close(fd) != 0) {
+        error = std::string("cannot close: ") + std::strerror(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
+        error = std::string("cannot rename into place: ") + std::strerror(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Renderer::SavePng(const std::string& path, std::string* errorOut) const {
+    std::string error;
+    auto fail = [&](std::string why) {
+        error = std::move(why);
+        log::Err("Render", "cannot save '{}': {}", path, error);
+        if (errorOut) *errorOut = error;
+        return false;
+    };
+    if (!target_) return fail("nothing is drawn");
     int w = 0, h = 0;
-    if (SDL_GetRendererOutputSize(target_, &w, &h) != 0 || w <= 0 || h <= 0) {
-        log::Err("Render", "cannot save '{}': {}", path, SDL_GetError());
-        return false;
-    }
+    if (SDL_GetRendererOutputSize(target_, &w, &h) != 0 || w <= 0 || h <= 0) return fail(SDL_GetError());
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!s) return false;
+    if (!s) return fail(SDL_GetError());
+    std::string png;
     bool ok = SDL_RenderReadPixels(target_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
-    if (ok) ok = IMG_SavePNG(s, path.c_str()) == 0;
-    if (!ok) log::Err("Render", "cannot save '{}': {}", path, SDL_GetError());
+    if (ok) {
+        SDL_RWops* rw = OpenAppendStream(png);
+        ok = rw && IMG_SavePNG_RW(s, rw, /*freedst=*/1) == 0;
+    }
     SDL_FreeSurface(s);
-    return ok;
+    if (!ok) return fail(SDL_GetError());
+    if (!WriteFileAtomically(path, png, error)) return fail(error);
+    return true;
 }
 
 SDL_Color Renderer::ReadPixel(int x, int y) const {

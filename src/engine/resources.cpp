@@ -5,10 +5,9 @@
 #include <SDL_ttf.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 
+#include "engine/file_read.h"
 #include "engine/log.h"
 
 #ifndef TILETRIO_ASSET_DIR
@@ -26,6 +25,9 @@ struct TextureLink {
     TextureLink* next;
 };
 TextureLink* gTextures = nullptr;
+
+// The largest text asset (a level map, a layout) is far below this.
+constexpr size_t kMaxTextBytes = 32u << 20;
 
 bool FileExists(const std::string& path) {
     struct stat st {};
@@ -243,12 +245,10 @@ std::shared_ptr<const std::string> ResourceCache::LoadBytes(std::string_view pat
     if (auto it = texts_.find(path); it != texts_.end()) return it->second;
     std::shared_ptr<const std::string> result;
     if (auto file = FindFile(path, {".json", ".txt", ".bytes"})) {
-        std::ifstream in(*file, std::ios::binary);
-        if (in) {
-            std::ostringstream ss;
-            ss << in.rdbuf();
-            result = std::make_shared<const std::string>(ss.str());
-        }
+        std::string bytes;
+        const FileReadResult read = ReadRegularFile(*file, kMaxTextBytes, bytes);
+        if (read.Ok()) result = std::make_shared<const std::string>(std::move(bytes));
+        else log::Err("Resources", "cannot read text '{}': {}", *file, read.error);
     }
     if (!result) ReportMissing("text", path);
     // Missing files are cached too, so asking again neither searches nor logs.

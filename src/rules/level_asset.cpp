@@ -2,14 +2,15 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <algorithm>
-#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+
+#include "engine/file_read.h"
+#include "engine/json_limits.h"
 
 using nlohmann::json;
 
@@ -406,6 +407,14 @@ private:
         for (int32_t row = 0; row < height_; ++row)
             for (int32_t col = 0; col < width_; ++col)
                 if (gids[size_t(row) * size_t(width_) + size_t(col)] != 0) floor.grid.SetTile(col - originX_, originY_ - row, true);
+        const int32_t places = floor.grid.CountTiles();
+        if (places > LEVEL_MAX_FLOOR_PLACES)
+            return r_.Fail(fmt::format("{} has {} tile places, more than the {} a floor may hold", where, places,
+                                       LEVEL_MAX_FLOOR_PLACES));
+        places_ += places;
+        if (places_ > LEVEL_MAX_PLACES)
+            return r_.Fail(fmt::format("the map holds {} tile places up to {}, more than the {} a level may hold",
+                                       places_, where, LEVEL_MAX_PLACES));
         out.floors.push_back(std::move(floor));
         return true;
     }
@@ -491,6 +500,7 @@ private:
     Reader& r_;
     int32_t width_ = 0, height_ = 0, tileWidth_ = 1, tileHeight_ = 1;
     int32_t originX_ = 0, originY_ = 0;
+    int32_t places_ = 0;  // tile places of the floors read so far
     std::map<std::string, Property> props_;
 };
 
@@ -506,8 +516,10 @@ LevelLoadResult LoadLevelAssetFromBytes(std::string_view bytes, std::string_view
     if (bytes.size() > LEVEL_MAX_FILE_BYTES)
         return fail(fmt::format("file is {} bytes, larger than the {} bytes a level may have", bytes.size(), LEVEL_MAX_FILE_BYTES));
     try {
-        const json root = json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-        if (root.is_discarded()) return fail("not valid JSON");
+        json root;
+        std::string error;
+        if (!engine::ParseJsonLimited(bytes, root, error, LEVEL_MAX_JSON_DEPTH))
+            return fail(error.rfind("nested", 0) == 0 ? error : "not valid JSON");
         Reader reader;
         LevelAsset asset;
         LevelParser parser(reader);
@@ -524,14 +536,13 @@ LevelLoadResult LoadLevelAssetFromBytes(std::string_view bytes, std::string_view
 
 LevelLoadResult LoadLevelAssetFromFile(const std::filesystem::path& path) {
     const std::string name = path.string();
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return {std::nullopt, fmt::format("{}: cannot be opened ({})", name, ec.message())};
-    if (size > LEVEL_MAX_FILE_BYTES)
-        return {std::nullopt, fmt::format("{}: file is {} bytes, larger than the {} bytes a level may have", name, size, LEVEL_MAX_FILE_BYTES)};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {std::nullopt, fmt::format("{}: cannot be opened", name)};
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return {std::nullopt, fmt::format("{}: read error", name)};
+    std::string bytes;
+    const engine::FileReadResult read = engine::ReadRegularFile(path, LEVEL_MAX_FILE_BYTES, bytes);
+    switch (read.status) {
+        case engine::FileReadStatus::Ok: break;
+        case engine::FileReadStatus::TooLarge:
+            return {std::nullopt, fmt::format("{}: {}, larger than a level may have", name, read.error)};
+        default: return {std::nullopt, fmt::format("{}: cannot be opened ({})", name, read.error)};
+    }
     return LoadLevelAssetFromBytes(bytes, name);
 }

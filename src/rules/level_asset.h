@@ -72,6 +72,12 @@ inline constexpr int LEVEL_COUNT = 1000;
 inline constexpr int32_t LEVEL_MAX_MAP_SIDE = 256;       // columns or rows of the map
 inline constexpr int32_t LEVEL_MAX_FLOORS = 16;          // tile layers
 inline constexpr size_t LEVEL_MAX_FILE_BYTES = 8u << 20;  // bytes of one map file
+// Tile places a level may hold, in all and on one floor. The largest shipped level has 195 places
+// and 92 on one floor; a board of thousands would take seconds a frame to play.
+inline constexpr int32_t LEVEL_MAX_PLACES = 1200;
+inline constexpr int32_t LEVEL_MAX_FLOOR_PLACES = 400;
+// Nesting of a map's JSON: a Tiled map is four levels deep (map, layers, layer, data).
+inline constexpr int LEVEL_MAX_JSON_DEPTH = 16;
 
 // Reads a level from the bytes of a Tiled JSON map; sourceName names it in the error message.
 [[nodiscard]] LevelLoadResult LoadLevelAssetFromBytes(std::string_view bytes, std::string_view sourceName);

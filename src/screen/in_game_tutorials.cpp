@@ -35,7 +35,17 @@ void InGameTutorials::HideTut1() {
     Config::SetTut_1_Finished();
 }
 
+void InGameTutorials::GrantLessonBooster(ITEMHELP_TYPE type) {
+    // A lesson waits for its booster to be used and lets nothing else happen meanwhile; with
+    // none left (spent on earlier levels) it would wait forever. It gives the one it teaches.
+    if (Config::GetCount_ItemHelp(type) > 0) return;
+    engine::log::Info("GamePlayManager", "the {} lesson gives one {}: none is left to use", EnumName(type), EnumName(type));
+    Config::SetCount_ItemHelp(type, 1);
+    if (BoosterBar* bar = Bar()) bar->SetUpdate_CountItem();
+}
+
 void InGameTutorials::ShowTut2() {
+    GrantLessonBooster(ITEMHELP_TYPE::UNDO);
     Config::isShowTut2 = true;
     if (engine::Node* b = NodeOf(Bar()->btnUndo)) b->SetAsLastSibling();
     if (engine::Node* o = tut2Obj.Get()) o->SetActive(true);
@@ -43,6 +53,7 @@ void InGameTutorials::ShowTut2() {
 }
 
 void InGameTutorials::ShowTut3() {
+    GrantLessonBooster(ITEMHELP_TYPE::SUGGEST);
     Config::isShowTut3 = true;
     if (engine::Node* b = NodeOf(Bar()->btnSuggest)) b->SetAsLastSibling();
     if (engine::Node* o = tut3Obj.Get()) o->SetActive(true);
@@ -50,6 +61,7 @@ void InGameTutorials::ShowTut3() {
 }
 
 void InGameTutorials::ShowTut4() {
+    GrantLessonBooster(ITEMHELP_TYPE::SHUFFLE);
     Config::isShowTut4 = true;
     if (engine::Node* b = NodeOf(Bar()->btnShuffle)) b->SetAsLastSibling();
     if (engine::Node* o = tut4Obj.Get()) o->SetActive(true);

@@ -2,6 +2,7 @@
 // InGameTutorials: the game screen's lessons. The level-1 overlay (the board leads that lesson
 // with its own hand), the booster lessons of levels 2 to 4 with their overlay, the raised
 // button and the pointing hand, the idle hint's hand and the spin lesson's hand.
+#include "data/config_types.h"
 #include "engine/handle.h"
 #include "engine/node.h"
 
@@ -30,5 +31,7 @@ public:
 
 private:
     class BoosterBar* Bar() const;
+    // The booster lessons (levels 2 to 4) give one of their booster when none is left.
+    void GrantLessonBooster(ITEMHELP_TYPE type);
     void PlaceHand(const char* resource, engine::Node* target);
 };

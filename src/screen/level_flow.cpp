@@ -86,10 +86,11 @@ int LevelFlow::ChooseLevel(bool isTest, int testLevel) {
         value = Config::currSelectLevel;
         Config::isSelectLevel = false;
     } else {
-        value = engine::Prefs().GetInt(Config::CURR_LEVEL, 0);
+        // The checked read, so the level played is the one its log line names.
+        Config::GetCurrLevel();
+        value = Config::currLevel;
     }
-    // Above the last level plays the last one; nothing stored (0) plays the first. A negative
-    // value (a damaged save) would name no level at all, so it plays the first one too.
+    // Past the last level (every level won) plays the last one.
     return Config::ClampPlayLevel(value);
 }
 

@@ -13,6 +13,7 @@
 #include "engine/camera.h"
 #include "engine/canvas.h"
 #include "engine/input.h"
+#include "engine/json_limits.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
@@ -34,26 +35,6 @@ constexpr std::string_view kTag = "Layout";
 constexpr const char* kDefaultFont = "Font/Comfortaa-Bold";
 // Layouts are a few levels deep; anything deeper than this is damage, not design.
 constexpr int kMaxDepth = 64;
-
-// Parses with a bound on nesting, so a damaged file cannot run the parser out of stack.
-bool ParseBounded(std::string_view text, json& out, std::string& error) {
-    bool tooDeep = false;
-    json::parser_callback_t limit = [&](int depth, json::parse_event_t, json&) {
-        if (depth > kMaxDepth) tooDeep = true;
-        return !tooDeep;
-    };
-    try {
-        out = json::parse(text.begin(), text.end(), limit);
-    } catch (const json::exception& e) {
-        error = tooDeep ? fmt::format("nested deeper than {} levels", kMaxDepth) : e.what();
-        return false;
-    }
-    if (tooDeep) {
-        error = fmt::format("nested deeper than {} levels", kMaxDepth);
-        return false;
-    }
-    return true;
-}
 
 bool IsNumber(const json& j) { return j.is_number() && std::isfinite(j.get<double>()); }
 
@@ -506,7 +487,8 @@ Layout BuildLayoutFromText(engine::Node* parent, engine::Scene* scene, std::stri
     LayoutBuilder builder(layout, scene);
     json doc;
     std::string error;
-    if (!ParseBounded(text, doc, error)) {
+    // Bounded nesting: building recurses once per level of children.
+    if (!engine::ParseJsonLimited(text, doc, error, kMaxDepth)) {
         engine::log::Err(kTag, "{}: cannot be read ({})", file, error);
         layout.problems_.push_back(error);
         builder.MakePlaceholderRoot(parent);

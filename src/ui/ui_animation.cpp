@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <map>
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_limits.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 
@@ -40,7 +42,12 @@ std::optional<UIMoveDirection> ParseDirection(std::string_view s) {
     return std::nullopt;
 }
 
-bool IsFiniteNumber(const json& j) { return j.is_number() && std::isfinite(j.get<double>()); }
+// A number that stays finite as the float it is kept in (1e300 is a finite double, an infinite float).
+bool IsFiniteNumber(const json& j) {
+    if (!j.is_number()) return false;
+    const double v = j.get<double>();
+    return std::isfinite(v) && std::fabs(v) <= double(std::numeric_limits<float>::max());
+}
 
 bool ReadVec2(const json& j, engine::Vec2& out, bool allowUniform) {
     if (allowUniform && IsFiniteNumber(j)) {
@@ -207,12 +214,8 @@ UIAnimation UIAnimation::Instant(UIAnimationKind kind) {
 UIAnimationParseResult ParseUIAnimation(std::string_view text) {
     UIAnimationParseResult r;
     json j;
-    try {
-        j = json::parse(text.begin(), text.end());
-    } catch (const json::parse_error& e) {
-        r.error = std::string("not valid JSON (") + e.what() + ")";
-        return r;
-    }
+    // A description is two levels deep (parts, then a pair of numbers); deeper is not ours.
+    if (!engine::ParseJsonLimited(text, j, r.error, kUIAnimationMaxDepth)) return r;
     if (!j.is_object()) {
         r.error = "the description must be a JSON object";
         return r;

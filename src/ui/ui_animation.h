@@ -74,6 +74,9 @@ struct UIAnimationParseResult {
     std::string error;  ///< e.g. "move.duration must be a number >= 0"
 };
 
+/// Nesting a description's JSON may have; anything deeper is refused unread.
+inline constexpr int kUIAnimationMaxDepth = 8;
+
 /// Parses a description from JSON text; pure (no files, no log).
 [[nodiscard]] UIAnimationParseResult ParseUIAnimation(std::string_view json);
 

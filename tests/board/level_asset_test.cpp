@@ -1,6 +1,8 @@
 // Reading level maps: malformed maps are refused with one message naming the file and the problem;
 // cells, floors, offsets and properties come out as the map says.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -205,9 +207,72 @@ TEST(LevelAsset, BytesThatAreNoMapAreRefused) {
         EXPECT_FALSE(r.IsValid()) << in;
         EXPECT_EQ(r.error.rfind("bad.tmj: ", 0), 0u) << r.error;
     }
-    // Deep nesting is read without recursion and refused for what it is.
+    // Deep nesting is refused before anything of it is built: printing or copying such a value
+    // would recurse once per level.
     const std::string deep = std::string(100000, '[') + std::string(100000, ']');
-    EXPECT_NE(LoadLevelAssetFromBytes(deep, "deep.tmj").error.find("must be a JSON object"), std::string::npos);
+    EXPECT_NE(LoadLevelAssetFromBytes(deep, "deep.tmj").error.find("nested deeper than"), std::string::npos);
     const std::string huge(LEVEL_MAX_FILE_BYTES + 1, ' ');
     EXPECT_NE(LoadLevelAssetFromBytes(huge, "big.tmj").error.find("larger than"), std::string::npos);
+}
+
+TEST(LevelAsset, ADeepValueAnywhereInAMapIsRefused) {
+    json m = ValidMap();
+    m["properties"].push_back(Prop("notes", "string", "x"));
+    std::string text = m.dump();
+    const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+    const size_t at = text.find("\"x\"");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 3, deep);
+    const LevelLoadResult r = LoadLevelAssetFromBytes(text, "Level42.tmj");
+    EXPECT_FALSE(r.IsValid());
+    EXPECT_NE(r.error.find("nested deeper than 16 levels"), std::string::npos) << r.error;
+}
+
+// A board of tens of thousands of tiles would take seconds a frame: a level holds at most
+// LEVEL_MAX_FLOOR_PLACES on a floor and LEVEL_MAX_PLACES in all.
+TEST(LevelAsset, PlacesAreCappedPerFloorAndPerLevel) {
+    struct Case {
+        int side;    // a side x side map, every cell a place
+        int floors;  // identical full floors
+        const char* message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {20, 1, ""},                                    // 400: a full floor at its cap
+        {20, 3, ""},                                    // 1200: the level at its cap
+        {21, 1, "has 441 tile places, more than the 400 a floor may hold"},
+        {20, 4, "more than the 1200 a level may hold"},
+        {256, 16, "has 65536 tile places, more than the 400 a floor may hold"},
+    };
+    static_assert(LEVEL_MAX_FLOOR_PLACES == 400 && LEVEL_MAX_PLACES == 1200);
+    for (const Case& c : cases) {
+        json m = ValidMap();
+        m["width"] = c.side;
+        m["height"] = c.side;
+        json layer = {{"type", "tilelayer"}, {"name", "full"}, {"width", c.side}, {"height", c.side},
+                      {"data", std::vector<int>(size_t(c.side) * size_t(c.side), 1)}};
+        m["layers"] = json::array();
+        for (int f = 0; f < c.floors; ++f) m["layers"].push_back(layer);
+        const LevelLoadResult r = Load(m);
+        const std::string what = std::to_string(c.side) + "x" + std::to_string(c.side) + " x " + std::to_string(c.floors);
+        if (*c.message == 0) {
+            EXPECT_TRUE(r.IsValid()) << what << ": " << r.error;
+        } else {
+            EXPECT_FALSE(r.IsValid()) << what;
+            EXPECT_NE(r.error.find(c.message), std::string::npos) << what << ": " << r.error;
+        }
+    }
+}
+
+TEST(LevelAsset, AMapFileThatIsNoRegularFileIsRefusedWithoutWaiting) {
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
+                                      ("tiletrio_fifo_level_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "Level2.tmj");  // a folder
+    ASSERT_EQ(::mkfifo((dir / "Level1.tmj").c_str(), 0644), 0);
+    for (const char* name : {"Level1.tmj", "Level2.tmj"}) {
+        const LevelLoadResult r = LoadLevelAssetFromFile(dir / name);  // a FIFO would block here
+        EXPECT_FALSE(r.IsValid()) << name;
+        EXPECT_NE(r.error.find("not a regular file"), std::string::npos) << r.error;
+    }
+    std::filesystem::remove_all(dir);
 }

@@ -266,7 +266,7 @@ TEST_F(ConfigTest, StoredLevelIsReadWithinTheReachableLevels) {
     };
     const std::vector<Case> cases = {
         {1, 1, false},     {500, 500, false}, {1000, 1000, false}, {1001, 1001, false},
-        {0, 1, true},      {-3, 1, true},     {1002, 1, true},     {INT_MAX, 1, true},
+        {0, 1, true},      {-3, 1, true},     {1002, 1001, true},  {INT_MAX, 1001, true},
         {std::string("12"), 1, true},
     };
     for (const Case& c : cases) {

@@ -7,6 +7,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -255,11 +258,25 @@ TEST_F(GameBinary, FailedExpectExitsOneNamingThePath) {
 
 TEST_F(GameBinary, ScriptErrorsExitTwoNamingTheLine) {
     struct Case {
-        const char* script;
+        std::string script;
         const char* needle;
     };
+    const std::string deep = std::string(50000, '[') + std::string(50000, ']');
     const Case cases[] = {
         {"wait 0.1\nfrobnicate now\n", "line 2"},
+        // A value past the nesting limit is refused before it is printed or compared.
+        {"expect frame == " + deep + "\n", "nested deeper than 64 levels"},
+        {"until frame == " + deep + " 1\n", "nested deeper than 64 levels"},
+        {"expect frame == " + std::string(65, '[') + "\n", "nested deeper"},
+        // Numbers are decimal, commands take exactly their words.
+        {"wait 0x10\n", "line 1"},
+        {"wait +1\n", "line 1"},
+        {"frames +3\n", "line 1"},
+        {"frames 0x10\n", "line 1"},
+        {"tap-at 0x10 5\n", "line 1"},
+        {"quit now\n", "quit takes no arguments"},
+        {"state please\n", "line 1"},
+        {"screenshot \"\"\n", "screenshot takes a file name"},
         {"wait soon\n", "line 1"},
         {"frames -3\n", "line 1"},
         {"state\ntap-at 10\n", "line 2"},
@@ -270,12 +287,109 @@ TEST_F(GameBinary, ScriptErrorsExitTwoNamingTheLine) {
         {"wait 1e300\n", "line 1"},
     };
     for (const Case& k : cases) {
+        const std::string label = k.script.substr(0, 60);
         RunResult r = Run(k.script);
-        EXPECT_EQ(r.code, 2) << k.script << r.err;
-        EXPECT_NE(r.err.find(k.needle), std::string::npos) << k.script << r.err;
+        EXPECT_EQ(r.code, 2) << label << r.err.substr(0, 300);
+        EXPECT_NE(r.err.find(k.needle), std::string::npos) << label << r.err.substr(0, 300);
     }
     RunResult r = Run("wait 0.1\nfrobnicate now\n");
     EXPECT_NE(r.err.find("frobnicate"), std::string::npos) << r.err;
+}
+
+TEST_F(GameBinary, ADeepValueThatMatchesNothingIsStillAScriptError) {
+    // Within the limit a nested value is an ordinary value.
+    RunResult r = Run("expect frame != " + std::string(64, '[') + std::string(64, ']') + "\n");
+    EXPECT_EQ(r.code, 0) << r.err.substr(0, 300);
+}
+
+// A bad flag ends the run with exit 2 and a line naming it, before anything starts (not even
+// the data folder is made).
+TEST_F(GameBinary, BadFlagsExitTwoBeforeAnythingStarts) {
+    const auto fifo = dir / "script.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::filesystem::create_directories(dir / "a_folder");
+    struct Case {
+        std::vector<std::string> flags;
+        const char* needle;
+    };
+    const Case cases[] = {
+        {{"--level", "4294967308"}, "--level"},  // would wrap to 12
+        {{"--level", "99999999999999999999"}, "--level"},
+        {{"--level", "0"}, "--level"},
+        {{"--level", "-3"}, "--level"},
+        {{"--level", "1001"}, "--level"},
+        {{"--level", "+7"}, "--level"},
+        {{"--level", " 7"}, "--level"},
+        {{"--level", "7x"}, "--level"},
+        {{"--seed", "-1"}, "--seed"},
+        {{"--seed", "18446744073709551616"}, "--seed"},
+        {{"--seed", std::string(40, '9')}, "--seed"},
+        {{"--seed", ""}, "--seed"},
+        {{"--seed", "0x10"}, "--seed"},
+        {{"--clock", " 2024-01-01T00:00:00"}, "--clock"},
+        {{"--clock", "2024-01-01T00:00:00 "}, "--clock"},
+        {{"--clock", "2024-1-1T1:1:1"}, "--clock"},
+        {{"--clock", "0000-01-01T00:00:00"}, "--clock"},
+        {{"--clock", "2023-02-29T00:00:00"}, "--clock"},
+        {{"--clock", "2024-02-30T00:00:00"}, "--clock"},
+        {{"--clock", "2024-04-31T00:00:00"}, "--clock"},
+        {{"--clock", "2024-01-01T24:00:00"}, "--clock"},
+        {{"--clock", "2024-01-01T00:00:60"}, "--clock"},
+        {{"--clock", "+024-01-01T00:00:00"}, "--clock"},
+        {{"--script", (dir / "a_folder").string()}, "--script"},
+        {{"--script", fifo.string()}, "--script"},  // would wait for a writer
+        {{"--script", (dir / "no_such_file").string()}, "--script"},
+        {{"--data-dir", ""}, "--data-dir"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{TILETRIO_BINARY, "--headless", "--data-dir", (dir / "never").string()};
+        args.insert(args.end(), c.flags.begin(), c.flags.end());
+        const std::string label = c.flags[0] + " '" + c.flags[1] + "'";
+        const auto out = dir / "out.txt", err = dir / "err.txt";
+        std::vector<std::string> timed{"/usr/bin/timeout", "20"};
+        timed.insert(timed.end(), args.begin(), args.end());
+        const int code = test_support::RunProgram(timed, {"/dev/null", out.string(), err.string()});
+        EXPECT_EQ(code, 2) << label << ": " << ReadFile(err);
+        EXPECT_NE(ReadFile(err).find(c.needle), std::string::npos) << label << ": " << ReadFile(err);
+        EXPECT_FALSE(std::filesystem::exists(dir / "never")) << label;
+    }
+    // The forms the flags document still work, a leap day included.
+    RunResult r = Run("state\n", {"--seed", "18446744073709551615", "--clock", "2024-02-29T23:59:59", "--level", "1000"});
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST_F(GameBinary, AFailedScreenshotIsAScriptErrorAndLeavesNoFile) {
+    std::filesystem::create_directories(dir / "shots");
+    // Not a regular file, a folder that does not exist: exit 2 naming the file.
+    for (const std::string& target : {std::string("/dev/full"), (dir / "missing" / "x.png").string()}) {
+        RunResult r = Run("screenshot " + target + "\n");
+        EXPECT_EQ(r.code, 2) << target << ": " << r.err;
+        EXPECT_NE(r.err.find(target), std::string::npos) << r.err;
+    }
+    // A full disk: the file size limit makes every write past 4 KB fail as a full disk would.
+    const auto shot = dir / "shots" / "frame.png";
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit small = old;
+    small.rlim_cur = 4096;
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of killing
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto in = dir / "in.txt", out = dir / "out.txt", err = dir / "err.txt";
+    {
+        std::ofstream(in) << "screenshot " << shot.string() << "\n";
+    }
+    std::vector<std::string> args = BaseArgs("data");
+    const int code = test_support::RunProgram(args, {in.string(), out.string(), err.string()});
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(code, 2) << ReadFile(err);
+    EXPECT_NE(ReadFile(err).find(shot.string()), std::string::npos) << ReadFile(err);
+    EXPECT_FALSE(std::filesystem::exists(shot)) << "a truncated picture was left";
+    EXPECT_TRUE(std::filesystem::is_empty(dir / "shots")) << "a temporary file was left";
+    // With room it works, through the same path.
+    RunResult ok = Run("screenshot " + shot.string() + "\n");
+    EXPECT_EQ(ok.code, 0) << ok.err;
+    EXPECT_GT(std::filesystem::file_size(shot), 4096u);
 }
 
 TEST_F(GameBinary, QuitEndsTheRun) {

@@ -353,7 +353,9 @@ TEST_F(InputTest, AFingerThatTravelsBecomesTheListsDragAndNoClick) {
         GetInput().Release(c.to);
         EXPECT_EQ(Take(), c.expected);
         // The drag follows the finger from where it went down, threshold included.
-        if (probe && c.withList) EXPECT_EQ(probe->travelled.y, c.to.y - 50 > kDragThreshold ? c.to.y - 50 : 0);
+        if (probe && c.withList) {
+            EXPECT_EQ(probe->travelled.y, c.to.y - 50 > kDragThreshold ? c.to.y - 50 : 0);
+        }
         scene.Clear();
     }
 }

@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -85,6 +87,20 @@ protected:
     std::vector<LogLine> lines;
 };
 
+std::string Replace(std::string s, const std::string& from, const std::string& to) {
+    const size_t at = s.find(from);
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+    return s;
+}
+
+// The text of the value stored under key in a file the store wrote: {"i":300,"c":"…"}.
+std::string EntryText(const std::string& file, const std::string& key) {
+    const size_t at = file.find("\"" + key + "\":{");
+    if (at == std::string::npos) return {};
+    const size_t open = at + key.size() + 3;
+    return file.substr(open, file.find('}', open) - open + 1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Round trip and types
 
@@ -158,10 +174,47 @@ TEST_F(PrefStoreTest, FileIsVersionedCheckedJsonWithTypedValues) {
     EXPECT_EQ(s.FilePath(), dir / "nested" / "folder" / "prefs.json");
 
     const auto doc = nlohmann::json::parse(ReadAll(s.FilePath()));
-    EXPECT_EQ(doc["format"], 1);
+    EXPECT_EQ(doc["format"], 2);
     ASSERT_TRUE(doc["checksum"].is_string());
     EXPECT_EQ(doc["checksum"].get<std::string>().size(), 16u);
-    EXPECT_EQ(doc["values"], nlohmann::json::parse(R"({"coin":{"i":-5},"name":{"s":"5"}})"));
+    // Each value carries its own checksum, so damage to one costs that one only.
+    ASSERT_EQ(doc["values"].size(), 2u);
+    EXPECT_EQ(doc["values"]["coin"]["i"], -5);
+    EXPECT_EQ(doc["values"]["name"]["s"], "5");
+    for (const auto& [key, entry] : doc["values"].items()) {
+        ASSERT_TRUE(entry["c"].is_string()) << key;
+        EXPECT_EQ(entry["c"].get<std::string>().size(), 16u) << key;
+        EXPECT_NE(doc["values"]["coin"]["c"], doc["values"]["name"]["c"]);
+    }
+}
+
+TEST_F(PrefStoreTest, FilesOfTheFirstFormatAreStillReadAndCheckedAsAWhole) {
+    // Written by the earlier store: no value checksums, one FNV-1a 64 over the values object.
+    const std::string values = R"({"coin":{"i":250},"name":{"s":"Bo"}})";
+    uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : values) h = (h ^ c) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+    const std::string good = std::string(R"({"format":1,"checksum":")") + hex + R"(","values":)" + values + "}";
+    fs::create_directories(dir);
+    WriteAll(dir / "prefs.json", good);
+    {
+        PrefStore s;
+        ASSERT_TRUE(s.Open(dir));
+        EXPECT_EQ(s.GetInt("coin"), 250);
+        EXPECT_EQ(s.GetString("name"), "Bo");
+        EXPECT_TRUE(PrefErrors().empty());
+    }
+    // Without value checksums a changed value cannot be told from the others: the file goes.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    WriteAll(dir / "prefs.json", Replace(good, "250", "251"));
+    PrefStore s;
+    ASSERT_TRUE(s.Open(dir));
+    EXPECT_FALSE(s.HasKey("coin"));
+    EXPECT_FALSE(s.HasKey("name"));
+    ASSERT_EQ(PrefErrors().size(), 1u);
+    EXPECT_NE(PrefErrors()[0].find("checksum mismatch"), std::string::npos) << PrefErrors()[0];
 }
 
 TEST_F(PrefStoreTest, IntegersAndTextsStayApart) {
@@ -284,13 +337,13 @@ TEST_F(PrefStoreTest, LeftoverTempFilesAreRemovedOnOpen) {
         s.SetInt("coin", 9);
         s.SaveNow();
     }
-    WriteAll(dir / "prefs.json.tmp", "{\"format\":1,\"chec");
-    WriteAll(dir / "prefs.json.bak.tmp", "half");
+    // What a save killed half way leaves: temporaries of earlier builds and of this one.
+    const char* leftovers[] = {"prefs.json.tmp", "prefs.json.bak.tmp", "prefs.json.tmp-a1B2c3", "prefs.json.bak.tmp-Zz9"};
+    for (const char* name : leftovers) WriteAll(dir / name, "{\"format\":2,\"chec");
     PrefStore s;
     ASSERT_TRUE(s.Open(dir));
     EXPECT_EQ(s.GetInt("coin"), 9);
-    EXPECT_FALSE(fs::exists(dir / "prefs.json.tmp"));
-    EXPECT_FALSE(fs::exists(dir / "prefs.json.bak.tmp"));
+    for (const char* name : leftovers) EXPECT_FALSE(fs::exists(dir / name)) << name;
     EXPECT_TRUE(PrefErrors().empty());
 }
 
@@ -321,33 +374,26 @@ struct CorruptCase {
     std::string (*make)(const std::string& good);
 };
 
-std::string Replace(std::string s, const std::string& from, const std::string& to) {
-    const size_t at = s.find(from);
-    if (at != std::string::npos) s.replace(at, from.size(), to);
-    return s;
-}
-
+// Damage to the file as a whole: nothing in it can be trusted.
 const CorruptCase kCorrupt[] = {
     {"Empty", [](const std::string&) { return std::string(); }},
     {"Truncated", [](const std::string& g) { return g.substr(0, g.size() / 2); }},
     {"Garbage", [](const std::string&) { return std::string("\x00\xFF\x13garbage\x7F{{", 13); }},
-    {"BadChecksum", [](const std::string& g) { return Replace(g, "300", "301"); }},
     {"ChecksumNotText", [](const std::string& g) {
          const size_t at = g.find("\"checksum\":");
          return g.substr(0, at) + "\"checksum\":17,\"x\":" + g.substr(at + 11);
      }},
     // The checksum covers only the values, so this one still matches: the version alone rejects it.
-    {"UnknownFormat", [](const std::string& g) { return Replace(g, "\"format\":1", "\"format\":2"); }},
-    {"NoFormat", [](const std::string& g) { return Replace(g, "\"format\":1,", ""); }},
+    {"UnknownFormat", [](const std::string& g) { return Replace(g, "\"format\":2", "\"format\":3"); }},
+    {"NoFormat", [](const std::string& g) { return Replace(g, "\"format\":2,", ""); }},
     {"TopLevelArray", [](const std::string&) { return std::string("[1,2,3]"); }},
     {"ValuesIsArray", [](const std::string&) {
-         return std::string(R"({"format":1,"checksum":"0000000000000000","values":[1,2]})");
+         return std::string(R"({"format":2,"checksum":"0000000000000000","values":[1,2]})");
      }},
-    {"IntHoldsText", [](const std::string& g) { return Replace(g, "{\"i\":300}", "{\"i\":\"300\"}"); }},
-    {"IntIsFraction", [](const std::string& g) { return Replace(g, "{\"i\":300}", "{\"i\":300.5}"); }},
-    {"IntTooLarge", [](const std::string& g) { return Replace(g, "{\"i\":300}", "{\"i\":4294967596}"); }},
-    {"BothTypes", [](const std::string& g) { return Replace(g, "{\"i\":300}", "{\"i\":300,\"s\":\"x\"}"); }},
-    {"ValueNotObject", [](const std::string& g) { return Replace(g, "{\"i\":300}", "300"); }},
+    {"NestedTooDeep", [](const std::string& g) {
+         return Replace(g, "\"values\":{", "\"x\":" + std::string(100000, '[') + std::string(100000, ']') +
+                                                ",\"values\":{");
+     }},
 };
 
 class PrefStoreCorruptTest : public PrefStoreTest,
@@ -409,6 +455,176 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrefStoreCorruptTest,
                              return std::string(std::get<0>(p.param).name) +
                                     (std::get<1>(p.param) ? "_WithBackup" : "_NoBackup");
                          });
+
+// Damage to one value ("coin" of a file holding coin 300 and name "Ana"): only that value goes.
+const CorruptCase kBadValue[] = {
+    {"ValueChanged", [](const std::string& g) { return Replace(g, "{\"i\":300,", "{\"i\":301,"); }},
+    {"IntHoldsText", [](const std::string& g) { return Replace(g, "{\"i\":300,", "{\"i\":\"300\","); }},
+    {"IntIsFraction", [](const std::string& g) { return Replace(g, "{\"i\":300,", "{\"i\":300.5,"); }},
+    {"IntTooLarge", [](const std::string& g) { return Replace(g, "{\"i\":300,", "{\"i\":4294967596,"); }},
+    {"BothTypes", [](const std::string& g) { return Replace(g, "{\"i\":300,", "{\"i\":300,\"s\":\"x\","); }},
+    {"ValueNotObject", [](const std::string& g) { return Replace(g, EntryText(g, "coin"), "300"); }},
+    {"NoValueChecksum", [](const std::string& g) { return Replace(g, EntryText(g, "coin"), "{\"i\":300,\"x\":1}"); }},
+    {"ChecksumNotText", [](const std::string& g) { return Replace(g, EntryText(g, "coin"), "{\"i\":300,\"c\":7}"); }},
+};
+
+class PrefStoreBadValueTest : public PrefStoreTest,
+                              public ::testing::WithParamInterface<std::tuple<CorruptCase, bool>> {};
+
+TEST_P(PrefStoreBadValueTest, OnlyTheDamagedValueTakesItsDefault) {
+    const auto& [bad, withBackup] = GetParam();
+    {
+        PrefStore s;
+        ASSERT_TRUE(s.Open(dir));
+        s.SetInt("coin", 250);
+        s.SetString("name", "Bo");
+        ASSERT_TRUE(s.SaveNow());
+        s.SetInt("coin", 300);
+        s.SetString("name", "Ana");
+        ASSERT_TRUE(s.SaveNow());
+    }
+    if (!withBackup) fs::remove(dir / "prefs.json.bak");
+    const std::string backupBefore = withBackup ? ReadAll(dir / "prefs.json.bak") : "";
+    const std::string badBytes = bad.make(ReadAll(dir / "prefs.json"));
+    ASSERT_NE(badBytes, ReadAll(dir / "prefs.json")) << "the case did not change the file";
+    WriteAll(dir / "prefs.json", badBytes);
+
+    {
+        PrefStore s;
+        ASSERT_TRUE(s.Open(dir));
+        EXPECT_FALSE(s.HasKey("coin"));         // the game's default applies
+        EXPECT_EQ(s.GetString("name"), "Ana");  // the newest good value, not the backup's
+        const auto errors = PrefErrors();
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("\"coin\""), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("default"), std::string::npos) << errors[0];
+        const auto aside = FilesStartingWith("prefs.json.corrupt-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(ReadAll(dir / aside[0]), badBytes);
+        EXPECT_NE(errors[0].find(aside[0]), std::string::npos) << errors[0];
+        s.Flush();
+    }
+    // The repaired file is the main file now; the backup was not replaced by the damaged one.
+    PrefStore again;
+    ASSERT_TRUE(again.Open(dir));
+    EXPECT_FALSE(again.HasKey("coin"));
+    EXPECT_EQ(again.GetString("name"), "Ana");
+    EXPECT_EQ(PrefErrors().size(), 1u);
+    if (withBackup) {
+        EXPECT_EQ(ReadAll(dir / "prefs.json.bak"), backupBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrefStoreBadValueTest,
+                         ::testing::Combine(::testing::ValuesIn(kBadValue), ::testing::Bool()),
+                         [](const auto& p) {
+                             return std::string(std::get<0>(p.param).name) +
+                                    (std::get<1>(p.param) ? "_WithBackup" : "_NoBackup");
+                         });
+
+TEST_F(PrefStoreTest, EachDamagedValueIsSaidInItsOwnLine) {
+    {
+        PrefStore s;
+        ASSERT_TRUE(s.Open(dir));
+        s.SetInt("coin", 300);
+        s.SetInt("UNDO", 3);
+        s.SetString("name", "Ana");
+        ASSERT_TRUE(s.SaveNow());
+    }
+    std::string bytes = ReadAll(dir / "prefs.json");
+    bytes = Replace(bytes, "{\"i\":300,", "{\"i\":999,");
+    bytes = Replace(bytes, "{\"i\":3,", "{\"i\":\"3\",");
+    WriteAll(dir / "prefs.json", bytes);
+    PrefStore s;
+    ASSERT_TRUE(s.Open(dir));
+    EXPECT_FALSE(s.HasKey("coin"));
+    EXPECT_FALSE(s.HasKey("UNDO"));
+    EXPECT_EQ(s.GetString("name"), "Ana");
+    const auto errors = PrefErrors();
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_NE(errors[0].find("\"UNDO\""), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("\"coin\""), std::string::npos) << errors[1];
+}
+
+TEST_F(PrefStoreTest, AValueRemovedFromTheFileKeepsTheOthers) {
+    {
+        PrefStore s;
+        ASSERT_TRUE(s.Open(dir));
+        s.SetInt("coin", 300);
+        s.SetString("name", "Ana");
+        ASSERT_TRUE(s.SaveNow());
+    }
+    const std::string good = ReadAll(dir / "prefs.json");
+    WriteAll(dir / "prefs.json", Replace(good, "\"coin\":" + EntryText(good, "coin") + ",", ""));
+    PrefStore s;
+    ASSERT_TRUE(s.Open(dir));
+    EXPECT_FALSE(s.HasKey("coin"));
+    EXPECT_EQ(s.GetString("name"), "Ana");
+    ASSERT_EQ(PrefErrors().size(), 1u);
+    EXPECT_NE(PrefErrors()[0].find("checksum"), std::string::npos) << PrefErrors()[0];
+}
+
+// Something that is not a file where the store keeps one: a FIFO would block the opening
+// read forever (before any window), a folder would refuse every save.
+TEST_F(PrefStoreTest, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
+    fs::create_directories(dir);
+    ASSERT_EQ(::mkfifo((dir / "prefs.json").c_str(), 0644), 0);
+    PrefStore s;
+    ASSERT_TRUE(s.Open(dir));  // returns at once: nothing writes to the FIFO
+    EXPECT_FALSE(s.HasKey("coin"));
+    ASSERT_EQ(PrefErrors().size(), 1u);
+    EXPECT_NE(PrefErrors()[0].find("not a regular file"), std::string::npos) << PrefErrors()[0];
+    s.SetInt("coin", 5);
+    ASSERT_TRUE(s.SaveNow());
+    EXPECT_TRUE(fs::is_regular_file(dir / "prefs.json"));
+}
+
+struct BlockedPathCase {
+    const char* path;   // a folder is made there
+    bool saysBackup;    // the one log line is about the backup
+};
+
+TEST_F(PrefStoreTest, AFolderAtTheBackupOrATemporaryPathDoesNotStopSaving) {
+    const BlockedPathCase cases[] = {
+        {"prefs.json.bak", true},
+        {"prefs.json.tmp", false},
+        {"prefs.json.bak.tmp", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        fs::remove_all(dir);
+        {
+            PrefStore first;  // a player with a saved game
+            ASSERT_TRUE(first.Open(dir));
+            first.SetInt("coin", 0);
+            ASSERT_TRUE(first.SaveNow());
+        }
+        fs::remove(dir / c.path);
+        fs::create_directories(dir / c.path / "inside");  // not even empty
+        const size_t before = lines.size();
+        {
+            PrefStore s;
+            ASSERT_TRUE(s.Open(dir));
+            for (int i = 1; i <= 3; ++i) {
+                s.SetInt("coin", i);
+                EXPECT_TRUE(s.SaveNow());
+                s.Save();
+                s.Flush();
+            }
+        }
+        PrefStore again;
+        ASSERT_TRUE(again.Open(dir));
+        EXPECT_EQ(again.GetInt("coin"), 3);
+        const auto errors = PrefErrors(before);
+        if (c.saysBackup) {
+            ASSERT_EQ(errors.size(), 1u);  // once for the session, not once a save
+            EXPECT_NE(errors[0].find("prefs.json.bak"), std::string::npos) << errors[0];
+        } else {
+            EXPECT_TRUE(errors.empty()) << errors[0];
+        }
+        EXPECT_TRUE(fs::is_directory(dir / c.path));
+    }
+}
 
 TEST_F(PrefStoreTest, BadMainFileAndBadBackupFallBackToDefaultsInOneLine) {
     fs::create_directories(dir);

@@ -3,6 +3,7 @@
 // popup seams keeping the game playing while no popup is built.
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "board/game_level_manager.h"
 #include "popups/buy_item_popup.h"
@@ -81,6 +82,18 @@ TEST_F(GameScreen, ChooseLevelByTheStartRules) {
     }
     // A test level is kept (and only clamped).
     EXPECT_EQ(LevelFlow::ChooseLevel(true, 7), 7);
+}
+
+TEST_F(GameScreen, AStoredLevelPastTheLastLogsTheLevelItPlays) {
+    engine::Prefs().SetInt(Config::CURR_LEVEL, 5000);
+    lines.clear();
+    EXPECT_EQ(LevelFlow::ChooseLevel(false, 0), 1000);
+    ASSERT_EQ(ErrorsAbout(Config::CURR_LEVEL), 1);
+    for (const std::string& e : ConfigErrors()) {
+        if (e.find("CURR_LEVEL") != std::string::npos) {
+            EXPECT_NE(e.find("level 1000 plays"), std::string::npos) << e;
+        }
+    }
 }
 
 TEST_F(GameScreen, FirstLaunchPlaysLevelOneAndLogsTheLevelReached) {
@@ -434,15 +447,54 @@ TEST_F(GameScreen, HintLessonOnLevelThree) {
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST), hints - 1);
 }
 
-TEST_F(GameScreen, HintLessonWithNoHintsKeepsTheVeil) {
-    Config::SetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST, 0);
-    GamePlayManager& gpm = OpenLevel(3);
-    StepUntilPlaying();
-    gpm.Boosters().TouchSuggest();
-    EXPECT_FALSE(gpm.Tutorials().handGuild);
-    EXPECT_TRUE(gpm.Tutorials().tut3Obj->ActiveSelf());
-    EXPECT_TRUE(Config::isShowTut3);
-    EXPECT_FALSE(Config::GetTut_3_Finished());
+// A lesson whose booster is at 0 (spent on earlier levels, lesson not done) gives the one it
+// teaches: otherwise tiles refuse taps, the booster opens nothing and play waits forever.
+TEST_F(GameScreen, ABoosterLessonWithNoneLeftGivesTheOneItTeaches) {
+    struct Case {
+        int level;
+        ITEMHELP_TYPE type;
+        std::string_view tutKey;
+        bool (*finished)();
+    };
+    const Case cases[] = {
+        {2, ITEMHELP_TYPE::UNDO, Config::TUT_2, &Config::GetTut_2_Finished},
+        {3, ITEMHELP_TYPE::SUGGEST, Config::TUT_3, &Config::GetTut_3_Finished},
+        {4, ITEMHELP_TYPE::SHUFFLE, Config::TUT_4, &Config::GetTut_4_Finished},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        engine::Prefs().DeleteAll();
+        engine::Prefs().SetInt(c.tutKey, 0);
+        Config::SetCount_ItemHelp(c.type, 0);
+        GamePlayManager& gpm = OpenLevel(c.level);
+        StepUntilPlaying();
+        if (c.type == ITEMHELP_TYPE::UNDO) {  // the Undo lesson starts at the first take
+            ItemTile* first = FreeTile();
+            ASSERT_NE(first, nullptr);
+            first->SetTouchItemTile();
+            Step(30);
+            EXPECT_TRUE(Config::isShowTut2);
+        }
+        EXPECT_EQ(Config::GetCount_ItemHelp(c.type), 1);
+        const int trayBefore = TrayCount();
+        switch (c.type) {
+            case ITEMHELP_TYPE::UNDO: gpm.Boosters().TouchUndo(); break;
+            case ITEMHELP_TYPE::SUGGEST: gpm.Boosters().TouchSuggest(); break;
+            case ITEMHELP_TYPE::SHUFFLE: gpm.Boosters().TouchShuffle(); break;
+        }
+        Step(120);
+        EXPECT_TRUE(c.finished());
+        EXPECT_FALSE(Config::isShowTut2 || Config::isShowTut3 || Config::isShowTut4);
+        EXPECT_EQ(Config::GetCount_ItemHelp(c.type), 0);
+        // The board answers again.
+        const int trayNow = TrayCount();
+        ItemTile* tile = FreeTile();
+        ASSERT_NE(tile, nullptr);
+        tile->SetTouchItemTile();
+        Step(60);
+        EXPECT_GT(TrayCount(), trayNow) << "tray before the lesson's booster: " << trayBefore;
+        EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    }
 }
 
 TEST_F(GameScreen, ShuffleLessonOnlyOnTheFirstVisit) {
@@ -485,6 +537,53 @@ TEST_F(GameScreen, TheTopBarDrawsOverTheFloorsAndUnderTheLessonVeil) {
     engine::Vec2 ref;
     ASSERT_TRUE(engine::Renderer::NodeToReference(*bar, ref));
     EXPECT_NEAR(ref.y, 115.0f, 1.0f);
+}
+
+// A level 1 map without its floor 1 has no room for the lesson's three tiles: the lesson is
+// skipped with a log line instead of waiting on tiles that were never made.
+class LessonTilesMissing : public GameScreen {
+protected:
+    void SetUp() override {
+        GameScreen::SetUp();
+        original = engine::Resources().AssetDir();
+        assets = dir / "assets";
+        std::filesystem::create_directories(assets / "NewLevel");
+        LevelLoadResult shipped = LoadLevelAssetFromFile(LevelFilePath(original, 1));
+        ASSERT_TRUE(shipped.IsValid()) << shipped.error;
+        std::ifstream in(LevelFilePath(original, 1));
+        nlohmann::json map = nlohmann::json::parse(in);
+        nlohmann::json layers = nlohmann::json::array();
+        for (const auto& l : map["layers"])
+            if (l["type"] == "tilelayer" && layers.empty()) layers.push_back(l);
+        map["layers"] = layers;
+        std::ofstream(assets / "NewLevel" / "Level1.tmj") << map.dump();
+        std::filesystem::copy(std::filesystem::path(original) / "Layout", assets / "Layout");
+        engine::Resources().SetAssetDir(assets.string());
+    }
+    void TearDown() override {
+        engine::Resources().SetAssetDir(original);
+        GameScreen::TearDown();
+    }
+    std::string original;
+    std::filesystem::path assets;
+};
+
+TEST_F(LessonTilesMissing, TheLessonIsSkippedAndTheBoardAnswers) {
+    ASSERT_FALSE(Config::GetTut_1_Finished());
+    GamePlayManager& gpm = OpenLevel(1);
+    StepUntilPlaying();
+    EXPECT_EQ(gpm.Level(), 1);
+    EXPECT_FALSE(Config::CheckTutorial_1());
+    EXPECT_FALSE(gpm.Tutorials().tut1Obj->ActiveSelf());
+    bool logged = false;
+    for (const auto& [tag, message] : lines)
+        if (message.find("lesson is skipped") != std::string::npos) logged = true;
+    EXPECT_TRUE(logged);
+    ItemTile* tile = FreeTile();
+    ASSERT_NE(tile, nullptr);
+    tile->SetTouchItemTile();
+    Step(60);
+    EXPECT_EQ(TrayCount(), 1);
 }
 
 // ---- win and loss ------------------------------------------------------------------------------

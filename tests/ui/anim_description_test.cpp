@@ -111,6 +111,10 @@ TEST(AnimDescription, MalformedDescriptionsAreRefusedWithTheFault) {
         {R"({"kind": "punch", "scale": {"vibrato": 2.5}})", "scale.vibrato must be a whole number"},
         {R"({"kind": "show", "bounce": {}})", "bounce is not a key of a description"},
         {R"({"kind": "show", "move": 3})", "move must be an object"},
+        // Finite as a double, infinite as the float the time is kept in: the part would never end.
+        {R"({"kind": "show", "move": {"duration": 0.451e308}})", "move.duration must be a number >= 0"},
+        {R"({"kind": "show", "move": {"from": [1e39, 0]}})", "move.from must be [x, y]"},
+        {R"({"kind": "show", "about": [[[[[[[[[[]]]]]]]]]]})", "nested deeper than 8 levels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);

@@ -288,6 +288,12 @@ Layering PickLayering(Rng& rng, int level, int floorIndex) {
 
 }  // namespace
 
+int CalibrationStep(int level, const LevelCurveParams& p) {
+    if (level <= 4 || level > int(p.calibration.size())) return 0;
+    const int step = p.calibration[size_t(level - 1)] - CALIBRATION_NONE;
+    return step >= CALIBRATION_MIN_STEP && step <= CALIBRATION_MAX_STEP ? step : 0;
+}
+
 LevelPlan PlanLevel(int level, const LevelCurveParams& p) {
     LevelPlan plan;
     plan.level = level;
@@ -315,6 +321,8 @@ LevelPlan PlanLevel(int level, const LevelCurveParams& p) {
 
     const double ek = std::pow(t, double(p.kindsExponent));
     int kinds = int(std::lround(double(p.kindsStart) + (double(p.kindsEnd) - double(p.kindsStart)) * ek)) + p.toothKinds[k] + (plan.boss ? p.bossKinds : 0);
+    // The measured calibration: more or fewer kinds.
+    kinds += std::min(CalibrationStep(level, p), CALIBRATION_MAX_KINDS_STEP);
     // More kinds than triples would list kinds the board never deals.
     plan.kinds = std::clamp(kinds, p.minKinds, std::max(p.minKinds, std::min(p.maxKinds, plan.places / 3)));
     return plan;
@@ -322,7 +330,9 @@ LevelPlan PlanLevel(int level, const LevelCurveParams& p) {
 
 LevelAsset GenerateLevel(int level, const LevelCurveParams& p) {
     const LevelPlan plan = PlanLevel(level, p);
-    const uint64_t levelSeed = Mix(p.seed, uint64_t(level));
+    // A calibration step past the kinds draws another character for the level.
+    const int variant = std::max(0, CalibrationStep(level, p) - CALIBRATION_MAX_KINDS_STEP);
+    const uint64_t levelSeed = variant == 0 ? Mix(p.seed, uint64_t(level)) : Mix(p.seed ^ (0xC0FFEEull * uint64_t(variant)), uint64_t(level));
     Rng rng(levelSeed);
 
     LevelAsset best;
@@ -505,6 +515,17 @@ std::string WriteLevelCurveMarkdown(const std::vector<LevelCurveRow>& rows, cons
     out += fmt::format("so every {}th level is a hard one and the next a relief, and a boss level every {} levels ", LevelCurveParams::TOOTH_LENGTH,
                        p.bossEvery);
     out += fmt::format("(places x {}, floors +{}, kinds +{}).\n\n", p.bossPlaces, p.bossFloors, p.bossKinds);
+    int stepped = 0, harder = 0, redrawn = 0;
+    for (const LevelCurveRow& r : rows) {
+        const int step = CalibrationStep(r.level, p);
+        stepped += step != 0;
+        harder += step > 0;
+        redrawn += step > CALIBRATION_MAX_KINDS_STEP;
+    }
+    out += fmt::format("The curve is calibrated by the level bot's measured win rates (`tools/level_gen/level_calibration.h`, "
+                       "see `docs/level_format.md` and `docs/level_bot.md`): {} levels are stepped, {} of them made harder "
+                       "({} with another outline and layering) and {} easier.\n\n",
+                       stepped, harder, redrawn, stepped - harder);
     out += "Places are those of the file; level 1 gets three tutorial tiles more in play. ";
     out += "`covered` counts the tiles a higher floor overlaps when the board is full.\n\n";
 

@@ -4,8 +4,10 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "level_gen/level_calibration.h"
 #include "rules/level_asset.h"
 
 // How the levels grow harder. The trend runs from level 2 to the last level as
@@ -41,6 +43,13 @@ struct LevelCurveParams {
     float bossPlaces = 0.95f;
     int bossFloors = 1;
     int bossKinds = 2;
+
+    // Calibration: one step per level (character level - 1 of the string: 'e' = none, 'a'..'d' =
+    // -4..-1, 'f'..'q' = +1..+12) that makes the level easier (-) or harder (+) than its plan. A step
+    // of -4..+2 adds that many kinds; from +3 on the level also draws another character (outline and
+    // layering: the step's draw 3 is the first other one). Written by `level_bot --calibrate` from
+    // the measured win rates (tools/level_gen/level_calibration.h).
+    std::string_view calibration = LEVEL_CALIBRATION;
 
     // Bounds of the plan (a built board may come out a few places above or below its plan).
     int minPlaces = 12;
@@ -81,6 +90,12 @@ struct LevelCurveRow {
     bool boss = false;
 };
 
+// The calibration step of a level (0 for the lessons, levels 1 to 4, and outside the table).
+inline constexpr char CALIBRATION_NONE = 'e';
+inline constexpr int CALIBRATION_MIN_STEP = -4;
+inline constexpr int CALIBRATION_MAX_STEP = 12;
+inline constexpr int CALIBRATION_MAX_KINDS_STEP = 2;
+int CalibrationStep(int level, const LevelCurveParams& params = {});
 // The curve's demand for a level.
 LevelPlan PlanLevel(int level, const LevelCurveParams& params = {});
 // Builds level n (1 to params.levelCount).

@@ -1,0 +1,147 @@
+#pragma once
+// The board's rules at rest, as plain data and functions: no nodes, no tweens, no time. Tools (the
+// solver, the level bot) and tests play a level on it; the live board (src/board) plays the same
+// rules with their timing, and a test holds the two together move by move.
+//
+// "At rest" means every move has finished before the next one starts: a taken tile has landed and
+// matched, a tile brought back by Undo lies on its floor again and covers what it overlaps.
+//
+//   rules::BoardLayout layout = rules::MakeBoardLayout(asset, level == 1);
+//   rules::BoardRules board(layout, kinds);        // kinds[t]: the kind dealt to tile t
+//   std::vector<int> free;
+//   board.FreeTiles(free);
+//   board.SetTouchItemTile(free[0]);               // taken, landed, matched
+//   if (board.Result() == rules::BoardResult::WIN) ...
+//
+// Tile t is the tile the live board names t (its creation index, `indexShowTile`).
+#include <cstdint>
+#include <vector>
+
+#include "rules/item_data.h"
+#include "rules/item_tile_data.h"
+#include "rules/level_asset.h"
+#include "rules/random_draw.h"
+
+namespace rules {
+
+// Tray capacity and the size of a match.
+inline constexpr int SLOT_COUNT = 7;
+inline constexpr int MATCH_COUNT = 3;
+
+// One tile place as it lies on the board.
+struct TilePlace {
+    int32_t floorIndex = 0;
+    CellPos posTile;
+    int32_t indexOnMap = 0;
+    float x = 0, y = 0;  // centre relative to the board, board units: floor offset + 1.2 * cell
+};
+
+// The board's geometry: every place in creation order and who covers whom. Two tiles overlap when
+// their 1.2-unit squares share a positive area; squares that only touch (a full cell apart) do not.
+// A tile is covered by every overlapping tile of a strictly higher floor.
+struct BoardLayout {
+    std::vector<TilePlace> places;
+    int floorCount = 0;
+    std::vector<std::vector<int>> coveredBy;  // tile t: the higher-floor tiles overlapping it
+    std::vector<std::vector<int>> covers;     // tile t: the lower-floor tiles it overlaps
+
+    int Count() const { return int(places.size()); }
+};
+
+// Whether two squares of side 1.2 with these centres (board units) overlap with a positive area.
+bool SquaresOverlap(float ax, float ay, float bx, float by);
+
+// The layout of places read from the floor grids (ItemTileData in creation order) on floors with the
+// given offsets (board units; a place on a floor without an offset lies at offset 0).
+BoardLayout MakeBoardLayout(const std::vector<ItemTileData>& places, const std::vector<engine::Vec2>& floorOffsets);
+// The places the board reads from a level: floor by floor, rows from the bottom, left to right,
+// numbered from 1; with withTutorial, level 1's three tutorial places after them (numbers 100-102).
+std::vector<ItemTileData> ReadPlaces(const LevelAsset& asset, bool withTutorial);
+// MakeBoardLayout of ReadPlaces with the asset's floor offsets.
+BoardLayout MakeBoardLayout(const LevelAsset& asset, bool withTutorial);
+
+enum class TileWhere : uint8_t { FLOOR, SLOT, GONE };
+enum class BoardResult : uint8_t { PLAYING, WIN, LOSE };
+
+// One board in play. Holds the layout by reference: the layout outlives the board.
+class BoardRules {
+public:
+    BoardRules(const BoardLayout& layout, std::vector<ITEM_TYPE> kinds);
+
+    const BoardLayout& Layout() const { return *layout_; }
+    int Count() const { return int(kinds_.size()); }
+    ITEM_TYPE Kind(int t) const { return kinds_[size_t(t)]; }
+    const std::vector<ITEM_TYPE>& Kinds() const { return kinds_; }
+    TileWhere Where(int t) const { return where_[size_t(t)]; }
+    // Higher-floor tiles on their floors that overlap tile t.
+    int CoverCount(int t) const { return coverCount_[size_t(t)]; }
+    bool IsCovered(int t) const { return coverCount_[size_t(t)] > 0; }
+    // On its floor with nothing on it: a tap takes it.
+    bool IsFree(int t) const { return where_[size_t(t)] == TileWhere::FLOOR && coverCount_[size_t(t)] == 0; }
+    // The tiles on the floors, floor 0 first, each floor in its order (creation order; a tile put
+    // back by Undo comes last on its floor).
+    void CollectBoardTiles(std::vector<int>& out) const;
+    // The free tiles, in board order.
+    void FreeTiles(std::vector<int>& out) const;
+    int TilesOnFloors() const { return onFloors_; }
+
+    // The tray, left to right, and the undo history (the tray's tiles in the order they were taken).
+    const std::vector<int>& listItemSlots() const { return tray_; }
+    const std::vector<int>& listCheckUndo_ItemTileSlots() const { return undo_; }
+    BoardResult Result() const { return result_; }
+    int TriplesCleared() const { return triples_; }
+
+    // ---- tray
+    // True while the tray holds fewer than 7 tiles.
+    bool IsItemTileMoveToSlot() const { return int(tray_.size()) < SLOT_COUNT; }
+    // Where a tile of this kind goes: right after the rightmost tile of its kind, else at the end.
+    int FindIndexAddItemTileSlot(ITEM_TYPE kind) const;
+    // Tray tiles of this kind.
+    int CountItemTileSlot_Have_ItemData(ITEM_TYPE kind) const;
+    // A tap on tile t: taken only in play, only when free, only with room in the tray. The tile
+    // lands at once: three of its kind clear, an empty board wins, a full tray with no triple loses.
+    bool SetTouchItemTile(int t);
+
+    // ---- boosters
+    bool CheckUndoAvaiable() const { return !undo_.empty(); }
+    // Returns the latest take still in the tray to its place; false when there is none.
+    bool SetUndo();
+    // Returns every tray tile to its place, latest take first.
+    void SetUndoAll();
+    // Deals the kinds of the board tiles again (covered ones too): tile i of the board order gets the
+    // kind of the i-th tile drawn without replacement. The tray is untouched.
+    void SetShuffle(const RangeDraw& draw);
+    // The hint's choice for the board as it is: one, two or three tiles, possibly covered ones.
+    std::vector<int> AI_Suggest() const;
+    bool CheckSuggestAvaiable() const { return !AI_Suggest().empty(); }
+    // Takes the hint's tiles (all are taken before the first lands, as on the live board, so a
+    // fourth tile of a kind stands beside the triple that clears); false when it finds none.
+    bool SetSuggest();
+    // After a loss: every tray tile back, the board shuffled, play goes on.
+    void Revive(const RangeDraw& draw);
+
+private:
+    // Takes tile t off its floor into the tray beside its kind (the take; it lands later).
+    void AddItemSlot(int t);
+    // A tile of this kind lands: the first three of the kind in the tray clear; a clear that leaves
+    // the floors empty wins.
+    void Land(ITEM_TYPE kind);
+    // A full tray with no three of a kind loses.
+    void CheckGameOver();
+    void LiftFromFloor(int t);
+    void PutOnFloor(int t);
+    void ReturnToFloor(int t);
+
+    const BoardLayout* layout_;
+    std::vector<ITEM_TYPE> kinds_;
+    std::vector<TileWhere> where_;
+    std::vector<int16_t> coverCount_;
+    std::vector<std::vector<int>> floorOrder_;
+    std::vector<int> tray_;
+    std::vector<int> undo_;
+    int onFloors_ = 0;
+    int triples_ = 0;
+    BoardResult result_ = BoardResult::PLAYING;
+};
+
+}  // namespace rules

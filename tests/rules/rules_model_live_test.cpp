@@ -1,0 +1,218 @@
+// The rules model against the live game: levels of every size are opened in the real game screen,
+// and after the entrance and after each of a series of taps and boosters (played frame by frame
+// until the board is at rest) the model's free tiles, board order and kinds, tray, undo history
+// and result must equal the live board's.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../screen/play_fixture.h"
+#include "board/game_level_manager.h"
+#include "board/item_tile.h"
+#include "board/item_tile_slot.h"
+#include "rules/level_asset.h"
+#include "engine/random.h"
+#include "engine/resources.h"
+#include "rules/board_rules.h"
+
+namespace {
+
+using rules::BoardResult;
+
+// What both sides show of a board at rest.
+struct Snapshot {
+    std::vector<int> board;  // tiles on the floors, in board order
+    std::vector<int> kinds;  // their kinds, in the same order
+    std::vector<int> free;   // free tiles, in board order
+    std::vector<int> tray;   // left to right
+    std::vector<int> undo;   // oldest take first
+    BoardResult result = BoardResult::PLAYING;
+    bool operator==(const Snapshot&) const = default;
+};
+
+std::string Show(const std::vector<int>& v) {
+    std::string s;
+    for (int x : v) s += (s.empty() ? "" : " ") + std::to_string(x);
+    return "[" + s + "]";
+}
+std::string Show(const Snapshot& s) {
+    return "board " + Show(s.board) + "\n kinds " + Show(s.kinds) + "\n free " + Show(s.free) + "\n tray " + Show(s.tray) +
+           "\n undo " + Show(s.undo) + "\n result " + std::to_string(int(s.result));
+}
+
+int NameOf(const ItemTile* t) { return std::stoi(t->GetNode()->Name()); }
+
+Snapshot LiveSnapshot(const GameLevelManager& live) {
+    Snapshot s;
+    std::vector<ItemTile*> tiles;
+    live.CollectBoardTiles(tiles);
+    for (const ItemTile* t : tiles) {
+        s.board.push_back(NameOf(t));
+        s.kinds.push_back(int(t->itemData->itemType));
+        if (t->IsTouchable()) s.free.push_back(NameOf(t));
+    }
+    for (const ItemTileSlot* slot : live.listItemSlots) s.tray.push_back(NameOf(slot->itemTile));
+    for (const ItemTileSlot* slot : live.listCheckUndo_ItemTileSlots) s.undo.push_back(NameOf(slot->itemTile));
+    s.result = Config::gameState == GAME_STATE::WIN ? BoardResult::WIN
+               : Config::gameState == GAME_STATE::LOSE ? BoardResult::LOSE
+                                                       : BoardResult::PLAYING;
+    return s;
+}
+
+Snapshot ModelSnapshot(const rules::BoardRules& model) {
+    Snapshot s;
+    model.CollectBoardTiles(s.board);
+    for (int t : s.board) s.kinds.push_back(int(model.Kind(t)));
+    model.FreeTiles(s.free);
+    s.tray = model.listItemSlots();
+    s.undo = model.listCheckUndo_ItemTileSlots();
+    s.result = model.Result();
+    return s;
+}
+
+int Draw(int lo, int hi) { return engine::random::Range(lo, hi); }
+
+enum class Action { TAP, UNDO, HINT, SHUFFLE, REVIVE };
+
+struct Case {
+    int level;
+    int actions;       // actions played at most (the level may end sooner)
+    bool playToLose;   // taps chosen to fill the tray, then a revive
+};
+
+class RulesModelLive : public screen_test::PlayFixture, public ::testing::WithParamInterface<Case> {
+protected:
+    // Steps until every flight, landing, uncover and the win or loss check are over.
+    void Settle() { StepSeconds(1.7f); }
+
+    // The tile to tap: one that finishes or builds a triple (or, playing to lose, one of a kind
+    // not yet in the tray); ties by a counter so the series varies.
+    int ChooseTap(const rules::BoardRules& model, bool toLose, int step) const {
+        std::vector<int> free;
+        model.FreeTiles(free);
+        if (free.empty()) return -1;
+        int best = free[size_t(step) % free.size()], bestScore = -1;
+        for (size_t i = 0; i < free.size(); ++i) {
+            const int t = free[(i + size_t(step)) % free.size()];
+            const int c = model.CountItemTileSlot_Have_ItemData(model.Kind(t));
+            const int score = toLose ? (c == 0 ? 2 : c == 1 ? 1 : 0) : c;
+            if (score > bestScore) bestScore = score, best = t;
+        }
+        return best;
+    }
+
+    void Check(const rules::BoardRules& model, const GameLevelManager& live, const std::string& after) {
+        const Snapshot want = LiveSnapshot(live), got = ModelSnapshot(model);
+        ASSERT_EQ(got, want) << "after " << after << "\nmodel: " << Show(got) << "\nlive:  " << Show(want);
+    }
+};
+
+TEST_P(RulesModelLive, FreeTilesTrayAndResultFollowTheLiveBoard) {
+    const Case c = GetParam();
+    const LevelLoadResult asset = LoadLevelAssetFromFile(LevelFilePath(engine::Resources().AssetDir(), c.level));
+    ASSERT_TRUE(asset.IsValid()) << asset.error;
+
+    OpenLevel(c.level);
+    StepUntilPlaying();
+    Settle();
+    GameLevelManager* live = GameLevelManager::instance;
+    ASSERT_NE(live, nullptr);
+
+    // The model's layout is the level file's; the kinds are the ones the live board dealt.
+    const rules::BoardLayout layout = rules::MakeBoardLayout(*asset.asset, c.level == 1);
+    ASSERT_EQ(size_t(layout.Count()), live->listItemTileDatas.size());
+    for (size_t i = 0; i < live->listItemTileDatas.size(); ++i) {
+        EXPECT_EQ(layout.places[i].floorIndex, live->listItemTileDatas[i].floorIndex) << i;
+        EXPECT_EQ(layout.places[i].posTile, live->listItemTileDatas[i].posTile) << i;
+    }
+    std::vector<ITEM_TYPE> kinds(size_t(layout.Count()), ITEM_1);
+    std::vector<ItemTile*> tiles;
+    live->CollectBoardTiles(tiles);
+    ASSERT_EQ(tiles.size(), size_t(layout.Count()));
+    std::map<int, ItemTile*> byName;
+    for (ItemTile* t : tiles) {
+        kinds[size_t(NameOf(t))] = t->itemData->itemType;
+        byName[NameOf(t)] = t;
+    }
+    rules::BoardRules model(layout, kinds);
+    Check(model, *live, "the entrance");
+
+    // The level-1 lesson takes its three tiles first.
+    std::vector<int> lesson;
+    for (const ItemTile* t : live->listItemTileTutorials) lesson.push_back(NameOf(t));
+
+    static constexpr Action kBoosters[] = {Action::SHUFFLE, Action::HINT, Action::UNDO};
+    int boosters = 0, revives = 0;
+    std::map<Action, int> played;
+    for (int step = 0; step < c.actions; ++step) {
+        if (model.Result() == BoardResult::WIN) break;
+        Action action = Action::TAP;
+        if (model.Result() == BoardResult::LOSE) {
+            if (revives++ > 0) break;  // one revive an attempt
+            action = Action::REVIVE;
+        } else if (lesson.empty() && step % 5 == 4) {
+            action = kBoosters[size_t(boosters++) % std::size(kBoosters)];
+        }
+        std::string what;
+        ++played[action];
+        switch (action) {
+            case Action::TAP: {
+                const int t = !lesson.empty() ? lesson.front() : ChooseTap(model, c.playToLose && revives == 0, step);
+                if (!lesson.empty()) lesson.erase(lesson.begin());
+                ASSERT_GE(t, 0);
+                ASSERT_TRUE(model.SetTouchItemTile(t)) << "tile " << t << " is not free in the model";
+                byName.at(t)->SetTouchItemTile();
+                what = "a tap on " + std::to_string(t);
+                break;
+            }
+            case Action::UNDO:
+                model.SetUndo();
+                live->SetUndo();
+                what = "Undo";
+                break;
+            case Action::HINT:
+                model.SetSuggest();
+                live->SetSuggest();
+                what = "the hint";
+                break;
+            case Action::SHUFFLE: {
+                // Both draw the same numbers: the model from a copy of the game's generator.
+                const std::mt19937_64 saved = engine::random::Generator();
+                model.SetShuffle(Draw);
+                engine::random::Generator() = saved;
+                live->SetShuffle();
+                what = "Shuffle";
+                break;
+            }
+            case Action::REVIVE: {
+                const std::mt19937_64 saved = engine::random::Generator();
+                model.Revive(Draw);
+                engine::random::Generator() = saved;
+                live->Revive();
+                StepSeconds(0.3f);
+                GamePlayManager::instance->SetRevive_Success();
+                what = "a revive";
+                break;
+            }
+        }
+        Settle();
+        Check(model, *live, what + " (action " + std::to_string(step) + ")");
+        if (HasFatalFailure()) return;
+    }
+    if (c.level != 1) {
+        for (Action a : {Action::TAP, Action::UNDO, Action::HINT, Action::SHUFFLE}) EXPECT_GE(played[a], 1) << "action " << int(a);
+    }
+    if (c.playToLose) {
+        EXPECT_GE(revives, 1) << "the series never lost the level";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, RulesModelLive,
+                         ::testing::Values(Case{1, 40, false}, Case{12, 80, false}, Case{300, 45, true}, Case{600, 45, false},
+                                           Case{930, 45, true}, Case{1000, 45, false}),
+                         [](const ::testing::TestParamInfo<Case>& param) { return "Level" + std::to_string(param.param.level); });
+
+}  // namespace
