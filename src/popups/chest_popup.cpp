@@ -87,8 +87,15 @@ std::vector<ConfigItemShopData> ChestPopup::RollRewards(bool isFullStar) {
     return list;
 }
 
+bool ChestPopup::OpenChestPopup(bool isFullStar, std::function<void(bool collected)> onceClosed) {
+    if (!OpenChestPopup(isFullStar)) return false;
+    onceClosed_ = std::move(onceClosed);
+    return true;
+}
+
 bool ChestPopup::OpenChestPopup(bool isFullStar) {
     if (IsOnScreen()) return false;
+    onceClosed_ = nullptr;
     if (Config::GetChestCountStar() < Config::CHEST_STAR_MAX) {
         engine::log::Info(kTag, "the chest holds {}/{} stars; it opens when full", Config::GetChestCountStar(),
                           Config::CHEST_STAR_MAX);
@@ -196,4 +203,8 @@ void ChestPopup::HidePopup_Finished() {
     for (auto* fx : {fx1.Get(), fx2.Get(), fx3.Get()})
         if (fx) fx->GetNode()->SetActive(false);
     onClosed.Emit(collected_);
+    if (auto once = std::move(onceClosed_)) {
+        onceClosed_ = nullptr;
+        once(collected_);
+    }
 }

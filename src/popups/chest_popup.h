@@ -6,6 +6,7 @@
 //
 // The stars of the chest are spent only when its rewards are collected: closing the popup, or
 // having no video, leaves the chest full and ready to open again.
+#include <functional>
 #include <vector>
 
 #include "data/config_types.h"
@@ -58,6 +59,9 @@ public:
     /// Rolls the rewards and opens the popup. A chest that is not full does not open (one log
     /// line); returns whether it opened.
     bool OpenChestPopup(bool isFullStar);
+    /// The same, and onceClosed(collected) runs once when this opening has closed (the menu's
+    /// chest button refreshes on it). Not called when the chest did not open.
+    bool OpenChestPopup(bool isFullStar, std::function<void(bool collected)> onceClosed);
     void TouchWatchAds();
     void TouchClose();
 
@@ -70,4 +74,5 @@ private:
     engine::Routine OpenTimeline();
     engine::TweenHandle lightTurn_;
     bool collected_ = false;
+    std::function<void(bool)> onceClosed_;
 };

@@ -125,7 +125,21 @@ TEST_F(StarChest, ClosingLeavesTheChestFullAndReadyToOpenAgain) {
     EXPECT_FALSE(collected);
     EXPECT_EQ(Config::GetChestCountStar(), 15);
     EXPECT_EQ(Config::currCoin, coins);
-    ASSERT_TRUE(chest.OpenChestPopup(true)) << "a closed chest stays ready";
+    // Opened with a handler for this opening: it hears the close once.
+    int heard = 0;
+    ASSERT_TRUE(chest.OpenChestPopup(true, [&](bool c) {
+        EXPECT_FALSE(c);
+        ++heard;
+    })) << "a closed chest stays ready";
+    Step(400);
+    chest.TouchClose();
+    Step(40);
+    EXPECT_EQ(heard, 1);
+    ASSERT_TRUE(chest.OpenChestPopup(true));
+    Step(400);
+    chest.TouchClose();
+    Step(40);
+    EXPECT_EQ(heard, 1) << "the handler belonged to the earlier opening";
 }
 
 TEST_F(StarChest, AChestThatIsNotFullDoesNotOpen) {
