@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/json_limits.h"
 #include "engine/log.h"
 #include "engine/resources.h"
 
@@ -17,12 +18,7 @@ constexpr std::string_view kTag = "Economy";
 ConfigItemShopData Item(SHOPITEM kind, int count, int price = 0) { return ConfigItemShopData{kind, count, price}; }
 
 bool ParseDoc(std::string_view text, json& doc, std::string& error) {
-    try {
-        doc = json::parse(text.begin(), text.end(), nullptr, true, false);
-    } catch (const json::exception& e) {
-        error = e.what();
-        return false;
-    }
+    if (!engine::ParseJsonLimited(text, doc, error)) return false;
     if (!doc.is_object()) {
         error = "the file must hold an object";
         return false;

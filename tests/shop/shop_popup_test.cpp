@@ -77,6 +77,7 @@ TEST(SpinTable, TheShippedFileValidatesAndBadFilesAreRefused) {
         R"({"rewards":)" + eight + R"(,"weights":[1,1,1,1,1,1,1,"x"]})",
         R"({"rewards":[],"weights":[1,1,1,1,1,1,1,1]})",
         "not json",
+        std::string(100000, '[') + std::string(100000, ']'),
     };
     for (const auto& b : bad) EXPECT_FALSE(ParseSpinWheelTable(b, t, error)) << b;
 }
