@@ -125,8 +125,9 @@ AdOverlay* AdOverlay::Create(engine::Scene& persistent, bool testMode) {
     strip->AddComponent<engine::TouchArea>();  // a tap on the banner stays on the banner
     Node* edge = Picture(b, "edge", "UI/Common/white_pixel", {0, bh / 2 - 3}, {1080 * 3, 6});
     edge->GetComponent<engine::Image>()->color = Color{1.0f, 0.78f, 0.2f, 1};
-    Picture(b, "icon", "UI/Common/coin_pile", {-440, -2}, {bh * 0.7f * 1.22f, bh * 0.7f});
-    Text(b, "txtBanner", "Tile Trio: new puzzles every day!", {-40, 0}, {560, bh - 20}, 38);
+    Picture(b, "icon", "UI/Common/coin_pile", {-410, -8}, {bh * 0.66f * 1.22f, bh * 0.66f});
+    Text(b, "txtBanner", "Tile Trio", {-30, 24}, {520, 56}, 44);
+    Text(b, "txtBannerLine", "New puzzles every day!", {-30, -30}, {520, 48}, 32, Color{1.0f, 0.85f, 0.45f, 1});
     GreenButton(b, "btnBannerPlay", "PLAY", {380, 4}, {230, 78}, 36);
     AdMark(b, {testMode ? -455.f : -495.f, bh / 2 - 28}, testMode);
     b->SetActive(false);

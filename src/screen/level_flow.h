@@ -50,4 +50,5 @@ private:
     engine::Routine ReInitSlotPosition();
     engine::Routine OpenRatePopupDelayed();
     int placedForScreen_ = -1;  // screen size version the tray was last placed for
+    float placedAnchorY_ = 0;   // world height of the tray anchor it was last placed at
 };
