@@ -341,11 +341,11 @@ void AdmobManager::OnAppOpenAdLoadCallback(std::shared_ptr<admob::AppOpenAd> ad,
     API::Log(TAG, "App Open ad loaded. Please background the app and return.");
     if (_appOpenAd) _appOpenAd->Destroy();
     _appOpenAd = std::move(ad);
-    _appOpenExpireTime = ads_clock::NowLocalSeconds() + APP_OPEN_TIMEOUT_SECONDS;
+    _appOpenExpireTime = ads_clock::NowLocal() + APP_OPEN_TIMEOUT_SECONDS * ads_clock::kSecond;
 }
 
 bool AdmobManager::IsAppOpenAdAvailable() const {
-    return !_isShowingAppOpenAd && _appOpenAd && ads_clock::NowLocalSeconds() < _appOpenExpireTime;
+    return !_isShowingAppOpenAd && _appOpenAd && ads_clock::NowLocal() < _appOpenExpireTime;
 }
 
 void AdmobManager::ShowAppOpenAds() {

@@ -18,8 +18,22 @@ int64_t LocalSeconds(const engine::device_clock::DateTime& t) {
            t.second;
 }
 
-int64_t NowLocalSeconds() { return LocalSeconds(engine::device_clock::NowLocal()); }
+int64_t NowLocal() {
+    namespace dc = engine::device_clock;
+    const int64_t ms = dc::NowUnixMillis();
+    int64_t unixSeconds = ms / 1000;
+    int64_t fraction = ms % 1000;
+    if (fraction < 0) {
+        fraction += 1000;
+        --unixSeconds;
+    }
+    // The zone's offset at this moment, from the local calendar reading of the same second.
+    const int64_t localSeconds = LocalSeconds(dc::LocalFromUnix(unixSeconds));
+    return localSeconds * kSecond + fraction;
+}
 
-int64_t LocalDate(int year, int month, int day) { return DaysFromCivil(year, unsigned(month), unsigned(day)) * 86400; }
+int64_t LocalDate(int year, int month, int day) {
+    return DaysFromCivil(year, unsigned(month), unsigned(day)) * 86400 * kSecond;
+}
 
 }  // namespace ads_clock

@@ -58,9 +58,9 @@ void Write(nlohmann::json& state) {
     for (const auto& [k, n] : s.ShowCounts()) shows[k] = n;
     a["shows"] = shows;
     // Seconds until each stamp lets the next ad through (0: free now).
-    const int64_t now = ads_clock::NowLocalSeconds();
-    a["interstitialWait"] = std::max<int64_t>(0, API::LastTimeShowInterstitial() - now);
-    a["appOpenWait"] = std::max<int64_t>(0, API::LastTimeShowAdsDelay() - now);
+    const int64_t now = ads_clock::NowLocal();
+    a["interstitialWait"] = double(std::max<int64_t>(0, API::LastTimeShowInterstitial() - now)) / 1000.0;
+    a["appOpenWait"] = double(std::max<int64_t>(0, API::LastTimeShowAdsDelay() - now)) / 1000.0;
     state["ads"] = std::move(a);
 }
 

@@ -14,9 +14,10 @@
 namespace {
 std::vector<API::LoggedEvent> loggedEvents;
 bool testMode = false;
+std::optional<AdsConfig> configForTests;
 constexpr size_t kMaxKeptEvents = 4096;  // a script that never reads the state keeps the newest
 
-int64_t Now() { return ads_clock::NowLocalSeconds(); }
+int64_t Now() { return ads_clock::NowLocal(); }
 }  // namespace
 
 // ---------------------------------------------------------------- the object
@@ -40,7 +41,7 @@ void API::Awake() {
         return;
     }
     _instance = this;
-    config_ = AdsConfig::Load();
+    config_ = configForTests ? *configForTests : AdsConfig::Load();
     ads_platform::Install(engine::App::Get().Scenes().Persistent(), config_);
 }
 
@@ -147,7 +148,7 @@ void API::ShowInterstitial() {
     const int64_t now = Now();
     if (now < _lastTimeShowInterstitial) return;
     if (!IsInterstitialAvailable()) return;  // no stamp moves
-    _lastTimeShowAdsDelay = _lastTimeShowInterstitial = now + INTERSTITIAL_PAUSE_SECONDS;
+    _lastTimeShowAdsDelay = _lastTimeShowInterstitial = now + INTERSTITIAL_PAUSE_SECONDS * ads_clock::kSecond;
     api->ShowInterstitialAds();
 }
 
@@ -159,7 +160,7 @@ void API::ShowRewardVideo(std::function<void(bool)> callback) {
         if (callback) callback(false);
         return;
     }
-    _lastTimeShowAdsDelay = _lastTimeShowInterstitial = Now() + REWARDED_PAUSE_SECONDS;
+    _lastTimeShowAdsDelay = _lastTimeShowInterstitial = Now() + REWARDED_PAUSE_SECONDS * ads_clock::kSecond;
     api->ShowRewardVideoAds(std::move(callback));
 }
 
@@ -208,7 +209,7 @@ void API::OnAppStateChanged(admob::AppState state) {
 void API::ShowAppOpenAds() {
     AdmobManager* a = _admobManager.Get();
     if (!a) return;
-    _lastTimeShowInterstitial = Now() + APP_OPEN_PAUSE_SECONDS;
+    _lastTimeShowInterstitial = Now() + APP_OPEN_PAUSE_SECONDS * ads_clock::kSecond;
     a->ShowAppOpenAds();
 }
 
@@ -256,7 +257,10 @@ bool API::SimulatedFill() { return ads_platform::Fill(); }
 void API::SetSimulatedRewardComplete(bool complete) { ads_platform::SetRewardComplete(complete); }
 bool API::SimulatedRewardComplete() { return ads_platform::RewardComplete(); }
 
+void API::UseConfigForTests(std::optional<AdsConfig> config) { configForTests = std::move(config); }
+
 void API::ResetForTests() {
+    configForTests.reset();
     loggedEvents.clear();
     testMode = false;
     _lastTimeShowInterstitial = ads_clock::kMinDate;

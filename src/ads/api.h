@@ -18,6 +18,7 @@
 // earned, and false otherwise, at once when no video can be served.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -115,12 +116,14 @@ public:
     static void SetSimulatedRewardComplete(bool complete);
     static bool SimulatedRewardComplete();
 
-    // ---- The stamps (device clock, local seconds; tests and the automation state) ----------
+    // ---- The stamps (device clock, local milliseconds; tests and the automation state) -----
     static int64_t LastTimeShowInterstitial() { return _lastTimeShowInterstitial; }
     static int64_t LastTimeShowAdsDelay() { return _lastTimeShowAdsDelay; }
 
     /// Back to a fresh process (tests): no instance, stamps at the minimum date, no events.
     static void ResetForTests();
+    /// The configuration the next API object uses instead of the file's (tests; nullopt: the file).
+    static void UseConfigForTests(std::optional<AdsConfig> config);
 
     // ---- Instance -----------------------------------------------------------------------------
     API();
