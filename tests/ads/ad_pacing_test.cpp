@@ -136,7 +136,7 @@ TEST_P(Pacing, TableOfRequests) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Clocks, Pacing, ::testing::Values(Clock::Frames, Clock::DeviceClock),
-                         [](const auto& info) { return info.param == Clock::Frames ? "Frames" : "DeviceClock"; });
+                         [](const ::testing::TestParamInfo<Clock>& p) { return p.param == Clock::Frames ? "Frames" : "DeviceClock"; });
 
 // A return to the foreground moves only the interstitial stamp, even when no app-open ad was
 // there to show.
