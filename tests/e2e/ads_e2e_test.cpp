@@ -195,6 +195,38 @@ TEST_F(AdsE2E, AReturnToTheForegroundShowsTheAppOpenCardOnce) {
     EXPECT_TRUE(s["ads"]["loaded"]["Admob"]["appOpen"].get<bool>());
 }
 
+// Screen height of the first node whose path ends with the given names.
+double ScreenY(const json& n, const std::string& suffix, const std::string& path = "") {
+    const std::string p = path + "/" + n.value("name", "");
+    if (p.size() >= suffix.size() && p.compare(p.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+        n["y"].is_number())
+        return n["y"].get<double>();
+    for (const json& c : n["children"])
+        if (double y = ScreenY(c, suffix, p); y >= 0) return y;
+    return -1;
+}
+
+// The tray and the booster bar stand on the banner while it is on screen, and lie flat without.
+TEST_F(AdsE2E, TheTrayAndTheControlsStandOnTheBanner) {
+    for (bool fill : {true, false}) {
+        SCOPED_TRACE(fill ? "banner" : "no banner");
+        GameProcess game(dir, 7, Args());
+        ASSERT_TRUE(game.IsRunning());
+        if (!fill) game.Send("ads none");
+        game.Send("wait 3");
+        json s = game.State();
+        EXPECT_EQ(s["ads"]["banner"], fill);
+        const double lift = fill ? s["ads"]["bannerHeight"].get<double>() : 0.0;
+        EXPECT_EQ(lift, fill ? 168.0 : 0.0);
+        const json tree = json::parse(game.Ask("tree"), nullptr, false);
+        ASSERT_TRUE(tree.is_object());
+        EXPECT_NEAR(ScreenY(tree, "/slotBGTranform"), 1560.0 - lift, 0.1);
+        EXPECT_NEAR(ScreenY(tree, "/SlotRow/slotBG"), 1560.0 - lift, 0.1) << "the tray follows its anchor";
+        EXPECT_NEAR(ScreenY(tree, "/bgFooter"), 1755.0 - lift, 0.1);
+        EXPECT_NEAR(ScreenY(tree, "/btnUndo"), 1790.0 - lift, 0.1);
+    }
+}
+
 TEST_F(AdsE2E, BeforeTheFifthOfOctober2022TheSecondaryServesAlone) {
     GameProcess game(dir, 7, Args("2022-10-01T10:00:00"));
     ASSERT_TRUE(game.IsRunning());
