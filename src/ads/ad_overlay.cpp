@@ -203,24 +203,28 @@ void AdOverlay::Refresh() {
     show(interstitial, f == Format::Interstitial);
     show(rewarded, f == Format::Rewarded);
     show(appOpen, f == Format::AppOpen);
+    if (f != Format::Rewarded) shownRewardLeft_ = -2;
+    if (f != Format::Interstitial) shownWait_ = -1;
     if (f == Format::Interstitial) {
         const bool canClose = s.CanClose();
         show(interstitialClose, canClose);
         show(interstitialWait, !canClose);
-        if (auto* t = txtInterstitialWait.Get()) {
-            const int left = int(std::ceil(std::max(0.0f, s.settings.interstitialCloseDelaySeconds - s.Elapsed())));
-            t->SetText(std::to_string(std::max(1, left)));
-        }
+        const int left = std::max(1, int(std::ceil(std::max(0.0f, s.settings.interstitialCloseDelaySeconds - s.Elapsed()))));
+        if (auto* t = txtInterstitialWait.Get(); t && left != shownWait_) t->SetText(std::to_string(left));
+        shownWait_ = left;
     }
     if (f == Format::Rewarded) {
         const float length = std::max(0.1f, s.settings.rewardSeconds);
         if (auto* img = imgRewardProgress.Get()) img->SetFillAmount(std::min(1.0f, s.Elapsed() / length));
-        if (auto* t = txtRewardCountdown.Get()) {
-            if (s.RewardEarned()) t->SetText("Reward earned!");
-            else t->SetText("Reward in " + std::to_string(int(std::ceil(s.RewardLeft() - 1e-4f))) + " s");
+        // The texts change once a second at most: build them only then.
+        const int left = s.RewardEarned() ? -1 : int(std::ceil(s.RewardLeft() - 1e-4f));
+        if (left != shownRewardLeft_) {
+            shownRewardLeft_ = left;
+            if (auto* t = txtRewardCountdown.Get())
+                t->SetText(left < 0 ? std::string("Reward earned!") : "Reward in " + std::to_string(left) + " s");
+            if (auto* t = txtRewardHint.Get())
+                t->SetText(left < 0 ? "Close to collect your reward." : "Closing now gives up the reward.");
         }
-        if (auto* t = txtRewardHint.Get())
-            t->SetText(s.RewardEarned() ? "Close to collect your reward." : "Closing now gives up the reward.");
     }
 }
 

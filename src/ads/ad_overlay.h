@@ -42,6 +42,8 @@ public:
 
 private:
     void Refresh();
+    int shownRewardLeft_ = -2;  // the countdown's seconds on screen (-1: earned)
+    int shownWait_ = -1;        // the interstitial's wait on screen
 };
 
 }  // namespace sim_ads
