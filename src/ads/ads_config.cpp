@@ -138,10 +138,11 @@ std::optional<AdsConfig> AdsConfig::Parse(std::string_view text, std::string& er
     SimulatedAdSettings& sim = c.simulated;
     double initDelay, loadDelay, reward, skip, closeDelay, banner, micros;
     if (!r.Keys(s, "'simulated'",
-                {"fill", "rewardComplete", "initDelaySeconds", "loadDelaySeconds", "rewardSeconds",
+                {"fill", "rewardComplete", "primaryEventsOnOtherThread", "initDelaySeconds", "loadDelaySeconds", "rewardSeconds",
                  "skipAfterSeconds", "interstitialCloseDelaySeconds", "bannerHeight", "paidValueMicros",
                  "currencyCode"}) ||
         !r.Bool(s, "fill", sim.fill) || !r.Bool(s, "rewardComplete", sim.rewardComplete) ||
+        !r.Bool(s, "primaryEventsOnOtherThread", sim.primaryEventsOnOtherThread) ||
         !r.Number(s, "initDelaySeconds", 0, 60, initDelay) || !r.Number(s, "loadDelaySeconds", 0, 600, loadDelay) ||
         !r.Number(s, "rewardSeconds", 0.1, 120, reward) || !r.Number(s, "skipAfterSeconds", 0, 120, skip) ||
         !r.Number(s, "interstitialCloseDelaySeconds", 0, 60, closeDelay) ||

@@ -18,6 +18,7 @@ struct AdmobUnitIds {
 struct SimulatedAdSettings {
     bool fill = true;              ///< every format loads; false: nothing loads, loaded ads vanish
     bool rewardComplete = true;    ///< the viewer watches rewarded videos to the end
+    bool primaryEventsOnOtherThread = true;  ///< the primary raises its events on a thread of its own
     float initDelaySeconds = 0.1f;
     float loadDelaySeconds = 0.5f;
     float rewardSeconds = 5.0f;    ///< length of a rewarded video

@@ -26,6 +26,7 @@ void Install(engine::Scene& persistent, const AdsConfig& config) {
     if (overrides.fill) s.settings.fill = *overrides.fill;
     if (overrides.rewardComplete) s.settings.rewardComplete = *overrides.rewardComplete;
     s.onAppFocus = [](bool gained) { API::OnApplicationFocus(gained); };
+    sim_ads::SimulatedMobileAds::eventsOnOtherThread = config.simulated.primaryEventsOnOtherThread;
     if (!overlay.Get()) overlay = sim_ads::AdOverlay::Create(persistent, config.testMode);
 }
 

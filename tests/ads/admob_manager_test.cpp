@@ -138,8 +138,10 @@ TEST_F(AdmobManagerTest, ASecondShowAnswersTheWaitingCallerFirst) {
 // The network's events raised on another thread reach the game on the main thread, in a later
 // frame.
 TEST_F(AdmobManagerTest, EventsFromAnotherThreadReachTheGameOnTheMainThread) {
-    sim_ads::SimulatedMobileAds::eventsOnOtherThread = true;
-    StartAds();
+    AdsConfig c = Shipped();
+    c.simulated.primaryEventsOnOtherThread = true;
+    StartAds(c);
+    ASSERT_TRUE(sim_ads::SimulatedMobileAds::eventsOnOtherThread);
     ASSERT_TRUE(Admob()->IsRewardVideoAvailable()) << "loaded through the other thread";
     Answers a;
     API::ShowRewardVideo(a.Callback());
