@@ -40,9 +40,11 @@ TEST_F(ApiTest, OneApiObjectPerProcess) {
     API* first = API::Instance();
     engine::Node* extra = engine::App::Get().Scenes().Persistent().CreateRoot("API2");
     extra->AddComponent<API>();
+    const engine::WeakRef<engine::Node> second = extra;
+    EXPECT_TRUE(extra->IsDestroyed()) << "removed as it wakes";
     Step();
     EXPECT_EQ(API::Instance(), first);
-    EXPECT_TRUE(extra->IsDestroyed());
+    EXPECT_EQ(second.Get(), nullptr);
     EXPECT_NE(first->Admob(), nullptr);
     EXPECT_NE(first->OrbitAds(), nullptr);
 }
