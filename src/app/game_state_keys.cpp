@@ -73,8 +73,12 @@ void WriteGameState(nlohmann::json& s) {
     nlohmann::json events = nlohmann::json::array();
     for (const API::LoggedEvent& e : API::LoggedEvents()) {
         nlohmann::json data = nlohmann::json::object();
-        for (const auto& [k, v] : e.data) data[k] = v;
-        events.push_back({{"name", e.name}, {"data", std::move(data)}});
+        nlohmann::json keys = nlohmann::json::array();  // the table's order, which "data" loses
+        for (const auto& [k, v] : e.data) {
+            data[k] = v;
+            keys.push_back(k);
+        }
+        events.push_back({{"name", e.name}, {"data", std::move(data)}, {"keys", std::move(keys)}});
     }
     s["events"] = std::move(events);
 

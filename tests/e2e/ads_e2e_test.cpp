@@ -56,9 +56,14 @@ TEST_F(AdsE2E, AVideoWatchedToItsEndPaysOnceAndASkippedOnePaysNothing) {
     game.Send("ads video");
     game.Send("frames 2");
     s = game.State();
+    // The video's paid impression, with its six keys in order.
     bool revenue = false;
     auto noteRevenue = [&revenue](const json& st) {
-        for (const json& e : st["events"]) revenue |= e["name"] == "Ad_Impression_Revenue";
+        for (const json& e : st["events"]) {
+            if (e["name"] != "Ad_Impression_Revenue") continue;
+            EXPECT_EQ(e["keys"], json::parse(R"(["valuemicros","value","currency","precision","adunitid","network"])"));
+            revenue |= e["data"]["adunitid"] == "ca-app-pub-6738291045118832/5191736408";
+        }
     };
     noteRevenue(s);
     EXPECT_EQ(s["ads"]["onScreen"], "rewarded");
