@@ -103,11 +103,6 @@ public:
     /// The game's own focus (a full-screen ad takes it while on screen).
     static void OnApplicationFocus(bool focus);
 
-    // ---- Interstitials ----------------------------------------------------------------------
-    // Asks for an interstitial; the facade's pacing decides whether one is shown. No network is
-    // wired in yet: nothing is shown.
-    static void ShowInterstitial();
-
     // ---- Automation settings for the simulated networks ---------------------------------------
     // "ads fill" (true) / "ads none" (false): every format loaded, or nothing to show.
     static void SetSimulatedFill(bool fill);
