@@ -2,15 +2,227 @@
 
 #include <string>
 
+#include "ads/admob_manager.h"
+#include "ads/ads_clock.h"
+#include "ads/ads_platform.h"
+#include "ads/orbit_ads_manager.h"
+#include "data/config.h"
+#include "engine/app.h"
 #include "engine/log.h"
+#include "engine/scene.h"
 
 namespace {
 std::vector<API::LoggedEvent> loggedEvents;
 bool testMode = false;
-bool simulatedFill = true;
-bool simulatedRewardComplete = true;
+std::optional<AdsConfig> configForTests;
 constexpr size_t kMaxKeptEvents = 4096;  // a script that never reads the state keeps the newest
+
+int64_t Now() { return ads_clock::NowLocal(); }
 }  // namespace
+
+// ---------------------------------------------------------------- the object
+
+API::API() = default;
+API::~API() {
+    if (self_) *self_ = nullptr;
+}
+
+API* API::CreatePersistent() {
+    if (API* existing = _instance.Get()) return existing;
+    auto& scenes = engine::App::Get().Scenes();
+    engine::Node* node = scenes.Persistent().CreateRoot("API");
+    return node->AddComponent<API>();
+}
+
+void API::Awake() {
+    if (_instance.Get() && _instance.Get() != this) {
+        // One API per process: a second object removes itself.
+        GetNode()->Destroy();
+        return;
+    }
+    _instance = this;
+    config_ = configForTests ? *configForTests : AdsConfig::Load();
+    ads_platform::Install(engine::App::Get().Scenes().Persistent(), config_);
+}
+
+void API::OnDestroy() {
+    if (_instance.Get() == this) _instance.Reset();
+}
+
+void API::Start() {
+    _isTestMode = config_.testMode;
+    if (_isTestMode) testMode = true;
+    ids_ = config_.AdmobIdsFor(_isTestMode);
+    engine::App::Get().SetPackageId(config_.packageId);
+    Log("AdsConfig", "Ads Config : Orbit Ads : " + config_.OrbitGameIdFor(_isTestMode) + " | Admob Banner : " +
+                         ids_.bannerId + " | Admob Inter :  " + ids_.interstitialId + " | Admob Video : " +
+                         ids_.rewardedId + " | Admob AppOpen : " + ids_.appOpenId);
+    AdmobLoader();
+    OrbitAdsLoader();
+    AdmobManager* admob = _admobManager.Get();
+    if (!ids_.appOpenId.empty() && admob && admob->Sdk()) {
+        std::weak_ptr<API*> self = self_;
+        admob->Sdk()->AppStateChanged = [self](admob::AppState state) {
+            if (auto p = self.lock(); p && *p) (*p)->OnAppStateChanged(state);
+        };
+    }
+}
+
+void API::Update(float) { executor_->Drain(); }
+
+void API::AdmobLoader() {
+    Log("AdsConfig", "API : Admob Loader");
+    if (!IsActiveAdmob()) return;  // for the whole run
+    engine::Node* child = GetNode()->AddChild("Admob");
+    auto* admob = child->AddComponent<AdmobManager>();
+    _admobManager = admob;
+    Log("AdsConfig", "API : Admob Init");
+    admob->Init(ads_platform::CreateAdmobSdk(), ids_.bannerId, ids_.interstitialId, ids_.rewardedId, ids_.appOpenId,
+                DIRECTED_FOR_CHILDREN);
+}
+
+void API::OrbitAdsLoader() {
+    if (_orbitAdsManager.Get()) return;
+    Log("AdsConfig", "API : Orbit Ads Init");
+    engine::Node* child = GetNode()->AddChild("OrbitAds");
+    auto* orbit = child->AddComponent<OrbitAdsManager>();
+    _orbitAdsManager = orbit;
+    orbit->Init(ads_platform::CreateOrbitAdsSdk(), config_.OrbitGameIdFor(_isTestMode), _isTestMode,
+                DIRECTED_FOR_CHILDREN);
+}
+
+// ---------------------------------------------------------------- network choice
+
+bool API::PrimaryHas(bool rewarded) const {
+    AdmobManager* a = _admobManager.Get();
+    if (!a || !IsActiveAdmob()) return false;
+    return rewarded ? a->IsRewardVideoAvailable() : a->IsInterstitialAvailable();
+}
+
+bool API::SecondaryHas(bool rewarded) const {
+    OrbitAdsManager* o = _orbitAdsManager.Get();
+    if (!o) return false;
+    return rewarded ? o->IsRewardVideoAvailable() : o->IsInterstitialAvailable();
+}
+
+bool API::IsInterstitialAdsAvailable() const { return PrimaryHas(false) || SecondaryHas(false); }
+bool API::IsRewardVideoAdsAvailable() const { return PrimaryHas(true) || SecondaryHas(true); }
+
+void API::ShowInterstitialAds() {
+    if (PrimaryHas(false)) _admobManager.Get()->ShowInterstitial();
+    else if (SecondaryHas(false)) _orbitAdsManager.Get()->ShowInterstitial();
+}
+
+void API::ShowRewardVideoAds(std::function<void(bool)> callback) {
+    if (PrimaryHas(true)) _admobManager.Get()->ShowRewardVideo(std::move(callback));
+    else if (SecondaryHas(true)) _orbitAdsManager.Get()->ShowRewardVideo(std::move(callback));
+    else if (callback) callback(false);
+}
+
+void API::ShowBannerAds() {
+    if (AdmobManager* a = _admobManager.Get()) a->ShowBanner();
+}
+void API::HideBannerAds() {
+    if (AdmobManager* a = _admobManager.Get()) a->HideBanner();
+}
+float API::BannerHeightAds() const {
+    AdmobManager* a = _admobManager.Get();
+    return a ? a->BannerHeight() : 0.0f;
+}
+
+// ---------------------------------------------------------------- static operations
+
+bool API::IsInterstitialAvailable() {
+    API* api = _instance.Get();
+    return api && api->IsInterstitialAdsAvailable();
+}
+
+bool API::IsRewardVideoAvailable() {
+    API* api = _instance.Get();
+    return api && api->IsRewardVideoAdsAvailable();
+}
+
+void API::ShowInterstitial() {
+    API* api = _instance.Get();
+    if (!api || ::Config::currLevel < INTERSTITIAL_MIN_LEVEL) return;
+    const int64_t now = Now();
+    if (now < _lastTimeShowInterstitial) return;
+    if (!IsInterstitialAvailable()) return;  // no stamp moves
+    _lastTimeShowAdsDelay = _lastTimeShowInterstitial = now + INTERSTITIAL_PAUSE_SECONDS * ads_clock::kSecond;
+    api->ShowInterstitialAds();
+}
+
+void API::ShowRewardVideo(std::function<void(bool)> callback) {
+    API* api = _instance.Get();
+    if (!api || !IsRewardVideoAvailable()) {
+        // The caller waits behind its blocker for an answer: nothing can be served, so false now.
+        Log("Ads", "ShowRewardVideo: no rewarded video available");
+        if (callback) callback(false);
+        return;
+    }
+    _lastTimeShowAdsDelay = _lastTimeShowInterstitial = Now() + REWARDED_PAUSE_SECONDS * ads_clock::kSecond;
+    api->ShowRewardVideoAds(std::move(callback));
+}
+
+void API::ShowBanner() {
+    if (API* api = _instance.Get()) api->ShowBannerAds();
+}
+void API::HideBanner() {
+    if (API* api = _instance.Get()) api->HideBannerAds();
+}
+float API::BannerHeight() {
+    API* api = _instance.Get();
+    return api ? api->BannerHeightAds() : 0.0f;
+}
+
+bool API::IsActiveAdmob() { return Now() > ads_clock::LocalDate(2022, 10, 5); }
+
+bool API::UsingRewarded() {
+    API* api = _instance.Get();
+    return api && !api->ids_.rewardedId.empty();
+}
+
+std::string API::RateGameUrl() {
+    API* api = _instance.Get();
+    if (!api) return {};
+    return api->config_.storePagePrefix + api->config_.packageId;
+}
+
+void API::OpenRateGame() {
+    const std::string url = RateGameUrl();
+    if (url.empty()) return;
+    engine::App::Get().OpenUrl(url);
+}
+
+// ---------------------------------------------------------------- app-open ad and focus
+
+void API::OnAppStateChanged(admob::AppState state) {
+    // May come off the main thread: the log line and the work go to the main loop.
+    executor_->ExecuteInUpdate([self = std::weak_ptr<API*>(self_), state] {
+        auto p = self.lock();
+        if (!p || !*p) return;
+        Log("Ads", std::string("App State is ") + admob::AppStateName(state));
+        if (state == admob::AppState::Foreground && Now() > _lastTimeShowAdsDelay) (*p)->ShowAppOpenAds();
+    });
+}
+
+void API::ShowAppOpenAds() {
+    AdmobManager* a = _admobManager.Get();
+    if (!a) return;
+    _lastTimeShowInterstitial = Now() + APP_OPEN_PAUSE_SECONDS * ads_clock::kSecond;
+    a->ShowAppOpenAds();
+}
+
+void API::OnWindowFocus(bool gained) { ads_platform::OnWindowFocus(gained); }
+
+void API::OnApplicationFocus(bool focus) {
+    API* api = _instance.Get();
+    if (!api) return;
+    if (AdmobManager* a = api->_admobManager.Get()) a->OnApplicationFocus(focus);
+    if (OrbitAdsManager* o = api->_orbitAdsManager.Get()) o->OnApplicationFocus(focus);
+}
+
+// ---------------------------------------------------------------- log and analytics
 
 void API::Log(std::string_view tag, std::string_view data) { engine::log::Write(tag, data); }
 
@@ -40,26 +252,22 @@ std::vector<API::LoggedEvent> API::TakeLoggedEvents() {
 bool API::IsTestMode() { return testMode; }
 void API::SetTestMode(bool on) { testMode = on; }
 
-// The ad networks are not wired in: there is no video to show, and saying so is the only
-// truthful answer. The ad work replaces these two bodies with the network choice.
-bool API::IsRewardVideoAvailable() { return false; }
+void API::SetSimulatedFill(bool fill) { ads_platform::SetFill(fill); }
+bool API::SimulatedFill() { return ads_platform::Fill(); }
+void API::SetSimulatedRewardComplete(bool complete) { ads_platform::SetRewardComplete(complete); }
+bool API::SimulatedRewardComplete() { return ads_platform::RewardComplete(); }
 
-void API::ShowRewardVideo(std::function<void(bool)> callback) {
-    // Nothing can be served, so the callback is never called (callers test availability first).
-    (void)callback;
-    if (!IsRewardVideoAvailable()) Log("Ads", "ShowRewardVideo: no rewarded video available");
-}
-
-void API::ShowInterstitial() { Log("Ads", "ShowInterstitial: no interstitial available"); }
-
-void API::SetSimulatedFill(bool fill) { simulatedFill = fill; }
-bool API::SimulatedFill() { return simulatedFill; }
-void API::SetSimulatedRewardComplete(bool complete) { simulatedRewardComplete = complete; }
-bool API::SimulatedRewardComplete() { return simulatedRewardComplete; }
+void API::UseConfigForTests(std::optional<AdsConfig> config) { configForTests = std::move(config); }
 
 void API::ResetForTests() {
+    configForTests.reset();
     loggedEvents.clear();
     testMode = false;
-    simulatedFill = true;
-    simulatedRewardComplete = true;
+    _lastTimeShowInterstitial = ads_clock::kMinDate;
+    _lastTimeShowAdsDelay = ads_clock::kMinDate;
+    if (API* api = _instance.Get()) {
+        if (engine::Node* n = api->GetNode()) n->Destroy();
+        _instance.Reset();
+    }
+    ads_platform::Reset();
 }

@@ -45,6 +45,8 @@ engine::GameHooks MakeGameHooks() {
         auto& scenes = engine::App::Get().Scenes();
         SoundManager::CreatePersistent();
         MusicManager::CreatePersistent();
+        // The ad facade lives across scene loads; its start brings up the networks.
+        API::CreatePersistent();
         // Button clicks and toast chimes go through the sound player and its switch.
         ui_sounds::SetPlayer([](std::string_view clip) {
             if (!SoundManager::instance) return;
@@ -75,6 +77,7 @@ engine::GameHooks MakeGameHooks() {
     hooks.writeState = WriteGameState;
     hooks.stateShown = StartNewStateLists;
     hooks.command = RunGameCommand;
+    hooks.onFocus = [](bool gained) { API::OnWindowFocus(gained); };
     return hooks;
 }
 

@@ -1,10 +1,12 @@
 #include "app/game_state_keys.h"
 
 #include <cmath>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "ads/api.h"
+#include "ads/ads_state.h"
 #include "board/board_state.h"
 #include "data/config.h"
 #include "engine/app.h"
@@ -16,6 +18,13 @@
 
 namespace game {
 namespace {
+
+// The answers to "ads video" requests, for the state's ads.video key.
+struct VideoProbe {
+    int asked = 0;
+    int answers = 0;
+    std::optional<bool> last;
+} videoProbe;
 
 void CollectPopups(const engine::Node& node, const std::vector<std::string>& names, nlohmann::json& out) {
     if (!node.ActiveSelf() || node.IsDestroyed()) return;
@@ -64,10 +73,21 @@ void WriteGameState(nlohmann::json& s) {
     nlohmann::json events = nlohmann::json::array();
     for (const API::LoggedEvent& e : API::LoggedEvents()) {
         nlohmann::json data = nlohmann::json::object();
-        for (const auto& [k, v] : e.data) data[k] = v;
-        events.push_back({{"name", e.name}, {"data", std::move(data)}});
+        nlohmann::json keys = nlohmann::json::array();  // the table's order, which "data" loses
+        for (const auto& [k, v] : e.data) {
+            data[k] = v;
+            keys.push_back(k);
+        }
+        events.push_back({{"name", e.name}, {"data", std::move(data)}, {"keys", std::move(keys)}});
     }
     s["events"] = std::move(events);
+
+    ads_state::Write(s);
+    nlohmann::json probe = nlohmann::json::object();
+    probe["asked"] = videoProbe.asked;
+    probe["answers"] = videoProbe.answers;
+    probe["last"] = videoProbe.last ? nlohmann::json(*videoProbe.last) : nlohmann::json(nullptr);
+    s["ads"]["video"] = std::move(probe);
 }
 
 void StartNewStateLists() {
@@ -79,16 +99,27 @@ void StartNewStateLists() {
 
 bool RunGameCommand(const std::vector<std::string>& words, std::string& error) {
     if (words.empty() || words[0] != "ads") return false;
-    // The settings are kept in the ad facade for the simulated networks that the ad work adds.
-    if (words.size() == 2 && words[1] == "fill") API::SetSimulatedFill(true);
-    else if (words.size() == 2 && words[1] == "none") API::SetSimulatedFill(false);
-    else if (words.size() == 3 && words[1] == "reward" && words[2] == "complete") API::SetSimulatedRewardComplete(true);
-    else if (words.size() == 3 && words[1] == "reward" && words[2] == "skip") API::SetSimulatedRewardComplete(false);
-    else {
-        error = "ads takes fill, none, reward complete or reward skip";
-        return false;
+    if (ads_state::RunCommand(words, error)) return true;
+    if (words.size() == 2 && words[1] == "video") {
+        // What every watch-video button does before its own reward: no video, a toast; else the
+        // video, with its answer kept for the state.
+        if (!API::IsRewardVideoAvailable()) {
+            NotificationPopup::AddNotification("No Video Available!");
+            return true;
+        }
+        videoProbe.asked++;
+        API::ShowRewardVideo([](bool ok) {
+            videoProbe.answers++;
+            videoProbe.last = ok;
+        });
+        return true;
     }
-    return true;
+    if (words.size() == 2 && words[1] == "interstitial") {
+        API::ShowInterstitial();
+        return true;
+    }
+    error = "ads takes fill, none, reward complete, reward skip, video or interstitial";
+    return false;
 }
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #include "engine/device_clock.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -52,6 +53,12 @@ int64_t UnixFromLocal(const DateTime& local) {
 int64_t NowUnixSeconds() {
     if (gPinned) return int64_t(std::floor(gPinnedUnix));
     return int64_t(std::time(nullptr));
+}
+
+int64_t NowUnixMillis() {
+    if (gPinned) return int64_t(std::floor(gPinnedUnix * 1000.0 + 1e-6));
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 DateTime NowLocal() { return LocalFromUnix(NowUnixSeconds()); }

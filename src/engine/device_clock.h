@@ -18,6 +18,8 @@ struct DateTime {
 
 /// Seconds since 1970-01-01 00:00:00 UTC.
 int64_t NowUnixSeconds();
+/// Milliseconds since 1970-01-01 00:00:00 UTC (a pinned clock keeps its fractions).
+int64_t NowUnixMillis();
 /// The clock as local time (the process's time zone, TZ).
 DateTime NowLocal();
 /// The clock as UTC.

@@ -1,12 +1,26 @@
 #include "popups/spin_button_manager.h"
 
+#include <random>
+
 #include "data/config.h"
 #include "engine/node_tweens.h"
-#include "engine/random.h"
 #include "engine/tween_manager.h"
 #include "engine/ui_image.h"
 #include "popups/count_down_time_group.h"
 #include "ui/fk_ui_button.h"
+
+namespace {
+// The attention animation's own random numbers: a button that wiggles must not move the game's
+// generator, or a seeded deal would change with whether a free spin is due.
+float Between(float lo, float hi) {
+    static std::mt19937 gen(0x5B1Au);
+    return std::uniform_real_distribution<float>(lo, hi)(gen);
+}
+int Between(int lo, int hiInclusive) {
+    static std::mt19937 gen(0x5B1Bu);
+    return std::uniform_int_distribution<int>(lo, hiInclusive)(gen);
+}
+}  // namespace
 
 void SpinButtonManager::Awake() {
     if (!buttonSpin) buttonSpin = GetNode()->GetComponent<FKUIButton>();
@@ -64,15 +78,15 @@ void SpinButtonManager::ShowSpinButtonAvaiable() {
     if (!i) return;
     engine::Node* n = i->GetNode();
     auto seq = engine::Tweens().CreateSequence(n->AsTarget());
-    seq.Insert(0, engine::DOPunchPosition(n, {5, 5, 0.1f}, engine::random::Range(1.0f, 2.0f), 5, 1)
+    seq.Insert(0, engine::DOPunchPosition(n, {5, 5, 0.1f}, Between(1.0f, 2.0f), 5, 1)
                       .SetEase(engine::Ease::InBounce));
-    seq.Insert(0, engine::DOPunchRotation(n, 10, engine::random::Range(1.0f, 2.0f), 5, 1)
+    seq.Insert(0, engine::DOPunchRotation(n, 10, Between(1.0f, 2.0f), 5, 1)
                       .SetEase(engine::Ease::InOutBack));
-    seq.Insert(0, engine::DOPunchScale(n, {0.1f, 0.1f, 0.1f}, engine::random::Range(1.0f, 2.0f), 5, 1)
+    seq.Insert(0, engine::DOPunchScale(n, {0.1f, 0.1f, 0.1f}, Between(1.0f, 2.0f), 5, 1)
                       .SetEase(engine::Ease::InBounce));
-    seq.Insert(2, engine::DOScale(n, 1.1f, engine::random::Range(0.5f, 1.0f))
+    seq.Insert(2, engine::DOScale(n, 1.1f, Between(0.5f, 1.0f))
                       .SetEase(engine::Ease::Linear)
-                      .SetLoops(engine::random::Range(2, 4), engine::LoopType::Yoyo));
+                      .SetLoops(Between(2, 3), engine::LoopType::Yoyo));
     seq.SetLoops(-1, engine::LoopType::Yoyo);
     sequence_SpinButton = seq;
 }

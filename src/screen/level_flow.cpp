@@ -1,5 +1,7 @@
 #include "screen/level_flow.h"
 
+#include <cmath>
+
 #include "ads/api.h"
 #include "audio/sound_manager.h"
 #include "board/game_level_manager.h"
@@ -126,14 +128,20 @@ engine::Routine LevelFlow::ReInitSlotPosition() {
     engine::log::Info(kTag, "slotBGTranform {} {}", anchor.x, anchor.y);
     if (Board()) Board()->InitSlotPosition(anchor);
     placedForScreen_ = engine::screen::SizeVersion();
+    placedAnchorY_ = anchor.y;
 }
 
 void LevelFlow::LateUpdate(float) {
     // The tray lives in the world but belongs under a screen anchor; after a window resize the
-    // canvas has refitted by now, so the anchor's world place is current.
-    if (placedForScreen_ < 0 || placedForScreen_ == engine::screen::SizeVersion() || !Board()) return;
+    // canvas has refitted by now, so the anchor's world place is current. The anchor also moves
+    // when the banner at the bottom edge comes or goes.
+    if (placedForScreen_ < 0 || !Board()) return;
+    const bool resized = placedForScreen_ != engine::screen::SizeVersion();
+    const engine::Vec3 anchor = CanvasToWorld(slotBGTranform.Get());
+    if (!resized && std::abs(anchor.y - placedAnchorY_) < 1e-4f) return;
     placedForScreen_ = engine::screen::SizeVersion();
-    Board()->InitSlotPosition(CanvasToWorld(slotBGTranform.Get()));
+    placedAnchorY_ = anchor.y;
+    Board()->InitSlotPosition(anchor);
 }
 
 void LevelFlow::InitViews() {

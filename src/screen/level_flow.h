@@ -24,8 +24,8 @@ public:
     engine::WeakRef<engine::Node> slotBGTranform;
 
     void Start() override;
-    bool WantsUpdate() const override { return false; }
-    /// Puts the tray back at its anchor when the window was resized (desktop).
+    /// Puts the tray back at its anchor when the window was resized (desktop) or the banner ad
+    /// at the bottom edge came or went; so it takes the late step of every frame.
     void LateUpdate(float dt) override;
 
     // The level the scene plays by the start rules (test level, a picked level, the stored
@@ -50,4 +50,5 @@ private:
     engine::Routine ReInitSlotPosition();
     engine::Routine OpenRatePopupDelayed();
     int placedForScreen_ = -1;  // screen size version the tray was last placed for
+    float placedAnchorY_ = 0;   // world height of the tray anchor it was last placed at
 };

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "ads/banner_room.h"
 #include "engine/camera.h"
 #include "engine/canvas.h"
 #include "engine/input.h"
@@ -101,6 +102,8 @@ void Build(engine::Scene& scene) {
     // Popups stack above the controls, toasts rise over the popups, and the start-of-play
     // blocker covers everything.
     Node* canvasNode = layout.Find("Canvas");
+    // The tray, the footer, the level-1 veil and the booster bar stand on the banner ad.
+    BannerRoom::Wrap(canvasNode, {"slotBGTranform", "bgFooter", "Tut1Group", "BoosterGroup"});
     PopupHost* host = PopupHost::Create(canvasNode, "Popup", 100);
     host->GetNode()->SetSiblingIndex(layout.Find("ToastLayer")->SiblingIndex());
     AddGamePopups(*host);

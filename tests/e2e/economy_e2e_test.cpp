@@ -84,6 +84,7 @@ TEST_F(EconomyE2E, ABoosterSpentToZeroIsBoughtBackWithCoins) {
 
 TEST_F(EconomyE2E, TheWheelSpunForCoinsPaysItsRewardOnCollect) {
     GameProcess game(dir, 5, {"--scene", "Play", "--level", "8", "--clock", "2026-06-10T10:00:00"});
+    game.Send("ads none");  // the networks have nothing to show
     game.Send("until gameState == \"PLAYING\" 10");
     game.Send("tap btnWatchVideo");
     game.Send("until popups contains \"SpinPopup\" 1");
@@ -140,6 +141,59 @@ TEST_F(EconomyE2E, TheWheelSpunForCoinsPaysItsRewardOnCollect) {
     s = game.State();
     EXPECT_TRUE(s["popups"].empty());
     EXPECT_EQ(s["gameState"], "PLAYING");
+}
+
+// Finds the object of a name in the `tree` answer.
+const json* FindNode(const json& n, const std::string& name) {
+    if (n.value("name", "") == name) return &n;
+    if (n.contains("children"))
+        for (const json& c : n["children"])
+            if (const json* f = FindNode(c, name)) return f;
+    return nullptr;
+}
+
+TEST_F(EconomyE2E, AFreeSpinForAVideoPaysItsRewardAndStartsTheCountdown) {
+    GameProcess game(dir, 5, {"--scene", "Play", "--level", "8", "--clock", "2026-06-10T10:00:00"});
+    game.Send("ads fill");
+    game.Send("ads reward complete");
+    game.Send("until gameState == \"PLAYING\" 10");
+    game.Send("until ads.loaded.rewarded == true 5");
+    json tree = json::parse(game.Ask("tree"), nullptr, false);
+    const json* countdown = FindNode(tree, "countDownTimeGroup");
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_FALSE((*countdown)["active"].get<bool>()) << "the free spin is due: no countdown";
+    game.Send("tap btnWatchVideo");
+    game.Send("until popups contains \"SpinPopup\" 1");
+    game.Send("wait 2.2");
+    json s = game.State();
+    const int coins = s["coins"];
+    const json boosters = s["boosters"];
+    game.Send("tap SpinPopup/popup/btnWatchAds");
+    game.Send("until ads.onScreen == \"rewarded\" 2");
+    game.Send("until ads.onScreen == \"none\" 8");
+    std::vector<json> events;
+    for (const json& e : game.State()["events"]) events.push_back(e);
+    game.Send("until popups contains \"RewardPopup\" 7");
+    s = game.State();
+    for (const json& e : s["events"]) events.push_back(e);
+    bool spinEvent = false;
+    for (const json& e : events) spinEvent |= e["name"] == "AdsManager" && e["data"]["Action"] == "Spin";
+    EXPECT_TRUE(spinEvent);
+    EXPECT_EQ(s["coins"], coins) << "a free spin takes no coins";
+    game.Send("wait 1.1");
+    game.Send("tap RewardPopup/popup/btnClose");
+    game.Send("until popups.length == 1 2");
+    s = game.State();
+    int gained = s["coins"].get<int>() > coins ? 1 : 0;
+    for (const char* b : {"UNDO", "SUGGEST", "SHUFFLE"}) gained += s["boosters"][b] != boosters[b];
+    EXPECT_EQ(gained, 1) << "one reward, paid on collect";
+    game.Send("tap SpinPopup/popup/btnClose");
+    game.Send("until popups.length == 0 2");
+    EXPECT_EQ(game.State()["gameState"], "PLAYING");
+    tree = json::parse(game.Ask("tree"), nullptr, false);
+    countdown = FindNode(tree, "countDownTimeGroup");
+    ASSERT_NE(countdown, nullptr);
+    EXPECT_TRUE((*countdown)["active"].get<bool>()) << "the next free spin is a day away";
 }
 
 }  // namespace

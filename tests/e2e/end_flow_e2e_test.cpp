@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "engine/pref_store.h"
 #include "game_process.h"
 
 namespace e2e {
@@ -92,6 +93,7 @@ protected:
 TEST_F(EndFlowE2E, WinClaimAndGoOnToTheNextLevel) {
     GameProcess game(dir, 11, {"--scene", "Play", "--level", "7"});
     ASSERT_TRUE(game.IsRunning());
+    game.Send("ads none");  // no ads to show: no video for the x-reward, no interstitial at next level
     game.Send("until gameState == \"PLAYING\" 10");
     ASSERT_EQ(PlayUntilEnd(game, true), "WIN");
     json s = game.State();
@@ -106,7 +108,7 @@ TEST_F(EndFlowE2E, WinClaimAndGoOnToTheNextLevel) {
     for (const json& snd : s["sounds"]) pops += snd == "winstarPop";
     EXPECT_EQ(pops, stars);
     EXPECT_FALSE(Contains(s["sounds"], "win"));
-    // No video network: the x-reward says so and pays nothing.
+    // No video to show: the x-reward says so and pays nothing.
     game.Send("tap btnClaimxReward");
     game.Send("wait 0.5");
     s = game.State();
@@ -198,6 +200,153 @@ TEST_F(EndFlowE2E, PauseSwitchSoundOffContinueAndItStaysOff) {
     s = game.State();
     EXPECT_EQ(s["tray"].size(), 1u);
     EXPECT_EQ(s["sounds"], json::array());
+}
+
+
+// ---- The popups' video buttons and interstitials through the simulated ad networks ----------
+
+TEST_F(EndFlowE2E, ADoubledWinClaimPaysWhenTheVideoIsWatchedAndNothingWhenSkipped) {
+    for (bool watch : {true, false}) {
+        SCOPED_TRACE(watch ? "watched" : "skipped");
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        GameProcess game(dir, 11, {"--scene", "Play", "--level", "7"});
+        ASSERT_TRUE(game.IsRunning());
+        if (!watch) game.Send("ads reward skip");
+        game.Send("until gameState == \"PLAYING\" 10");
+        ASSERT_EQ(PlayUntilEnd(game, true), "WIN");
+        json s = game.State();
+        const int stars = s["stars"]["currStar"];
+        const int reward = stars == 3 ? 5 : stars == 2 ? 3 : stars == 1 ? 2 : 0;
+        const int coins = s["coins"];
+        game.Send("wait 1.2");
+        game.Send("until ads.loaded.rewarded == true 3");
+        game.Send("tap btnClaimxReward");
+        // The button acts once its press animation is over; the video comes up then.
+        game.Send("until ads.onScreen == \"rewarded\" 2");
+        s = game.State();
+        EXPECT_EQ(s["ads"]["onScreen"], "rewarded");
+        EXPECT_EQ(s["coins"], coins) << "nothing paid while the video plays";
+        game.Send("until ads.onScreen == \"none\" 8");
+        game.Send("wait 1");
+        s = game.State();
+        EXPECT_EQ(s["ads"]["rewardPending"], false);
+        if (watch) {
+            const int paid = s["coins"].get<int>() - coins;
+            EXPECT_TRUE(paid >= 2 * reward && paid <= 5 * reward && paid % reward == 0) << "paid " << paid;
+            EXPECT_FALSE(Contains(s["toasts"], "Claim Reward Fail!"));
+        } else {
+            EXPECT_EQ(s["coins"], coins);
+            EXPECT_TRUE(Contains(s["toasts"], "Claim Reward Fail!"));
+            // The plain claim still pays.
+            game.Send("tap btnClaim");
+            game.Send("wait 1");
+            s = game.State();
+            EXPECT_EQ(s["coins"], coins + reward);
+        }
+    }
+}
+
+TEST_F(EndFlowE2E, AVideoReviveRevivesWhenWatchedAndSaysSoWhenSkipped) {
+    for (bool watch : {true, false}) {
+        SCOPED_TRACE(watch ? "watched" : "skipped");
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        GameProcess game(dir, 5, {"--scene", "Play", "--level", "9"});
+        ASSERT_TRUE(game.IsRunning());
+        if (!watch) game.Send("ads reward skip");
+        game.Send("until gameState == \"PLAYING\" 10");
+        ASSERT_EQ(PlayUntilEnd(game, false), "LOSE");
+        game.Send("wait 0.5");
+        game.Send("tap btnContinue_Video");
+        game.Send("until ads.onScreen == \"rewarded\" 2");
+        json s = game.State();
+        EXPECT_EQ(s["ads"]["onScreen"], "rewarded");
+        game.Send("until ads.onScreen == \"none\" 8");
+        game.Send("wait 1.5");
+        s = game.State();
+        EXPECT_EQ(s["coins"], 100) << "a video revive costs no coins";
+        bool logged = false;
+        for (const json& e : s["events"])
+            logged |= e["name"] == "AdsManager" && e["data"]["Action"] == "DailyFreeRevive";
+        if (watch) {
+            EXPECT_EQ(s["gameState"], "PLAYING");
+            EXPECT_EQ(s["tray"].size(), 0u);
+            EXPECT_EQ(s["popups"], json::array());
+            EXPECT_TRUE(logged);
+        } else {
+            EXPECT_EQ(s["gameState"], "LOSE");
+            EXPECT_EQ(s["popups"], json::array({"LosePopup2"}));
+            EXPECT_TRUE(Contains(s["toasts"], "Revive Fail!"));
+            EXPECT_FALSE(logged);
+            // The popup takes taps again: the coin revive works.
+            game.Send("tap btnContinue_Coin");
+            game.Send("wait 1.5");
+            s = game.State();
+            EXPECT_EQ(s["gameState"], "PLAYING");
+        }
+    }
+}
+
+TEST_F(EndFlowE2E, WithAdsNoneEveryVideoButtonSaysNoVideoAndNothingWaits) {
+    GameProcess game(dir, 5, {"--scene", "Play", "--level", "9"});
+    ASSERT_TRUE(game.IsRunning());
+    game.Send("until ads.loaded.rewarded == true 3");
+    game.Send("ads none");
+    game.Send("until gameState == \"PLAYING\" 10");
+    ASSERT_EQ(PlayUntilEnd(game, false), "LOSE");
+    game.Send("wait 0.5");
+    game.Send("tap btnContinue_Video");
+    game.Send("wait 0.3");
+    json s = game.State();
+    EXPECT_TRUE(Contains(s["toasts"], "No Video Available!"));
+    EXPECT_EQ(s["ads"]["onScreen"], "none");
+    EXPECT_EQ(s["ads"]["rewardPending"], false);
+    // Nothing waits: the popup takes the next tap.
+    game.Send("tap btnContinue_Coin");
+    game.Send("wait 1.5");
+    s = game.State();
+    EXPECT_EQ(s["gameState"], "PLAYING");
+    EXPECT_EQ(s["coins"], 0);
+}
+
+// "Next level" asks for an interstitial; the player's level decides: none while the level
+// reached is below 6, one from 6 on.
+TEST_F(EndFlowE2E, AnInterstitialAtNextLevelFromLevelSixOnAndNotBefore) {
+    // A player who has reached level 4 and seen the lessons of levels 2 to 5.
+    ASSERT_TRUE(engine::Prefs().Open(dir));
+    engine::Prefs().SetInt("CURR_LEVEL", 4);
+    for (const char* lesson : {"tut_1", "tut_2", "tut_3", "tut_4", "TUT_NEXTLEVEL_LEVEL1", "TUT_TOUCHSPIN_LEVEL5"})
+        engine::Prefs().SetInt(lesson, 1);
+    engine::Prefs().Save();
+    engine::Prefs().Close();
+    GameProcess game(dir, 11, {"--scene", "Play"});
+    ASSERT_TRUE(game.IsRunning());
+    for (int level : {4, 5}) {
+        SCOPED_TRACE(level);
+        game.Send("until gameState == \"PLAYING\" 10");
+        json s = game.State();
+        ASSERT_EQ(s["level"], level);
+        ASSERT_EQ(PlayUntilEnd(game, true), "WIN");
+        game.Send("wait 1.2");
+        game.Send("tap btnClaim");
+        game.Send("wait 1.5");
+        game.Send("tap btnNextLevel");
+        game.Send("wait 0.5");
+        s = game.State();
+        const bool expectAd = level + 1 >= 6;  // the level reached after this win
+        EXPECT_EQ(s["ads"]["onScreen"], expectAd ? "interstitial" : "none");
+        if (expectAd) {
+            // The next level loads under the ad; the ad is closed with its button.
+            game.Send("until ads.canClose == true 3");
+            game.Send("tap btnCloseAd");
+            game.Send("until gameState == \"PLAYING\" 10");
+            s = game.State();
+            EXPECT_EQ(s["level"], 6);
+            EXPECT_EQ(s["ads"]["onScreen"], "none");
+            EXPECT_EQ(s["ads"]["shows"]["Admob.interstitial"], 1);
+        }
+    }
 }
 
 }  // namespace

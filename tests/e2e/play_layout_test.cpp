@@ -29,6 +29,7 @@ TEST(PlayLayout, TheLayoutBuiltScreenMatchesTheRecordedTree) {
     std::filesystem::remove_all(dir);
     e2e::GameProcess game(dir, 1, {"--scene", "Play", "--level", "12"});
     ASSERT_TRUE(game.IsRunning());
+    game.Send("ads none");  // no banner: the bottom controls lie flat
     game.Send("wait 3");
     const auto tree = nlohmann::json::parse(game.Ask("tree"), nullptr, false);
     ASSERT_TRUE(tree.is_object());

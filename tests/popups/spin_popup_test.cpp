@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/pref_store.h"
 #include "engine/random.h"
 #include "popups/count_down_time_group.h"
 #include "popups/economy_fixture.h"
@@ -228,6 +229,21 @@ TEST_F(SpinWheel, TheSpinButtonCountsDownToTheNextFreeSpin) {
     countdown->InitCountDownTimeGroup(0.2f);
     countdown->StartCountDownTime();
     EXPECT_EQ(countdown->timeTxt->Text(), "00:00:00");
+}
+
+TEST_F(SpinWheel, TheButtonsAttentionAnimationLeavesTheDealsGeneratorAlone) {
+    PinClock("2026-03-01T12:00:00");
+    float next[2] = {0, 0};
+    for (int due = 0; due < 2; ++due) {
+        if (!due) Config::SetSpin_LastTime();
+        engine::random::Seed(5);
+        GamePlayManager& gpm = Playing();
+        auto* button = gpm.Top().btnWatchVideo->GetNode()->GetComponent<SpinButtonManager>();
+        ASSERT_EQ(button->IsShowingAttention(), due == 1);
+        next[due] = engine::random::Value();
+        engine::Prefs().DeleteAll();
+    }
+    EXPECT_EQ(next[0], next[1]) << "the same seed deals the same whether a free spin is due or not";
 }
 
 TEST_F(SpinWheel, AtTheCountdownsEndTheButtonCallsForAttention) {
