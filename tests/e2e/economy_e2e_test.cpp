@@ -172,7 +172,8 @@ TEST_F(EconomyE2E, AFreeSpinForAVideoPaysItsRewardAndStartsTheCountdown) {
     game.Send("until ads.onScreen == \"rewarded\" 2");
     game.Send("until ads.onScreen == \"none\" 8");
     std::vector<json> events;
-    for (const json& e : game.State()["events"]) events.push_back(e);
+    s = game.State();
+    for (const json& e : s["events"]) events.push_back(e);
     game.Send("until popups contains \"RewardPopup\" 7");
     s = game.State();
     for (const json& e : s["events"]) events.push_back(e);
