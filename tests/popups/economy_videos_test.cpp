@@ -143,6 +143,27 @@ TEST_F(EconomyVideos, ACoinVideoPaysCountsDownAndLeavesTheDailyGift) {
     EXPECT_EQ(Config::GetDaily_VideoCoin_Count(), 5);
 }
 
+TEST_F(EconomyVideos, TheRewardPopupsDoubledCollectPaysTwiceTheCountsOnce) {
+    GamePlayManager& gpm = Playing();
+    Config::SetCoin(0);
+    const int undo = Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO);
+    const std::vector<ConfigItemShopData> list = {{SHOPITEM::COIN, 30, 0}, {SHOPITEM::UNDO, 1, 0}};
+    gpm.OpenRewardPopup(list, true);
+    auto& reward = Get<RewardPopup>();
+    Step(70);
+    reward.TouchWatchAds();
+    EXPECT_TRUE(reward.IsLocked());
+    Answer(true);
+    Answer(true);
+    reward.TouchClose();  // the plain collect after the doubled one pays nothing more
+    EXPECT_EQ(Config::currCoin, 60);
+    EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO), undo + 2);
+    EXPECT_EQ(reward.listDatas, list) << "the records themselves stay as they were";
+    EXPECT_EQ(EventValue("AdsManager", "Action"), "RewardPopUp");
+    Step(40);
+    EXPECT_FALSE(reward.IsOnScreen());
+}
+
 TEST_F(EconomyVideos, CollectingTheChestPaysEveryRewardOnceAndSpendsItsStars) {
     GamePlayManager& gpm = Playing();
     Config::SetChestCountStar(15);
