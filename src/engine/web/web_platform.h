@@ -1,0 +1,21 @@
+#pragma once
+// The browser's side of the platform, for the WebAssembly build only (web/web.cmake compiles
+// this folder). The page (web/shell.html, web/pre.js) mounts the player's data folders on the
+// browser's storage before main runs and offers the automation entry to JavaScript; these
+// functions are the game's half of that.
+
+namespace engine::web {
+
+/// Watches the page: a hidden tab is a lost focus (every pending save is flushed and copied
+/// to the browser's storage), a shown tab a regained focus. Called once by the app at start.
+void WatchPage();
+/// Copies the data folders to the browser's persistent storage (IndexedDB, in one transaction);
+/// a call while a copy is on its way queues exactly one more. Returns at once.
+void PersistFiles();
+/// Tells the page that a frame was drawn (it records the time of the first).
+void FrameDrawn();
+/// The first touch, click or key: browsers let a page play sound only from then on, so the
+/// music that waited for it starts. Later calls do nothing.
+void UserGesture();
+
+}  // namespace engine::web
