@@ -45,7 +45,7 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
 });
 
 (function () {
-  var running = false, again = false, lastStamp = 0, lastError = '';
+  var running = false, again = false, lastStamp = 0, lastError = '', copies = 0;
   var waiters = [];
   // IDBFS copies a file only when its time stamp differs from the stored copy's; two saves in one
   // millisecond would share a stamp, so every copy first gives the files a stamp of its own.
@@ -63,6 +63,7 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
   Module['tiletrioPersist'] = function () {
     if (running) { again = true; return; }
     running = true;
+    copies++;
     lastStamp = Math.max(Date.now(), lastStamp + 1);
     stampFiles('/data', lastStamp);
     FS.syncfs(false, function (err) {
@@ -77,6 +78,9 @@ Module['preRun'] = (Module['preRun'] || []).concat(function () {
       if (again) { again = false; Module['tiletrioPersist'](); return; }
       waiters.splice(0).forEach(function (resolve) { resolve(!err); });
     });
+  };
+  Module['tiletrioStorage'] = function () {
+    return { copies: copies, copying: running, lastError: lastError };
   };
   Module['tiletrioStored'] = function () {
     if (!running) return Promise.resolve(lastError === '');
@@ -108,6 +112,8 @@ Module['onRuntimeInitialized'] = function () {
     },
     // Resolves once every save so far is in the browser's storage (true) or failed to get there.
     stored: function () { return Module['tiletrioStored'](); },
+    // The copies to the browser's storage so far: {copies, copying, lastError}.
+    storage: function () { return Module['tiletrioStorage'](); },
     // Milliseconds from navigation: the runtime ready, the first frame drawn (0 until then).
     times: function () { return Object.assign({}, Module['tiletrioTimes']); },
     // The sound context's state ("suspended" until the first touch in most browsers).

@@ -225,7 +225,9 @@ void App::HandleEvent(const SDL_Event& e) {
         return WindowToReference(Vec2{x, y});
     };
 #ifdef __EMSCRIPTEN__
-    if (e.type == SDL_FINGERDOWN || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_KEYDOWN) web::UserGesture();
+    if (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP || e.type == SDL_MOUSEBUTTONDOWN ||
+        e.type == SDL_MOUSEBUTTONUP || e.type == SDL_KEYDOWN)
+        web::UserGesture();
 #endif
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:

@@ -22,11 +22,20 @@ import subprocess
 import sys
 import time
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 
 SKIP = 77
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True}
+DESKTOP = {"width": 1280, "height": 800, "deviceScaleFactor": 1, "mobile": False}
+
+# The browser's tab-hiding, as the page sees it: document.hidden and a visibilitychange event.
+SET_VISIBILITY = """(hidden => {
+    Object.defineProperty(document, 'hidden', {configurable: true, get: () => hidden});
+    Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => hidden ? 'hidden' : 'visible'});
+    document.dispatchEvent(new Event('visibilitychange'));
+})"""
 
 
 def find_chromium():
@@ -138,6 +147,16 @@ def play_by_touch(page, game, out):
     s = game.wait_state(lambda st: all(gone_from_board(st, t["name"]) for t in lesson)
                         and not any(in_tray(st, t["name"]) for t in lesson), 5, "the lesson's triple to clear")
     audio_after = page.evaluate("tiletrio.audioState()")
+    check(audio_before == "suspended", f"the sound is {audio_before} before the first touch")
+    check(audio_after == "running", f"the sound is {audio_after} after the first touches")
+
+    # A hidden tab is a lost focus: the saves go to the storage at once and the sound sleeps.
+    copies = page.evaluate("tiletrio.storage().copies")
+    page.evaluate(f"{SET_VISIBILITY}(true)")
+    check(page.evaluate("tiletrio.storage().copies") > copies, "hiding the tab sent no copy to the storage")
+    page.wait_for("tiletrio.audioState() == 'suspended'", 5)
+    page.evaluate(f"{SET_VISIBILITY}(false)")
+    page.wait_for("tiletrio.audioState() == 'running'", 5)
     taps = 3
     while s["gameState"] not in ("WIN", "LOSE"):
         tile = pick(s)
@@ -240,6 +259,18 @@ def main():
         game, _, _ = open_game(page, base, f"scene=Play&data={run}")
         check(game.state()["level"] == 2, f"after the reload level {game.state()['level']} is next, not 2")
         check(not store_problems(page), f"the store complained after the reload: {store_problems(page)}")
+
+        # On a desktop browser's landscape window the game keeps its portrait shape, centred.
+        page.send("Emulation.setDeviceMetricsOverride", DESKTOP)
+        time.sleep(0.5)
+        # The reference frame's top left corner is the game area's; the area is 3:4 at most.
+        top, bottom = game.to_page(0, 0), game.to_page(0, 1920)
+        area_width = DESKTOP["height"] * 0.75
+        check(abs(top["x"] - (DESKTOP["width"] - area_width) / 2) < 2 and abs(top["y"]) < 2
+              and abs(bottom["y"] - DESKTOP["height"]) < 2,
+              f"the game is not letterboxed in the middle of a desktop window: {top} {bottom}")
+        page.screenshot(os.path.join(args.out, "web_desktop.png"))
+        page.send("Emulation.setDeviceMetricsOverride", PHONE)
 
         # 3a. The copy into the browser's storage is cut off before it commits: IndexedDB drops the
         #     whole transaction, as when the tab dies in the middle of it.

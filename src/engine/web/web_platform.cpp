@@ -11,10 +11,26 @@ namespace {
 
 bool gestureSeen = false;
 
+// The sound would play on in a hidden tab while the game's clock stands still, so the page's
+// sound context sleeps while the tab is away; it wakes only once the player has touched the page.
+EM_JS(void, SetSoundAwake, (int awake, int touched), {
+    var context = Module.SDL2 && Module.SDL2.audioContext;
+    if (!context) return;
+    if (!awake) context.suspend();
+    else if (touched) context.resume();
+});
+
+// Browsers count a page as touched only once a finger is lifted (or a click, a key): a touch that
+// has just begun does not yet allow sound.
+EM_JS(int, PageActivated, (), {
+    return !navigator.userActivation || navigator.userActivation.hasBeenActive ? 1 : 0;
+});
+
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     // A hidden tab gets no more animation frames, and a phone may end it without warning: the
     // focus change runs here, in the page's event, not in a frame that may never come.
     App::Get().SetFocus(!e->hidden);
+    SetSoundAwake(!e->hidden, gestureSeen);
     return EM_FALSE;
 }
 
@@ -35,13 +51,9 @@ void FrameDrawn() {
 }
 
 void UserGesture() {
-    if (gestureSeen) return;
+    if (gestureSeen || !PageActivated()) return;
     gestureSeen = true;
-    // SDL resumes its audio context in the page's own gesture handler; this covers a context
-    // that a browser left suspended all the same.
-    EM_ASM({
-        if (Module.SDL2 && Module.SDL2.audioContext && Module.SDL2.audioContext.state == 'suspended') Module.SDL2.audioContext.resume();
-    });
+    SetSoundAwake(1, 1);
     GetAudio().ReleaseGestureHold();
 }
 

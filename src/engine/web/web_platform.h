@@ -14,8 +14,9 @@ void WatchPage();
 void PersistFiles();
 /// Tells the page that a frame was drawn (it records the time of the first).
 void FrameDrawn();
-/// The first touch, click or key: browsers let a page play sound only from then on, so the
-/// music that waited for it starts. Later calls do nothing.
+/// A touch, click or key: browsers let a page play sound only once the first of them is over
+/// (a finger lifted), so from then on the sound context wakes and the music that waited for it
+/// starts. Calls before that moment and after it do nothing.
 void UserGesture();
 
 }  // namespace engine::web
