@@ -1,6 +1,7 @@
 # The WebAssembly build: the game as a page (tiletrio.html, the module's loader tiletrio.js, its
-# tiletrio.wasm and the packaged assets tiletrio.data, in build/web/site), configured by scripts/web.sh with emscripten's CMake wrapper against the
-# libraries that scripts/web_deps.sh built from Debian's sources.
+# tiletrio.wasm and the packaged assets tiletrio.data, in build/web/site), configured by
+# scripts/web.sh with emscripten's CMake wrapper against the libraries that scripts/web_deps.sh
+# built from Debian's sources.
 
 # The libraries' own CMake builds export their static targets under the -static names.
 foreach(lib SDL2 SDL2_image SDL2_ttf SDL2_mixer)
@@ -10,16 +11,6 @@ foreach(lib SDL2 SDL2_image SDL2_ttf SDL2_mixer)
 endforeach()
 
 set(TILETRIO_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
-
-# emscripten's clang knows -Wshadow=local as -Wshadow-uncaptured-local.
-get_property(web_targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
-foreach(target ${web_targets})
-  get_target_property(options ${target} COMPILE_OPTIONS)
-  if(options)
-    list(TRANSFORM options REPLACE "^-Wshadow=local$" "-Wshadow-uncaptured-local")
-    set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options}")
-  endif()
-endforeach()
 
 # The browser's side of the platform: page events, storage, the JavaScript automation entry.
 file(GLOB ENGINE_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/engine/web/*.cpp)
