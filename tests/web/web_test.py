@@ -210,6 +210,8 @@ def main():
     ap.add_argument("--source", required=True)
     ap.add_argument("--out", required=True)
     ap.add_argument("--site", help="a page already built (skips scripts/web.sh)")
+    ap.add_argument("--measure", type=int, default=0,
+                    help="only load the page this many times (fresh data each) and report the times")
     args = ap.parse_args()
     chromium = find_chromium()
     if not chromium:
@@ -245,6 +247,15 @@ def main():
         page = cdp.Page(browser)
         page.send("Emulation.setDeviceMetricsOverride", PHONE)
         page.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        if args.measure:
+            loads = [open_game(page, base, f"scene=Play&level=1&data=m{os.getpid()}x{i}&seed=7")[1:]
+                     for i in range(args.measure)]
+            median = lambda xs: sorted(xs)[len(xs) // 2]
+            report["loads"] = [[round(a), round(b)] for a, b in loads]
+            report["firstFrameMs"] = round(median([a for a, _ in loads]))
+            report["firstPlayableMs"] = round(median([b for _, b in loads]))
+            print(json.dumps(report, indent=1))
+            return 0
 
         # 1. Level 1 by touch, from a fresh data folder.
         run = f"t{os.getpid()}"
