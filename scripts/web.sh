@@ -34,6 +34,7 @@ eval "$(scripts/web_deps.sh)"
 export EM_CONFIG
 # emcc's JavaScript tools use Debian's node modules (node-acorn).
 [ -d /usr/share/nodejs ] && export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+[ -x /usr/bin/python3 ] && export EMSDK_PYTHON=/usr/bin/python3
 jobs="${TILETRIO_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}"
 build=build/web
 if [ ! -f "$build/CMakeCache.txt" ] || ! grep -q "^CMAKE_PREFIX_PATH:.*=$TILETRIO_WEB_PREFIX\$" "$build/CMakeCache.txt"; then

@@ -13,6 +13,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 cache="${TILETRIO_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tiletrio-web}"
 jobs="${TILETRIO_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}"
 mkdir -p "$cache"
+# One build at a time in a cache: the browser test and scripts/web.sh may meet.
+exec 9>"$cache/.lock"
+flock 9
 
 log() { echo "web-deps: $*" >&2; }
 
@@ -32,6 +35,8 @@ sed -e '/^FROZEN_CACHE/d' -e '/^CACHE *=/d' /usr/share/emscripten/.emscripten > 
 printf "\nFROZEN_CACHE = False\nCACHE = '%s'\n" "$emcache" >> "$EM_CONFIG.tmp"
 mv "$EM_CONFIG.tmp" "$EM_CONFIG"
 export EMCC_SKIP_SANITY_CHECK=1
+# Debian's emcc with Debian's python: no version manager's shim in front of every call.
+[ -x /usr/bin/python3 ] && export EMSDK_PYTHON=/usr/bin/python3
 # emcc's JavaScript tools use Debian's node modules (node-acorn), which a node from elsewhere
 # does not look for by itself.
 [ -d /usr/share/nodejs ] && export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
@@ -43,7 +48,9 @@ declare -A binaries=(
 )
 order=(sdl2 freetype image ttf mixer fmt json)
 declare -A srcpkg srcver
-key="em$emver-$(sha256sum "$0" | cut -c1-12)"
+# The key: emscripten's version, every source version, and the build steps below (the part of
+# this script from "--- building" on), so a change of flags builds anew and a comment does not.
+key="em$emver-$(sed -n '/^# --- building/,$p' "$0" | sha256sum | cut -c1-12)"
 for lib in "${order[@]}"; do
   read -r p v < <(dpkg-query -W -f='${source:Package} ${source:Version}\n' "${binaries[$lib]}")
   srcpkg[$lib]="$p"

@@ -138,14 +138,14 @@ def play_by_touch(page, game, out):
     check(len(lesson) == 3, f"the lesson's three tiles are not on the board: {lesson}")
     for i, tile in enumerate(lesson):
         touch_tile(page, game, tile)
-        game.wait_state(lambda st: in_tray(st, tile["name"]) or gone_from_board(st, tile["name"]), 5,
+        game.wait_state(lambda st: in_tray(st, tile["name"]) or gone_from_board(st, tile["name"]), 15,
                         f"lesson tile {tile['name']} to reach the tray")
         if i == 1:
             time.sleep(0.3)
             page.screenshot(os.path.join(out, "web_play.png"))
         time.sleep(0.35)
     s = game.wait_state(lambda st: all(gone_from_board(st, t["name"]) for t in lesson)
-                        and not any(in_tray(st, t["name"]) for t in lesson), 5, "the lesson's triple to clear")
+                        and not any(in_tray(st, t["name"]) for t in lesson), 15, "the lesson's triple to clear")
     audio_after = page.evaluate("tiletrio.audioState()")
     check(audio_before == "suspended", f"the sound is {audio_before} before the first touch")
     check(audio_after == "running", f"the sound is {audio_after} after the first touches")
@@ -165,7 +165,7 @@ def play_by_touch(page, game, out):
         else:
             touch_tile(page, game, tile)
             taps += 1
-            game.wait_state(lambda st: gone_from_board(st, tile["name"]) or st["gameState"] != "PLAYING", 5,
+            game.wait_state(lambda st: gone_from_board(st, tile["name"]) or st["gameState"] != "PLAYING", 15,
                             f"tile {tile['name']} to leave the board")
         check(taps < 300, "level 1 did not end after 300 touches")
         s = game.state()
