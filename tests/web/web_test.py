@@ -281,6 +281,13 @@ def main():
               and abs(bottom["y"] - DESKTOP["height"]) < 2,
               f"the game is not letterboxed in the middle of a desktop window: {top} {bottom}")
         page.screenshot(os.path.join(args.out, "web_desktop.png"))
+        # ... and the mouse is a finger there.
+        s = game.state()
+        tile = pick(s)
+        check(tile is not None, "level 2 shows no free tile")
+        p = game.to_page(tile["x"], tile["y"])
+        page.click(p["x"], p["y"])
+        game.wait_state(lambda st: gone_from_board(st, tile["name"]), 15, f"a click to take tile {tile['name']}")
         page.send("Emulation.setDeviceMetricsOverride", PHONE)
 
         # 3a. The copy into the browser's storage is cut off before it commits: IndexedDB drops the
