@@ -16,7 +16,9 @@ for a in "$@"; do
   esac
 done
 
-packages=(emscripten dpkg-dev cmake make python3)
+# The desktop build's library packages name the versions the page is built from.
+packages=(emscripten dpkg-dev cmake make python3
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfreetype-dev libfmt-dev nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

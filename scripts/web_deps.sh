@@ -9,7 +9,6 @@
 # configuration with the writable cache) for the caller to eval.
 # Usage: scripts/web_deps.sh   (TILETRIO_WEB_CACHE overrides ~/.cache/tiletrio-web)
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
 cache="${TILETRIO_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tiletrio-web}"
 jobs="${TILETRIO_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}"
 mkdir -p "$cache"

@@ -120,6 +120,20 @@ def gone_from_board(state, name):
     return all(t["name"] != name for t in state.get("board", {}).get("tiles", []))
 
 
+def tree_node(game, name):
+    """The first node of the active tree named name, as the `tree` command shows it."""
+    stack = [json.loads(game.run("tree"))]
+    while stack:
+        node = stack.pop()
+        if isinstance(node, list):
+            stack.extend(reversed(node))
+            continue
+        if node.get("name") == name:
+            return node
+        stack.extend(reversed(node.get("children", [])))
+    return None
+
+
 def store_problems(page):
     return [text for level, text in page.console if "[Prefs] ERROR" in text or "browser storage" in text]
 
@@ -280,6 +294,9 @@ def main():
         check(abs(top["x"] - (DESKTOP["width"] - area_width) / 2) < 2 and abs(top["y"]) < 2
               and abs(bottom["y"] - DESKTOP["height"]) < 2,
               f"the game is not letterboxed in the middle of a desktop window: {top} {bottom}")
+        anchor, tray = tree_node(game, "slotBGTranform"), tree_node(game, "SlotRow")
+        check(anchor and tray and abs(anchor["y"] - tray["y"]) < 2,
+              f"the tray did not follow its anchor when the window changed shape: {anchor} {tray}")
         page.screenshot(os.path.join(args.out, "web_desktop.png"))
         # ... and the mouse is a finger there.
         s = game.state()
