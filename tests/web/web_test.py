@@ -279,6 +279,9 @@ def main():
         report["play"] = play_by_touch(page, game, args.out)
         check(not store_problems(page), f"the store complained: {store_problems(page)}")
         check(saved_level(game, run) == 2, "the win was not saved")
+        # The page's file system has no hard links: the backup of the previous save is a copy.
+        backup = game.read_file(f"/data/{run}/prefs.json.bak")
+        check(backup is not None and "values" in json.loads(backup), "no backup of the previous save was kept")
 
         # 2. A reload keeps the progress: the same folder, no level asked, level 2 comes.
         game, _, _ = open_game(page, base, f"scene=Play&data={run}")
