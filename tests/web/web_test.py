@@ -2,16 +2,21 @@
 """The game in a real browser: builds the WebAssembly page, serves it on 127.0.0.1 and plays it
 in headless Chromium, driven through the DevTools protocol.
 
-  1. Level 1 from a fresh data folder on a portrait phone's screen: the lesson and then the whole
-     level are played with touch events at the tiles' positions read from the state; the times
-     from navigation to the first drawn frame and to the first playable frame are measured.
+  1. Level 1 from a fresh data folder on a portrait phone's screen: the sound waits for the first
+     touch; the lesson and then the whole level are played with touch events at the tiles'
+     positions read from the state; a hidden tab sends the saves to the storage and puts the
+     sound to sleep; the times from navigation to the first drawn frame and to the first
+     playable frame are measured.
   2. A reload of the page finds the progress kept (level 2 is next).
-  3. A crash in the middle of a save: the copy into the browser's storage is cut off before it
+  3. On a desktop browser's landscape window the game sits in the middle, the tray follows the
+     new shape, and a mouse click takes a tile.
+  4. A crash in the middle of a save: the copy into the browser's storage is cut off before it
      commits, and the reload finds the last complete save. Then the tab's renderer really is
      crashed right after a save, and the reload finds one whole save, old or new, never a broken
      file.
 
-Exit 77 (skipped) only when Chromium is missing. Writes timings and a screenshot to --out.
+Exit 77 (skipped) only when Chromium is missing. Writes the sizes, the times and two
+screenshots to --out (web_report.json, web_play.png, web_desktop.png).
 """
 import argparse
 import gzip
@@ -288,7 +293,7 @@ def main():
         check(game.state()["level"] == 2, f"after the reload level {game.state()['level']} is next, not 2")
         check(not store_problems(page), f"the store complained after the reload: {store_problems(page)}")
 
-        # On a desktop browser's landscape window the game keeps its portrait shape, centred.
+        # 3. On a desktop browser's landscape window the game keeps its portrait shape, centred.
         page.send("Emulation.setDeviceMetricsOverride", DESKTOP)
         time.sleep(0.5)
         # The reference frame's top left corner is the game area's; the area is 3:4 at most.
@@ -310,7 +315,7 @@ def main():
         game.wait_state(lambda st: gone_from_board(st, tile["name"]), 15, f"a click to take tile {tile['name']}")
         page.send("Emulation.setDeviceMetricsOverride", PHONE)
 
-        # 3a. The copy into the browser's storage is cut off before it commits: IndexedDB drops the
+        # 4a. The copy into the browser's storage is cut off before it commits: IndexedDB drops the
         #     whole transaction, as when the tab dies in the middle of it.
         crash = f"c{os.getpid()}"
         game, _, _ = open_game(page, base, f"scene=Play&level=1&data={crash}&seed=7")
@@ -330,7 +335,7 @@ def main():
         check(s["level"] == 1, f"after a cut-off save the reload should find the last complete one (level 1), found {s['level']}")
         check(not store_problems(page), f"the store complained after the cut-off save: {store_problems(page)}")
 
-        # 3b. The renderer crashes right after a save: the reload finds one whole save.
+        # 4b. The renderer crashes right after a save: the reload finds one whole save.
         game, _, _ = open_game(page, base, f"scene=Play&level=1&data={crash}&seed=7")
         win_by_commands(game)
         page.send("Page.crash", wait=False)
