@@ -295,16 +295,25 @@ def main():
 
         # 3. On a desktop browser's landscape window the game keeps its portrait shape, centred.
         page.send("Emulation.setDeviceMetricsOverride", DESKTOP)
-        time.sleep(0.5)
         # The reference frame's top left corner is the game area's; the area is 3:4 at most.
-        top, bottom = game.to_page(0, 0), game.to_page(0, 1920)
         area_width = DESKTOP["height"] * 0.75
-        check(abs(top["x"] - (DESKTOP["width"] - area_width) / 2) < 2 and abs(top["y"]) < 2
-              and abs(bottom["y"] - DESKTOP["height"]) < 2,
-              f"the game is not letterboxed in the middle of a desktop window: {top} {bottom}")
-        anchor, tray = tree_node(game, "slotBGTranform"), tree_node(game, "SlotRow")
-        check(anchor and tray and abs(anchor["y"] - tray["y"]) < 2,
-              f"the tray did not follow its anchor when the window changed shape: {anchor} {tray}")
+
+        def letterboxed():
+            top, bottom = game.to_page(0, 0), game.to_page(0, 1920)
+            return (abs(top["x"] - (DESKTOP["width"] - area_width) / 2) < 2 and abs(top["y"]) < 2
+                    and abs(bottom["y"] - DESKTOP["height"]) < 2), (top, bottom)
+
+        def tray_at_anchor():
+            anchor, tray = tree_node(game, "slotBGTranform"), tree_node(game, "SlotRow")
+            return bool(anchor and tray and abs(anchor["y"] - tray["y"]) < 2), (anchor, tray)
+
+        for what, probe in (("the game is not letterboxed in the middle of a desktop window", letterboxed),
+                            ("the tray did not follow its anchor when the window changed shape", tray_at_anchor)):
+            deadline = time.monotonic() + 10
+            while not probe()[0] and time.monotonic() < deadline:
+                time.sleep(0.05)
+            ok, seen = probe()
+            check(ok, f"{what}: {seen}")
         page.screenshot(os.path.join(args.out, "web_desktop.png"))
         # ... and the mouse is a finger there.
         s = game.state()
