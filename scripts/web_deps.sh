@@ -9,7 +9,7 @@
 # configuration with the writable cache) for the caller to eval.
 # Usage: scripts/web_deps.sh   (TILETRIO_WEB_CACHE overrides ~/.cache/tiletrio-web)
 set -euo pipefail
-cache="${TILETRIO_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tiletrio-web}"
+cache="${TILETRIO_WEB_CACHE:-${XDG_CACHE_HOME:-${HOME:-/tmp}/.cache}/tiletrio-web}"
 jobs="${TILETRIO_JOBS:-$(( $(nproc) < 8 ? $(nproc) : 8 ))}"
 mkdir -p "$cache"
 # One build at a time in a cache: the browser test and scripts/web.sh may meet.
