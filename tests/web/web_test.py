@@ -88,6 +88,9 @@ def open_game(page, base, query, timeout=90):
     page.navigate(f"{base}tiletrio.html?{query}")
     first_frame = page.wait_for("window.tiletrio && tiletrio.times().firstFrame", timeout)
     game = Game(page)
+    # The simulated ad networks have nothing to show: an app-open ad on the tab's return or a
+    # banner would be theirs to test, not the page's.
+    game.run("ads none")
     game.wait_state(lambda s: s.get("gameState") == "PLAYING", timeout, "the level to be playable")
     playable = page.evaluate("performance.now()")
     return game, first_frame, playable
