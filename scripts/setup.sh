@@ -10,6 +10,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libfmt-dev nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libbox2d-dev
   tiled python3 python3-matplotlib
+  emscripten dpkg-dev chromium
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite headless:
-# first the normal build, then the AddressSanitizer + UndefinedBehaviorSanitizer build.
+# first the normal build, then the AddressSanitizer + UndefinedBehaviorSanitizer build, then
+# the game in a real browser (the WebAssembly page in headless Chromium, tests/web/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 scripts/setup.sh default
-ctest --preset default
+ctest --preset default -LE web
 if [ "${TILETRIO_SKIP_ASAN:-0}" != "1" ]; then
   scripts/setup.sh asan
   ctest --preset asan
+fi
+if [ "${TILETRIO_SKIP_WEB:-0}" != "1" ]; then
+  ctest --preset default -L web
 fi

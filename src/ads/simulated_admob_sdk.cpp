@@ -199,7 +199,14 @@ SimulatedMobileAds::~SimulatedMobileAds() {
 }
 
 void SimulatedMobileAds::Raise(const std::function<void()>& fn) {
-    if (!eventsOnOtherThread) {
+#ifdef __EMSCRIPTEN__
+    // The browser build has no threads: the events come on the main thread, into the same queue
+    // the wrapper works off at the next frame.
+    constexpr bool kThreads = false;
+#else
+    constexpr bool kThreads = true;
+#endif
+    if (!eventsOnOtherThread || !kThreads) {
         fn();
         return;
     }

@@ -27,6 +27,12 @@
 #include "engine/random.h"
 #include "engine/routine.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "engine/web/web_platform.h"
+#endif
+
 namespace engine {
 
 namespace {
@@ -169,7 +175,7 @@ bool App::Init(const AppOptions& options, std::string& error) {
 
     // On a Linux desktop with neither X nor Wayland there is no display to find: say so before
     // SDL tries its drivers one by one and prints their own complaints.
-#if defined(__linux__) && !defined(__ANDROID__)
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
     if (!options.headless && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY") && !SDL_getenv("SDL_VIDEODRIVER")) {
         error = kNoDisplay;
         Prefs().Close();
@@ -189,6 +195,11 @@ bool App::Init(const AppOptions& options, std::string& error) {
     renderer_ = std::make_unique<Renderer>();
     InstallRenderHooks(*this, GetInput(), window_.get(), renderer_.get());
     GetAudio().Init(options.headless);
+#ifdef __EMSCRIPTEN__
+    // Browsers let a page make sound only once the player touched it: the music waits for that.
+    GetAudio().HoldMusicUntilGesture();
+    web::WatchPage();
+#endif
     windowLoop = [this] { return WindowLoop(); };
     initialised_ = true;
     return true;
@@ -213,6 +224,11 @@ void App::HandleEvent(const SDL_Event& e) {
         window_->WindowPointToGame(x, y);
         return WindowToReference(Vec2{x, y});
     };
+#ifdef __EMSCRIPTEN__
+    if (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP || e.type == SDL_MOUSEBUTTONDOWN ||
+        e.type == SDL_MOUSEBUTTONUP || e.type == SDL_KEYDOWN)
+        web::UserGesture();
+#endif
     switch (e.type) {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID)
@@ -256,31 +272,52 @@ void App::HandleEvent(const SDL_Event& e) {
     }
 }
 
-int App::WindowLoop() {
+bool App::LoopPass(bool& stepped) {
+    stepped = false;
+    if (quit_) return false;
+    // Pointer events wait for the next frame's overlap step, as touches are handled after
+    // the physics step on a phone: a tile that came back to the board this frame has heard
+    // of the tiles covering it before a finger can reach it.
+    if (!window_->PumpEvents([this](const SDL_Event& e) { pendingEvents_.push_back(e); })) return false;
     // Fixed steps of the target frame time; a slow frame is caught up by at most a few steps
     // so a stall never turns into a burst of game time.
-    Uint64 last = SDL_GetPerformanceCounter();
-    const double freq = double(SDL_GetPerformanceFrequency());
-    double pending = 0;
-    while (!quit_) {
-        // Pointer events wait for the next frame's overlap step, as touches are handled after
-        // the physics step on a phone: a tile that came back to the board this frame has heard
-        // of the tiles covering it before a finger can reach it.
-        if (!window_->PumpEvents([this](const SDL_Event& e) { pendingEvents_.push_back(e); })) break;
-        const Uint64 now = SDL_GetPerformanceCounter();
-        pending += double(now - last) / freq;
-        last = now;
-        const double step = 1.0 / double(app_time::TargetFrameRate());
-        if (pending > 4 * step) pending = 4 * step;
-        bool stepped = false;
-        while (pending >= step) {
-            Step(float(step));
-            pending -= step;
-            stepped = true;
-        }
-        if (stepped && draw) draw();
-        else SDL_Delay(1);
+    const Uint64 now = SDL_GetPerformanceCounter();
+    loopPending_ += double(now - loopLast_) / double(SDL_GetPerformanceFrequency());
+    loopLast_ = now;
+    const double step = 1.0 / double(app_time::TargetFrameRate());
+    if (loopPending_ > 4 * step) loopPending_ = 4 * step;
+    while (loopPending_ >= step) {
+        Step(float(step));
+        loopPending_ -= step;
+        stepped = true;
     }
+    if (stepped && draw) draw();
+    return true;
+}
+
+int App::WindowLoop() {
+    loopLast_ = SDL_GetPerformanceCounter();
+    loopPending_ = 0;
+#ifdef __EMSCRIPTEN__
+    // The browser calls one pass per animation frame and draws the page in between, so the loop
+    // never blocks it. This call does not return: the page owns the loop from here on.
+    emscripten_set_main_loop_arg(
+        [](void* self) {
+            App& app = *static_cast<App*>(self);
+            bool stepped = false;
+            if (!app.LoopPass(stepped)) {
+                emscripten_cancel_main_loop();
+                Prefs().Flush();
+            } else if (stepped) {
+                web::FrameDrawn();
+            }
+        },
+        this, 0, 1);
+#else
+    bool stepped = false;
+    while (LoopPass(stepped))
+        if (!stepped) SDL_Delay(1);
+#endif
     return exitCode_;
 }
 

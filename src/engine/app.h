@@ -122,6 +122,9 @@ private:
     ~App();
     void RunComponents(float dt);
     int WindowLoop();
+    /// One pass of the windowed loop: events, the fixed steps real time asks for, a drawing.
+    /// Returns false once the loop should end; stepped tells whether a frame was stepped and drawn.
+    bool LoopPass(bool& stepped);
     void HandleEvent(const SDL_Event& e);
 
     AppOptions options_;
@@ -134,6 +137,8 @@ private:
     bool quit_ = false;
     int exitCode_ = 0;
     bool initialised_ = false;
+    uint64_t loopLast_ = 0;      // performance counter at the previous loop pass
+    double loopPending_ = 0;     // real seconds not yet stepped
     std::unique_ptr<Window> window_;
     std::unique_ptr<Renderer> renderer_;
 };

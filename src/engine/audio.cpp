@@ -88,11 +88,14 @@ int Audio::PlayingCount() const { return open_ ? Mix_Playing(-1) : 0; }
 void Audio::PlayMusic(std::string_view path, bool loop) {
     currentMusic_ = path;
     musicPlaying_ = true;
+    musicPausedByCaller_ = false;  // a track played anew plays, as SDL_mixer does
     if (!open_) return;
     music_ = Resources().LoadMusic(path);
     if (!music_->Get()) return;
     if (Mix_PlayMusic(music_->Get(), loop ? -1 : 1) != 0)
         log::Err("Audio", "cannot play music '{}': {}", path, Mix_GetError());
+    else if (gestureHold_)
+        Mix_PauseMusic();
 }
 
 void Audio::StopMusic() {
@@ -107,23 +110,38 @@ void Audio::SetMusicVolume(float volume) {
 }
 
 void Audio::PauseMusic() {
+    musicPausedByCaller_ = true;
     if (open_) Mix_PauseMusic();
 }
 
 void Audio::ResumeMusic() {
-    if (open_) Mix_ResumeMusic();
+    musicPausedByCaller_ = false;
+    if (open_ && !gestureHold_) Mix_ResumeMusic();
 }
 
 void Audio::PauseAll() {
+    musicPausedByCaller_ = true;
     if (!open_) return;
     Mix_Pause(-1);
     Mix_PauseMusic();
 }
 
 void Audio::ResumeAll() {
+    musicPausedByCaller_ = false;
     if (!open_) return;
     Mix_Resume(-1);
-    Mix_ResumeMusic();
+    if (!gestureHold_) Mix_ResumeMusic();
+}
+
+void Audio::HoldMusicUntilGesture() {
+    gestureHold_ = true;
+    if (open_ && musicPlaying_) Mix_PauseMusic();
+}
+
+void Audio::ReleaseGestureHold() {
+    if (!gestureHold_) return;
+    gestureHold_ = false;
+    if (open_ && musicPlaying_ && !musicPausedByCaller_) Mix_ResumeMusic();
 }
 
 std::vector<std::string> Audio::TakeRequestedSounds() {

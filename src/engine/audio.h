@@ -50,6 +50,13 @@ public:
     /// Pauses or resumes every effect and the music (focus changes).
     void PauseAll();
     void ResumeAll();
+    /// Keeps the music paused, whatever plays or resumes it, until ReleaseGestureHold: a
+    /// browser lets a page make sound only after the player's first touch, click or key.
+    void HoldMusicUntilGesture();
+    /// Ends the hold; the music plays on unless it was paused by PauseMusic or PauseAll.
+    void ReleaseGestureHold();
+    /// True while the music waits for the player's first gesture.
+    bool MusicHeld() const { return gestureHold_; }
 
     /// Effect names requested since the last TakeRequestedSounds, in order: the last part of
     /// each requested path ("Sound/block_click" is recorded as "block_click").
@@ -65,6 +72,8 @@ private:
     int channels_ = 0;
     float musicVolume_ = 1.f;
     bool musicPlaying_ = false;
+    bool musicPausedByCaller_ = false;  // PauseMusic or PauseAll since the last resume
+    bool gestureHold_ = false;          // the music waits for the player's first gesture
     std::string currentMusic_;
     MusicTrackHandle music_;
     std::vector<std::string> requested_;

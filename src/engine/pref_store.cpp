@@ -21,8 +21,20 @@
 #include "engine/log.h"
 #include "engine/pref_file.h"
 
+#ifdef __EMSCRIPTEN__
+#include "engine/web/web_platform.h"
+#endif
+
 namespace engine {
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// The browser build has no threads: a save is written on the calling thread (into memory, a few
+// microseconds), and the page then copies the folder to the browser's storage on its own time.
+constexpr bool kWriterThread = false;
+#else
+constexpr bool kWriterThread = true;
+#endif
 
 namespace fs = std::filesystem;
 using pref_file::ParseReport;
@@ -58,9 +70,10 @@ int CreateTemp(const fs::path& dir, const char* prefix, fs::path& path) {
     return fd;
 }
 
-// Writes bytes to a new temporary file in dir and forces them to storage.
-bool WriteTempSynced(const fs::path& dir, std::string_view bytes, fs::path& tmp, std::string& error) {
-    const int fd = CreateTemp(dir, kTmpPrefix, tmp);
+// Writes bytes to a new temporary file "<prefix>-XXXXXX" in dir and forces them to storage.
+bool WriteTempSynced(const fs::path& dir, std::string_view bytes, fs::path& tmp, std::string& error,
+                     const char* prefix = kTmpPrefix) {
+    const int fd = CreateTemp(dir, prefix, tmp);
     if (fd < 0) {
         error = fmt::format("cannot create a temporary file: {}", ErrnoText(errno));
         return false;
@@ -89,8 +102,9 @@ bool WriteTempSynced(const fs::path& dir, std::string_view bytes, fs::path& tmp,
 }
 
 // Replaces the backup with the current main file (the last good copy) in one rename, through a
-// hard link that shares the old file's bytes. False with a note when the backup cannot be
-// refreshed (its path is a folder, links are not supported, ...): the save goes on without it.
+// hard link that shares the old file's bytes, or a copy of them where links are not supported.
+// False with a note when the backup cannot be refreshed (its path is a folder, ...): the save
+// goes on without it.
 bool RefreshBackup(const fs::path& dir, std::string& note) {
     const fs::path main = dir / kFileName;
     fs::path bakTmp;
@@ -102,9 +116,19 @@ bool RefreshBackup(const fs::path& dir, std::string& note) {
     ::close(fd);
     ::unlink(bakTmp.c_str());  // the unique name is reserved; link needs it free
     if (::link(main.c_str(), bakTmp.c_str()) != 0) {
-        if (errno == ENOENT) return true;  // no main file yet: keep whatever backup there is
-        note = fmt::format("cannot keep a backup ({})", ErrnoText(errno));
-        return false;
+        const int linkError = errno;
+        if (linkError == ENOENT) return true;  // no main file yet: keep whatever backup there is
+        // A file system without hard links (the browser's memory file system, FAT) refuses the
+        // link before it looks for the file: the backup is then a copy of the file's bytes.
+        std::string bytes;
+        const FileReadResult read = ReadRegularFile(main, kMaxFileBytes, bytes);
+        if (read.status == FileReadStatus::Missing) return true;
+        std::string error;
+        if (!read.Ok() || !WriteTempSynced(dir, bytes, bakTmp, error, kBakTmpPrefix)) {
+            if (!bakTmp.empty()) ::unlink(bakTmp.c_str());
+            note = fmt::format("cannot keep a backup ({}; {})", ErrnoText(linkError), read.Ok() ? error : read.error);
+            return false;
+        }
     }
     if (::rename(bakTmp.c_str(), (dir / kBakName).c_str()) != 0) {
         note = fmt::format("cannot replace {}: {}", kBakName, ErrnoText(errno));
@@ -202,7 +226,7 @@ struct PrefStore::Impl {
     ~Impl() { StopWriter(); }
 
     void StartWriter() {
-        if (writer.joinable()) return;
+        if (!kWriterThread || writer.joinable()) return;
         {
             std::lock_guard lock(mutex);
             stop = false;
@@ -249,6 +273,10 @@ struct PrefStore::Impl {
         pref_file::BuildFile(valuesText, buffer);
         if (!WriteAtomically(dir, buffer, error, note)) return false;
         diskSeq = seq;
+#ifdef __EMSCRIPTEN__
+        // The files are in the page's memory until copied to the browser's storage.
+        web::PersistFiles();
+#endif
         return true;
     }
 
@@ -379,12 +407,33 @@ struct PrefStore::Impl {
     // Hands the current values to the writer thread; an older snapshot not yet taken is replaced.
     void QueueSnapshot() {
         pref_file::SerializeValues(values, scratch);
+        if (!kWriterThread) {
+            WriteInline();
+            return;
+        }
         {
             std::lock_guard lock(mutex);
             pending.swap(scratch);
             pendingSeq = nextSeq++;
         }
         wake.notify_one();
+    }
+
+    // Without a writer thread: the snapshot is written here, its outcome reported as the
+    // writer's would be.
+    void WriteInline() {
+        uint64_t seq;
+        {
+            std::lock_guard lock(mutex);
+            seq = nextSeq++;
+        }
+        std::string error, note;
+        const bool ok = WriteSnapshot(seq, scratch, fileBytes, error, note);
+        std::lock_guard lock(mutex);
+        if (!ok) writerError = error;
+        if (!note.empty()) writerNote = note;
+        writerSucceeded = ok;
+        finishedSeq = std::max(finishedSeq, seq);
     }
 
     void WaitForWriter() {
@@ -476,6 +525,10 @@ void PrefStore::Flush() {
     if (!impl_->open) return;
     impl_->WaitForWriter();
     impl_->ReportWriterError();
+#ifdef __EMSCRIPTEN__
+    // The files are written already; what a flush can still do is send them to the storage.
+    web::PersistFiles();
+#endif
 }
 
 bool PrefStore::SaveNow() {

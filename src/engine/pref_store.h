@@ -6,6 +6,9 @@
 // value costs that value only; the file carries one over all values. "prefs.json.bak" is the
 // previous good file; bad files are renamed "<name>.corrupt-<unix seconds>". Main thread only;
 // the disk work runs on a writer thread. docs/engine.md lists what happens on each kind of damage.
+// In the browser (WebAssembly build) there is no writer thread: a save writes the same files
+// into the page's memory at once, and the page copies the folder to the browser's storage
+// (IndexedDB) after each save; docs/web.md tells what a reload after a crash finds.
 #include <filesystem>
 #include <map>
 #include <memory>

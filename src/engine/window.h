@@ -1,7 +1,8 @@
 #pragma once
 // The window back end: one small interface with two implementations beside it.
 //   window_desktop.cpp  an SDL window (portrait, resizable, 540 x 960 at first) with an
-//                       accelerated, vsynced renderer;
+//                       accelerated, vsynced renderer; in the WebAssembly build the same
+//                       window is the page's canvas, sized by the page;
 //   window_headless.cpp no display at all: a software renderer drawing into a 1080 x 1920
 //                       surface, for automation runs, screenshots and tests.
 // A back end must: create its SDL renderer, keep engine::screen's size equal to the drawable
@@ -45,6 +46,8 @@ public:
     /// Maps a point in window coordinates (mouse events) to the game's drawn area, in pixels
     /// from its top left corner; the area may be letterboxed inside the window.
     virtual void WindowPointToGame(float& x, float& y) const { (void)x, (void)y; }
+    /// The inverse of WindowPointToGame: a point of the game's drawn area to window coordinates.
+    virtual void GamePointToWindow(float& x, float& y) const { (void)x, (void)y; }
 };
 
 namespace detail {

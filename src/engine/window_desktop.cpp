@@ -51,6 +51,15 @@ public:
         y = y * sy - float(viewport_.y);
     }
 
+    void GamePointToWindow(float& x, float& y) const override {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        const float sx = ww > 0 ? float(outputW_) / float(ww) : 1.f;
+        const float sy = wh > 0 ? float(outputH_) / float(wh) : 1.f;
+        x = (x + float(viewport_.x)) / sx;
+        y = (y + float(viewport_.y)) / sy;
+    }
+
 private:
     // The game is made for portrait phones and tablets: a window wider than a tablet (3:4) or
     // taller than the tallest phones keeps the game in a centred area with bars beside it.
@@ -98,20 +107,28 @@ Window::CreateResult CreateDesktopWindow() {
     const char* driver = SDL_GetCurrentVideoDriver();
     const char* asked = SDL_getenv("SDL_VIDEODRIVER");
     const std::string name = driver ? driver : "";
+#ifdef __EMSCRIPTEN__
+    (void)asked;  // the page's canvas is the display
+#else
     if ((name == "offscreen" || name == "dummy" || name == "evdev") && !(asked && name == asked)) {
         result.error = "only the '" + name + "' video driver is available";
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return result;
     }
+#endif
     log::Info("Window", "video driver {}", name);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // In the browser the page sizes the canvas (the whole viewport, web/tiletrio.html); a resizable
+    // window takes that size and follows it.
     SDL_Window* w = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w) {
         result.error = fmt::format("cannot open a window ({}); run with --headless", SDL_GetError());
         return result;
     }
+#ifndef __EMSCRIPTEN__
     SDL_SetWindowMinimumSize(w, 180, 320);
+#endif
     SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) {
         log::Info("Render", "no accelerated renderer ({}), drawing in software", SDL_GetError());

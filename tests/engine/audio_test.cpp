@@ -150,5 +150,43 @@ TEST_F(AudioTest, PauseAllHoldsEffectsAndMusic) {
     EXPECT_FALSE(Mix_PausedMusic());
 }
 
+// A browser allows sound only after the player's first touch: until then the music is held,
+// whatever plays or resumes it, and what the game itself paused stays paused after it.
+TEST_F(AudioTest, MusicHeldUntilTheFirstGestureThenPlaysAsTheGameLeftIt) {
+    struct Case {
+        const char* name;
+        bool playBeforeHold;             // the track already plays when the hold begins
+        std::vector<void (Audio::*)()> meanwhile;  // what the game does during the hold
+        bool pausedAfterRelease;
+    };
+    const Case cases[] = {
+        {"played during the hold", false, {}, false},
+        {"playing when the hold began", true, {}, false},
+        {"paused by the game meanwhile", false, {&Audio::PauseMusic}, true},
+        {"paused and resumed meanwhile", false, {&Audio::PauseMusic, &Audio::ResumeMusic}, false},
+        {"focus lost and regained meanwhile", false, {&Audio::PauseAll, &Audio::ResumeAll}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(audio.Init(true));
+        if (c.playBeforeHold) audio.PlayMusic("Music/bg1", true);
+        audio.HoldMusicUntilGesture();
+        if (!c.playBeforeHold) audio.PlayMusic("Music/bg1", true);
+        EXPECT_TRUE(audio.MusicHeld());
+        EXPECT_TRUE(Mix_PausedMusic());
+        for (auto step : c.meanwhile) {
+            (audio.*step)();
+            EXPECT_TRUE(Mix_PausedMusic());
+        }
+        audio.ReleaseGestureHold();
+        EXPECT_FALSE(audio.MusicHeld());
+        EXPECT_EQ(bool(Mix_PausedMusic()), c.pausedAfterRelease);
+        EXPECT_TRUE(audio.IsMusicPlaying());
+        audio.ReleaseGestureHold();  // once only
+        EXPECT_EQ(bool(Mix_PausedMusic()), c.pausedAfterRelease);
+        audio.Shutdown();
+    }
+}
+
 }  // namespace
 }  // namespace engine

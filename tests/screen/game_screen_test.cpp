@@ -13,10 +13,12 @@
 #include "ui/popup_host.h"
 #include "board/item_tile.h"
 #include "board/item_tile_slot.h"
+#include "engine/automation.h"
 #include "engine/canvas.h"
 #include "engine/pref_store.h"
 #include "engine/renderer.h"
 #include "engine/resources.h"
+#include "engine/screen.h"
 #include "engine/sorting_layers.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
@@ -327,6 +329,33 @@ TEST_F(GameScreen, ABoosterAtZeroOpensTheFreeOrTheBuyPopup) {
     gpm.Boosters().TouchShuffle();
     EXPECT_TRUE(host->IsOnScreen("BuyItemPopup"));
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE), 0);
+}
+
+// The tray lives in the world under a screen anchor: when the window changes shape (a desktop
+// window resized, a phone's browser bar hiding, a page turned to landscape) it follows the anchor.
+TEST_F(GameScreen, TheTrayFollowsItsAnchorWhenTheWindowChangesShape) {
+    const int oldW = engine::screen::Width(), oldH = engine::screen::Height();
+    engine::screen::SetSize(780, 1688);
+    OpenLevel(2);
+    StepUntilPlaying();
+    auto gap = [] {
+        engine::Node* anchor = engine::AutomationDriver::FindActive("slotBGTranform");
+        engine::Node* tray = engine::AutomationDriver::FindActive("SlotRow");
+        engine::Vec2 a, t;
+        EXPECT_TRUE(anchor && tray && engine::Renderer::NodeToReference(*anchor, a) &&
+                    engine::Renderer::NodeToReference(*tray, t));
+        return t - a;
+    };
+    EXPECT_NEAR(gap().x, 0.f, 2.f);
+    EXPECT_NEAR(gap().y, 0.f, 2.f);
+    for (auto [w, h] : {std::pair{1280, 800}, std::pair{1080, 1920}, std::pair{780, 1500}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        engine::screen::SetSize(w, h);
+        Step(2);
+        EXPECT_NEAR(gap().x, 0.f, 2.f);
+        EXPECT_NEAR(gap().y, 0.f, 2.f);
+    }
+    engine::screen::SetSize(oldW, oldH);
 }
 
 TEST_F(GameScreen, PauseOpensThePausePopupAndItsCloseResumes) {

@@ -1,0 +1,60 @@
+#include "engine/web/web_platform.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include "engine/app.h"
+#include "engine/audio.h"
+
+namespace engine::web {
+namespace {
+
+bool gestureSeen = false;
+
+// The sound would play on in a hidden tab while the game's clock stands still, so the page's
+// sound context sleeps while the tab is away; it wakes only once the player has touched the page.
+EM_JS(void, SetSoundAwake, (int awake, int touched), {
+    var context = Module.SDL2 && Module.SDL2.audioContext;
+    if (!context) return;
+    if (!awake) context.suspend();
+    else if (touched) context.resume();
+});
+
+// Browsers count a page as touched only once a finger is lifted (or a click, a key): a touch that
+// has just begun does not yet allow sound.
+EM_JS(int, PageActivated, (), {
+    return !navigator.userActivation || navigator.userActivation.hasBeenActive ? 1 : 0;
+});
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    // A hidden tab gets no more animation frames, and a phone may end it without warning: the
+    // focus change runs here, in the page's event, not in a frame that may never come.
+    App::Get().SetFocus(!e->hidden);
+    SetSoundAwake(!e->hidden, gestureSeen);
+    return EM_FALSE;
+}
+
+}  // namespace
+
+void WatchPage() { emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility); }
+
+void PersistFiles() {
+    EM_ASM({
+        if (Module.tiletrioPersist) Module.tiletrioPersist();
+    });
+}
+
+void FrameDrawn() {
+    EM_ASM({
+        if (Module.tiletrioTimes && !Module.tiletrioTimes.firstFrame) Module.tiletrioTimes.firstFrame = performance.now();
+    });
+}
+
+void UserGesture() {
+    if (gestureSeen || !PageActivated()) return;
+    gestureSeen = true;
+    SetSoundAwake(1, 1);
+    GetAudio().ReleaseGestureHold();
+}
+
+}  // namespace engine::web

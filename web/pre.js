@@ -1,0 +1,122 @@
+// The page's start-up for the WebAssembly build, run before the game's module: the game's
+// flags from the page's address, the player's data on the browser's storage, and the
+// automation entry for JavaScript (docs/automation.md, "In the browser").
+
+// Address query -> flags. Only these, each value checked against its form before it reaches the
+// game, which parses them again as it parses a command line: ?scene=Play&level=1&data=trial&seed=7
+(function () {
+  var query = new URLSearchParams(location.search);
+  var forms = {
+    scene: [/^[A-Za-z][A-Za-z0-9_]{0,31}$/, '--scene'],
+    level: [/^[0-9]{1,5}$/, '--level'],
+    seed: [/^[0-9]{1,19}$/, '--seed'],
+    clock: [/^[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}$/, '--clock'],
+  };
+  var args = [];
+  Object.keys(forms).forEach(function (name) {
+    var value = query.get(name);
+    if (value === null) return;
+    if (forms[name][0].test(value)) args.push(forms[name][1], value);
+    else console.error('Tile Trio: ignoring the address parameter ' + name + ' (not of its form)');
+  });
+  if (query.get('log') === '1') args.push('--log');
+  // Each data folder is one player's save under /data, the folder kept in the browser's storage.
+  var data = query.get('data') || 'player';
+  if (!/^[A-Za-z0-9_-]{1,64}$/.test(data)) {
+    console.error('Tile Trio: ignoring the address parameter data (letters, digits, - and _ only)');
+    data = 'player';
+  }
+  args.push('--data-dir', '/data/' + data);
+  Module['arguments'] = args;
+})();
+
+Module['tiletrioTimes'] = { runtimeReady: 0, firstFrame: 0 };
+
+// The player's data: /data is kept in IndexedDB. It is read back before main runs; after each
+// save the game asks for a copy (tiletrioPersist), which IDBFS writes in one transaction.
+Module['preRun'] = (Module['preRun'] || []).concat(function () {
+  FS.mkdir('/data');
+  FS.mount(IDBFS, {}, '/data');
+  addRunDependency('tiletrio-data');
+  FS.syncfs(true, function (err) {
+    if (err) console.error('Tile Trio: cannot read the saved data from the browser storage (' + err + '); starting without it');
+    removeRunDependency('tiletrio-data');
+  });
+});
+
+(function () {
+  var running = false, again = false, lastStamp = 0, lastError = '', copies = 0;
+  var waiters = [];
+  // IDBFS copies a file only when its time stamp differs from the stored copy's; two saves in one
+  // millisecond would share a stamp, so every copy first gives the files a stamp of its own.
+  function stampFiles(path, stamp) {
+    var names;
+    try { names = FS.readdir(path); } catch (e) { return; }
+    names.forEach(function (name) {
+      if (name === '.' || name === '..') return;
+      var full = path + '/' + name;
+      var mode = FS.stat(full).mode;
+      if (FS.isDir(mode)) stampFiles(full, stamp);
+      else if (FS.isFile(mode)) FS.utime(full, stamp, stamp);
+    });
+  }
+  Module['tiletrioPersist'] = function () {
+    if (running) { again = true; return; }
+    running = true;
+    copies++;
+    lastStamp = Math.max(Date.now(), lastStamp + 1);
+    stampFiles('/data', lastStamp);
+    FS.syncfs(false, function (err) {
+      running = false;
+      if (err) {
+        var text = String(err && err.name || err);
+        if (text !== lastError) console.error('Tile Trio: saving to the browser storage failed (' + text + '); the next save retries');
+        lastError = text;
+      } else {
+        lastError = '';
+      }
+      if (again) { again = false; Module['tiletrioPersist'](); return; }
+      waiters.splice(0).forEach(function (resolve) { resolve(!err); });
+    });
+  };
+  Module['tiletrioStorage'] = function () {
+    return { copies: copies, copying: running, lastError: lastError };
+  };
+  Module['tiletrioStored'] = function () {
+    if (!running) return Promise.resolve(lastError === '');
+    return new Promise(function (resolve) { waiters.push(resolve); });
+  };
+})();
+
+Module['onRuntimeInitialized'] = function () {
+  Module['tiletrioTimes'].runtimeReady = performance.now();
+  if (Module['setStatus']) Module['setStatus']('');
+  // The automation interface: the same commands as --script, the same answers.
+  window.tiletrio = {
+    // Runs one command; returns its answer line (the JSON text `state` or `tree` prints, "" for
+    // a command without one). A failed expect or a script error throws, with the game's message.
+    run: function (command) {
+      var reply = JSON.parse(Module.ccall('tiletrio_command', 'string', ['string'], [String(command)]));
+      if (reply.status > 0) {
+        var error = new Error(reply.err.trim() || 'command failed: ' + command);
+        error.status = reply.status;
+        throw error;
+      }
+      return reply.out.replace(/\n$/, '');
+    },
+    // A point in reference screen pixels (the state's x, y) as page coordinates (CSS pixels).
+    toPage: function (x, y) {
+      var p = JSON.parse(Module.ccall('tiletrio_reference_to_page', 'string', ['number', 'number'], [x, y]));
+      var r = Module.canvas.getBoundingClientRect();
+      return { x: r.left + p.x, y: r.top + p.y };
+    },
+    // Resolves once every save so far is in the browser's storage (true) or failed to get there.
+    stored: function () { return Module['tiletrioStored'](); },
+    // The copies to the browser's storage so far: {copies, copying, lastError}.
+    storage: function () { return Module['tiletrioStorage'](); },
+    // Milliseconds from navigation: the runtime ready, the first frame drawn (0 until then).
+    times: function () { return Object.assign({}, Module['tiletrioTimes']); },
+    // The sound context's state ("suspended" until the first touch in most browsers).
+    audioState: function () { return Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'; },
+  };
+};
