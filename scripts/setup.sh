@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build needs from Debian's packages (through sudo when not root),
 # then configures and builds the given preset. Usage: scripts/setup.sh [default|asan]
+# TILETRIO_EXTRA_PACKAGES names further packages to install (the test run's browser build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset="${1:-default}"
@@ -10,8 +11,9 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libfmt-dev nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libbox2d-dev
   tiled python3 python3-matplotlib
-  emscripten dpkg-dev chromium
 )
+# shellcheck disable=SC2206
+packages+=(${TILETRIO_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
