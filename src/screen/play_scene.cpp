@@ -21,6 +21,7 @@
 #include "ui/layout.h"
 #include "ui/popup_host.h"
 #include "popups/game_popups.h"
+#include "menu/rate_popup.h"
 #include "ui/screen_fitting.h"
 
 namespace play_scene {
@@ -94,6 +95,8 @@ void Build(engine::Scene& scene) {
     PopupHost* host = PopupHost::Create(canvasNode, "Popup", 100);
     host->GetNode()->SetSiblingIndex(layout.Find("ToastLayer")->SiblingIndex());
     AddGamePopups(*host);
+    AddRatePopup(*host);
+    gpm->popups.openRate = [] { return OpenRatePopup(); };
     NotificationPopup::Create(layout.Find("ToastLayer"), {0, 200});
     flow.lockGroup = layout.Find("lockGroup");
 }
