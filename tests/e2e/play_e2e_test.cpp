@@ -94,6 +94,9 @@ TEST_F(PlayE2E, LevelOneWithItsTutorialIsWonAndTheStoredLevelRises) {
     {
         GameProcess game(dir, 7, {});
         ASSERT_TRUE(game.IsRunning());
+        game.Send("until scene == \"Menu\" 5");
+        game.Send("wait 1.2");
+        game.Send("tap btnPlay");
         game.Send("until scene == \"Play\" 5");
         game.Send("until gameState == \"PLAYING\" 10");
         json s = game.State();
@@ -144,6 +147,9 @@ TEST_F(PlayE2E, LevelOneWithItsTutorialIsWonAndTheStoredLevelRises) {
         EXPECT_EQ(game.State()["gameState"], "WIN");
     }
     GameProcess again(dir, 7, {});
+    again.Send("until scene == \"Menu\" 5");
+    again.Send("wait 1.2");
+    again.Send("tap btnPlay");
     again.Send("until gameState == \"PLAYING\" 15");
     json s = again.State();
     ASSERT_FALSE(s.is_discarded());

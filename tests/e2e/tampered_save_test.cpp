@@ -40,7 +40,14 @@ TEST_F(TamperedSave, UnreadableFileIsKeptAsideAndTheGameStartsFresh) {
     {
         e2e::GameProcess game(dir, 3, {});
         ASSERT_TRUE(game.IsRunning());
-        game.Send("wait 3");
+        // Through the loading scene to the menu, and from its play button into the game.
+        game.Send("until scene == \"Menu\" 5");
+        game.Send("wait 1.2");
+        auto menu = game.State();
+        ASSERT_TRUE(menu.is_object());
+        EXPECT_EQ(menu["menu"]["levelText"], "Level: 1");
+        game.Send("tap btnPlay");
+        game.Send("until gameState == \"PLAYING\" 10");
         auto s = game.State();
         ASSERT_TRUE(s.is_object());
         EXPECT_EQ(s["scene"], "Play");
@@ -64,7 +71,11 @@ TEST_F(TamperedSave, TamperedValuesFallBackToTheirDefaults) {
     }
     e2e::GameProcess game(dir, 3, {});
     ASSERT_TRUE(game.IsRunning());
-    game.Send("wait 3");
+    game.Send("until scene == \"Menu\" 5");
+    game.Send("wait 1.2");
+    ASSERT_TRUE(game.State().is_object());
+    game.Send("tap btnPlay");
+    game.Send("until gameState == \"PLAYING\" 10");
     auto s = game.State();
     ASSERT_TRUE(s.is_object());
     // A stored level past the last one plays the last one.
