@@ -102,6 +102,8 @@ void ScrollView::SetPosition(float position) {
     lastPosition_ = position_;
     velocity_ = 0;
     dirty_ = true;
+    // A jump shows its cells at once, so whoever asked finds them without waiting a frame.
+    if (GetNode() && GetNode()->ActiveInHierarchy()) Relayout();
 }
 
 void ScrollView::ScrollToItem(int index) {

@@ -139,7 +139,7 @@ TEST_F(LevelSelect, ChoosingAnOpenLevelClosesThePanelAndPlaysIt) {
     EXPECT_EQ(menu_ads::Requests().interstitial, 1);
     Step();
     ASSERT_NE(GamePlayManager::instance, nullptr);
-    EXPECT_EQ(GamePlayManager::instance->level, 3);
+    EXPECT_EQ(GamePlayManager::instance->Level(), 3);
 }
 
 TEST_F(LevelSelect, ChoosingTheCurrentLevelPlaysItAsThePlayButtonWould) {
@@ -148,7 +148,7 @@ TEST_F(LevelSelect, ChoosingTheCurrentLevelPlaysItAsThePlayButtonWould) {
     Tap("Level5");
     ASSERT_GT(StepUntil([&] { return SceneName() == "Play"; }, 120), 0);
     Step();
-    EXPECT_EQ(GamePlayManager::instance->level, 5);
+    EXPECT_EQ(GamePlayManager::instance->Level(), 5);
 }
 
 TEST_F(LevelSelect, ALockedLevelTakesNoTapAndTheCloseButtonCloses) {
@@ -185,7 +185,7 @@ TEST_F(LevelSelect, ADragScrollsTheGridAndAFarLevelIsTappedByItsName) {
     Tap("Level737");
     ASSERT_GT(StepUntil([&] { return SceneName() == "Play"; }, 120), 0);
     Step();
-    EXPECT_EQ(GamePlayManager::instance->level, 737);
+    EXPECT_EQ(GamePlayManager::instance->Level(), 737);
 }
 
 }  // namespace
