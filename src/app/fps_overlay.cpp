@@ -26,6 +26,7 @@ FpsOverlay* FpsOverlay::CreatePersistent() {
     line->SetSize({1060, h});
     line->SetLocalPosition({0, -h * 0.5f, 0});
     auto* text = line->AddComponent<engine::TextLabel>();
+    text->SetFont("Font/Comfortaa-Bold");
     text->SetFontSize(fennik::FPSDisplay::FontSize(1920));
     text->color = fennik::FPSDisplay::TextColor();
     text->hAlign = engine::TextLabel::HAlign::Left;

@@ -20,6 +20,10 @@ TEST_F(FpsLine, HiddenByDefaultSwitchedByItsKeyAndShowingTheFrameTime) {
     Step(120);
     // Frames of 1/60 s: the smoothed time settles on 16.7 ms.
     EXPECT_EQ(FpsOverlay::instance->label->Text(), "16.7 ms (60 fps)");
+    // It renders (a label without a usable font draws nothing), inside the top strip.
+    const engine::Vec2 size = FpsOverlay::instance->label->PreferredSize();
+    EXPECT_GT(size.x, 100);
+    EXPECT_LE(size.y, 0.02f * 1920 + 8);
     // It lives across scene loads.
     Load("Play");
     Step();
