@@ -41,6 +41,14 @@ void ScrollView::Awake() {
     if (!n->GetComponent<engine::RectMask>()) n->AddComponent<engine::RectMask>();
     // The frame takes the drags that start between cells.
     if (!n->GetComponent<engine::TouchArea>()) n->AddComponent<engine::TouchArea>();
+    // A copied view takes over the copied content, without the copied cells (it makes its own);
+    // a new one makes its content.
+    if (!content_)
+        for (const auto& child : n->Children())
+            if (child->Name() == "Content") {
+                content_ = engine::WeakRef<engine::Node>(child.get());
+                for (const auto& cell : child->Children()) cell->Destroy();
+            }
     if (!content_) {
         engine::Node* c = n->AddChild("Content");
         c->SetAnchor({0.5f, 1.f});

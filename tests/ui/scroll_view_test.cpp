@@ -278,3 +278,26 @@ TEST_F(ScrollViewTest, AChangedListIsBoundAnewAndThePositionKeptInRange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScrollViewTest, ACopiedViewMakesItsOwnCellsInTheCopiedContent) {
+    view->SetPosition(5000);
+    Step();
+    engine::Node* copyNode = view->GetNode()->Clone(view->GetNode()->Parent());
+    Step();
+    auto* copy = copyNode->GetComponent<ScrollView>();
+    ASSERT_NE(copy, nullptr);
+    int contents = 0;
+    for (auto& c : copyNode->Children()) contents += c->Name() == "Content";
+    EXPECT_EQ(contents, 1);
+    // The copy starts at the top with its own cells; none of the original's copied cells stay.
+    EXPECT_EQ(copy->FirstVisibleItem(), 0);
+    int active = 0;
+    for (auto& c : copy->Content()->Children()) active += c->ActiveSelf() && !c->IsDestroyed();
+    EXPECT_EQ(active, copy->ActiveCellCount());
+    EXPECT_EQ(copy->ActiveCellCount(), 20);
+    EXPECT_EQ(view->FirstVisibleItem(), 5000 / 220 * 4);
+}
+
+}  // namespace
