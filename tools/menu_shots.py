@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Screenshots of the menu scenes, taken by playing the real game headless as a new player:
-the loading splash, the menu, level 1 played and won through the menu's play button, then
-(after the game is started again) the level select at its top, middle and end, the settings
-and the rate popup. Writes docs/menu_*.png.
+the loading splash, the menu, level 1 played and won through the menu's play button, home from
+the win popup, then the level select at its top, middle and end, the settings and the rate
+popup. Writes docs/menu_*.png.
 
 Usage: tools/menu_shots.py --binary build/default/tiletrio [--out docs]
 """
@@ -86,10 +86,11 @@ def main():
         g.send("wait 0.6")
     if s["gameState"] != "WIN":
         sys.exit("level 1 was not won")
-    g.send("wait 3")
-    g.close()
-
-    g = Game(a.binary, data)
+    # Home from the win popup: the plain claim, then the action panel's home button.
+    g.send("wait 1.5")
+    g.send("tap btnClaim")
+    g.send("wait 3.5")
+    g.send("tap btnHome")
     g.send('until scene == "Menu" 5')
     g.send("wait 1.5")
     g.send("tap btnLevel")
@@ -99,6 +100,7 @@ def main():
     g.send("until levelSelect.built == true 2")
     g.send("wait 0.5")
     g.send(f"screenshot {out}/menu_level_select_top.png")
+    print(json.dumps(g.state()["levelSelect"]["cells"][:3]))
     g.send("scroll scrollLevels 26000")
     g.send("wait 0.1")
     g.send(f"screenshot {out}/menu_level_select_middle.png")

@@ -24,12 +24,11 @@ protected:
         std::filesystem::create_directories(dir);
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
-    void LevelSelectAfterLevelOne(GameProcess& game, int starsWon, bool starsRecorded);
+    void LevelSelectAfterLevelOne(GameProcess& game, int stars);
     std::filesystem::path dir;
 };
 
-TEST_F(MenuE2E, AFreshInstallGoesFromTheLoadingSceneToTheMenuPlaysLevelOneAndFindsLevelTwoOpen) {
-    int starsWon = 0;
+TEST_F(MenuE2E, AFreshInstallPlaysLevelOneFromTheMenuComesHomeAndFindsLevelTwoOpen) {
     {
         GameProcess game(dir, 7, {});
         ASSERT_TRUE(game.IsRunning());
@@ -59,34 +58,28 @@ TEST_F(MenuE2E, AFreshInstallGoesFromTheLoadingSceneToTheMenuPlaysLevelOneAndFin
         const json* win = FindEvent(events, "LogLevelWin");
         ASSERT_NE(win, nullptr);
         s = game.State();
-        starsWon = s["stars"]["currStar"].get<int>();
+        const int starsWon = s["stars"]["currStar"].get<int>();
         EXPECT_GT(starsWon, 0);
-        // Home from the win popup, which records the level's stars and fills the chest.
+        // Home from the win popup, which records the level's stars and fills the chest. The
+        // plain claim comes about a second in; the action panel after the reward panel has
+        // hidden, its home button 2 s after that.
         game.Send("wait 1.5");
-        if (game.State()["popups"] == json::array({"WinPopup2"})) {
-            game.Send("wait 8");
-            game.Send("tap btnHome");
-            game.Send("until scene == \"Menu\" 5");
-            game.Send("wait 1.2");
-            LevelSelectAfterLevelOne(game, starsWon, true);
-            return;
-        }
+        ASSERT_EQ(game.State()["popups"], json::array({"WinPopup2"}));
+        game.Send("tap btnClaim");
+        game.Send("wait 3.5");
+        game.Send("tap btnHome");
+        game.Send("until scene == \"Menu\" 5");
+        game.Send("wait 1.2");
+        LevelSelectAfterLevelOne(game, starsWon);
     }
-    // A build without the win popup: the player comes back to the game, and finds level 2 open.
-    GameProcess game(dir, 7, {});
-    game.Send("until scene == \"Menu\" 5");
-    game.Send("wait 1.2");
-    LevelSelectAfterLevelOne(game, starsWon, false);
-    GTEST_SKIP() << "the level's stars are recorded by the win popup, which this build lacks";
 }
 
 // The menu after level 1 was won: the level text, the chest, and the level select with level 1
-// won (its stars when they were recorded), level 2 open, level 3 locked; a tap plays level 2.
-void MenuE2E::LevelSelectAfterLevelOne(GameProcess& game, int starsWon, bool starsRecorded) {
+// won with its stars, level 2 open, level 3 locked; a tap plays level 2.
+void MenuE2E::LevelSelectAfterLevelOne(GameProcess& game, int stars) {
     json s = game.State();
     ASSERT_FALSE(s.is_discarded());
     EXPECT_EQ(s["menu"]["levelText"], "Level: 2");
-    const int stars = starsRecorded ? starsWon : 0;
     EXPECT_EQ(s["menu"]["chest"]["text"], std::to_string(stars) + "/15");
     game.Send("tap btnLevel");
     game.Send("until levelSelect.built == true 2");
