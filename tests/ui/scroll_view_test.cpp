@@ -301,3 +301,23 @@ TEST_F(ScrollViewTest, ACopiedViewMakesItsOwnCellsInTheCopiedContent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScrollViewTest, CellsDrawOnlyInsideTheFrame) {
+    // The fifth row (items 16..19) spans rows 1360..1560 of the screen; the frame ends at 1460.
+    view->SetPosition(0);
+    Step();
+    renderer.SetTarget(window->GetRenderer());
+    renderer.Draw(engine::App::Get().Scenes());
+    auto lit = [&](int x, int y) {
+        const SDL_Color c = renderer.ReadPixel(x, y);
+        return int(c.r) + c.g + c.b > 600;
+    };
+    EXPECT_TRUE(lit(230, 1440)) << "the cell is not drawn inside the frame";
+    EXPECT_FALSE(lit(230, 1480)) << "the cell is drawn below the frame";
+    // Nothing clips what lies outside any list.
+    renderer.SetTarget(nullptr);
+}
+
+}  // namespace
