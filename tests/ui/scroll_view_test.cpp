@@ -316,7 +316,6 @@ TEST_F(ScrollViewTest, CellsDrawOnlyInsideTheFrame) {
     };
     EXPECT_TRUE(lit(230, 1440)) << "the cell is not drawn inside the frame";
     EXPECT_FALSE(lit(230, 1480)) << "the cell is drawn below the frame";
-    // Nothing clips what lies outside any list.
     renderer.SetTarget(nullptr);
 }
 
