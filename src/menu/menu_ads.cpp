@@ -1,10 +1,6 @@
 #include "menu/menu_ads.h"
 
-#include <string>
-
 #include "ads/api.h"
-#include "engine/app.h"
-#include "engine/log.h"
 
 namespace menu_ads {
 
@@ -15,20 +11,18 @@ Counts& Requests() {
 
 void ShowBanner() {
     ++Requests().banner;
-    API::Log("Ads", "ShowBanner");
+    API::ShowBanner();
 }
 
 void ShowInterstitial() {
     ++Requests().interstitial;
-    API::Log("Ads", "ShowInterstitial");
+    API::ShowInterstitial();
 }
 
 void OpenRateGame() {
     ++Requests().rate;
-    // The store page of the game's own package; opened by the platform, never through a shell.
-    const std::string url = "market://details?id=" + engine::App::Get().PackageId();
-    API::Log("Ads", "OpenRateGame " + url);
-    if (!engine::App::Get().OpenUrl(url)) API::Log("Ads", "cannot open the store page " + url);
+    // The store page of the game's own package, opened by the platform (never through a shell).
+    API::OpenRateGame();
 }
 
 }  // namespace menu_ads
