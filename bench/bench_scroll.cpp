@@ -1,6 +1,6 @@
-// The scroll view over a grid of 1000 level-like cells (a picture, a number, three stars), in a
-// frame the size of the level select's. Frames run through the app's frame loop, headless, and
-// are drawn (range(1) = 1) or not:
+// The level select's grid: the menu scene with its level select open on the 1000 levels, cells
+// drawn by their level's case. Frames run through the app's frame loop, headless, and are drawn
+// (range(1) = 1) or not:
 //   Idle           a screen of the grid shown, nothing moving;
 //   ShowOneScreen  every cell of the screen bound anew each frame: what showing one screen of the
 //                  grid costs;
@@ -10,9 +10,17 @@
 // A scrolling frame must cost no more than ShowOneScreen, whatever the length of the list.
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
+#include "app/game_setup.h"
 #include "bench_alloc.h"
+#include "data/config.h"
+#include "engine/pref_store.h"
+#include "menu/level_popup.h"
+#include "menu/menu_manager.h"
 #include "engine/app.h"
 #include "engine/canvas.h"
 #include "engine/renderer.h"
@@ -28,39 +36,28 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// Builds the grid in a fresh scene and shows its first screen.
+std::filesystem::path gDataDir;
+
+// The menu with its level select open and its grid built, on a fresh player's data with hack
+// mode on, so every cell shows its number and stars.
 ScrollView* MakeGrid() {
     engine::log::SetEnabled(false);
+    gDataDir = std::filesystem::temp_directory_path() / ("tiletrio_bench_scroll_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(gDataDir);
+    engine::Prefs().Open(gDataDir);
+    static bool setUp = false;
+    if (!setUp) game::MakeGameHooks().setup();
+    setUp = true;
+    Config::LoadPlayerData();
+    for (int level = 1; level <= 200; ++level) Config::SetLevelStar(level, 1 + level % 3);
+    Config::isHackMode = true;
     auto& scenes = engine::App::Get().Scenes();
-    scenes.Register("BenchScroll", [](engine::Scene& scene) {
-        engine::Node* canvas = scene.CreateRoot("Canvas");
-        canvas->AddComponent<engine::Canvas>();
-        engine::Node* templ = canvas->AddChild("cellTemplate");
-        templ->SetSize({200, 230});
-        templ->AddComponent<engine::Image>("UI/Menu/level_cell");
-        auto* b = templ->AddComponent<FKUIButton>();
-        b->UseOnPointerClick = true;
-        templ->AddChild("txtLevel")->AddComponent<engine::TextLabel>("1");
-        for (int i = 0; i < 3; ++i) templ->AddChild("star" + std::to_string(i))->AddComponent<engine::Image>("UI/Menu/level_star_on");
-        engine::Node* frame = canvas->AddChild("scrollLevels");
-        frame->SetSize({920, 1300});
-        auto* grid = frame->AddComponent<ScrollView>();
-        grid->columns = 4;
-        grid->cellSize = {200, 230};
-        grid->spacing = {20, 20};
-        grid->SetCellTemplate(templ);
-        grid->SetBinder([](engine::Node* cell, int index) {
-            char text[16];
-            std::snprintf(text, sizeof text, "%d", index + 1);
-            cell->Child(0)->GetComponent<engine::TextLabel>()->SetText(text);
-            for (int i = 0; i < 3; ++i) cell->Child(size_t(1 + i))->SetActive(index % 4 > i);
-        });
-        grid->SetItemCount(1000);
-    });
-    scenes.LoadScene("BenchScroll");
+    scenes.LoadScene("Menu");
     scenes.EndOfFrame();
-    engine::App::Get().Step(kFrame);
-    return scenes.Active()->Find("scrollLevels")->GetComponent<ScrollView>();
+    for (int i = 0; i < 90; ++i) engine::App::Get().Step(kFrame);
+    MenuManager::instance->OpenPopupLevel();
+    for (int i = 0; i < 60; ++i) engine::App::Get().Step(kFrame);
+    return LevelPopup::instance->Grid();
 }
 
 // Draws the frame when the benchmark asks for drawing.
@@ -82,6 +79,9 @@ void Finish() {
     scenes.Register("BenchEmpty", [](engine::Scene&) {});
     scenes.LoadScene("BenchEmpty");
     scenes.EndOfFrame();
+    Config::isHackMode = false;
+    engine::Prefs().Close();
+    std::filesystem::remove_all(gDataDir);
 }
 
 void BM_LevelGridIdle(benchmark::State& state) {
@@ -102,7 +102,7 @@ void BM_LevelGridShowOneScreen(benchmark::State& state) {
     for (auto _ : state) {
         // Each frame the screen shows other numbers (four pages apart), so every cell is new.
         shift = (shift + 1) % 4;
-        grid->SetPosition(float(shift) * 1250 * 4);
+        grid->SetPosition(float(shift) * 824 * 4);
         grid->NotifyListChanged();
         engine::App::Get().Step(kFrame);
         draw();

@@ -12,22 +12,24 @@
 #include "audio/music_manager.h"
 #include "audio/sound_manager.h"
 #include "screen/play_scene.h"
+#include "app/fps_overlay.h"
 #include "app/gallery_scene.h"
+#include "menu/load_scene.h"
+#include "menu/menu_scene.h"
+#include "ui/layout.h"
 #include "ui/ui_sounds.h"
 
 namespace game {
 namespace {
 
-// The start scene: switches the debug log off and sets off the loading of the game. Until the
-// loading scene and the menu exist it reads the player data, starts the music and opens the
-// game scene itself.
+// The start scene: switches the debug log off, sets 60 frames per second and sets off the
+// loading scene. It shows the loading scene's splash, so the launch's first frame is the game's.
 class PreLoadSceneManager : public engine::ComponentBase<PreLoadSceneManager> {
 public:
     void Start() override {
         engine::log::SetEnabled(false);
         engine::app_time::SetTargetFrameRate(60);
-        LoadPlayerDataAndMusic();
-        engine::App::Get().Scenes().LoadSceneAsync(play_scene::kName);
+        engine::App::Get().Scenes().LoadSceneAsync(load_scene::kName);
     }
     bool WantsUpdate() const override { return false; }
 };
@@ -53,9 +55,13 @@ engine::GameHooks MakeGameHooks() {
             if (clip == ui_sounds::kClick) SoundManager::instance->PlaySound_Click();
             else if (clip == ui_sounds::kNotification) SoundManager::instance->PlaySound_Notification();
         });
+        FpsOverlay::CreatePersistent()->SetShown(engine::App::Get().Options().showFps);
         scenes.Register(kStartScene, [](engine::Scene& scene) {
+            BuildLayout(scene, load_scene::kLayout);
             scene.CreateRoot("PreLoadSceneManager")->AddComponent<PreLoadSceneManager>();
         });
+        scenes.Register(load_scene::kName, load_scene::Build);
+        scenes.Register(menu_scene::kName, menu_scene::Build);
         scenes.Register(play_scene::kName, play_scene::Build);
         // A bare scene kept for engine smoke runs.
         scenes.Register("Demo", [](engine::Scene& scene) { scene.CreateRoot("DemoRoot")->AddChild("Hello"); });
@@ -78,6 +84,9 @@ engine::GameHooks MakeGameHooks() {
     hooks.stateShown = StartNewStateLists;
     hooks.command = RunGameCommand;
     hooks.onFocus = [](bool gained) { API::OnWindowFocus(gained); };
+    hooks.onKey = [](int key) {
+        if (key == FpsOverlay::ToggleKey() && FpsOverlay::instance) FpsOverlay::instance->Toggle();
+    };
     return hooks;
 }
 

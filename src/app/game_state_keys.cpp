@@ -1,4 +1,5 @@
 #include "app/game_state_keys.h"
+#include "app/menu_state_keys.h"
 
 #include <cmath>
 #include <optional>
@@ -88,6 +89,7 @@ void WriteGameState(nlohmann::json& s) {
     probe["answers"] = videoProbe.answers;
     probe["last"] = videoProbe.last ? nlohmann::json(*videoProbe.last) : nlohmann::json(nullptr);
     s["ads"]["video"] = std::move(probe);
+    WriteMenuState(s);
 }
 
 void StartNewStateLists() {

@@ -68,6 +68,8 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
             o.headless = true;
         } else if (a == "--log") {
             o.forceLog = true;
+        } else if (a == "--fps") {
+            o.showFps = true;
         } else if (a == "--data-dir") {
             const char* v = value("--data-dir");
             if (!v) return std::nullopt;
@@ -125,7 +127,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
         } else if (a == "--help" || a == "-h") {
             error =
                 "usage: " + program + " [--headless] [--data-dir DIR] [--seed N] [--clock YYYY-MM-DDTHH:MM:SS] "
-                "[--scene NAME] [--level N] [--log] [--script FILE|-]";
+                "[--scene NAME] [--level N] [--log] [--fps] [--script FILE|-]";
             return std::nullopt;
         } else {
             error = "unknown option " + a;
@@ -262,6 +264,9 @@ void App::HandleEvent(const SDL_Event& e) {
             if (e.type == SDL_FINGERUP) GetInput().Release(toRef(x, y), id);
             break;
         }
+        case SDL_KEYDOWN:
+            if (!e.key.repeat && hooks_.onKey) hooks_.onKey(int(e.key.keysym.sym));
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetFocus(true);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false);
@@ -399,6 +404,11 @@ int App::Run(const GameHooks& hooks) {
     if (hooks_.setup) hooks_.setup();
     std::string first = hooks_.firstScene ? hooks_.firstScene(options_) : std::string();
     if (!first.empty()) {
+        if (!scenes_.IsRegistered(first)) {
+            // A mistyped scene is a script error, not a black screen.
+            std::cerr << "no scene named '" << first << "'" << std::endl;
+            return AutomationDriver::kExitScriptError;
+        }
         scenes_.LoadScene(first);
         scenes_.EndOfFrame();
     }

@@ -38,6 +38,7 @@ struct AppOptions {
     std::string scene;                            ///< start scene override
     std::optional<int> level;
     bool forceLog = false;
+    bool showFps = false;                         ///< the frame-time line from the start
     std::string script;                           ///< file, or "-" for standard input
     std::string scriptText;                       ///< the script file's commands, read with the flags
     // Who the app is: set by the game before Init (the per-user data folder and the window title).
@@ -64,6 +65,8 @@ struct GameHooks {
     std::function<void()> stateShown;
     /// Handles a game-level automation command (e.g. "ads fill"); returns false when unknown.
     std::function<bool(const std::vector<std::string>& words, std::string& error)> command;
+    /// A key went down in the window (an SDL key code); desktop debug keys.
+    std::function<void(int key)> onKey;
     /// Window focus changed (true: gained).
     std::function<void(bool)> onFocus;
 };

@@ -89,6 +89,7 @@ void Audio::PlayMusic(std::string_view path, bool loop) {
     currentMusic_ = path;
     musicPlaying_ = true;
     musicPausedByCaller_ = false;  // a track played anew plays, as SDL_mixer does
+    ++musicStarts_;
     if (!open_) return;
     music_ = Resources().LoadMusic(path);
     if (!music_->Get()) return;

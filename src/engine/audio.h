@@ -46,6 +46,8 @@ public:
     bool IsMusicPlaying() const { return musicPlaying_; }
     /// The path of the current track, empty when stopped.
     const std::string& CurrentMusic() const { return currentMusic_; }
+    /// How many times a track was started from its beginning in this process (tests).
+    int MusicStarts() const { return musicStarts_; }
 
     /// Pauses or resumes every effect and the music (focus changes).
     void PauseAll();
@@ -75,6 +77,7 @@ private:
     bool musicPausedByCaller_ = false;  // PauseMusic or PauseAll since the last resume
     bool gestureHold_ = false;          // the music waits for the player's first gesture
     std::string currentMusic_;
+    int musicStarts_ = 0;
     MusicTrackHandle music_;
     std::vector<std::string> requested_;
     std::function<void(std::string_view)> observer_;

@@ -23,6 +23,7 @@
 #include "popups/count_down_time_group.h"
 #include "popups/economy_popups.h"
 #include "popups/game_popups.h"
+#include "menu/rate_popup.h"
 #include "popups/spin_button_manager.h"
 #include "shop/coin_group.h"
 #include "ui/screen_fitting.h"
@@ -108,6 +109,8 @@ void Build(engine::Scene& scene) {
     host->GetNode()->SetSiblingIndex(layout.Find("ToastLayer")->SiblingIndex());
     AddGamePopups(*host);
     AddEconomyPopups(*host, EconomyScreen::Play);
+    AddRatePopup(*host);
+    gpm->popups.openRate = [] { return OpenRatePopup(); };
     NotificationPopup::Create(layout.Find("ToastLayer"), {0, 200});
     flow.lockGroup = layout.Find("lockGroup");
 }

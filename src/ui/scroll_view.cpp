@@ -41,6 +41,14 @@ void ScrollView::Awake() {
     if (!n->GetComponent<engine::RectMask>()) n->AddComponent<engine::RectMask>();
     // The frame takes the drags that start between cells.
     if (!n->GetComponent<engine::TouchArea>()) n->AddComponent<engine::TouchArea>();
+    // A copied view takes over the copied content, without the copied cells (it makes its own);
+    // a new one makes its content.
+    if (!content_)
+        for (const auto& child : n->Children())
+            if (child->Name() == "Content") {
+                content_ = engine::WeakRef<engine::Node>(child.get());
+                for (const auto& cell : child->Children()) cell->Destroy();
+            }
     if (!content_) {
         engine::Node* c = n->AddChild("Content");
         c->SetAnchor({0.5f, 1.f});
@@ -102,6 +110,8 @@ void ScrollView::SetPosition(float position) {
     lastPosition_ = position_;
     velocity_ = 0;
     dirty_ = true;
+    // A jump shows its cells at once, so whoever asked finds them without waiting a frame.
+    if (GetNode() && GetNode()->ActiveInHierarchy()) Relayout();
 }
 
 void ScrollView::ScrollToItem(int index) {

@@ -62,7 +62,7 @@ public:
     float MaxPosition() const;
     /// Height of all rows with the paddings.
     float ContentHeight() const;
-    /// Jumps to a position (clamped) and stops any motion.
+    /// Jumps to a position (clamped) and stops any motion; the cells there are bound at once.
     void SetPosition(float position);
     /// Jumps so that the row of an item is at the top (as far as the content allows).
     void ScrollToItem(int index);

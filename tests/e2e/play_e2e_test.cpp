@@ -8,12 +8,14 @@
 #include <map>
 #include <string>
 
+#include "board_play.h"
 #include "game_process.h"
 
 namespace e2e {
 namespace {
 
 using nlohmann::json;
+using namespace board_play;
 
 class PlayE2E : public ::testing::Test {
 protected:
@@ -26,66 +28,6 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    static std::vector<json> FreeTiles(const json& s) {
-        std::vector<json> out;
-        for (const json& t : s["board"]["tiles"])
-            if (t["touchable"].get<bool>() && !t["covered"].get<bool>()) out.push_back(t);
-        return out;
-    }
-    static std::map<int, int> TrayKinds(const json& s) {
-        std::map<int, int> n;
-        for (const json& t : s["tray"]) ++n[t["kind"].get<int>()];
-        return n;
-    }
-    // A free tile that best completes a triple: the kind most present in the tray, then the
-    // kind with the most free tiles.
-    static std::string PickForTriple(const json& s) {
-        const auto tray = TrayKinds(s);
-        std::map<int, int> free;
-        const auto tiles = FreeTiles(s);
-        for (const json& t : tiles) ++free[t["kind"].get<int>()];
-        std::string best;
-        int bestScore = -1;
-        for (const json& t : tiles) {
-            const int k = t["kind"].get<int>();
-            const int inTray = tray.count(k) ? tray.at(k) : 0;
-            const int score = inTray * 100 + (inTray + free[k] >= 3 ? 50 : 0) + free[k];
-            if (score > bestScore) {
-                bestScore = score;
-                best = t["name"].get<std::string>();
-            }
-        }
-        return best;
-    }
-    static bool Contains(const json& list, const std::string& value) {
-        for (const json& v : list)
-            if (v == value) return true;
-        return false;
-    }
-    static const json* FindEvent(const std::vector<json>& events, const std::string& name) {
-        for (const json& e : events)
-            if (e["name"] == name) return &e;
-        return nullptr;
-    }
-    // Plays the level to its end by taking free tiles; returns the final game state name and
-    // collects every event seen on the way.
-    static std::string PlayOut(GameProcess& game, std::vector<json>& events, int maxTaps = 400) {
-        for (int i = 0; i < maxTaps; ++i) {
-            json s = game.State();
-            if (s.is_discarded()) return "<no answer>";
-            for (const json& e : s["events"]) events.push_back(e);
-            const std::string state = s["gameState"];
-            if (state == "WIN" || state == "LOSE") return state;
-            const std::string tile = PickForTriple(s);
-            if (tile.empty()) {
-                game.Send("wait 0.5");
-                continue;
-            }
-            game.Send("tap " + tile);
-            game.Send("wait 0.6");
-        }
-        return "<too many taps>";
-    }
 
     std::filesystem::path dir;
 };
@@ -94,6 +36,9 @@ TEST_F(PlayE2E, LevelOneWithItsTutorialIsWonAndTheStoredLevelRises) {
     {
         GameProcess game(dir, 7, {});
         ASSERT_TRUE(game.IsRunning());
+        game.Send("until scene == \"Menu\" 5");
+        game.Send("wait 1.2");
+        game.Send("tap btnPlay");
         game.Send("until scene == \"Play\" 5");
         game.Send("until gameState == \"PLAYING\" 10");
         json s = game.State();
@@ -144,6 +89,9 @@ TEST_F(PlayE2E, LevelOneWithItsTutorialIsWonAndTheStoredLevelRises) {
         EXPECT_EQ(game.State()["gameState"], "WIN");
     }
     GameProcess again(dir, 7, {});
+    again.Send("until scene == \"Menu\" 5");
+    again.Send("wait 1.2");
+    again.Send("tap btnPlay");
     again.Send("until gameState == \"PLAYING\" 15");
     json s = again.State();
     ASSERT_FALSE(s.is_discarded());

@@ -40,7 +40,14 @@ TEST_F(TamperedSave, UnreadableFileIsKeptAsideAndTheGameStartsFresh) {
     {
         e2e::GameProcess game(dir, 3, {});
         ASSERT_TRUE(game.IsRunning());
-        game.Send("wait 3");
+        // Through the loading scene to the menu, and from its play button into the game.
+        game.Send("until scene == \"Menu\" 5");
+        game.Send("wait 1.2");
+        auto menu = game.State();
+        ASSERT_TRUE(menu.is_object());
+        EXPECT_EQ(menu["menu"]["levelText"], "Level: 1");
+        game.Send("tap btnPlay");
+        game.Send("until gameState == \"PLAYING\" 10");
         auto s = game.State();
         ASSERT_TRUE(s.is_object());
         EXPECT_EQ(s["scene"], "Play");
@@ -64,7 +71,11 @@ TEST_F(TamperedSave, TamperedValuesFallBackToTheirDefaults) {
     }
     e2e::GameProcess game(dir, 3, {});
     ASSERT_TRUE(game.IsRunning());
-    game.Send("wait 3");
+    game.Send("until scene == \"Menu\" 5");
+    game.Send("wait 1.2");
+    ASSERT_TRUE(game.State().is_object());
+    game.Send("tap btnPlay");
+    game.Send("until gameState == \"PLAYING\" 10");
     auto s = game.State();
     ASSERT_TRUE(s.is_object());
     // A stored level past the last one plays the last one.
@@ -88,7 +99,10 @@ TEST_F(TamperedSave, ADeeplyNestedStoredValueIsRefusedAndTheGameStarts) {
         SCOPED_TRACE(launch);
         e2e::GameProcess game(dir, 3, {});
         ASSERT_TRUE(game.IsRunning());
-        game.Send("wait 3");
+        game.Send("until scene == \"Menu\" 5");
+        game.Send("wait 1.2");
+        game.Send("tap btnPlay");
+        game.Send("until gameState == \"PLAYING\" 10");
         auto s = game.State();
         ASSERT_TRUE(s.is_object()) << "the game did not start";
         EXPECT_EQ(s["scene"], "Play");
@@ -114,7 +128,7 @@ TEST_F(TamperedSave, AFifoInPlaceOfTheStoreIsSetAsideAndTheGameStarts) {
     ASSERT_TRUE(std::getline(o, line));
     const auto s = nlohmann::json::parse(line, nullptr, false);
     ASSERT_TRUE(s.is_object()) << line;
-    EXPECT_EQ(s["scene"], "Play");
+    EXPECT_EQ(s["scene"], "Menu") << "the launch did not reach the menu";
     EXPECT_TRUE(HasFileStartingWith("prefs.json.corrupt"));
     EXPECT_FALSE(fs::is_fifo(dir / "prefs.json"));
     std::ifstream e(err);

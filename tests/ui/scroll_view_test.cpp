@@ -278,3 +278,45 @@ TEST_F(ScrollViewTest, AChangedListIsBoundAnewAndThePositionKeptInRange) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScrollViewTest, ACopiedViewMakesItsOwnCellsInTheCopiedContent) {
+    view->SetPosition(5000);
+    Step();
+    engine::Node* copyNode = view->GetNode()->Clone(view->GetNode()->Parent());
+    Step();
+    auto* copy = copyNode->GetComponent<ScrollView>();
+    ASSERT_NE(copy, nullptr);
+    int contents = 0;
+    for (auto& c : copyNode->Children()) contents += c->Name() == "Content";
+    EXPECT_EQ(contents, 1);
+    // The copy starts at the top with its own cells; none of the original's copied cells stay.
+    EXPECT_EQ(copy->FirstVisibleItem(), 0);
+    int active = 0;
+    for (auto& c : copy->Content()->Children()) active += c->ActiveSelf() && !c->IsDestroyed();
+    EXPECT_EQ(active, copy->ActiveCellCount());
+    EXPECT_EQ(copy->ActiveCellCount(), 20);
+    EXPECT_EQ(view->FirstVisibleItem(), 5000 / 220 * 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScrollViewTest, CellsDrawOnlyInsideTheFrame) {
+    // The fifth row (items 16..19) spans rows 1360..1560 of the screen; the frame ends at 1460.
+    view->SetPosition(0);
+    Step();
+    renderer.SetTarget(window->GetRenderer());
+    renderer.Draw(engine::App::Get().Scenes());
+    auto lit = [&](int x, int y) {
+        const SDL_Color c = renderer.ReadPixel(x, y);
+        return int(c.r) + c.g + c.b > 600;
+    };
+    EXPECT_TRUE(lit(230, 1440)) << "the cell is not drawn inside the frame";
+    EXPECT_FALSE(lit(230, 1480)) << "the cell is drawn below the frame";
+    renderer.SetTarget(nullptr);
+}
+
+}  // namespace

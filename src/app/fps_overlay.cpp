@@ -1,0 +1,58 @@
+#include "app/fps_overlay.h"
+
+#include <SDL_keycode.h>
+
+#include "engine/app.h"
+#include "engine/app_time.h"
+#include "engine/camera.h"
+#include "engine/canvas.h"
+#include "engine/text_label.h"
+#include "ui/screen_fitting.h"
+
+int FpsOverlay::ToggleKey() { return SDLK_F3; }
+
+FpsOverlay* FpsOverlay::CreatePersistent() {
+    if (instance) return instance;
+    auto& scenes = engine::App::Get().Scenes();
+    engine::Node* root = scenes.Persistent().CreateRoot("FPSDisplay");
+    auto* canvas = root->AddComponent<engine::Canvas>();
+    canvas->SetSortingLayer("Top");
+    canvas->SetSortingOrder(1000);
+    root->AddComponent<FKCanvasScaler>();
+    // The top strip: the full width, 2% of the screen's height.
+    engine::Node* line = root->AddChild("txtFps");
+    const float h = fennik::FPSDisplay::LabelRect(1080, 1920).h;
+    line->SetAnchor({0.5f, 1.f});
+    line->SetSize({1060, h});
+    line->SetLocalPosition({0, -h * 0.5f, 0});
+    auto* text = line->AddComponent<engine::TextLabel>();
+    text->SetFont("Font/Comfortaa-Bold");
+    text->SetFontSize(fennik::FPSDisplay::FontSize(1920));
+    text->color = fennik::FPSDisplay::TextColor();
+    text->hAlign = engine::TextLabel::HAlign::Left;
+    text->vAlign = engine::TextLabel::VAlign::Top;
+    auto* overlay = root->AddComponent<FpsOverlay>();
+    overlay->label = text;
+    overlay->SetShown(false);
+    return overlay;
+}
+
+void FpsOverlay::Awake() { instance = this; }
+
+void FpsOverlay::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void FpsOverlay::SetShown(bool shown) {
+    if (engine::TextLabel* t = label.Get()) t->GetNode()->SetActive(shown);
+}
+
+bool FpsOverlay::IsShown() const {
+    const engine::TextLabel* t = label.Get();
+    return t && t->GetNode()->ActiveSelf();
+}
+
+void FpsOverlay::Update(float) {
+    display.Update(engine::app_time::UnscaledDeltaTime());
+    if (engine::TextLabel* t = label.Get(); t && t->GetNode()->ActiveSelf()) t->SetText(display.Text());
+}

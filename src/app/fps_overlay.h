@@ -1,0 +1,32 @@
+#pragma once
+// The frame-time line: fennik::FPSDisplay's smoothed frame time drawn in the screen's top strip
+// ("16.7 ms (60 fps)"), above everything, in every scene. Off by default; --fps switches it on
+// from the start and, on the desktop, the F3 key switches it on and off.
+#include "engine/handle.h"
+#include "engine/node.h"
+#include "util/fps_display.h"
+
+namespace engine {
+class TextLabel;
+}
+
+class FpsOverlay : public engine::ComponentBase<FpsOverlay> {
+public:
+    static inline FpsOverlay* instance = nullptr;
+    /// The desktop key that switches the line on and off (SDL's key code of F3).
+    static int ToggleKey();
+
+    fennik::FPSDisplay display;
+    engine::WeakRef<engine::TextLabel> label;
+
+    /// Creates the persistent overlay (hidden) if there is none; returns it.
+    static FpsOverlay* CreatePersistent();
+
+    void SetShown(bool shown);
+    bool IsShown() const;
+    void Toggle() { SetShown(!IsShown()); }
+
+    void Awake() override;
+    void Update(float dt) override;
+    void OnDestroy() override;
+};

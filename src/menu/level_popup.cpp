@@ -1,0 +1,135 @@
+#include "menu/level_popup.h"
+
+#include <fmt/format.h>
+
+#include "data/config.h"
+#include "engine/app.h"
+#include "engine/log.h"
+#include "engine/text_label.h"
+#include "engine/ui_image.h"
+#include "engine/tween_manager.h"
+#include "menu/menu_ads.h"
+#include "menu/menu_parts.h"
+#include "ui/layout.h"
+#include "ui/scroll_view.h"
+
+using menu_parts::Hide;
+using menu_parts::NodeOf;
+using menu_parts::OnClick;
+using menu_parts::ShowPart;
+
+// ---------------------------------------------------------------- BasicGridAdapter
+
+void BasicGridAdapter::Start() {
+    if (ScrollView* g = grid.Get()) {
+        g->SetBinder([this](engine::Node* cell, int index) { UpdateCellViewsHolder(cell, index); });
+        g->SetItemCount(0);
+    }
+    StartRoutine(BuildList(Config::MAX_LEVEL));
+}
+
+engine::Routine BasicGridAdapter::BuildList(int count) {
+    co_await engine::WaitSeconds{kBuildDelay};
+    data.clear();
+    data.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        MyGridItemModel model;
+        model.infoLevel.level = i + 1;
+        model.infoLevel.star = Config::LevelStar(i + 1);
+        data.push_back(model);
+    }
+    built_ = true;
+    if (ScrollView* g = grid.Get()) g->SetItemCount(int(data.size()));
+}
+
+void BasicGridAdapter::UpdateCellViewsHolder(engine::Node* cell, int index) {
+    if (index < 0 || size_t(index) >= data.size()) return;
+    // Named by its level, so that a script can tap "Level37".
+    char name[16];
+    auto r = fmt::format_to_n(name, sizeof name - 1, "Level{}", index + 1);
+    *r.out = '\0';
+    cell->SetName(name);
+    engine::Node* view = cell->Find("itemLevelView");
+    ItemLevel* item = view ? view->GetComponent<ItemLevel>() : nullptr;
+    if (!item) {
+        engine::log::Err("LevelPopup", "a level cell has no itemLevelView with an ItemLevel");
+        return;
+    }
+    item->SetInitItemLevel(data[size_t(index)].infoLevel);
+}
+
+// ---------------------------------------------------------------- LevelPopup
+
+void LevelPopup::Awake() { instance = engine::WeakRef<LevelPopup>(this); }
+
+void LevelPopup::Bind(const Layout& layout) {
+    lockGroup = layout.Find("lockGroup");
+    popup = layout.Get<FKUIView>("popup");
+    btnClose = layout.Get<FKUIButton>("btnClose");
+    txtCounStar = layout.Get<engine::TextLabel>("txtCounStar");
+
+    // The grid: four columns of level cells cloned from the cell template.
+    engine::Node* frame = layout.Find("scrollLevels");
+    auto* grid = frame->AddComponent<ScrollView>();
+    grid->columns = 4;
+    grid->cellSize = {180, 200};
+    grid->spacing = {16, 18};
+    grid->paddingTop = 14;
+    grid->paddingBottom = 14;
+    engine::Node* templ = layout.Find("cellTemplate");
+    auto* item = layout.Find("cellTemplate/itemLevelView")->AddComponent<ItemLevel>();
+    item->txtLevel = layout.Get<engine::TextLabel>("cellTemplate/itemLevelView/txtLevel");
+    item->iconLock = layout.Get<engine::Image>("cellTemplate/itemLevelView/iconLock");
+    for (int i = 0; i < 3; ++i)
+        item->listStars[size_t(i)] =
+            layout.Get<engine::Image>(fmt::format("cellTemplate/itemLevelView/star{}", i + 1));
+    item->btnLevel = layout.Get<FKUIButton>("cellTemplate/itemLevelView");
+    grid->SetCellTemplate(templ);
+    auto* a = frame->AddComponent<BasicGridAdapter>();
+    a->grid = grid;
+    adapter = a;
+
+    const engine::TargetRef me = AsTarget();
+    OnClick(btnClose, me, [this] { TouchClose(); });
+}
+
+ScrollView* LevelPopup::Grid() const {
+    BasicGridAdapter* a = adapter.Get();
+    return a ? a->grid.Get() : nullptr;
+}
+
+void LevelPopup::ShowLevelPopup() {
+    BeginOpen();
+    InitViews();
+}
+
+void LevelPopup::InitViews() {
+    typeAction = LEVELPOPUP_ACTION_TYPE::Close;
+    SetLocked(false);
+    Hide(NodeOf(popup));
+    Hide(NodeOf(btnClose));
+    if (engine::TextLabel* t = txtCounStar.Get()) t->SetText(fmt::format("{}/{}", Config::GetCountStars(), 3000));
+    timeline_.Kill();
+    timeline_ = engine::Tweens().CreateSequence(AsTarget());
+    timeline_.InsertCallback(0.01f, [this] { ShowPart(NodeOf(popup)); });
+    timeline_.InsertCallback(0.4f, [this] { ShowPart(NodeOf(btnClose)); });
+}
+
+void LevelPopup::SelectLevel(InfoLevel info) {
+    infoLevelSelect = info;
+    typeAction = LEVELPOPUP_ACTION_TYPE::SelectLevel;
+    ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
+}
+
+void LevelPopup::TouchClose() {
+    typeAction = LEVELPOPUP_ACTION_TYPE::Close;
+    ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
+}
+
+void LevelPopup::HidePopup_Finished() {
+    if (typeAction != LEVELPOPUP_ACTION_TYPE::SelectLevel) return;
+    Config::isSelectLevel = true;
+    Config::currSelectLevel = infoLevelSelect.level;
+    menu_ads::ShowInterstitial();
+    engine::App::Get().Scenes().LoadScene("Play");
+}

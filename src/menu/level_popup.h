@@ -1,0 +1,79 @@
+#pragma once
+// LevelPopup: the level select. A scrolling grid of all 1000 levels (only the cells on screen
+// exist, re-bound as it scrolls), the stars earned out of 3000, and a close button. Choosing an
+// open level closes the panel and plays it.
+//
+// The grid's list is built once per scene, half a second after the grid first shows; the
+// panel, the grid's frame and the star total show at once, so the popup never looks empty.
+#include <vector>
+
+#include "engine/handle.h"
+#include "engine/routine.h"
+#include "engine/tween.h"
+#include "menu/item_level.h"
+#include "ui/popup.h"
+
+namespace engine {
+class TextLabel;
+}
+class FKUIButton;
+class FKUIView;
+class ScrollView;
+
+/// One item of the grid: one level.
+struct MyGridItemModel {
+    InfoLevel infoLevel;
+};
+
+/// The game's side of the grid: the list of levels and the filling of a cell.
+class BasicGridAdapter : public engine::ComponentBase<BasicGridAdapter> {
+public:
+    /// Seconds after the grid first shows before its list is built.
+    static constexpr float kBuildDelay = 0.5f;
+
+    engine::WeakRef<ScrollView> grid;
+    std::vector<MyGridItemModel> data;
+
+    void Start() override;
+    bool WantsUpdate() const override { return false; }
+    /// Fills the cell bound to an item (the cell's "itemLevelView" child draws it).
+    void UpdateCellViewsHolder(engine::Node* cell, int index);
+    /// True once the list has been built.
+    bool IsBuilt() const { return built_; }
+
+private:
+    engine::Routine BuildList(int count);
+    bool built_ = false;
+};
+
+class LevelPopup : public PopupBase<LevelPopup> {
+public:
+    enum class LEVELPOPUP_ACTION_TYPE { SelectLevel = 0, Close = 1 };
+
+    static inline engine::WeakRef<LevelPopup> instance;
+
+    engine::WeakRef<FKUIButton> btnClose;
+    engine::WeakRef<FKUIView> popup;
+    engine::WeakRef<engine::TextLabel> txtCounStar;
+    engine::WeakRef<BasicGridAdapter> adapter;
+    LEVELPOPUP_ACTION_TYPE typeAction = LEVELPOPUP_ACTION_TYPE::Close;
+    InfoLevel infoLevelSelect;
+
+    std::string_view PopupName() const override { return "LevelPopup"; }
+    void Bind(const Layout& layout) override;
+    void Awake() override;
+    bool WantsUpdate() const override { return false; }
+    void OnDestroy() override { timeline_.Kill(); }
+
+    void ShowLevelPopup();
+    void SelectLevel(InfoLevel info);
+    void TouchClose();
+
+    /// The grid (tests, automation).
+    ScrollView* Grid() const;
+
+private:
+    void InitViews();
+    void HidePopup_Finished();
+    engine::SequenceHandle timeline_;
+};

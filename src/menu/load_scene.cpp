@@ -1,0 +1,50 @@
+#include "menu/load_scene.h"
+
+#include <algorithm>
+
+#include "audio/music_manager.h"
+#include "data/config.h"
+#include "engine/app.h"
+#include "engine/log.h"
+#include "engine/ui_image.h"
+#include "menu/menu_scene.h"
+#include "ui/layout.h"
+
+namespace load_scene {
+
+void Build(engine::Scene& scene) {
+    Layout layout = BuildLayout(scene, kLayout);
+    auto* manager = layout.Find("LoadSceneManager")->AddComponent<LoadSceneManager>();
+    manager->imgProgress = layout.Get<engine::Image>("imgProgress");
+}
+
+}  // namespace load_scene
+
+void LoadSceneManager::Awake() { instance = this; }
+
+void LoadSceneManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void LoadSceneManager::Start() {
+    // The player's data, read in this order: sound, music, coins, level reached, level stars.
+    Config::LoadPlayerData();
+    if (Config::isMusic && MusicManager::instance) MusicManager::instance->PlayMusicBG();
+    StartRoutine(LoadMenuAfterWait());
+}
+
+void LoadSceneManager::Update(float dt) {
+    elapsed_ += dt;
+    if (engine::Image* bar = imgProgress.Get()) bar->SetFillAmount(std::min(1.0f, elapsed_ / load_scene::kLoadTime));
+}
+
+engine::Routine LoadSceneManager::LoadMenuAfterWait() {
+    co_await engine::WaitSeconds{load_scene::kLoadTime};
+    LoadMenuScene();
+}
+
+void LoadSceneManager::LoadMenuScene() {
+    if (isLoadMenu) return;
+    isLoadMenu = true;
+    engine::App::Get().Scenes().LoadSceneAsync(menu_scene::kName);
+}

@@ -1,0 +1,162 @@
+#include "menu/menu_manager.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "audio/sound_manager.h"
+#include "data/config.h"
+#include "engine/app.h"
+#include "engine/log.h"
+#include "engine/node_tweens.h"
+#include "engine/text_label.h"
+#include "engine/tween_manager.h"
+#include "menu/level_popup.h"
+#include "menu/menu_ads.h"
+#include "menu/menu_economy.h"
+#include "menu/rate_popup.h"
+#include "menu/setting_popup.h"
+#include "menu/star_chest_button.h"
+#include "ui/fk_ui_button.h"
+#include "ui/fk_ui_view.h"
+#include "ui/popup_host.h"
+
+namespace {
+constexpr std::string_view kTag = "MenuManager";
+
+void Bind(engine::WeakRef<FKUIButton>& button, MenuManager* menu, void (MenuManager::*touch)()) {
+    if (FKUIButton* b = button.Get())
+        b->OnPointerClickCallBack_Completed.AddListener(menu->AsTarget(), [menu, touch] { (menu->*touch)(); });
+}
+
+// Activates a part and pops it in by its view.
+void ShowPart(engine::Node* n) {
+    if (!n) return;
+    n->SetActive(true);
+    if (auto* v = n->GetComponent<FKUIView>()) v->ShowView();
+}
+engine::Node* NodeOf(const engine::WeakRef<FKUIButton>& b) { return b ? b->GetNode() : nullptr; }
+}  // namespace
+
+void MenuManager::Awake() { instance = this; }
+
+void MenuManager::OnDestroy() {
+    if (instance == this) instance = nullptr;
+    entrance_.Kill();
+    logoFloat_.Kill();
+}
+
+std::string MenuManager::LevelText(int currLevel) {
+    return fmt::format("Level: {}", std::clamp(currLevel, 1, Config::MAX_LEVEL));
+}
+
+void MenuManager::Start() {
+    Bind(btnSetting, this, &MenuManager::TouchSetting);
+    Bind(btnShop, this, &MenuManager::TouchShop);
+    Bind(btnPlay, this, &MenuManager::TouchPlay);
+    Bind(btnParty, this, &MenuManager::TouchParty);
+    Bind(btnLevel, this, &MenuManager::TouchLevel);
+    Bind(btnAddCoin, this, &MenuManager::OpenShopCoin);
+    if (engine::TextLabel* t = txtLevel.Get()) t->SetText(LevelText(Config::currLevel));
+    InitViews();
+    menu_ads::ShowBanner();
+}
+
+void MenuManager::InitViews() {
+    if (engine::Node* lock = lockGroup.Get()) lock->SetActive(false);
+    for (engine::Node* n : {NodeOf(btnSetting), NodeOf(btnShop), coinGroup.Get(), NodeOf(btnPlay), NodeOf(btnParty),
+                            NodeOf(btnLevel), NodeOf(btnChest), logo.Get()})
+        if (n) n->SetActive(false);
+    InitViews_ShowView();
+}
+
+void MenuManager::InitViews_ShowView() {
+    entrance_.Kill();
+    entrance_ = engine::Tweens().CreateSequence(AsTarget());
+    entrance_.InsertCallback(0.1f, [this] {
+        if (SoundManager::instance) SoundManager::instance->PlaySound_ShowView();
+        ShowPart(NodeOf(btnSetting));
+        ShowPart(coinGroup.Get());
+    });
+    entrance_.InsertCallback(0.3f, [this] {
+        ShowPart(NodeOf(btnShop));
+        ShowPart(NodeOf(btnChest));
+    });
+    entrance_.InsertCallback(0.45f, [this] { ShowPart(logo.Get()); });
+    entrance_.InsertCallback(0.5f, [this] { ShowPart(NodeOf(btnLevel)); });
+    entrance_.InsertCallback(0.75f, [this] { ShowPart(NodeOf(btnPlay)); });
+    entrance_.InsertCallback(1.0f, [this] {
+        if (StarChestButton* chest = starChest.Get()) chest->SetAnimation();
+    });
+    entrance_.InsertCallback(1.0f, [this] {
+        engine::Node* n = logo.Get();
+        if (!n) return;
+        logoFloat_ = engine::DOLocalMoveY(n, n->LocalPosition().y - 30, 1.0f)
+                         .SetEase(engine::Ease::Linear)
+                         .SetLoops(-1, engine::LoopType::Yoyo);
+    });
+}
+
+void MenuManager::TouchSetting() { OpenSettingPopup(); }
+
+void MenuManager::OpenSettingPopup() {
+    if (PopupHost* host = popupHost.Get())
+        if (auto* p = host->Get<SettingPopup>()) p->OpenSettingPopup();
+}
+
+void MenuManager::TouchShop() { OpenShopCoin(); }
+
+void MenuManager::OpenShopCoin() {
+    if (PopupHost* host = popupHost.Get()) menu_economy::OpenShop(*host);
+}
+
+void MenuManager::TouchLevel() { OpenPopupLevel(); }
+
+void MenuManager::OpenPopupLevel() {
+    engine::log::Info(kTag, "OpenPopupLevel");
+    if (PopupHost* host = popupHost.Get())
+        if (auto* p = host->Get<LevelPopup>()) p->ShowLevelPopup();
+}
+
+void MenuManager::TouchPlay() { HideView(); }
+
+void MenuManager::HideView() {
+    if (SoundManager::instance) SoundManager::instance->PlaySound_HideView();
+    if (engine::Node* lock = lockGroup.Get()) lock->SetActive(true);
+    engine::App::Get().Scenes().LoadSceneAsync("Play");
+}
+
+void MenuManager::SelectLevel(int levelSelect) {
+    Config::isSelectLevel = true;
+    Config::currSelectLevel = levelSelect;
+    HideView();
+}
+
+void MenuManager::TouchParty() {
+    ++countHack;
+    if (countHack == COUNT_HACK_TAPS) {
+        Config::isHackMode = true;
+        engine::log::Info(kTag, "hack mode on");
+    }
+}
+
+void MenuManager::OpenRatePopup() {
+    if (PopupHost* host = popupHost.Get())
+        if (auto* p = host->Get<RatePopup>()) p->OpenRatePopup();
+}
+
+void MenuManager::OpenChestPopup(bool isFullStar) {
+    PopupHost* host = popupHost.Get();
+    engine::WeakRef<StarChestButton> chest = starChest;
+    const bool opened = host && menu_economy::OpenChest(*host, isFullStar, [chest](bool) {
+        if (StarChestButton* c = chest.Get()) c->ChestClosed();
+    });
+    // Nothing opened: the chest stays as it was, full and tappable.
+    if (!opened)
+        if (StarChestButton* c = chest.Get()) c->ChestClosed();
+}
+
+void MenuManager::TouchResetScene() {
+    auto& scenes = engine::App::Get().Scenes();
+    scenes.LoadScene(scenes.ActiveName());
+}

@@ -1,0 +1,75 @@
+#pragma once
+// MenuManager: the controller of the main menu ("Menu"). It binds the menu's buttons, writes the
+// level reached, runs the entrance (each part pops in at its time), asks for the banner, and is
+// the door through which the menu's popups are opened: settings, rate, level select, the coin
+// shop and the star chest, all held by the menu's own popup host.
+//
+// Leaving for the game raises the menu's blocker, which stays up until the scene changes.
+#include <string>
+
+#include "engine/handle.h"
+#include "engine/node.h"
+#include "engine/tween.h"
+
+namespace engine {
+class TextLabel;
+}
+class FKUIButton;
+class PopupHost;
+class StarChestButton;
+
+class MenuManager : public engine::ComponentBase<MenuManager> {
+public:
+    static inline MenuManager* instance = nullptr;
+
+    /// Taps on the party button that switch hack mode on. The button is never shown to players.
+    static constexpr int COUNT_HACK_TAPS = 10;
+
+    engine::WeakRef<FKUIButton> btnSetting, btnShop, btnPlay, btnParty, btnLevel, btnChest;
+    engine::WeakRef<engine::TextLabel> txtLevel;
+    engine::WeakRef<engine::Node> coinGroup;
+    engine::WeakRef<FKUIButton> btnAddCoin;
+    engine::WeakRef<engine::Node> logo;
+    engine::WeakRef<engine::Node> lockGroup;
+    engine::WeakRef<StarChestButton> starChest;
+    engine::WeakRef<PopupHost> popupHost;
+    int countHack = 0;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+    bool WantsUpdate() const override { return false; }
+
+    void TouchSetting();
+    void OpenSettingPopup();
+    void TouchShop();
+    void OpenShopCoin();
+    void TouchLevel();
+    void OpenPopupLevel();
+    void TouchPlay();
+    /// Leaves the menu for the game: the hide sound, the blocker up, the game scene loading.
+    void HideView();
+    /// Plays a chosen level, as the play button does.
+    void SelectLevel(int levelSelect);
+    void TouchParty();
+    void OpenRatePopup();
+    void OpenChestPopup(bool isFullStar);
+    /// Reloads the menu.
+    void TouchResetScene();
+
+    /// The entrance: every part hidden, then shown by its timeline.
+    void InitViews();
+    void InitViews_ShowView();
+
+    /// The text of the level reached: the game screen's format, and the last level once every
+    /// level is won (the stored level then points one past it).
+    static std::string LevelText(int currLevel);
+
+    /// The entrance's running sequence and the logo's float (tests).
+    const engine::SequenceHandle& Entrance() const { return entrance_; }
+    const engine::TweenHandle& LogoFloat() const { return logoFloat_; }
+
+private:
+    engine::SequenceHandle entrance_;
+    engine::TweenHandle logoFloat_;
+};

@@ -1,0 +1,14 @@
+#include "menu/menu_popups.h"
+
+#include "menu/level_popup.h"
+#include "menu/menu_economy.h"
+#include "menu/rate_popup.h"
+#include "menu/setting_popup.h"
+#include "ui/popup_host.h"
+
+void AddMenuPopups(PopupHost& host) {
+    host.Add<SettingPopup>("Layout/setting_popup");
+    AddRatePopup(host);
+    host.Add<LevelPopup>("Layout/level_popup");
+    menu_economy::AddPopups(host);
+}

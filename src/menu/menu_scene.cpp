@@ -1,0 +1,49 @@
+#include "menu/menu_scene.h"
+
+#include "engine/text_label.h"
+#include "engine/ui_image.h"
+#include "menu/menu_economy.h"
+#include "menu/menu_manager.h"
+#include "menu/menu_popups.h"
+#include "menu/star_chest_button.h"
+#include "ui/fk_ui_button.h"
+#include "ui/layout.h"
+#include "ui/notification_popup.h"
+#include "ui/popup_host.h"
+
+namespace menu_scene {
+
+void Build(engine::Scene& scene) {
+    // The menu's look is data (assets/Layout/menu.json); here its parts get their behaviour.
+    Layout layout = BuildLayout(scene, kLayout);
+    auto* menu = layout.Find("MenuManager")->AddComponent<MenuManager>();
+    menu->btnSetting = layout.Get<FKUIButton>("btnSetting");
+    menu->btnShop = layout.Get<FKUIButton>("btnShop");
+    menu->btnPlay = layout.Get<FKUIButton>("btnPlay");
+    menu->btnParty = layout.Get<FKUIButton>("btnParty");
+    menu->btnLevel = layout.Get<FKUIButton>("btnLevel");
+    menu->btnChest = layout.Get<FKUIButton>("btnChest");
+    menu->btnAddCoin = layout.Get<FKUIButton>("btnAddCoin");
+    menu->txtLevel = layout.Get<engine::TextLabel>("txtLevel");
+    menu->coinGroup = layout.Find("coinGroup");
+    menu->logo = layout.Find("logo");
+    menu->lockGroup = layout.Find("lockGroup");
+    menu_economy::BindCoinGroup(layout.Find("coinGroup"), layout.Get<engine::TextLabel>("txtCoin"));
+
+    engine::Node* chestNode = layout.Find("btnChest");
+    auto* chest = chestNode->AddComponent<StarChestButton>();
+    chest->btnChest = layout.Get<FKUIButton>("btnChest");
+    chest->txtChest = layout.Get<engine::TextLabel>("txtChest");
+    chest->imgChest = layout.Get<engine::Image>("imgChest");
+    menu->starChest = chest;
+
+    // Popups stack above the menu, toasts rise over the popups, the blocker covers everything.
+    engine::Node* canvasNode = layout.Find("Canvas");
+    PopupHost* host = PopupHost::Create(canvasNode, "Popup", 100);
+    host->GetNode()->SetSiblingIndex(layout.Find("ToastLayer")->SiblingIndex());
+    AddMenuPopups(*host);
+    menu->popupHost = host;
+    NotificationPopup::Create(layout.Find("ToastLayer"), {0, 200});
+}
+
+}  // namespace menu_scene

@@ -1,0 +1,191 @@
+// The level select: each cell drawn by whether its level is won (with its stars), the current
+// one, open by hack mode, or locked; the star total; the frame and total shown at once while
+// the grid fills half a second later; choosing an open level plays it, a locked one does
+// nothing; the grid scrolls with only its screen of cells, named by their levels.
+#include <gtest/gtest.h>
+
+#include "engine/text_label.h"
+#include "engine/ui_image.h"
+#include "menu/item_level.h"
+#include "menu/level_popup.h"
+#include "menu_fixture.h"
+#include "screen/game_play_manager.h"
+#include "ui/scroll_view.h"
+
+namespace {
+
+using menu_test::MenuFixture;
+
+class LevelSelect : public MenuFixture {
+protected:
+    // The menu, its entrance over, and the level select open with its grid filled.
+    LevelPopup& OpenLevels() {
+        OpenMenu();
+        StepSeconds(1.2f);
+        Tap("btnLevel");
+        EXPECT_GT(StepUntil([] { return LevelPopup::instance && LevelPopup::instance->adapter->IsBuilt(); }, 120), 0);
+        StepSeconds(0.3f);
+        return *LevelPopup::instance.Get();
+    }
+    // The drawn cell of a level, scrolled into view.
+    ItemLevel* Cell(int level) {
+        ScrollView* grid = LevelPopup::instance->Grid();
+        if (!grid->CellOfItem(level - 1)) {
+            grid->ScrollToItem(level - 1);
+            Step();
+        }
+        engine::Node* cell = grid->CellOfItem(level - 1);
+        if (!cell) return nullptr;
+        EXPECT_EQ(cell->Name(), "Level" + std::to_string(level));
+        return cell->Find("itemLevelView")->GetComponent<ItemLevel>();
+    }
+};
+
+TEST_F(LevelSelect, EachCellIsDrawnByItsCase) {
+    struct Case {
+        const char* what;
+        int currLevel;
+        bool hack;
+        int level;
+        int stored;  // stars recorded for the level (0: none)
+        ItemLevel::Look look;
+        int lit;
+    };
+    const Case cases[] = {
+        {"won with two stars", 2, false, 1, 2, ItemLevel::Look::Won, 2},
+        {"won with three", 40, false, 37, 3, ItemLevel::Look::Won, 3},
+        {"a stored five draws three", 40, false, 12, 5, ItemLevel::Look::Won, 3},
+        {"won without a record", 40, false, 20, 0, ItemLevel::Look::Won, 0},
+        {"current: three empty stars", 40, false, 40, 0, ItemLevel::Look::Current, 0},
+        {"current with a record still empty", 40, false, 40, 2, ItemLevel::Look::Current, 0},
+        {"locked", 40, false, 41, 0, ItemLevel::Look::Locked, 0},
+        {"hack mode opens a later level with its stars", 40, true, 900, 1, ItemLevel::Look::Hack, 1},
+        {"hack mode: the current level still empty", 40, true, 40, 3, ItemLevel::Look::Current, 0},
+        {"the last level of a finished game is won", 1001, false, 1000, 3, ItemLevel::Look::Won, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Prefs().DeleteAll();
+        Config::ResetMemory();
+        engine::Prefs().SetInt("CURR_LEVEL", c.currLevel);
+        if (c.stored > 0 && c.stored <= 3) Config::SetLevelStar(c.level, c.stored);
+        OpenLevels();
+        Config::isHackMode = c.hack;
+        // The grid's record of the level (a tampered save may hold more than three stars).
+        EXPECT_EQ(LevelPopup::instance->adapter->data[size_t(c.level - 1)].infoLevel.star, c.stored <= 3 ? c.stored : 0);
+        LevelPopup::instance->adapter->data[size_t(c.level - 1)].infoLevel.star = c.stored;
+        LevelPopup::instance->Grid()->NotifyListChanged();
+        Step();
+        ItemLevel* item = Cell(c.level);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->CurrentLook(), c.look);
+        EXPECT_EQ(item->LitStars(), c.lit);
+        const bool open = c.look != ItemLevel::Look::Locked;
+        EXPECT_EQ(item->btnLevel->Interactable(), open);
+        EXPECT_EQ(item->iconLock->GetNode()->ActiveSelf(), !open);
+        EXPECT_EQ(item->txtLevel->GetNode()->ActiveSelf(), open);
+        EXPECT_EQ(item->txtLevel->Text(), std::to_string(c.level)) << "the text is set even when hidden";
+        for (int i = 0; i < 3; ++i) {
+            engine::Image* star = item->listStars[size_t(i)].Get();
+            EXPECT_EQ(star->GetNode()->ActiveSelf(), open);
+            if (open) {
+                ASSERT_TRUE(star->GetTexture());
+                EXPECT_EQ(star->GetTexture()->Name(), i < c.lit ? item->spriteStar_On : item->spriteStar_Off) << i;
+            }
+        }
+        if (c.stored > 3) {
+            EXPECT_EQ(item->infoLevel.star, 3) << "the record shown is lowered to three";
+        }
+        Config::isHackMode = false;
+    }
+}
+
+TEST_F(LevelSelect, AFreshInstallShowsLevelOneOpenAndTheRestLocked) {
+    LevelPopup& popup = OpenLevels();
+    EXPECT_EQ(popup.txtCounStar->Text(), "0/3000");
+    EXPECT_EQ(Cell(1)->CurrentLook(), ItemLevel::Look::Current);
+    EXPECT_EQ(Cell(1)->LitStars(), 0);
+    for (int level : {2, 3, 500, 1000}) EXPECT_EQ(Cell(level)->CurrentLook(), ItemLevel::Look::Locked) << level;
+}
+
+TEST_F(LevelSelect, TheFrameAndTheStarTotalShowAtOnceAndTheGridFillsHalfASecondLater) {
+    Config::SetLevelStar(1, 2);
+    Config::SetLevelStar(2, 3);
+    OpenMenu();
+    StepSeconds(1.2f);
+    Tap("btnLevel");
+    // The popup opens once the button's press has run.
+    const int opened = StepUntil([] { return LevelPopup::instance && LevelPopup::instance->IsOnScreen(); }, 60);
+    ASSERT_GT(opened, 0);
+    Step(2);
+    EXPECT_TRUE(IsActive("popup")) << "the panel is not up at once";
+    EXPECT_TRUE(IsActive("gridFrame"));
+    EXPECT_EQ(LevelPopup::instance->txtCounStar->Text(), "5/3000");
+    EXPECT_EQ(LevelPopup::instance->Grid()->ActiveCellCount(), 0);
+    // The list comes 0.5 s after the grid first showed.
+    const int built = StepUntil([] { return LevelPopup::instance->adapter->IsBuilt(); }, 60);
+    EXPECT_NEAR(float(built + 2) / 60.0f, 0.5f, 2.5f / 60.0f);
+    Step();
+    EXPECT_EQ(LevelPopup::instance->Grid()->ActiveCellCount(), 16);
+}
+
+TEST_F(LevelSelect, ChoosingAnOpenLevelClosesThePanelAndPlaysIt) {
+    engine::Prefs().SetInt("CURR_LEVEL", 5);
+    OpenLevels();
+    Tap("Level3");
+    // Blocker up during the hide, then the game on the chosen level, with an interstitial asked.
+    ASSERT_GT(StepUntil([] { return LevelPopup::instance->IsLocked(); }, 30), 0);
+    ASSERT_GT(StepUntil([&] { return SceneName() == "Play"; }, 120), 0);
+    EXPECT_EQ(menu_ads::Requests().interstitial, 1);
+    Step();
+    ASSERT_NE(GamePlayManager::instance, nullptr);
+    EXPECT_EQ(GamePlayManager::instance->Level(), 3);
+}
+
+TEST_F(LevelSelect, ChoosingTheCurrentLevelPlaysItAsThePlayButtonWould) {
+    engine::Prefs().SetInt("CURR_LEVEL", 5);
+    OpenLevels();
+    Tap("Level5");
+    ASSERT_GT(StepUntil([&] { return SceneName() == "Play"; }, 120), 0);
+    Step();
+    EXPECT_EQ(GamePlayManager::instance->Level(), 5);
+}
+
+TEST_F(LevelSelect, ALockedLevelTakesNoTapAndTheCloseButtonCloses) {
+    OpenLevels();
+    Tap("Level2");
+    StepSeconds(1.0f);
+    EXPECT_EQ(SceneName(), "Menu");
+    EXPECT_TRUE(LevelPopup::instance->IsOnScreen());
+    Tap("btnClose");
+    ASSERT_GT(StepUntil([] { return !LevelPopup::instance->IsOnScreen(); }, 120), 0);
+    EXPECT_EQ(SceneName(), "Menu");
+    EXPECT_EQ(menu_ads::Requests().interstitial, 0);
+}
+
+TEST_F(LevelSelect, ADragScrollsTheGridAndAFarLevelIsTappedByItsName) {
+    Config::isHackMode = true;
+    OpenLevels();
+    ScrollView* grid = LevelPopup::instance->Grid();
+    // A flick up the grid: it coasts on after the release.
+    auto& in = engine::GetInput();
+    in.Press({540, 1400});
+    for (int i = 1; i <= 6; ++i) {
+        in.Move({540, 1400 - 100.0f * float(i)});
+        Step();
+    }
+    in.Release({540, 800});
+    const float released = grid->Position();
+    EXPECT_NEAR(released, 600, 1);
+    StepSeconds(2.0f);
+    EXPECT_GT(grid->Position(), released + 500);
+    EXPECT_LE(grid->CellCount(), 24);
+    grid->ScrollToItem(736);
+    Step();
+    Tap("Level737");
+    ASSERT_GT(StepUntil([&] { return SceneName() == "Play"; }, 120), 0);
+    Step();
+    EXPECT_EQ(GamePlayManager::instance->Level(), 737);
+}
+
+}  // namespace

@@ -1,0 +1,163 @@
+// The scenes of a launch: the start scene shows the splash from the first frame and sets 60
+// frames per second; the loading scene reads the player data, starts the music and loads the
+// menu two seconds after it started, its bar filling meanwhile; the menu leads to the game and
+// the game's home leads back; the music plays on, one track, across every load.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/canvas.h"
+#include "engine/ui_image.h"
+#include "menu/load_scene.h"
+#include "menu_fixture.h"
+#include "screen/game_play_manager.h"
+#include "support/run_program.h"
+
+namespace {
+
+using menu_test::MenuFixture;
+
+class SceneFlow : public MenuFixture {};
+
+TEST_F(SceneFlow, TheFirstFrameShowsTheSplashAndTheLaunchSetsSixtyFramesASecond) {
+    engine::app_time::SetTargetFrameRate(30);
+    Launch();
+    EXPECT_EQ(SceneName(), "PreLoadScene");
+    // Drawn before any frame ran: the splash, not black.
+    renderer->Draw(engine::App::Get().Scenes());
+    const SDL_Color c = renderer->ReadPixel(540, 300);
+    EXPECT_GT(int(c.r) + c.g + c.b, 200) << "the first frame is black";
+    EXPECT_NE(Find("logo"), nullptr);
+    Step(5);
+    EXPECT_EQ(engine::app_time::TargetFrameRate(), 60);
+    EXPECT_EQ(SceneName(), "LoadScene");
+    EXPECT_NE(LoadSceneManager::instance, nullptr);
+}
+
+TEST_F(SceneFlow, TheMenuComesTwoSecondsAfterTheLoadingSceneStartsAndTheBarFillsMeanwhile) {
+    Launch();
+    ASSERT_GT(StepUntil([&] { return SceneName() == "LoadScene"; }, 10), 0);
+    const double started = engine::app_time::Time();
+    engine::Image* bar = Find("imgProgress")->GetComponent<engine::Image>();
+    StepSeconds(1.0f);
+    EXPECT_NEAR(bar->FillAmount(), 0.5f, 0.02f);
+    ASSERT_GT(StepUntil([&] { return SceneName() == "Menu"; }, 300), 0);
+    const double waited = engine::app_time::Time() - started;
+    // Never before 2 s, and within the two frames an asynchronous load takes.
+    EXPECT_GE(waited, 2.0 - 1e-6);
+    EXPECT_LE(waited, 2.0 + 3.0 / 60.0);
+}
+
+TEST_F(SceneFlow, TheLoadingSceneReadsThePlayerDataAndTheMenuLoadsOnce) {
+    engine::Prefs().SetInt("coin", 321);
+    engine::Prefs().SetInt("CURR_LEVEL", 9);
+    Launch();
+    ASSERT_GT(StepUntil([&] { return SceneName() == "LoadScene"; }, 10), 0);
+    Step();
+    EXPECT_EQ(Config::currCoin, 321);
+    EXPECT_EQ(Config::currLevel, 9);
+    // A second request while the first is under way changes nothing.
+    LoadSceneManager::instance->LoadMenuScene();
+    EXPECT_TRUE(LoadSceneManager::instance->isLoadMenu);
+    ASSERT_GT(StepUntil([&] { return SceneName() == "Menu"; }, 10), 0);
+    Step();
+    EXPECT_EQ(SceneName(), "Menu");
+}
+
+TEST_F(SceneFlow, MusicSwitchedOffAtLaunchChoosesNoTrackAndTheMenuDoesNotStartIt) {
+    Config::SetMusic(false);
+    Launch();
+    ASSERT_GT(StepUntil([&] { return SceneName() == "Menu"; }, 300), 0);
+    Step(60);
+    EXPECT_FALSE(engine::GetAudio().IsMusicPlaying());
+    EXPECT_TRUE(MusicManager::instance->CurrentClip().empty());
+}
+
+TEST_F(SceneFlow, MusicOnAtLaunchStartsOneTrackThatPlaysOnAcrossEveryLoad) {
+    Launch();
+    ASSERT_GT(StepUntil([&] { return engine::GetAudio().IsMusicPlaying(); }, 10), 0);
+    const std::string track = MusicManager::instance->CurrentClip();
+    EXPECT_FALSE(track.empty());
+    const int starts = engine::GetAudio().MusicStarts();
+    bool interrupted = false;
+    auto watch = [&](int frames) {
+        for (int i = 0; i < frames; ++i) {
+            Step();
+            interrupted = interrupted || !engine::GetAudio().IsMusicPlaying() ||
+                          engine::GetAudio().CurrentMusic() != track;
+        }
+    };
+    // Loading scene to the menu, the play button to the game, home to the menu, and the next
+    // level reloading the game.
+    ASSERT_GT(StepUntil([&] { return SceneName() == "Menu"; }, 300), 0);
+    watch(90);
+    Tap("btnPlay");
+    ASSERT_GT(StepUntil([&] { return SceneName() == "Play"; }, 60), 0);
+    watch(60);
+    Load("Menu");
+    watch(60);
+    EXPECT_EQ(SceneName(), "Menu");
+    Load("Play");
+    watch(30);
+    ASSERT_NE(GamePlayManager::instance, nullptr);
+    GamePlayManager::instance->SetNextGame();
+    watch(30);
+    EXPECT_FALSE(interrupted);
+    EXPECT_EQ(engine::GetAudio().MusicStarts(), starts) << "a scene load restarted the music";
+    EXPECT_EQ(engine::GetAudio().CurrentMusic(), track);
+}
+
+TEST_F(SceneFlow, ThePlayButtonRaisesTheBlockerAndLeavesForTheGame) {
+    OpenMenu();
+    StepSeconds(1.2f);
+    engine::GetAudio().TakeRequestedSounds();
+    Tap("btnPlay");
+    // The press animation runs first; then the hide sound and the blocker.
+    ASSERT_GT(StepUntil([&] { return IsActive("lockGroup"); }, 60), 0);
+    const auto sounds = engine::GetAudio().RequestedSounds();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), "hideView"), sounds.end());
+    ASSERT_GT(StepUntil([&] { return SceneName() == "Play"; }, 5), 0);
+    EXPECT_FALSE(Config::isSelectLevel) << "the play button plays the stored level";
+}
+
+// The binary itself: a scene that does not exist, and starting on the menu.
+class SceneFlowProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = std::filesystem::path(::testing::TempDir()) / ("tiletrio_scene_flow_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    int Run(const std::string& scene, const std::string& script) {
+        std::ofstream(dir / "script.txt") << script;
+        test_support::Streams io;
+        io.out = (dir / "out.txt").string();
+        io.err = (dir / "err.txt").string();
+        return test_support::RunProgram({TILETRIO_BINARY, "--headless", "--data-dir", (dir / "data").string(), "--scene",
+                                         scene, "--script", (dir / "script.txt").string()},
+                                        io);
+    }
+    std::string Read(const char* file) const {
+        std::ifstream f(dir / file);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(SceneFlowProgram, AnUnknownSceneIsAScriptErrorNotABlackScreen) {
+    EXPECT_EQ(Run("Nowhere", "state\n"), 2);
+    EXPECT_NE(Read("err.txt").find("Nowhere"), std::string::npos);
+    EXPECT_EQ(Read("out.txt").find('{'), std::string::npos) << "the script ran on a black screen";
+}
+
+TEST_F(SceneFlowProgram, SceneMenuStartsOnTheMenuWithTheDataLoaded) {
+    EXPECT_EQ(Run("Menu", "wait 1.2\nexpect scene == \"Menu\"\nexpect coins == 100\n"
+                          "expect menu.levelText == \"Level: 1\"\nexpect audio.musicPlaying == true\n"),
+              0)
+        << Read("err.txt");
+}
+
+}  // namespace
