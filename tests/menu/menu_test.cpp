@@ -8,6 +8,7 @@
 
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
+#include "popups/chest_popup.h"
 #include "menu/star_chest_button.h"
 #include "menu_fixture.h"
 
@@ -95,13 +96,20 @@ TEST_F(MenuTest, TheChestButtonIsTappableAndPulsesOnlyWhenFull) {
     }
 }
 
-TEST_F(MenuTest, AFullChestThatCannotCollectStaysFullAndReady) {
+TEST_F(MenuTest, AFullChestClosedWithoutCollectingStaysFullAndReady) {
     // The stars of the chest are spent only when its rewards are collected.
     Config::SetChestCountStar(15);
     OpenMenu();
     StepSeconds(1.5f);
     Tap("btnChest");
     StepSeconds(1.0f);
+    ChestPopup* popup = ChestPopup::instance.Get();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->IsOnScreen());
+    StepSeconds(6.5f);  // the chest's show, then its buttons
+    popup->TouchClose();
+    StepSeconds(1.0f);
+    EXPECT_FALSE(popup->IsOnScreen());
     EXPECT_EQ(Config::GetChestCountStar(), 15);
     StarChestButton* chest = MenuManager::instance->starChest.Get();
     EXPECT_EQ(chest->txtChest->Text(), "15/15");
