@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Plays the opening of the game headless and writes screenshots into a folder.
 # Usage: scripts/demo.sh [OUTPUT_DIR]   (default: demo_shots)
-# A fresh player starts the game: level 1's lesson is played, then the level is finished by
-# taking free tiles, and level 2 opens. Needs python3 to choose the tiles from the state.
+# A fresh player starts the game: the loading scene and the menu, the play button, level 1's
+# lesson, then the level is finished by taking free tiles; the next launch plays level 2. Needs python3 to choose the tiles from the state.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out="${1:-demo_shots}"
@@ -48,8 +48,14 @@ def pick(s):
     best = max(free, key=lambda t: (tray.get(t["kind"], 0), count[t["kind"]]), default=None)
     return best["name"] if best else None
 
+def through_menu(p):
+    send(p, "wait 0.5"); screenshot(p, "loading")
+    send(p, 'until scene == "Menu" 5'); send(p, "wait 1.5"); screenshot(p, "menu")
+    send(p, "tap btnPlay")
+    send(p, 'until scene == "Play" 5')
+
 p = run([])
-send(p, 'until scene == "Play" 5')
+through_menu(p)
 send(p, "wait 0.5"); screenshot(p, "entrance")
 send(p, 'until gameState == "PLAYING" 10'); screenshot(p, "lesson")
 s = state(p)
@@ -71,6 +77,7 @@ send(p, "wait 0.6"); screenshot(p, "level1_" + s["gameState"].lower())
 send(p, "quit"); p.wait()
 
 p = run([])
+through_menu(p)
 send(p, 'until gameState == "PLAYING" 15'); screenshot(p, "level2")
 send(p, "quit"); p.wait()
 PY
