@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board_play.h"
+#include "engine/pref_store.h"
 #include "game_process.h"
 
 namespace e2e {
@@ -131,6 +132,46 @@ TEST_F(MenuE2E, TheLevelSelectScrollsByDragAndByTheScrollCommand) {
     EXPECT_LE(s["levelSelect"]["cellCount"].get<int>(), 24);
     game.Send("scroll Level990 -100000");
     EXPECT_EQ(game.State()["levelSelect"]["first"], 1);
+}
+
+TEST_F(MenuE2E, WinsFillTheChestWhichPulsesOpensAndStaysFullWhenClosedWithoutCollecting) {
+    {
+        engine::PrefStore store;
+        ASSERT_TRUE(store.Open(dir));
+        store.SetInt("chest_countStar", 14);
+        ASSERT_TRUE(store.SaveNow());
+    }
+    GameProcess game(dir, 7, {});
+    game.Send("until scene == \"Menu\" 5");
+    game.Send("wait 1.2");
+    json s = game.State();
+    EXPECT_EQ(s["menu"]["chest"]["text"], "14/15");
+    EXPECT_FALSE(s["menu"]["chest"]["tappable"].get<bool>());
+    EXPECT_FALSE(s["menu"]["chest"]["pulsing"].get<bool>());
+    game.Send("tap btnPlay");
+    game.Send("until gameState == \"PLAYING\" 10");
+    ASSERT_EQ(PlayLevelOneLesson(game), 3);
+    std::vector<json> events;
+    ASSERT_EQ(PlayOut(game, events), "WIN");
+    game.Send("wait 1.5");
+    game.Send("tap btnClaim");
+    game.Send("wait 3.5");
+    game.Send("tap btnHome");
+    game.Send("until scene == \"Menu\" 5");
+    game.Send("wait 1.2");
+    s = game.State();
+    EXPECT_EQ(s["menu"]["chest"]["text"], "15/15") << "the win's stars fill the chest, capped at 15";
+    EXPECT_TRUE(s["menu"]["chest"]["tappable"].get<bool>());
+    EXPECT_TRUE(s["menu"]["chest"]["pulsing"].get<bool>());
+    game.Send("tap btnChest");
+    game.Send("until popups contains \"ChestPopup\" 1");
+    game.Send("wait 6.6");
+    game.Send("tap btnClose");
+    game.Send("wait 1.5");
+    s = game.State();
+    EXPECT_EQ(s["popups"], json::array());
+    EXPECT_EQ(s["menu"]["chest"]["text"], "15/15") << "closing without collecting spent the stars";
+    EXPECT_TRUE(s["menu"]["chest"]["tappable"].get<bool>());
 }
 
 }  // namespace
