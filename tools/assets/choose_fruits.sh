@@ -2,7 +2,7 @@
 # Chooses the 20 item pictures of the theme "fruits" from the candidates of item_candidates.tsv so
 # that no two look alike (tools/item_look), writes fruits.tsv (a kind keeps its number while its
 # picture stays in the set), renders the pictures (make_fruits.sh) and writes docs/item_look.md.
-# Needs npm, rsvg-convert and a build of tools/item_look (cmake --build build/default --target item_look).
+# Needs npm, rsvg-convert (apt-get install npm librsvg2-bin) and a build of tools/item_look (cmake --build build/default --target item_look).
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"

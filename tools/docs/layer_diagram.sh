@@ -4,6 +4,10 @@
 # Needs Debian's graphviz. Run from anywhere: tools/docs/layer_diagram.sh
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
+if ! command -v dot >/dev/null; then
+  sudo=""; if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends graphviz
+fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cmake -S "$root" -B "$work/build" --graphviz="$work/all.dot" -DTILETRIO_BENCH=OFF >/dev/null
