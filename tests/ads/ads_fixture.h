@@ -23,6 +23,8 @@
 #include "engine/scene.h"
 #include "engine/tween_manager.h"
 
+#include "support/frame_steps.h"
+
 namespace ads_test {
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -86,17 +88,9 @@ protected:
     }
     void StartAds() { StartAds(Shipped()); }
 
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine::App::Get().Step(kFrame);
-    }
-    void StepSeconds(double s) { Step(int(s * 60.0 + 0.5)); }
-    int StepUntil(const std::function<bool()>& pred, int maxFrames) {
-        for (int i = 1; i <= maxFrames; ++i) {
-            Step();
-            if (pred()) return i;
-        }
-        return -1;
-    }
+    void Step(int frames = 1) { test_support::StepFrames(frames); }
+    void StepSeconds(double s) { test_support::StepNearestSeconds(s); }
+    int StepUntil(const std::function<bool()>& pred, int maxFrames) { return test_support::StepFramesUntil(pred, maxFrames); }
 
     static sim_ads::SimulatedAds& Sim() { return sim_ads::SimulatedAds::Get(); }
     static AdmobManager* Admob() { return API::Instance() ? API::Instance()->Admob() : nullptr; }

@@ -27,6 +27,8 @@
 #include "engine/sprite_renderer.h"
 #include "engine/tween_manager.h"
 
+#include "support/frame_steps.h"
+
 namespace board_test {
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -175,9 +177,7 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine::App::Get().Step(kFrame);
-    }
+    void Step(int frames = 1) { test_support::StepFrames(frames); }
     static int Frames(float seconds) { return int(std::ceil(seconds * 60.0f - 1e-3f)); }
     void StepSeconds(float seconds) { Step(Frames(seconds)); }
 

@@ -29,6 +29,8 @@
 #include "menu/menu_manager.h"
 #include "ui/fk_ui_button.h"
 
+#include "support/frame_steps.h"
+
 namespace menu_test {
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -110,17 +112,9 @@ protected:
         Step();
         engine::GetInput().Release(p);
     }
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine::App::Get().Step(kFrame);
-    }
-    void StepSeconds(float s) { Step(int(s * 60.0f + 0.5f)); }
-    int StepUntil(const std::function<bool()>& pred, int maxFrames = 600) {
-        for (int i = 1; i <= maxFrames; ++i) {
-            Step();
-            if (pred()) return i;
-        }
-        return -1;
-    }
+    void Step(int frames = 1) { test_support::StepFrames(frames); }
+    void StepSeconds(float s) { test_support::StepNearestSeconds(s); }
+    int StepUntil(const std::function<bool()>& pred, int maxFrames = 600) { return test_support::StepFramesUntil(pred, maxFrames); }
     bool IsActive(const std::string& name) const { return Find(name) != nullptr; }
 
     engine::GameHooks hooks;

@@ -25,6 +25,8 @@
 #include "screen/star_group.h"
 #include "ui/fk_ui_button.h"
 
+#include "support/frame_steps.h"
+
 namespace screen_test {
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -81,17 +83,9 @@ protected:
             << "play never started";
     }
 
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine::App::Get().Step(kFrame);
-    }
-    void StepSeconds(float s) { Step(int(s * 60.0f + 0.5f)); }
-    int StepUntil(const std::function<bool()>& pred, int maxFrames) {
-        for (int i = 1; i <= maxFrames; ++i) {
-            Step();
-            if (pred()) return i;
-        }
-        return -1;
-    }
+    void Step(int frames = 1) { test_support::StepFrames(frames); }
+    void StepSeconds(float s) { test_support::StepNearestSeconds(s); }
+    int StepUntil(const std::function<bool()>& pred, int maxFrames) { return test_support::StepFramesUntil(pred, maxFrames); }
 
     static int CountEvents(const std::string& name) {
         int n = 0;

@@ -19,6 +19,7 @@
 #include "ui/fk_ui_button.h"
 #include "ui/ui_animation.h"
 #include "ui/ui_sounds.h"
+#include "support/frame_steps.h"
 #include "support/log_capture.h"
 
 namespace ui_test {
@@ -75,17 +76,9 @@ protected:
         SettingFKUIButton::isClickAvaiable = true;
     }
     /// Frames of 1/60 s through the app's frame loop.
-    void Step(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine::App::Get().Step(kFrame);
-    }
+    void Step(int frames = 1) { test_support::StepFrames(frames); }
     /// Steps until pred holds (checked after each frame); returns the frames taken, or -1.
-    int StepUntil(const std::function<bool()>& pred, int maxFrames = 600) {
-        for (int i = 1; i <= maxFrames; ++i) {
-            Step();
-            if (pred()) return i;
-        }
-        return -1;
-    }
+    int StepUntil(const std::function<bool()>& pred, int maxFrames = 600) { return test_support::StepFramesUntil(pred, maxFrames); }
 
     engine::Scene* scene = nullptr;
     std::vector<std::string> sounds;

@@ -3,20 +3,13 @@
 #include <array>
 #include <vector>
 
+#include "rules/split_mix.h"
+
 namespace level_bot {
 
 namespace {
 
-struct Rng {
-    uint64_t state;
-    uint64_t Next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int Range(int lo, int hi) { return hi <= lo ? lo : lo + int(Next() % uint64_t(hi - lo)); }
-};
+using Rng = rules::SplitMix64;
 
 // Tiles that taking t would free: what a player sees of the tiles below (their places, not kinds).
 int Frees(const rules::BoardRules& b, int t) {
