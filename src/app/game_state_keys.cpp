@@ -27,25 +27,7 @@ struct VideoProbe {
     std::optional<bool> last;
 } videoProbe;
 
-void CollectPopups(const engine::Node& node, const std::vector<std::string>& names, nlohmann::json& out) {
-    if (!node.ActiveSelf() || node.IsDestroyed()) return;
-    if (node.GetComponent<PopupHost>()) return;  // listed by the host, in its order
-    for (const std::string& n : names)
-        if (node.Name() == n) {
-            out.push_back(n);
-            break;
-        }
-    for (const auto& c : node.Children()) CollectPopups(*c, names, out);
-}
-
 }  // namespace
-
-const std::vector<std::string>& PopupRootNames() {
-    static const std::vector<std::string> names{
-        "WinPopup2",   "LosePopup2",   "PausePopup2",  "ShopPopup2",  "SpinPopup",    "RewardPopup",
-        "FreeItemPopup", "BuyItemPopup", "ChestPopup", "RatePopup",   "SettingPopup", "LevelPopup"};
-    return names;
-}
 
 void WriteGameState(nlohmann::json& s) {
     s["gameState"] = std::string(EnumName(Config::gameState));
@@ -60,13 +42,8 @@ void WriteGameState(nlohmann::json& s) {
         s["stars"] = {{"score", std::round(double(g.score) * 100.0) / 100.0}, {"currStar", g.currStar}};
     }
 
-    // Popups on screen in stacking order, from every screen's popup host; the lists of popup
-    // names below still find popups that live outside a host.
-    nlohmann::json popups = PopupsOnScreen();
-    engine::App::Get().Scenes().ForEachScene([&](engine::Scene& scene) {
-        for (const auto& r : scene.Roots()) CollectPopups(*r, PopupRootNames(), popups);
-    });
-    s["popups"] = std::move(popups);
+    // Popups on screen in stacking order, from every screen's popup host.
+    s["popups"] = PopupsOnScreen();
 
     // What happened since the previous `state` print; `expect` and `until` look without taking.
     s["toasts"] = NotificationPopup::RaisedTexts();

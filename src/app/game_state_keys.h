@@ -7,9 +7,6 @@
 
 namespace game {
 
-/// Names of the popup components whose active roots the "popups" key lists.
-const std::vector<std::string>& PopupRootNames();
-
 /// Adds gameState, level, coins, boosters, board, tray, undo, stars, popups, and what happened
 /// since the previous `state` print: sounds, events, toasts.
 void WriteGameState(nlohmann::json& state);
