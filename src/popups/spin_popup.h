@@ -33,6 +33,8 @@ public:
     bool WantsUpdate() const override { return false; }
 };
 
+class OfferWait;
+
 class SpinPopup : public PopupBase<SpinPopup> {
 public:
     static inline engine::WeakRef<SpinPopup> instance;
@@ -85,4 +87,5 @@ private:
     engine::Routine RevealTimeline();
     engine::TweenHandle spin_;
     bool freeSpin_ = false;
+    engine::WeakRef<OfferWait> freeWait_;  // the free button's wait display
 };
