@@ -13,6 +13,7 @@
 #include "popups/reward_video.h"
 #include "screen/game_play_manager.h"
 #include "ui/fk_ui_button.h"
+#include "ui/refused_tap.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
 #include "ui/notification_popup.h"
@@ -48,8 +49,11 @@ void FreeItemPopup::Awake() { instance = this; }
 
 void FreeItemPopup::Start() {
     if (FKUIButton* b = btnClose.Get()) b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchClose(); });
-    if (FKUIButton* b = btnWatchAds.Get())
+    if (FKUIButton* b = btnWatchAds.Get()) {
         b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchWatchAds(); });
+        // Greyed because no video was loaded when the popup opened: a tap still says why.
+        RefusedTap::Bind(b, [] { return std::string(kNoVideoAvailable); });
+    }
 }
 
 void FreeItemPopup::OpenFreeItemPopup(ITEMHELP_TYPE type) {
