@@ -170,6 +170,14 @@ bool App::Init(const AppOptions& options, std::string& error) {
             dir = "." + (options.application.empty() ? std::string("app") : options.application) + "-data";
         }
     }
+    // Test-only: the kill tests make the game stop dead right after its Nth save.
+    if (const char* die = std::getenv("TILETRIO_DIE_AFTER_WRITES")) {
+        int n = 0;
+        const std::string_view text(die);
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (ec == std::errc() && end == text.data() + text.size() && n > 0) Prefs().DieAfterWrite(n);
+        else log::Err("App", "TILETRIO_DIE_AFTER_WRITES=\"{}\" is no positive count; ignored", text);
+    }
     if (!Prefs().Open(dir)) {
         error = "cannot use the data folder " + dir;
         return false;

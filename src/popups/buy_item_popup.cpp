@@ -69,8 +69,11 @@ void BuyItemPopup::TouchBuyItem() {
         if (GamePlayManager* gpm = GamePlayManager::instance) gpm->OpenShopPopup();
         return;
     }
-    Config::SetCoin(Config::currCoin - configItemShop.price);
-    Config::BuySuccess_ItemShop(configItemShop);
+    {
+        const Config::Transaction purchase;  // the price and the booster in one save
+        Config::SpendCoin(configItemShop.price);
+        Config::BuySuccess_ItemShop(configItemShop);
+    }
     if (GamePlayManager* gpm = GamePlayManager::instance) gpm->SetFreeItem_Success();
     NotificationPopup::AddNotification("Buy Success!");
 }

@@ -97,7 +97,10 @@ void FreeItemPopup::WatchAds_Finished() {
     engine::log::Info("FreeItemPopup", "WatchAds_FinishedWatchAds_Finished");
     engine::log::Info("FreeItemPopup", "{}", configItemShop.countItem);
     engine::log::Info("FreeItemPopup", "{}", EnumName(configItemShop.shopItemType));
-    Config::BuySuccess_ItemShop(configItemShop);
+    {
+        const Config::Transaction reward;
+        Config::BuySuccess_ItemShop(configItemShop);
+    }
     ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
     API::LogEvent("AdsManager", {{"Type", "Reward"}, {"Action", "FreeItem"}});
 }

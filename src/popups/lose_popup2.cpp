@@ -123,7 +123,10 @@ void LosePopup2::TouchContinue_Coin() {
     // The blocker is up before the coins are taken: a second tap while the panel hides must
     // neither charge again nor revive twice.
     SetLocked(true);
-    Config::SetCoin(Config::currCoin - Config::PRICE_COIN_REVIVE);
+    {
+        const Config::Transaction revive;
+        Config::SpendCoin(Config::PRICE_COIN_REVIVE);
+    }
     Revive();
 }
 

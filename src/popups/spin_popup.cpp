@@ -135,8 +135,7 @@ void SpinPopup::TouchWatchAds() {
     RequestRewardVideo(*this, [this](bool success) {
         SetLocked(false);
         if (!success) return;
-        freeSpin_ = true;
-        WatchAds_Finished();
+        WatchAds_Finished(0);
         API::LogEvent("AdsManager", {{"Type", "Reward"}, {"Action", "Spin"}});
     });
 }
@@ -148,9 +147,7 @@ void SpinPopup::TouchSpinCoin() {
         if (GamePlayManager* gpm = GamePlayManager::instance) gpm->OpenShopPopup();
         return;
     }
-    Config::SetCoin(Config::currCoin - Config::SPIN_PRICE);
-    freeSpin_ = false;
-    WatchAds_Finished();
+    WatchAds_Finished(Config::SPIN_PRICE);
 }
 
 int SpinPopup::IndexFromPick(int r) { return r == int(SpinWheelTable::kSlots) ? 0 : r; }
@@ -165,11 +162,22 @@ float SpinPopup::TurnDegrees(float startDegrees, int index) {
     return 360.0f * kWholeTurns + NormalizedAngle(NormalizedAngle(startDegrees) - 45.0f * float(index));
 }
 
-void SpinPopup::WatchAds_Finished() {
+void SpinPopup::WatchAds_Finished(int price) {
+    if (listSpinDatas.empty()) return;
     const int r = fennik::RandomExtension::RandomPercentage(std::span<const float>(listPercents));
     indexResult = IndexFromPick(r);
     if (indexResult < 0 || size_t(indexResult) >= listSpinDatas.size()) indexResult = 0;
     engine::log::Info(kTag, "indexResult{}", indexResult);
+    {
+        // The spin is decided and paid for here, before the wheel turns: its price (the coins,
+        // and for every spin the stamp that starts the next free spin's 24-hour wait) and the
+        // prize in one save. The wheel and the reward popup show what is the player's already.
+        const Config::Transaction spin;
+        if (price > 0 && !Config::SpendCoin(price)) return;
+        Config::SetSpin_LastTime();
+        Config::BuySuccess_ItemShop(listSpinDatas[size_t(indexResult)]);
+    }
+    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->SetUpdate_CountItem();
     StartSpin();
 }
 
@@ -206,10 +214,7 @@ void SpinPopup::SpinFinished() {
     const ConfigItemShopData won = listSpinDatas.at(size_t(indexResult));
     engine::log::Info(kTag, "{}", EnumName(won.shopItemType));
     engine::log::Info(kTag, "{}", won.countItem);
-    // Only the free spin starts the wait for the next one: a spin paid with coins leaves the
-    // player's free spin (due or on its way) where it was.
-    if (freeSpin_) Config::SetSpin_LastTime();
-    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->OpenRewardPopup({won}, true);
+    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->OpenRewardPopup({won}, true, true);
 }
 
 void SpinPopup::TouchClose() {

@@ -167,7 +167,8 @@ void WinPopup2::Slider_UpdateValue() {
 
 void WinPopup2::PayReward(int coins) {
     claimed_ = true;
-    Config::SetCoin(Config::currCoin + coins);
+    const Config::Transaction claim;
+    Config::AddCoin(coins);
 }
 
 void WinPopup2::TouchClaim() {

@@ -212,6 +212,8 @@ void LevelFlow::SetGameWin() {
         if (s >= 0 && size_t(s) < rewards.size()) coin = rewards[size_t(s)];
         else engine::log::Err(kTag, "level {} has no coin reward for {} stars", level, s);
     }
+    // The win's records (the level's stars, the chest's stars, the level reached) in one save.
+    const Config::Transaction winRecords;
     if (WinPopup2* win = ScreenPopup<WinPopup2>()) win->ShowWinPopup(level, s, coin);
     else engine::log::Info(kTag, "win popup not built; level {} won with {} stars, {} coins", level, s, coin);
     Config::SetCurrLevel(level + 1);

@@ -91,19 +91,25 @@ TEST_F(EconomyVideos, AFreeSpinStartsTheWaitAndTheButtonCountsDown) {
     ASSERT_TRUE(spin.btnWatchAds->Interactable());
     spin.TouchWatchAds();
     EXPECT_FALSE(spin.btnWatchAds->Interactable());
+    const int before = Config::currCoin;
     Answer(true);
     EXPECT_TRUE(spin.isSpin);
     EXPECT_EQ(EventValue("AdsManager", "Action"), "Spin");
-    const int coins = Config::currCoin;
-    EXPECT_EQ(FramesUntil([&] { return !spin.isSpin; }, 400), 300) << "5 s of turning";
-    EXPECT_EQ(Config::currCoin, coins) << "a free spin takes no coins";
+    // The spin is stamped with its prize at the answer, before the wheel turns.
     EXPECT_FALSE(Config::CheckSpinAvaiable()) << "the free spin starts the 24 hours";
     EXPECT_FALSE(button->IsShowingAttention());
     EXPECT_EQ(button->countDownTimeGroup->timeTxt->Text(), "24:00:00");
+    const ConfigItemShopData prize = spin.listSpinDatas.at(size_t(spin.indexResult));
+    EXPECT_EQ(Config::currCoin, before + (prize.shopItemType == SHOPITEM::COIN ? prize.countItem : 0))
+        << "a free spin takes no coins";
+    const int coins = Config::currCoin;
+    EXPECT_EQ(FramesUntil([&] { return !spin.isSpin; }, 400), 300) << "5 s of turning";
+    EXPECT_EQ(Config::currCoin, coins);
+    EXPECT_EQ(button->countDownTimeGroup->timeTxt->Text().rfind("23:59:5", 0), 0u) << "5 s into the wait";
     EXPECT_TRUE(Host().IsOnScreen("RewardPopup"));
 }
 
-TEST_F(EconomyVideos, ACoinVideoPaysCountsDownAndLeavesTheDailyGift) {
+TEST_F(EconomyVideos, ACoinVideoPaysCountsDownAndMarksTheDailyGiftTaken) {
     PinClock("2026-06-10T10:00:00");
     GamePlayManager& gpm = Playing();
     gpm.OpenShopPopup();
@@ -122,7 +128,7 @@ TEST_F(EconomyVideos, ACoinVideoPaysCountsDownAndLeavesTheDailyGift) {
     EXPECT_EQ(Config::currCoin, video->itemShopData.countItem);
     EXPECT_EQ(Config::GetDaily_VideoCoin_Count(), 9);
     EXPECT_EQ(video->txtCountVideo->Text(), "9");
-    EXPECT_TRUE(Config::CheckDaily_FreeCoin()) << "the daily gift is still there";
+    EXPECT_FALSE(Config::CheckDaily_FreeCoin()) << "a paid coin video marks the day's free coins as taken";
     // Nine more: the tenth empties the day.
     for (int i = 0; i < 9; ++i) {
         video->TouchBuy();
