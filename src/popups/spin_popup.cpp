@@ -126,6 +126,11 @@ engine::Routine SpinPopup::RevealTimeline() {
 
 void SpinPopup::TouchWatchAds() {
     if (!IsOnScreen() || isSpin || IsLocked()) return;
+    // The free spin is due once a day: after any spin of this opening it is not.
+    if (!Config::CheckSpinAvaiable()) {
+        if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(false);
+        return;
+    }
     if (!reward_video::IsAvailable()) {
         NotificationPopup::AddNotification(kNoVideoAvailable);
         return;
@@ -177,6 +182,7 @@ void SpinPopup::WatchAds_Finished(int price) {
         Config::SetSpin_LastTime();
         Config::BuySuccess_ItemShop(listSpinDatas[size_t(indexResult)]);
     }
+    if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(false);  // the free spin is used or restarted
     if (GamePlayManager* gpm = GamePlayManager::instance) gpm->SetUpdate_CountItem();
     StartSpin();
 }

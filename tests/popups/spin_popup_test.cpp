@@ -193,6 +193,12 @@ TEST_F(SpinWheel, APaidSpinRestartsTheFreeSpinsWait) {
     spin.TouchSpinCoin();
     EXPECT_EQ(Config::GetSpinLastTime(), Config::GetTimeStamp()) << "stamped with the payment, at the tap";
     EXPECT_FALSE(Config::CheckSpinAvaiable()) << "every spin starts the 24 hours to the next free one";
+    EXPECT_FALSE(spin.btnWatchAds->Interactable()) << "the open wheel offers no free spin after it";
+    Step(310);
+    const int coins = Config::currCoin;
+    spin.TouchWatchAds();
+    EXPECT_FALSE(spin.isSpin);
+    EXPECT_EQ(Config::currCoin, coins);
 }
 
 TEST_F(SpinWheel, TheButtonAndThePopupAgreeWhenTheFreeSpinIsDue) {
