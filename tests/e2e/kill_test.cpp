@@ -93,7 +93,6 @@ void AdsWatched(GameProcess& game) {
     game.Send("ads reward complete");
 }
 void PlayToWin(GameProcess& game) {
-    game.Send("ads none");
     game.Send("until gameState == \"PLAYING\" 10");
     std::vector<json> events;
     ASSERT_EQ(board_play::PlayOut(game, events), "WIN");
@@ -268,6 +267,7 @@ const std::vector<Action>& Actions() {
         {"WinClaimNearTheTop", "2,147,483,645 coins", "2,147,483,647 coins: the claim saturates", kPlay,
          [](engine::PrefStore& p) { p.SetInt("coin", INT_MAX - 2); },
          [](GameProcess& g) {
+             g.Send("ads none");
              PlayToWin(g);
              g.Send("wait 1.2");
          },
@@ -278,6 +278,23 @@ const std::vector<Action>& Actions() {
          1, [](const json& b, const json& a) {
              EXPECT_EQ(Coins(b), INT_MAX - 2);
              EXPECT_EQ(Coins(a), INT_MAX);
+         }},
+        {"WinClaimDoubledByVideo", "the win's records stored, its coins not yet", "the coins times the multiplier",
+         kPlay, nullptr,
+         [](GameProcess& g) {
+             AdsWatched(g);
+             PlayToWin(g);
+             g.Send("until ads.loaded.rewarded == true 5");
+             g.Send("wait 1.2");
+         },
+         [](GameProcess& g) {
+             g.Send("tap btnClaimxReward");
+             WaitVideo(g);
+         },
+         1, [](const json& b, const json& a) {
+             const int gained = Coins(a) - Coins(b);
+             EXPECT_GE(gained, 2 * 2) << "at least x2 of the smallest reward";
+             EXPECT_LE(gained, 5 * 5);
          }},
         {"ReviveForCoins", "100 coins", "0 coins: the revive paid", kPlay, nullptr,
          [](GameProcess& g) {
