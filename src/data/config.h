@@ -194,11 +194,15 @@ public:
     static int64_t GetTimeStamp();
     // Stores now as the last spin, saves, raises OnChangeSpin_LastTime.
     static void SetSpin_LastTime();
-    // The stored last spin (default 0).
+    // The stored last spin (default 0). A stamp later than the device clock (the clock was
+    // moved back) counts as now and is stored so: the wait runs from now, never longer.
     static int64_t GetSpinLastTime();
     // TIME_SPIN seconds or more have passed since the last free spin (the one rule of the spin
     // button and the spin popup).
     static bool CheckSpinAvaiable();
+    // Whole seconds until the free spin is due, 0 when it is: read from the stored stamp and
+    // the device clock at every call, so time away from the game counts. At most TIME_SPIN.
+    static int64_t GetSpinWaitLeft();
 
     // ---- Star chest ---------------------------------------------------------------------
     // Stores min(countStar, CHEST_STAR_MAX); no lower bound.
@@ -238,6 +242,9 @@ public:
     static int GetDaily_FreeRevive();
     // Always true: the revive by video has no daily limit.
     static bool CheckDaily_FreeRevive();
+    // Whole seconds from the device clock to the next local midnight, when the daily gifts
+    // come back (1 .. one day's length).
+    static int64_t GetSecondsToNextDay();
 
     // ---- Formatting ---------------------------------------------------------------------
     // time seconds as "HH:MM:SS", each field at least two digits (3725 -> "01:02:05").

@@ -57,11 +57,26 @@ int64_t Config::GetSpinLastTime() {
         ReportTampered(SPIN_LASTTIME, std::to_string(*v) + " is no plausible time", "using 0");
         return 0;
     }
+    // A spin stamped ahead of the device clock (the clock was set forward, then back) would
+    // lock the free spin until that future moment: it counts as a spin taken now.
+    const int64_t now = GetTimeStamp();
+    if (*v > now) {
+        engine::log::Info("Config", "stored \"{}\": {} is later than the device clock ({}); counting it as now",
+                         SPIN_LASTTIME, *v, now);
+        config_store::WriteText(SPIN_LASTTIME, std::to_string(now));
+        return now;
+    }
     return *v;
 }
 
 // Due from the second the wait has run out: the spin button's countdown reaches zero then.
 bool Config::CheckSpinAvaiable() { return GetTimeStamp() >= GetSpinLastTime() + TIME_SPIN; }
+
+int64_t Config::GetSpinWaitLeft() {
+    const int64_t last = GetSpinLastTime();  // first: it may bring a future stamp back to now
+    const int64_t left = last + TIME_SPIN - GetTimeStamp();
+    return left > 0 ? left : 0;
+}
 
 // ---- Star chest ------------------------------------------------------------------------
 
@@ -139,6 +154,15 @@ int Config::GetDayCode(std::string_view key) {
         ReportTampered(key, fmt::format("{} is no day code", code), "using 0");
         return 0;
     }
+    // A day after today (the clock was moved back) counts as today, and is stored so: the gift
+    // comes back at the next midnight, never later.
+    const int today = GetCurrDayTime();
+    if (code > today) {
+        engine::log::Info("Config", "stored \"{}\": day {} is after today ({}); counting it as today", key, code,
+                         today);
+        WriteInt(key, today);
+        return today;
+    }
     return code;
 }
 
@@ -146,7 +170,6 @@ void Config::SetDayCode(std::string_view key) { WriteInt(key, GetCurrDayTime());
 
 void Config::SetDaily_FreeCoin() { SetDayCode(DAILY_FREECOIN); }
 int Config::GetDaily_FreeCoin() { return GetDayCode(DAILY_FREECOIN); }
-// A clock set back before the stored day keeps the gift closed until that day has passed.
 bool Config::CheckDaily_FreeCoin() { return GetDaily_FreeCoin() < GetCurrDayTime(); }
 
 void Config::SetDaily_VideoCoin() { SetDayCode(DAILY_VIDEOCOIN); }
@@ -168,6 +191,16 @@ void Config::SetDaily_VideoCoin_AddCount() {
 void Config::SetDaily_FreeRevive() { SetDayCode(DAILY_FREEREVIVE); }
 int Config::GetDaily_FreeRevive() { return GetDayCode(DAILY_FREEREVIVE); }
 bool Config::CheckDaily_FreeRevive() { return true; }
+
+int64_t Config::GetSecondsToNextDay() {
+    namespace clock = engine::device_clock;
+    const int64_t now = clock::NowUnixSeconds();
+    clock::DateTime midnight = clock::LocalFromUnix(now);
+    midnight.hour = midnight.minute = midnight.second = 0;
+    ++midnight.day;  // mktime carries the 32nd into the next month
+    const int64_t left = clock::UnixFromLocal(midnight) - now;
+    return left > 0 ? left : 1;
+}
 
 // ---- Formatting ------------------------------------------------------------------------
 

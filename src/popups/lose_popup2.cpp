@@ -139,8 +139,14 @@ void LosePopup2::TouchNoThank() {
 
 void LosePopup2::PopupReward_HideView_Finished() {
     engine::log::Info(kTag, "PopupReward_HideView_FinishedPopupReward_HideView_Finished");
-    if (rewardAction == REWARD_ACTION::CLOSE) StartRoutine(OpenPopup_Action());
-    else Deactivate();  // play has resumed already
+    if (rewardAction == REWARD_ACTION::CLOSE) {
+        StartRoutine(OpenPopup_Action());
+        return;
+    }
+    // Play resumed with the revive, unless a popup under this one still holds it; when that
+    // popup has closed meanwhile, this was the last one.
+    Deactivate();
+    GamePlayManager::ResumeFromPopup();
 }
 
 engine::Routine LosePopup2::OpenPopup_Action() {

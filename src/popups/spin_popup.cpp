@@ -14,6 +14,7 @@
 #include "engine/text_label.h"
 #include "popups/economy_parts.h"
 #include "popups/economy_video.h"
+#include "popups/offer_wait.h"
 #include "popups/reward_video.h"
 #include "screen/game_play_manager.h"
 #include "ui/fk_ui_button.h"
@@ -50,6 +51,18 @@ void SpinPopup::Bind(const Layout& layout) {
         item->txtCountItem = layout.Get<engine::TextLabel>(std::string(name) + "/txtCountItem");
         itemTemplates.emplace_back(item);
     }
+    // The free spin's button says when the next one comes while the day's is used up.
+    if (FKUIButton* free = btnWatchAds.Get()) {
+        auto* wait = free->GetNode()->AddComponent<OfferWait>();
+        wait->button = free;
+        wait->secondsLeft = [] { return Config::GetSpinWaitLeft(); };
+        wait->readyParts = {layout.Find("btnWatchAds/iconVideo"), layout.Find("btnWatchAds/txtFree")};
+        wait->waitParts = {layout.Find("btnWatchAds/txtWait")};
+        wait->waitLabel = layout.Get<engine::TextLabel>("btnWatchAds/txtWait");
+        wait->waitText = "Free in {}";
+        wait->refusedText = "Next free spin in {}";
+        freeWait_ = wait;
+    }
     SpinWheelTable table = LoadSpinWheelTable();
     listDatas = std::move(table.listDatas);
     listPercents = std::move(table.listPercents);
@@ -79,6 +92,7 @@ void SpinPopup::InitViews() {
     HidePart(NodeOf(btnWatchAds.Get()));
     HidePart(NodeOf(btnCoin.Get()));
     if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(Config::CheckSpinAvaiable());
+    if (OfferWait* wait = freeWait_.Get()) wait->Refresh();
     HidePart(NodeOf(btnClose.Get()));
     for (const auto& slot : listItemsPos) HidePart(slot.Get());
     InitListItems();

@@ -34,6 +34,8 @@ public:
     bool WantsUpdate() const override { return false; }
 };
 
+class OfferWait;
+
 class SpinPopup : public PopupBase<SpinPopup> {
 public:
     static inline engine::WeakRef<SpinPopup> instance;
@@ -87,4 +89,5 @@ private:
     void HidePopup_Finished();
     engine::Routine RevealTimeline();
     engine::TweenHandle spin_;
+    engine::WeakRef<OfferWait> freeWait_;  // the free button's wait display
 };

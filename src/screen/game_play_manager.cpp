@@ -78,6 +78,16 @@ void GamePlayManager::ResumeFromPopup() {
     if (!PopupsOnScreen().empty()) return;
     Config::gameState = GAME_STATE::PLAYING;
 }
+GAME_STATE GamePlayManager::StateUnderPopups(std::string_view except) {
+    bool any = false;
+    for (const std::string& name : PopupsOnScreen()) {
+        if (name == except) continue;
+        if (name == "PausePopup2") return GAME_STATE::PAUSE;
+        any = true;
+    }
+    return any ? GAME_STATE::SHOP : GAME_STATE::PLAYING;
+}
+
 void GamePlayManager::OpenRatePopup() { flow_->OpenRatePopup(); }
 void GamePlayManager::SetUpdate_CountItem() { boosters_->SetUpdate_CountItem(); }
 void GamePlayManager::ShowTut_TouchSpin() { tutorials_->ShowTut_TouchSpin(); }

@@ -26,7 +26,6 @@
 #include "ui/fk_ui_view.h"
 #include "ui/popup_host.h"
 #include "popups/lose_popup2.h"
-#include "popups/pause_popup2.h"
 #include "popups/win_popup2.h"
 
 namespace {
@@ -233,10 +232,10 @@ void LevelFlow::SetGameLose() {
 void LevelFlow::SetRevive_Success() {
     isRevive = true;
     if (StarGroup* stars = GetNode()->GetComponent<TopBar>()->starGroup) stars->Revive_InitStarGroup();
-    // A loss that came under the pause popup (a tile landed after the pause) goes back to the
-    // pause it interrupted: play resumes when that popup closes, not behind it.
-    const PausePopup2* pause = ScreenPopup<PausePopup2>();
-    Config::gameState = pause && pause->IsOnScreen() ? GAME_STATE::PAUSE : GAME_STATE::PLAYING;
+    // A loss that came under another popup (a tile landed after the pause, or after a booster
+    // popup opened) goes back to the state that popup holds: play resumes when the last popup
+    // closes, never behind one.
+    Config::gameState = GamePlayManager::StateUnderPopups("LosePopup2");
     GetNode()->GetComponent<TopBar>()->SetInteractable(true);
     GetNode()->GetComponent<BoosterBar>()->SetInteractable(true);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/app.h"
 #include "engine/pref_store.h"
 #include "engine/random.h"
 #include "popups/count_down_time_group.h"
@@ -231,8 +232,8 @@ TEST_F(SpinWheel, TheSpinButtonCountsDownToTheNextFreeSpin) {
     EXPECT_FALSE(button->IsShowingAttention());
     EXPECT_TRUE(countdown->GetNode()->ActiveInHierarchy());
     EXPECT_EQ(countdown->timeTxt->Text(), "24:00:00");
-    Step(6);  // 0.1 s
-    EXPECT_EQ(countdown->timeTxt->Text(), "23:59:59");
+    // Whole seconds of the device clock: the next second of the clock shows 23:59:59.
+    EXPECT_LE(FramesUntil([&] { return countdown->timeTxt->Text() == "23:59:59"; }, 66), 66);
     EXPECT_TRUE(gpm.Top().btnWatchVideo->Interactable()) << "the paid spin is always offered";
     // Near the end: 61.5 s left, then the end.
     countdown->InitCountDownTimeGroup(61.5f);
@@ -241,6 +242,46 @@ TEST_F(SpinWheel, TheSpinButtonCountsDownToTheNextFreeSpin) {
     countdown->InitCountDownTimeGroup(0.2f);
     countdown->StartCountDownTime();
     EXPECT_EQ(countdown->timeTxt->Text(), "00:00:00");
+}
+
+// A phone runs no frames in the background: the countdown reads the stamp and the device clock
+// at every frame, so an hour away is an hour off the wait as soon as the game is back.
+TEST_F(SpinWheel, TheCountdownCountsTheTimeInTheBackground) {
+    PinClock("2026-03-01T12:00:00");
+    GamePlayManager& gpm = Playing();
+    Config::SetSpin_LastTime();
+    CountDownTimeGroup* countdown =
+        gpm.Top().btnWatchVideo->GetNode()->GetComponent<SpinButtonManager>()->countDownTimeGroup.Get();
+    const int64_t before = Config::GetSpinWaitLeft();
+    EXPECT_EQ(countdown->timeTxt->Text(), CountDownTimeGroup::FormatCountDown(double(before)));
+    engine::App::Get().SetFocus(false);
+    engine::device_clock::Advance(3600);  // `clock +3600`: time passes, no frame runs
+    engine::App::Get().SetFocus(true);
+    Step(1);
+    const int64_t after = Config::GetSpinWaitLeft();
+    EXPECT_GE(before - after, 3600);
+    EXPECT_LE(before - after, 3601) << "one frame may cross a second";
+    EXPECT_EQ(countdown->timeTxt->Text(), CountDownTimeGroup::FormatCountDown(double(after)))
+        << "shown at the first frame back, not a tenth of a second later";
+    EXPECT_EQ(countdown->timeTxt->Text().substr(0, 3), "23:");
+}
+
+// The clock moved back 74 years after a spin stamped in 2100: the stamp counts as now, so the
+// countdown shows one day, never "650808:00:10", and the free spin is due one day later.
+TEST_F(SpinWheel, AfterTheClockWentBackTheFreeSpinIsDueWithinOneWait) {
+    PinClock("2100-03-01T12:00:00");
+    Config::SetSpin_LastTime();
+    PinClock("2026-03-01T12:00:00");
+    GamePlayManager& gpm = Playing();
+    auto* button = gpm.Top().btnWatchVideo->GetNode()->GetComponent<SpinButtonManager>();
+    CountDownTimeGroup* countdown = button->countDownTimeGroup.Get();
+    ASSERT_FALSE(button->IsShowingAttention());
+    EXPECT_LE(countdown->timeTxt->Text(), "24:00:00");
+    EXPECT_EQ(countdown->timeTxt->Text().size(), 8u) << countdown->timeTxt->Text();
+    engine::device_clock::Advance(Config::TIME_SPIN);
+    Step(1);
+    EXPECT_TRUE(Config::CheckSpinAvaiable());
+    EXPECT_TRUE(button->IsShowingAttention());
 }
 
 TEST_F(SpinWheel, TheButtonsAttentionAnimationLeavesTheDealsGeneratorAlone) {
