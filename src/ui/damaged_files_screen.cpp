@@ -16,9 +16,9 @@ namespace damaged_files_screen {
 namespace {
 
 constexpr const char* kFont = "Font/Comfortaa-Bold";
-constexpr int kFontSize = 56;
-constexpr engine::Vec2 kPanelSize{920, 760};
-constexpr engine::Vec2 kTextSize{800, 620};
+constexpr int kFontSize = 64;
+constexpr engine::Vec2 kPanelSize{920, 600};
+constexpr engine::Vec2 kTextSize{820, 520};
 // The pixel face: characters a line, reference pixels per font pixel.
 constexpr int kPixelLineChars = 22;
 constexpr float kPixelScale = 6;

@@ -21,9 +21,9 @@
 //   Layout layout = BuildLayout(scene, "Layout/play", kBinds);
 //   if (!layout.Usable()) return;   // the damaged-files screen takes the scene's place
 //
-// Such a layout is unusable when the file cannot be read, holds anything but a missing picture
-// that the builder refuses, or lacks a declared node; the file is then listed for
-// TakeDamagedLayouts, and binding a name that was not declared is logged.
+// Such a layout is unusable when the file cannot be read, holds anything the builder refuses
+// (a missing picture aside: it only draws magenta), or lacks a declared node; the file is then
+// listed for TakeDamagedLayouts. Binding a name that was not declared is logged.
 //
 // The format is documented in docs/layouts.md.
 #include <map>

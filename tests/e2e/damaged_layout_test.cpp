@@ -94,6 +94,9 @@ struct Damage {
     bool namesNode = false;
 };
 
+// The kind's name in test names and messages.
+void PrintTo(const Damage& damage, std::ostream* os) { *os << damage.name; }
+
 void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 const Damage kDamages[] = {
