@@ -57,7 +57,9 @@ constexpr std::string_view kBinds[] = {
     "btnUndo/lock", "btnSuggest", "txtSuggestCount", "txtSuggestAdd", "objSuggestBG", "btnSuggest/openGroup",
     "btnSuggest/lock", "btnShuffle", "txtShuffleCount", "txtShuffleAdd", "objShuffleBG",
     "btnShuffle/openGroup", "btnShuffle/lock", "tut2Obj", "tut3Obj", "tut4Obj", "HandGroup", "Canvas",
-    "ToastLayer", "lockGroup"};
+    "ToastLayer", "lockGroup",
+    // Moved onto the banner's room by name.
+    "Tut1Group", "BoosterGroup"};
 
 }  // namespace
 
