@@ -419,6 +419,8 @@ int App::Run(const GameHooks& hooks) {
         }
         scenes_.LoadScene(first);
         scenes_.EndOfFrame();
+        // The first scene may already have ended the run (damaged files, headless).
+        if (quit_ && options_.headless) return exitCode_;
     }
     int code = 0;
     if (!options_.script.empty()) {

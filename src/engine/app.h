@@ -92,6 +92,8 @@ public:
     /// Asks the loop to end after this frame.
     void Quit(int code = 0) { quit_ = true; exitCode_ = code; }
     bool QuitRequested() const { return quit_; }
+    /// The exit code asked for with Quit.
+    int ExitCode() const { return exitCode_; }
 
     SceneManager& Scenes() { return scenes_; }
     const AppOptions& Options() const { return options_; }

@@ -62,6 +62,15 @@ void BasicGridAdapter::UpdateCellViewsHolder(engine::Node* cell, int index) {
 
 void LevelPopup::Awake() { instance = engine::WeakRef<LevelPopup>(this); }
 
+BoundNodes LevelPopup::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "lockGroup", "popup", "btnClose", "txtCounStar", "scrollLevels", "cellTemplate",
+        "cellTemplate/itemLevelView", "cellTemplate/itemLevelView/txtLevel",
+        "cellTemplate/itemLevelView/iconLock", "cellTemplate/itemLevelView/star1",
+        "cellTemplate/itemLevelView/star2", "cellTemplate/itemLevelView/star3"};
+    return kBinds;
+}
+
 void LevelPopup::Bind(const Layout& layout) {
     lockGroup = layout.Find("lockGroup");
     popup = layout.Get<FKUIView>("popup");

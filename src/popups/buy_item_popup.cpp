@@ -19,6 +19,12 @@ using economy_parts::HidePart;
 using economy_parts::NodeOf;
 using economy_parts::ShowPart;
 
+BoundNodes BuyItemPopup::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "btnClose", "btnWatchAds", "popup", "lockGroup", "icon", "txtCount", "txtPrice"};
+    return kBinds;
+}
+
 void BuyItemPopup::Bind(const Layout& layout) {
     btnClose = layout.Get<FKUIButton>("btnClose");
     btnWatchAds = layout.Get<FKUIButton>("btnWatchAds");

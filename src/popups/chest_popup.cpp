@@ -53,6 +53,13 @@ engine::ParticleBurst* MakeBurst(engine::Node* n, int count, float speed, float 
 }
 }  // namespace
 
+BoundNodes ChestPopup::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "btnClose", "btnWatchAds", "popup", "lockGroup", "objLight", "objChest", "objChest2", "contentReward",
+        "templates", "fx1", "fx2", "fx3"};
+    return kBinds;
+}
+
 void ChestPopup::Bind(const Layout& layout) {
     btnClose = layout.Get<FKUIButton>("btnClose");
     btnWatchAds = layout.Get<FKUIButton>("btnWatchAds");

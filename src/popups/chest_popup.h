@@ -21,6 +21,7 @@
 #include "engine/signal.h"
 #include "engine/tween.h"
 #include "popups/reward_item.h"
+#include "ui/layout.h"
 #include "ui/popup.h"
 
 
@@ -53,6 +54,8 @@ public:
 
     std::string_view PopupName() const override { return "ChestPopup"; }
     void Bind(const Layout& layout) override;
+    /// The nodes Bind finds in the popup's layout.
+    static BoundNodes LayoutBinds();
     void Awake() override;
     void Start() override;
     bool WantsUpdate() const override { return false; }

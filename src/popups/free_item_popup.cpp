@@ -35,6 +35,12 @@ void ShowBoosterOffer(engine::Image* icon, engine::TextLabel* txtCount, const Co
     if (txtCount) txtCount->SetText(fmt::format("{}", offer.countItem));
 }
 
+BoundNodes FreeItemPopup::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "btnClose", "btnWatchAds", "popup", "lockGroup", "icon", "txtCount"};
+    return kBinds;
+}
+
 void FreeItemPopup::Bind(const Layout& layout) {
     btnClose = layout.Get<FKUIButton>("btnClose");
     btnWatchAds = layout.Get<FKUIButton>("btnWatchAds");

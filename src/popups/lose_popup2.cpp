@@ -24,6 +24,13 @@ void LosePopup2::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+BoundNodes LosePopup2::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "lockGroup", "popupReward", "txtCleanAllBoxs", "btnContinue_Video", "btnContinue_Coin", "btnNoThanks",
+        "popupAction", "btnRestart", "btnHome"};
+    return kBinds;
+}
+
 void LosePopup2::Bind(const Layout& layout) {
     lockGroup = engine::WeakRef<engine::Node>(layout.Find("lockGroup"));
     popupReward = engine::WeakRef<FKUIView>(layout.Get<FKUIView>("popupReward"));

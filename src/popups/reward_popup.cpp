@@ -23,6 +23,12 @@ namespace {
 SoundManager* Sounds() { return SoundManager::instance; }
 }  // namespace
 
+BoundNodes RewardPopup::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "btnClose", "popup", "lockGroup", "objLight", "txtCollect", "contentReward", "templates"};
+    return kBinds;
+}
+
 void RewardPopup::Bind(const Layout& layout) {
     btnClose = layout.Get<FKUIButton>("btnClose");
     popup = layout.Get<FKUIView>("popup");

@@ -37,6 +37,15 @@ void SpinItem::InitSpinItem(const ConfigItemShopData& data) {
     if (engine::TextLabel* t = txtCountItem.Get()) t->SetText(fmt::format("+{}", data.countItem));
 }
 
+BoundNodes SpinPopup::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "btnClose", "btnWatchAds", "btnCoin", "popup", "lockGroup", "spinObj", "slot0", "slot1", "slot2",
+        "slot3", "slot4", "slot5", "slot6", "slot7", "SpinItemCoin", "SpinItemCoin/txtCountItem",
+        "SpinItemUndo", "SpinItemUndo/txtCountItem", "SpinItemSuggest", "SpinItemSuggest/txtCountItem",
+        "SpinItemShuffle", "SpinItemShuffle/txtCountItem"};
+    return kBinds;
+}
+
 void SpinPopup::Bind(const Layout& layout) {
     btnClose = layout.Get<FKUIButton>("btnClose");
     btnWatchAds = layout.Get<FKUIButton>("btnWatchAds");

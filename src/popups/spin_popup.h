@@ -20,6 +20,7 @@
 #include "ui/fk_ui_view.h"
 #include "engine/routine.h"
 #include "engine/tween.h"
+#include "ui/layout.h"
 #include "ui/popup.h"
 
 
@@ -58,6 +59,8 @@ public:
 
     std::string_view PopupName() const override { return "SpinPopup"; }
     void Bind(const Layout& layout) override;
+    /// The nodes Bind finds in the popup's layout.
+    static BoundNodes LayoutBinds();
     void Awake() override;
     void Start() override;
     void Update(float dt) override;

@@ -50,6 +50,13 @@ void WinPopup2::OnDestroy() {
     sliderTween_.Kill();
 }
 
+BoundNodes WinPopup2::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "lockGroup", "star1", "star2", "star3", "bgStars", "popupReward", "sliderReward", "btnClaim",
+        "txtClaimCoin", "btnClaimxReward", "txtClaimxRewardCoin", "popupAction", "btnNextLevel", "btnHome"};
+    return kBinds;
+}
+
 void WinPopup2::Bind(const Layout& layout) {
     lockGroup = engine::WeakRef<engine::Node>(layout.Find("lockGroup"));
     for (size_t i = 0; i < listStars.size(); ++i)
