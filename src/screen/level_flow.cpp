@@ -54,17 +54,21 @@ void SetActive(const engine::WeakRef<engine::Node>& n, bool on) {
     if (engine::Node* node = n.Get()) node->SetActive(on);
 }
 
-// World position of a canvas object as the board's world sees it (the camera's world units).
-engine::Vec3 CanvasToWorld(engine::Node* node) {
+// A point of a canvas object's rectangle (its local units) as the board's world sees it (the
+// camera's world units).
+engine::Vec3 CanvasPointToWorld(engine::Node* node, engine::Vec2 local) {
     if (!node) return {};
     engine::Canvas* canvas = engine::Canvas::RootOf(node);
     engine::Camera* camera = engine::Camera::Main();
-    if (!canvas || !camera) return node->WorldPosition();
-    const engine::Vec3 w = node->WorldPosition();
-    const engine::Vec2 inCanvas = canvas->GetNode()->WorldToLocal({w.x, w.y});
+    const engine::Vec2 w = node->LocalToWorld(local);
+    if (!canvas || !camera) return {w.x, w.y, 0};
+    const engine::Vec2 inCanvas = canvas->GetNode()->WorldToLocal(w);
     const engine::Vec2 ref = canvas->CanvasToReference(inCanvas);
     return camera->ReferenceToWorldPoint(ref);
 }
+
+// World position of a canvas object.
+engine::Vec3 CanvasToWorld(engine::Node* node) { return CanvasPointToWorld(node, {0, 0}); }
 
 }  // namespace
 
@@ -114,18 +118,55 @@ void LevelFlow::LoadLevelGame() {
         return;
     }
     Board()->host = &GameBoardHost();
+    footprint_ = FootprintOf(*loaded.asset, level == 1);
     const engine::Vec3 anchor = CanvasToWorld(slotBGTranform.Get());
     engine::log::Info(kTag, "slotBGTranform {} {}", anchor.x, anchor.y);
-    Board()->InitSlotPosition(anchor);
+    PlaceBoardAndTray(anchor);
     if (StarGroup* stars = GetNode()->GetComponent<TopBar>()->starGroup) stars->InitStarGroup(Board()->configLevelGame);
     StartRoutine(ReInitSlotPosition());
+}
+
+BoardBand LevelFlow::BoardBandNow() const {
+    engine::Camera* camera = engine::Camera::Main();
+    GameLevelManager* board = Board();
+    if (!camera || !board) return {};
+    BoardBand band;
+    // The screen's left and right edges, and the margin in world units.
+    const engine::Canvas* canvas = slotBGTranform ? engine::Canvas::RootOf(slotBGTranform.Get()) : nullptr;
+    const float widthRef = canvas ? canvas->CanvasSize().x : 1080.0f;
+    const engine::Vec3 topLeft = camera->ReferenceToWorldPoint({0, 0});
+    const engine::Vec3 bottomRight = camera->ReferenceToWorldPoint({widthRef, BOARD_MARGIN_PX});
+    const float margin = topLeft.y - bottomRight.y;
+    band.left = topLeft.x;
+    band.right = bottomRight.x;
+    band.top = topLeft.y;
+    if (engine::Node* bar = topBar.Get()) {
+        const engine::Rect r = bar->LocalRect();
+        band.top = CanvasPointToWorld(bar, {r.x + 0.5f * r.w, r.y}).y;
+    }
+    band.bottom = board->TrayTopWorldY();
+    return band.Inset(margin);
+}
+
+void LevelFlow::PlaceBoardAndTray(engine::Vec3 trayAnchor) {
+    GameLevelManager* board = Board();
+    if (!board) return;
+    // The tray first: its upper edge bounds the board's band.
+    board->InitSlotPosition(trayAnchor);
+    const BoardPlacement p = FitBoardInBand(footprint_, BoardBandNow());
+    engine::Node* root = board->GetNode();
+    const engine::Vec3 was = root->LocalPosition();
+    root->SetLocalScale({p.scale, p.scale, 1});
+    root->SetLocalPosition({p.position.x, p.position.y, was.z});
+    // The tray row is the board's child: it keeps its world size and place under the new scale.
+    board->InitSlotPosition(trayAnchor);
 }
 
 engine::Routine LevelFlow::ReInitSlotPosition() {
     co_await engine::WaitSeconds{0.02f};
     const engine::Vec3 anchor = CanvasToWorld(slotBGTranform.Get());
     engine::log::Info(kTag, "slotBGTranform {} {}", anchor.x, anchor.y);
-    if (Board()) Board()->InitSlotPosition(anchor);
+    PlaceBoardAndTray(anchor);
     placedForScreen_ = engine::screen::SizeVersion();
     placedAnchorY_ = anchor.y;
 }
@@ -133,14 +174,14 @@ engine::Routine LevelFlow::ReInitSlotPosition() {
 void LevelFlow::LateUpdate(float) {
     // The tray lives in the world but belongs under a screen anchor; after a window resize the
     // canvas has refitted by now, so the anchor's world place is current. The anchor also moves
-    // when the banner at the bottom edge comes or goes.
+    // when the banner at the bottom edge comes or goes; the board's band moves with it.
     if (placedForScreen_ < 0 || !Board()) return;
     const bool resized = placedForScreen_ != engine::screen::SizeVersion();
     const engine::Vec3 anchor = CanvasToWorld(slotBGTranform.Get());
     if (!resized && std::abs(anchor.y - placedAnchorY_) < 1e-4f) return;
     placedForScreen_ = engine::screen::SizeVersion();
     placedAnchorY_ = anchor.y;
-    Board()->InitSlotPosition(anchor);
+    PlaceBoardAndTray(anchor);
 }
 
 void LevelFlow::InitViews() {

@@ -10,6 +10,7 @@
 #include "engine/handle.h"
 #include "engine/node.h"
 #include "engine/routine.h"
+#include "rules/board_fit.h"
 
 struct ConfigItemShopData;
 
@@ -22,6 +23,11 @@ public:
     engine::WeakRef<engine::Node> lockGroup;
     engine::WeakRef<engine::Node> levelGame;
     engine::WeakRef<engine::Node> slotBGTranform;
+    // The top bar: the board lies below its lower edge.
+    engine::WeakRef<engine::Node> topBar;
+
+    // Space kept free between the board and the band's edges, in reference pixels.
+    static constexpr float BOARD_MARGIN_PX = 24.0f;
 
     void Start() override;
     /// Puts the tray back at its anchor when the window was resized (desktop) or the banner ad
@@ -31,6 +37,12 @@ public:
     // The level the scene plays by the start rules (test level, a picked level, the stored
     // current level), clamped to 1 .. 1000. Clears Config::isSelectLevel when it used it.
     static int ChooseLevel(bool isTest, int testLevel);
+
+    /// The band the screen leaves the board now, in world units: from the top bar's lower edge
+    /// down to the tray's upper edge, the screen's width, less the board's margin on every side.
+    BoardBand BoardBandNow() const;
+    /// The board's footprint, read from its level when it was loaded.
+    const BoardFootprint& Footprint() const { return footprint_; }
 
     void SetStartPlayingGame();
     void SetGameWin();
@@ -44,6 +56,8 @@ public:
 
 private:
     void LoadLevelGame();
+    // Puts the tray under its anchor, then scales and centres the board in the band that leaves.
+    void PlaceBoardAndTray(engine::Vec3 trayAnchor);
     void InitViews();
     void SetFinishedGame();
     engine::Routine ShowViews();
@@ -51,4 +65,5 @@ private:
     engine::Routine OpenRatePopupDelayed();
     int placedForScreen_ = -1;  // screen size version the tray was last placed for
     float placedAnchorY_ = 0;   // world height of the tray anchor it was last placed at
+    BoardFootprint footprint_;
 };

@@ -97,6 +97,7 @@ void Build(engine::Scene& scene) {
 
     // The board puts its tray row at this anchor.
     flow.slotBGTranform = layout.Find("slotBGTranform");
+    flow.topBar = layout.Find("TopBar");
     bar.bgFooter = layout.Find("bgFooter");
     tutorials.tut1Obj = layout.Find("tut1Obj");
 
