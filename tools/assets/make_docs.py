@@ -33,6 +33,7 @@ SOUNDS = [
     ("spin", "`PlaySound_Spin`: wheel tick per 45 degree sector (very short)"),
     ("notification", "`PlaySound_Notification`: a toast message is shown"),
     ("gold", "`PlaySound_Gold`: coin ding (no caller in the game yet)"),
+    ("locked", "`PlaySound_Locked`: a tap on a locked level in the level select (the cell shakes)"),
     ("horeo", "`PlaySound_Horeo`: a cheer, \"Hooray!\" (no caller in the game yet)"),
     ("voice1", "`voice[0]`, `PlaySound_Voice(1)`: \"Great!\" (cleared triple)"),
     ("voice2", "`voice[1]`, `PlaySound_Voice(2)`: \"Awesome!\" (cleared triple)"),

@@ -8,7 +8,7 @@
 Effects and voices are brought to one loudness: first to a common RMS level, then
 limited so that no peak rises above -1.5 dBFS. Needs sox (with Ogg Vorbis) and
 espeak-ng; only the Python standard library is used. `--music` remakes only the
-music (it needs sox alone).
+music (it needs sox alone), `--effect NAME` only that effect.
 """
 import os
 import re
@@ -131,6 +131,10 @@ def make_effects():
                        "highpass", "200")
     out["click3"] = fx(tone(0.09, ["triangle", "700-380"], "fade", "p", "0.001", "0.09", "0.08"),
                        "lowpass", "3000")
+    # A tap on what cannot be used (a locked level): a dull double bump, falling.
+    bump = lambda f0, f1: tone(0.07, ["triangle", f"{f0}-{f1}"], "lowpass", "1800",
+                               "fade", "p", "0.002", "0.07", "0.06")
+    out["locked"] = concat(bump(330, 240), silence(0.045), bump(260, 180))
     # A tile leaves the board: a light wooden knock.
     knock = mix(tone(0.09, ["sine", "780-520"], "fade", "p", "0.001", "0.09", "0.085"),
                 tone(0.03, ["pinknoise"], "highpass", "1500", "fade", "p", "0.001", "0.03", "0.028",
@@ -413,12 +417,18 @@ def seam(path):
 
 def main():
     music_only = "--music" in sys.argv[1:]
+    # --effect NAME remakes one effect only (a new clip without touching the others).
+    only = sys.argv[sys.argv.index("--effect") + 1] if "--effect" in sys.argv[:-1] else None
     for tool in ("sox",) if music_only else ("sox", "espeak-ng"):
         if not shutil.which(tool):
             sys.exit(f"{tool} missing: apt-get install sox libsox-fmt-all espeak-ng")
     os.makedirs(SOUND, exist_ok=True)
     os.makedirs(MUSIC, exist_ok=True)
     try:
+        if only:
+            finish(make_effects()[only], only)
+            print(f"Sound/{only}.ogg", file=sys.stderr)
+            return
         if not music_only:
             effects = make_effects()
             for name, part in sorted(effects.items()):
