@@ -84,6 +84,7 @@ void Build(engine::Scene& scene) {
     // The board puts its tray row at this anchor.
     flow.slotBGTranform = layout.Find("slotBGTranform");
     bar.bgFooter = layout.Find("bgFooter");
+    bar.boosterGroup = layout.Find("BoosterGroup");
     tutorials.tut1Obj = layout.Find("tut1Obj");
 
     BindBooster(layout, "btnUndo", "txtUndoCount", "txtUndoAdd", "objUndoBG", bar.btnUndo, bar.txtUndoCount,
