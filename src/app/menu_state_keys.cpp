@@ -82,7 +82,9 @@ void WriteMenuState(nlohmann::json& s) {
             cells.push_back({{"name", cell->Name()},
                              {"level", item->infoLevel.level},
                              {"look", LookName(item->CurrentLook())},
-                             {"stars", item->LitStars()}});
+                             {"stars", item->LitStars()},
+                             {"glow", item->IsPulsing()},
+                             {"shaking", item->IsShaking()}});
         }
     }
     l["cells"] = std::move(cells);

@@ -16,6 +16,7 @@
 #include "engine/render_hooks.h"
 #include "engine/renderer.h"
 #include "engine/resources.h"
+#include "engine/scene_fade.h"
 #include "engine/window.h"
 #include "engine/automation.h"
 #include "engine/file_read.h"
@@ -192,7 +193,8 @@ bool App::Init(const AppOptions& options, std::string& error) {
         return false;
     }
 #endif
-    auto created = Window::Create(options.headless);
+    dataDir_ = dir;
+    auto created = Window::Create(options.headless, options.headless ? std::string() : ReadRememberedWindowSize(dir));
     if (!created.window) {
         // One line a player can act on, not SDL's own words alone.
         error = options.headless ? "cannot start the headless renderer: " + created.error
@@ -223,6 +225,8 @@ void App::Shutdown() {
     scenes_.Shutdown();
     InstallRenderHooks(*this, GetInput(), nullptr, nullptr);
     renderer_.reset();
+    // The next launch opens the window at the size the player gave it.
+    if (auto size = window_->RestorableSize()) RememberWindowSize(dataDir_, *size);
     window_.reset();
     GetAudio().Shutdown();
     Prefs().Flush();
@@ -398,6 +402,7 @@ void App::Frame() {
     for (Component* c : frameComponents_)
         if (c->started_ && c->WantsUpdate() && c->IsActiveAndEnabled()) c->LateUpdate(dt);
     GetInput().Refresh();
+    Fade().Advance(app_time::UnscaledDeltaTime());
     scenes_.EndOfFrame();
 }
 

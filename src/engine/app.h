@@ -145,6 +145,7 @@ private:
     uint64_t loopLast_ = 0;      // performance counter at the previous loop pass
     double loopPending_ = 0;     // real seconds not yet stepped
     std::unique_ptr<Window> window_;
+    std::string dataDir_;  // the data folder (the window remembers its size there)
     std::unique_ptr<Renderer> renderer_;
 };
 

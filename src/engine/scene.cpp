@@ -168,6 +168,7 @@ void SceneManager::DoLoad(const std::string& name) {
         return;
     }
     if (active_) {
+        if (beforeSwitch) beforeSwitch();
         active_->Clear();
         active_.reset();
     }

@@ -8,6 +8,7 @@
 #include "audio/sound_manager.h"
 #include "data/config.h"
 #include "engine/log.h"
+#include "engine/particle_burst.h"
 #include "engine/slider.h"
 #include "engine/text_label.h"
 #include "engine/tween_manager.h"
@@ -72,6 +73,12 @@ void WinPopup2::Bind(const Layout& layout) {
     btnNextLevel = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnNextLevel"));
     btnHome = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnHome"));
 
+    // Thrown up and inwards from the lower corners, so the pieces rain over the panel.
+    fxConfetti[0] = engine::WeakRef<engine::ParticleBurst>(
+        popup_parts::MakeConfetti(layout.Find("fxConfettiLeft"), 60, 2000, 70, 30, 0xC0FE771ull));
+    fxConfetti[1] = engine::WeakRef<engine::ParticleBurst>(
+        popup_parts::MakeConfetti(layout.Find("fxConfettiRight"), 60, 2000, 110, 30, 0xC0FE772ull));
+
     const engine::TargetRef me = AsTarget();
     popup_parts::OnClick(btnClaim, me, [this] { TouchClaim(); });
     popup_parts::OnClickStart(btnClaimxReward, me, [this] { TouchClaimxReward_Start(); });
@@ -117,6 +124,10 @@ void WinPopup2::ShowViews() {
     StopSlider();
     if (engine::Slider* s = sliderReward.Get()) s->SetValueWithoutNotify(0);
     StopAllRoutines();
+    // The celebration starts with the popup: the win sound and the confetti.
+    if (SoundManager::instance) SoundManager::instance->PlaySound_Win();
+    for (auto& fx : fxConfetti)
+        if (engine::ParticleBurst* b = fx.Get()) b->Play();
     StartRoutine(ShowViews_IEnumerator());
 }
 

@@ -4,7 +4,7 @@
 // pointer sweeping over the x2..x5 bar for a rewarded video, then leads on to the next level or
 // home. It lives in the game scene and shows once.
 //
-//   opening:  0.1 s panel, 0.4 s star 1, +0.1 s star 2, +0.1 s star 3, +0.1 s x-reward button
+//   opening:  at once the win sound and confetti from both lower corners; 0.1 s panel, 0.4 s star 1, +0.1 s star 2, +0.1 s star 3, +0.1 s x-reward button
 //             (pointer sweeping, blocker down), +0.3 s plain claim
 //   claimed:  0.2 s later the reward panel hides; when it has hidden, the action panel shows,
 //             0.1 s later next level (blocker down), 2 s after that home
@@ -18,6 +18,7 @@
 #include "ui/popup.h"
 
 namespace engine {
+class ParticleBurst;
 class Slider;
 class TextLabel;
 }  // namespace engine
@@ -41,6 +42,8 @@ public:
     engine::WeakRef<FKUIView> popupAction;
     engine::WeakRef<FKUIButton> btnNextLevel;
     engine::WeakRef<FKUIButton> btnHome;
+    /// Confetti thrown up from the lower left and right corners as the popup opens.
+    std::array<engine::WeakRef<engine::ParticleBurst>, 2> fxConfetti;
     int countStar = 0;
     int coinValue = 0;
     int addStar = 0;

@@ -10,6 +10,7 @@
 #include "engine/camera.h"
 #include "engine/canvas.h"
 #include "engine/log.h"
+#include "engine/node_tweens.h"
 #include "engine/pref_store.h"
 #include "engine/scene.h"
 #include "engine/screen.h"
@@ -202,18 +203,26 @@ void LevelFlow::InitViews() {
 engine::Routine LevelFlow::ShowViews() {
     const TopBar& top = *GetNode()->GetComponent<TopBar>();
     const BoosterBar& bar = *GetNode()->GetComponent<BoosterBar>();
-    co_await engine::WaitSeconds{0.2f};
+    co_await engine::WaitSeconds{kControlsAt};
     if (SoundManager::instance) SoundManager::instance->PlaySound_ShowView();
-    ShowWithView(bar.bgFooter.Get());
-    ShowWithView(NodeOf(bar.btnUndo));
-    co_await engine::WaitSeconds{0.3f};
+    // The top bar fills at once, so it never stands empty.
     ShowWithView(top.txtLevel ? top.txtLevel->GetNode() : nullptr);
     ShowWithView(top.starGroup ? top.starGroup->GetNode() : nullptr);
-    ShowWithView(NodeOf(bar.btnSuggest));
-    co_await engine::WaitSeconds{0.2f};
     ShowWithView(NodeOf(top.btnPause));
     ShowWithView(NodeOf(top.btnWatchVideo));
-    ShowWithView(NodeOf(bar.btnShuffle));
+    // The footer is one piece: its panel and the booster buttons on it rise together, the
+    // buttons already in place on the panel, so none floats on the sky or passes the tray.
+    for (engine::Node* n : {bar.bgFooter.Get(), NodeOf(bar.btnUndo), NodeOf(bar.btnSuggest), NodeOf(bar.btnShuffle)}) {
+        if (!n) continue;
+        n->SetActive(true);
+        if (auto* view = n->GetComponent<FKUIView>()) view->SetVisibility(ViewVisibility::Visible);
+    }
+    for (engine::Node* n : {bar.bgFooter.Get(), bar.boosterGroup.Get()}) {
+        if (!n) continue;
+        const engine::Vec3 rest = n->LocalPosition();
+        n->SetLocalPosition({rest.x, rest.y - kFooterRise, rest.z});
+        engine::DOLocalMoveY(n, rest.y, kFooterSlideSeconds).SetEase(engine::Ease::OutQuart);
+    }
 }
 
 void LevelFlow::SetStartPlayingGame() {

@@ -16,6 +16,13 @@ struct ConfigItemShopData;
 
 class LevelFlow : public engine::ComponentBase<LevelFlow> {
 public:
+    /// The screen's controls come in together kControlsAt seconds after the start step: the
+    /// top bar's parts pop in and the footer (its panel and the three booster buttons) slides up
+    /// as one piece from kFooterRise reference pixels below, in kFooterSlideSeconds.
+    static constexpr float kControlsAt = 0.2f;
+    static constexpr float kFooterRise = 640.0f;
+    static constexpr float kFooterSlideSeconds = 0.35f;
+
     int level = 1;
     bool isTest = false;
     bool isPlayTest = false;

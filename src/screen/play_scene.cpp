@@ -99,6 +99,7 @@ void Build(engine::Scene& scene) {
     flow.slotBGTranform = layout.Find("slotBGTranform");
     flow.topBar = layout.Find("TopBar");
     bar.bgFooter = layout.Find("bgFooter");
+    bar.boosterGroup = layout.Find("BoosterGroup");
     tutorials.tut1Obj = layout.Find("tut1Obj");
 
     BindBooster(layout, "btnUndo", "txtUndoCount", "txtUndoAdd", "objUndoBG", bar.btnUndo, bar.txtUndoCount,
