@@ -118,8 +118,8 @@ void BoosterBar::TouchUndo() {
     if (!BoosterTouchCounts()) return;
     GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
     const int count = Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO);
-    if (Board() && Board()->CheckUndoAvaiable() && count > 0) {
-        Board()->SetUndo();
+    if (Board() && Board()->UndoAvailable() && count > 0) {
+        Board()->UndoLastTake();
         Config::SetCount_ItemHelp(ITEMHELP_TYPE::UNDO, count - 1);
         SetUpdate_CountItem();
         if (engine::Node* bg = objUndoBG.Get()) bg->SetActive(true);
@@ -139,7 +139,7 @@ void BoosterBar::TouchSuggest() {
         OpenGetMore(screen, ITEMHELP_TYPE::SUGGEST);
     } else {
         if (FKUIButton* b = btnSuggest.Get()) b->GetNode()->SetActive(false);
-        if (Board()) Board()->SetSuggest();
+        if (Board()) Board()->UseHint();
         StartRoutine(ReShowSuggestButton());
         if (Config::CheckTutorial_3() && Config::isShowTut3) screen.Tutorials().HideTut3();
         API::LogEvent("LogUsePowerUp", {{"type", "Hint"}, {"level", std::to_string(screen.Level())}});
@@ -165,7 +165,7 @@ void BoosterBar::TouchShuffle() {
     if (count <= 0) {
         OpenGetMore(screen, ITEMHELP_TYPE::SHUFFLE);
     } else {
-        if (Board()) Board()->SetShuffle();
+        if (Board()) Board()->ShuffleBoard();
         Config::SetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, count - 1);
         SetUpdate_CountItem();
         if (engine::Node* bg = objShuffleBG.Get()) bg->SetActive(true);
@@ -182,7 +182,7 @@ void BoosterBar::ShowAutoSuggest_Shuffle() {
     if (screen.IsPopupOnScreen("SpinPopup") || screen.IsPopupOnScreen("FreeItemPopup") ||
         screen.IsPopupOnScreen("ShopPopup2"))
         return;
-    const bool hint = Board() && Board()->CheckSuggestAvaiable();
+    const bool hint = Board() && Board()->HintAvailable();
     if ((hint && Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST) > 0) ||
         Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE) <= 0)
         screen.Tutorials().ShowTut3_HandGuild();

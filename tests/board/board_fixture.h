@@ -65,6 +65,11 @@ public:
 
     int Level() override { return level; }
     bool IsPlayTest() override { return playTest; }
+    bool IsPlaying() override { return Config::gameState == GAME_STATE::PLAYING; }
+    bool BoosterLessonShowing() override {
+        return (Config::CheckTutorial_2() && Config::isShowTut2) || (Config::CheckTutorial_3() && Config::isShowTut3) ||
+               (Config::CheckTutorial_4() && Config::isShowTut4);
+    }
     // As the game screen does: play starts, and the first tutorial shows its hand.
     void SetStartPlayingGame() override {
         Note("SetStartPlayingGame");
@@ -200,7 +205,7 @@ protected:
 
     std::vector<ItemTile*> Tiles() const {
         std::vector<ItemTile*> out;
-        board->CollectBoardTiles(out);
+        board->FloorTiles(out);
         return out;
     }
     // Every tile, on the board or in the tray, by creation name.
@@ -211,20 +216,20 @@ protected:
             if (t->GetNode()->Name() == name && t->GetNode()->Parent() != board->itemTileTemplate->Parent()) return t;
         return nullptr;
     }
-    static void SetKind(ItemTile* t, ITEM_TYPE kind) { t->itemData = GameLevelManager::ItemDataOf(kind); }
+    void SetKind(ItemTile* t, ITEM_TYPE kind) const { board->DealKind(t, kind); }
     // Kinds of the tray, left to right.
     std::vector<int> TrayKinds() const {
         std::vector<int> out;
-        for (ItemTileSlot* s : board->listItemSlots) out.push_back(int(s->itemTile->itemData->itemType));
+        for (ItemTileSlot* s : board->TraySlots()) out.push_back(int(s->itemTile->itemData->itemType));
         return out;
     }
     std::vector<std::string> TrayNames() const {
         std::vector<std::string> out;
-        for (ItemTileSlot* s : board->listItemSlots) out.push_back(s->itemTile->GetNode()->Name());
+        for (ItemTileSlot* s : board->TraySlots()) out.push_back(s->itemTile->GetNode()->Name());
         return out;
     }
     // Takes a tile by tap; it then flies for 0.3 s.
-    void Take(ItemTile* t) { t->SetTouchItemTile(); }
+    void Take(ItemTile* t) { t->TakeOnTap(); }
     void TakeAndLand(ItemTile* t) {
         Take(t);
         StepSeconds(0.35f);

@@ -41,14 +41,14 @@ protected:
     // A tile on the board that a tap could take: uncovered and touchable.
     static ItemTile* FreeTile() {
         std::vector<ItemTile*> tiles;
-        if (GameLevelManager::instance) GameLevelManager::instance->CollectBoardTiles(tiles);
+        if (GameLevelManager::instance) GameLevelManager::instance->FloorTiles(tiles);
         for (ItemTile* t : tiles)
-            if (!t->IsCovered() && t->IsTouchable()) return t;
+            if (!t->IsUnderAnother() && t->IsTouchable()) return t;
         return nullptr;
     }
     static int TrayCount() {
         int n = 0;
-        for (const ItemTileSlot* s : GameLevelManager::instance->listItemSlots)
+        for (const ItemTileSlot* s : GameLevelManager::instance->TraySlots())
             if (s->itemTile) ++n;
         return n;
     }
@@ -463,7 +463,7 @@ TEST_F(GameScreen, HintLessonOnLevelThree) {
     EXPECT_FLOAT_EQ(gpm.Top().starGroup->score, 100.0f);
     ItemTile* tile = FreeTile();
     ASSERT_NE(tile, nullptr);
-    tile->SetTouchItemTile();
+    tile->TakeOnTap();
     EXPECT_EQ(TrayCount(), 0);
     const int hints = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST);
     gpm.Boosters().TouchSuggest();
@@ -500,7 +500,7 @@ TEST_F(GameScreen, ABoosterLessonWithNoneLeftGivesTheOneItTeaches) {
         if (c.type == ITEMHELP_TYPE::UNDO) {  // the Undo lesson starts at the first take
             ItemTile* first = FreeTile();
             ASSERT_NE(first, nullptr);
-            first->SetTouchItemTile();
+            first->TakeOnTap();
             Step(30);
             EXPECT_TRUE(Config::isShowTut2);
         }
@@ -519,7 +519,7 @@ TEST_F(GameScreen, ABoosterLessonWithNoneLeftGivesTheOneItTeaches) {
         const int trayNow = TrayCount();
         ItemTile* tile = FreeTile();
         ASSERT_NE(tile, nullptr);
-        tile->SetTouchItemTile();
+        tile->TakeOnTap();
         Step(60);
         EXPECT_GT(TrayCount(), trayNow) << "tray before the lesson's booster: " << trayBefore;
         EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
@@ -610,7 +610,7 @@ TEST_F(LessonTilesMissing, TheLessonIsSkippedAndTheBoardAnswers) {
     EXPECT_TRUE(logged);
     ItemTile* tile = FreeTile();
     ASSERT_NE(tile, nullptr);
-    tile->SetTouchItemTile();
+    tile->TakeOnTap();
     Step(60);
     EXPECT_EQ(TrayCount(), 1);
 }
@@ -702,7 +702,7 @@ TEST_F(GameScreen, ABoosterWhosePressEndsAfterTheLossDoesNothing) {
     StepUntilPlaying();
     ItemTile* t = FreeTile();
     ASSERT_NE(t, nullptr);
-    t->SetTouchItemTile();
+    t->TakeOnTap();
     StepSeconds(0.5f);
     ASSERT_EQ(TrayCount(), 1);
     struct Case {
@@ -716,7 +716,7 @@ TEST_F(GameScreen, ABoosterWhosePressEndsAfterTheLossDoesNothing) {
         SCOPED_TRACE(c.name);
         std::vector<const ItemData*> kinds;
         std::vector<ItemTile*> tiles;
-        GameLevelManager::instance->CollectBoardTiles(tiles);
+        GameLevelManager::instance->FloorTiles(tiles);
         for (ItemTile* b : tiles) kinds.push_back(b->itemData);
         const int count = Config::GetCount_ItemHelp(c.type);
         const int uses = CountEvents("LogUsePowerUp");
@@ -729,7 +729,7 @@ TEST_F(GameScreen, ABoosterWhosePressEndsAfterTheLossDoesNothing) {
         EXPECT_EQ(CountEvents("LogUsePowerUp"), uses);
         EXPECT_EQ(TrayCount(), 1);
         std::vector<const ItemData*> after;
-        GameLevelManager::instance->CollectBoardTiles(tiles);
+        GameLevelManager::instance->FloorTiles(tiles);
         for (ItemTile* b : tiles) after.push_back(b->itemData);
         EXPECT_EQ(after, kinds);
         gpm.SetRevive_Success();  // buttons back on for the next case; the tray is left as it is
@@ -790,7 +790,7 @@ TEST_F(GameScreen, UndoLessonStartsAtTheFirstTakeOnceItIsDue) {
     EXPECT_FALSE(gpm.Tutorials().tut2Obj->ActiveSelf());
     ItemTile* first = FreeTile();
     ASSERT_NE(first, nullptr);
-    first->SetTouchItemTile();
+    first->TakeOnTap();
     Step(30);
     EXPECT_TRUE(Config::isShowTut2);
     EXPECT_TRUE(gpm.Tutorials().tut2Obj->ActiveSelf());
@@ -801,7 +801,7 @@ TEST_F(GameScreen, UndoLessonStartsAtTheFirstTakeOnceItIsDue) {
     // The only way on is the Undo button: tiles are refused and the score holds.
     ItemTile* second = FreeTile();
     ASSERT_NE(second, nullptr);
-    second->SetTouchItemTile();
+    second->TakeOnTap();
     EXPECT_EQ(TrayCount(), 1);
     Step(60 * 10);
     EXPECT_FLOAT_EQ(gpm.Top().starGroup->score, 100.0f);
