@@ -55,12 +55,7 @@ void Config::ResetMemory() {
     OnChangeCoin.Clear();
     OnChangeSpin_LastTime.Clear();
     gamePlayLevel = nullptr;
-    COIN_PRICE_ITEM = 100;
-    AUTO_TIME_TO_SUGGEST_SHUFFLE = 10.0f;
-    SPIN_PRICE = 150;
-    CHEST_STAR_MAX = 15;
     FAIR_DEALS = true;
-    FAIR_DEAL_MAX_DEALS = 8;
     config_store::ResetReports();
 }
 

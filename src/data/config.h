@@ -56,12 +56,12 @@ public:
 
     // ---- The economy --------------------------------------------------------------------
     static constexpr int MAX_LEVEL = 1000;
-    static inline int COIN_PRICE_ITEM = 100;              // coins for one booster
+    static constexpr int COIN_PRICE_ITEM = 100;           // coins for one booster
     static constexpr int PRICE_COIN_REVIVE = 100;         // coins for a revive
-    static inline float AUTO_TIME_TO_SUGGEST_SHUFFLE = 10.0f;  // seconds without a hint before one is offered
-    static inline int SPIN_PRICE = 150;                   // coins for a paid spin
+    static constexpr float AUTO_TIME_TO_SUGGEST_SHUFFLE = 10.0f;  // seconds without a hint before one is offered
+    static constexpr int SPIN_PRICE = 150;                // coins for a paid spin
     static constexpr int TIME_SPIN = 86400;               // seconds from one free spin to the next
-    static inline int CHEST_STAR_MAX = 15;                // stars that fill the star chest
+    static constexpr int CHEST_STAR_MAX = 15;             // stars that fill the star chest
     static constexpr int DAILY_VIDEOCOIN_MAX = 10;        // coin videos per day
     // Seconds from 1970-01-01 to 2020-01-01 00:00:00 UTC, the origin of GetTimeStamp().
     static constexpr int64_t TIMESTAMP_EPOCH_UNIX = 1577836800;
@@ -71,7 +71,7 @@ public:
     // draws of the same random source) when it finds no win, FAIR_DEAL_MAX_DEALS deals at most;
     // then it keeps the deal that came closest. Off: the first deal stands, winnable or not.
     static inline bool FAIR_DEALS = true;
-    static inline int FAIR_DEAL_MAX_DEALS = 8;
+    static constexpr int FAIR_DEAL_MAX_DEALS = 8;
 
     // ---- Shared in-memory state (not stored) ---------------------------------------------
     static inline GAME_STATE gameState = GAME_STATE::START;
