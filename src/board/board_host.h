@@ -18,6 +18,8 @@ public:
     virtual bool IsPlaying() { return false; }
     // Whether a booster lesson (Undo, hint or Shuffle) is on screen: the board waits for it.
     virtual bool BoosterLessonShowing() { return false; }
+    // Whether lesson n (1: the first level's three tiles, 2: Undo) is due in this level.
+    virtual bool LessonDue(int lesson) { (void)lesson; return false; }
     virtual void SetStartPlayingGame() {}
     virtual void SetGameWin() {}
     virtual void SetGameLose() {}

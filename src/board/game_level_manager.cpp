@@ -48,7 +48,7 @@ void GameLevelManager::OnDestroy() {
 void GameLevelManager::Start() {
     if (slotBG) {
         slotBG->SetActive(false);
-        if (Config::CheckTutorial_1())
+        if (host->LessonDue(1))
             if (auto* sprite = slotBG->GetComponent<engine::SpriteRenderer>()) sprite->SetSortingLayer("TutUI");
     }
     InitListMoveType();
@@ -151,7 +151,7 @@ void GameLevelManager::GenerateItemData() {
 void GameLevelManager::FloorGenerateItemTileDatas() {
     engine::log::Info(kTag, "FloorGenerateItemTileDatasFloorGenerateItemTileDatas");
     const int m = int(listItemTileDatas.size());
-    const bool tutorial = Config::CheckTutorial_1();
+    const bool tutorial = host->LessonDue(1);
     if (!itemTileTemplate) {
         engine::log::Err(kTag, "the board has no tile template; no tile is created");
         return;
@@ -335,7 +335,7 @@ void GameLevelManager::FlyIntoTray(ItemTile* itemTile) {
             StartRoutine(SetListItemSlot_ResetPosition_Now());
         }
     }
-    if (Config::CheckTutorial_2()) host->ShowTut2();
+    if (host->LessonDue(2)) host->ShowTut2();
 }
 
 void GameLevelManager::SetMoveItemSlot_Finished(ItemTile* itemTile) {

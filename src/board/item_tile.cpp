@@ -217,7 +217,7 @@ bool ItemTile::BoosterTutorialShowing() const {
 void ItemTile::TakeOnTap() {
     if (!PlayOn() || itemTileState != ITEMTILE_STATE::FLOOR) return;
     GameLevelManager* board = this->board.Get();
-    if (Config::CheckTutorial_1()) {
+    if (board && board->host->LessonDue(1)) {
         if (!isTileTutorial) return;
         if (board) board->SetNextTut1(this);
     } else if (isTileTutorial) {
@@ -260,7 +260,7 @@ void ItemTile::OnPointerClick(engine::Vec2) { TakeOnTap(); }
 
 void ItemTile::OnPointerEnter(engine::Vec2) {
     if (!PlayOn() || itemTileState != ITEMTILE_STATE::FLOOR) return;
-    if (Config::CheckTutorial_1() && !isTileTutorial) return;
+    if (!isTileTutorial && board && board->host->LessonDue(1)) return;
     if (BoosterTutorialShowing()) return;
     if (engine::GetInput().FingerCount() < 1) return;
     StartHover();

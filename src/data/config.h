@@ -84,8 +84,6 @@ public:
     static inline bool isMusic = true;
     // In-memory "CURR_LEVEL": the next level to play.
     static inline int currLevel = 1;
-    static inline bool isSelectLevel = false;
-    static inline int currSelectLevel = 1;
     static inline bool isHackMode = false;
     static inline bool isShowTut2 = false;
     static inline bool isShowTut3 = false;
@@ -96,9 +94,6 @@ public:
     static inline engine::Signal<int> OnChangeCoin;
     // Raised by SetSpin_LastTime.
     static inline engine::Signal<> OnChangeSpin_LastTime;
-    // The level the game screen is playing, or 0 when there is none; set by the game screen
-    // while it exists. CheckTutorial_1..4 read it.
-    static inline int (*gamePlayLevel)() = nullptr;
 
     // ---- Loading ------------------------------------------------------------------------
     // Reads the stored values the loading scene needs, in its order: GetSound(), GetMusic(),
@@ -149,11 +144,11 @@ public:
     static bool GetTut_2_Finished();  // default done: a fresh install skips the undo tutorial
     static bool GetTut_3_Finished();
     static bool GetTut_4_Finished();
-    // Tutorial N is due: the game screen plays level N and tutorial N is not finished.
-    static bool CheckTutorial_1();
-    static bool CheckTutorial_2();
-    static bool CheckTutorial_3();
-    static bool CheckTutorial_4();
+    // Tutorial N is due: the level being played (0: none) is level N and tutorial N is not finished.
+    static bool CheckTutorial_1(int playingLevel);
+    static bool CheckTutorial_2(int playingLevel);
+    static bool CheckTutorial_3(int playingLevel);
+    static bool CheckTutorial_4(int playingLevel);
     static void SetTut_Finished(TUT tut);
     static bool GetTut_Finished(TUT tut);
 
@@ -210,7 +205,6 @@ public:
     static std::string FormatTime(int time);
 
 private:
-    static int PlayingLevel();
     static bool IsDayCode(int code);
     static int GetDayCode(std::string_view key);
     static void SetDayCode(std::string_view key);

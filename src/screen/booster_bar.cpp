@@ -123,7 +123,7 @@ void BoosterBar::TouchUndo() {
         Config::SetCount_ItemHelp(ITEMHELP_TYPE::UNDO, count - 1);
         SetUpdate_CountItem();
         if (engine::Node* bg = objUndoBG.Get()) bg->SetActive(true);
-        if (Config::CheckTutorial_2() && Config::isShowTut2) screen.Tutorials().HideTut2();
+        if (Config::CheckTutorial_2(screen.Level()) && Config::isShowTut2) screen.Tutorials().HideTut2();
         API::LogEvent("LogUsePowerUp", {{"type", "Undo"}, {"level", std::to_string(screen.Level())}});
     } else if (count == 0) {
         OpenGetMore(screen, ITEMHELP_TYPE::UNDO);
@@ -141,7 +141,7 @@ void BoosterBar::TouchSuggest() {
         if (FKUIButton* b = btnSuggest.Get()) b->GetNode()->SetActive(false);
         if (Board()) Board()->UseHint();
         StartRoutine(ReShowSuggestButton());
-        if (Config::CheckTutorial_3() && Config::isShowTut3) screen.Tutorials().HideTut3();
+        if (Config::CheckTutorial_3(screen.Level()) && Config::isShowTut3) screen.Tutorials().HideTut3();
         API::LogEvent("LogUsePowerUp", {{"type", "Hint"}, {"level", std::to_string(screen.Level())}});
     }
     screen.Tutorials().HideTut_HandGuide();
@@ -169,7 +169,7 @@ void BoosterBar::TouchShuffle() {
         Config::SetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, count - 1);
         SetUpdate_CountItem();
         if (engine::Node* bg = objShuffleBG.Get()) bg->SetActive(true);
-        if (Config::CheckTutorial_4() && Config::isShowTut4) screen.Tutorials().HideTut4();
+        if (Config::CheckTutorial_4(screen.Level()) && Config::isShowTut4) screen.Tutorials().HideTut4();
         API::LogEvent("LogUsePowerUp", {{"type", "Shuffle"}, {"level", std::to_string(screen.Level())}});
     }
     screen.Tutorials().HideTut_HandGuide();

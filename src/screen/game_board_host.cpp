@@ -18,8 +18,13 @@ public:
     bool IsPlayTest() override { return Screen() && Screen()->IsPlayTest(); }
     bool IsPlaying() override { return Config::gameState == GAME_STATE::PLAYING; }
     bool BoosterLessonShowing() override {
-        return (Config::CheckTutorial_2() && Config::isShowTut2) || (Config::CheckTutorial_3() && Config::isShowTut3) ||
-               (Config::CheckTutorial_4() && Config::isShowTut4);
+        const int level = Level();
+        return (Config::CheckTutorial_2(level) && Config::isShowTut2) || (Config::CheckTutorial_3(level) && Config::isShowTut3) ||
+               (Config::CheckTutorial_4(level) && Config::isShowTut4);
+    }
+    bool LessonDue(int lesson) override {
+        const int level = Level();
+        return lesson == 1 ? Config::CheckTutorial_1(level) : lesson == 2 && Config::CheckTutorial_2(level);
     }
     void SetStartPlayingGame() override {
         if (auto* g = Screen()) g->SetStartPlayingGame();

@@ -26,7 +26,6 @@ void GamePlayManager::Awake() {
     boosters_ = n->AddComponent<BoosterBar>();
     tutorials_ = n->AddComponent<InGameTutorials>();
     top_ = n->AddComponent<TopBar>();
-    Config::gamePlayLevel = [] { return instance ? instance->Level() : 0; };
     if (API::IsTestMode()) {
         Config::SetCount_ItemHelp(ITEMHELP_TYPE::UNDO, ITEM_HELP_BONUS);
         Config::SetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST, ITEM_HELP_BONUS);
@@ -35,10 +34,7 @@ void GamePlayManager::Awake() {
 }
 
 void GamePlayManager::OnDestroy() {
-    if (instance == this) {
-        instance = nullptr;
-        Config::gamePlayLevel = nullptr;
-    }
+    if (instance == this) instance = nullptr;
 }
 
 LevelFlow& GamePlayManager::Flow() const { return *flow_; }

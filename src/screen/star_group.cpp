@@ -36,8 +36,8 @@ void StarGroup::Revive_InitStarGroup() {}
 void StarGroup::Update(float dt) {
     if (Config::gameState != GAME_STATE::PLAYING) return;
     // While a tutorial is due the level is a lesson: neither the grace period nor the drain runs.
-    if (Config::CheckTutorial_1() || Config::CheckTutorial_2() || Config::CheckTutorial_3() ||
-        Config::CheckTutorial_4())
+    if (Config::CheckTutorial_1(level) || Config::CheckTutorial_2(level) || Config::CheckTutorial_3(level) ||
+        Config::CheckTutorial_4(level))
         return;
     countDownTimeA += dt;
     if (isCountDownTime && countDownTimeA > configLevelGame.timeA) {

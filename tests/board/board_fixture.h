@@ -67,14 +67,17 @@ public:
     bool IsPlayTest() override { return playTest; }
     bool IsPlaying() override { return Config::gameState == GAME_STATE::PLAYING; }
     bool BoosterLessonShowing() override {
-        return (Config::CheckTutorial_2() && Config::isShowTut2) || (Config::CheckTutorial_3() && Config::isShowTut3) ||
-               (Config::CheckTutorial_4() && Config::isShowTut4);
+        return (Config::CheckTutorial_2(level) && Config::isShowTut2) || (Config::CheckTutorial_3(level) && Config::isShowTut3) ||
+               (Config::CheckTutorial_4(level) && Config::isShowTut4);
+    }
+    bool LessonDue(int lesson) override {
+        return lesson == 1 ? Config::CheckTutorial_1(level) : lesson == 2 && Config::CheckTutorial_2(level);
     }
     // As the game screen does: play starts, and the first tutorial shows its hand.
     void SetStartPlayingGame() override {
         Note("SetStartPlayingGame");
         Config::gameState = GAME_STATE::PLAYING;
-        if (Config::CheckTutorial_1()) ShowTut1();
+        if (Config::CheckTutorial_1(level)) ShowTut1();
     }
     void SetGameWin() override { Note("SetGameWin"); }
     void SetGameLose() override { Note("SetGameLose"); }
@@ -136,10 +139,6 @@ inline std::vector<CellPos> Row(int n, int y = 0, int x0 = 0) {
 }
 
 class BoardTest : public ::testing::Test {
-public:
-    static int PlayingLevel() { return playingLevel; }
-    static inline int playingLevel = 2;
-
 protected:
     void SetUp() override {
         engine::log::SetEnabled(false);
@@ -153,8 +152,6 @@ protected:
         engine::Prefs().DeleteAll();
         Config::ResetMemory();
         Config::currTheme = THEME_TYPE::test;
-        playingLevel = 2;
-        Config::gamePlayLevel = &BoardTest::PlayingLevel;
         engine::app_time::Reset();
         engine::Routines().Clear();
         engine::Tweens().Clear();
@@ -176,7 +173,6 @@ protected:
         engine::Tweens().Clear();
         engine::GetInput().Reset();
         EXPECT_EQ(GameLevelManager::instance, nullptr) << "the board's instance outlived its object";
-        Config::gamePlayLevel = nullptr;
         Config::ResetMemory();
         engine::Prefs().Close();
         std::filesystem::remove_all(dir);
@@ -188,7 +184,6 @@ protected:
 
     // Builds the board of a layout for the given level; its start step runs in the next frame.
     GameLevelManager* Build(const LevelAsset& asset, int level = 2) {
-        playingLevel = level;
         host.level = level;
         engine::Node* root = CreateLevelBoard(*scene, asset);
         board = root->GetComponent<GameLevelManager>();

@@ -436,7 +436,7 @@ TEST_F(Tray, TapsOutsidePlayAreIgnored) {
     }
     Config::gameState = GAME_STATE::PLAYING;
     // A booster tutorial on its level blocks the board.
-    playingLevel = 3;
+    host.level = 3;
     Config::isShowTut3 = true;
     Take(Tiles()[0]);
     EXPECT_TRUE(board->TraySlots().empty());
@@ -472,7 +472,6 @@ TEST_F(Tray, PressThenReleaseTakesTheTileOnce) {
 // ---------------------------------------------------------------- level-1 tutorial
 
 TEST_F(Tray, LevelOneTutorialLeadsThroughTheThreePreparedTiles) {
-    playingLevel = 1;
     host.level = 1;
     const LevelBoardResult r = LoadLevelBoard(*scene, 1);
     ASSERT_TRUE(r.IsValid()) << r.error;
@@ -503,7 +502,7 @@ TEST_F(Tray, LevelOneTutorialLeadsThroughTheThreePreparedTiles) {
     Take(third);
     EXPECT_EQ(board->handGuild.Get(), nullptr);
     EXPECT_EQ(host.Count("HideTut1"), 1);
-    EXPECT_FALSE(Config::CheckTutorial_1());
+    EXPECT_FALSE(Config::CheckTutorial_1(1));
     EXPECT_EQ(board->slotBG->GetComponent<engine::SpriteRenderer>()->SortingLayerName(), "Default");
     StepSeconds(0.35f);
     EXPECT_EQ(host.Count("free_block"), 1);  // the tutorial triple clears

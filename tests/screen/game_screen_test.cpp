@@ -77,19 +77,17 @@ TEST_F(GameScreen, ChooseLevelByTheStartRules) {
     for (const Case& c : cases) {
         engine::Prefs().DeleteAll();
         if (c.stored != -999) engine::Prefs().SetInt(Config::CURR_LEVEL, c.stored);
-        Config::isSelectLevel = c.picked;
-        Config::currSelectLevel = c.pickedLevel;
-        EXPECT_EQ(LevelFlow::ChooseLevel(false, 0), c.expected) << c.what;
-        EXPECT_FALSE(Config::isSelectLevel) << c.what;
+        const std::any arguments = c.picked ? std::any(play_scene::Arguments{c.pickedLevel}) : std::any{};
+        EXPECT_EQ(LevelFlow::ChooseLevel(false, 0, arguments), c.expected) << c.what;
     }
     // A test level is kept (and only clamped).
-    EXPECT_EQ(LevelFlow::ChooseLevel(true, 7), 7);
+    EXPECT_EQ(LevelFlow::ChooseLevel(true, 7, play_scene::Arguments{12}), 7);
 }
 
 TEST_F(GameScreen, AStoredLevelPastTheLastLogsTheLevelItPlays) {
     engine::Prefs().SetInt(Config::CURR_LEVEL, 5000);
     lines.clear();
-    EXPECT_EQ(LevelFlow::ChooseLevel(false, 0), 1000);
+    EXPECT_EQ(LevelFlow::ChooseLevel(false, 0, {}), 1000);
     ASSERT_EQ(ErrorsAbout(Config::CURR_LEVEL), 1);
     for (const std::string& e : ConfigErrors()) {
         if (e.find("CURR_LEVEL") != std::string::npos) {
@@ -602,7 +600,7 @@ TEST_F(LessonTilesMissing, TheLessonIsSkippedAndTheBoardAnswers) {
     GamePlayManager& gpm = OpenLevel(1);
     StepUntilPlaying();
     EXPECT_EQ(gpm.Level(), 1);
-    EXPECT_FALSE(Config::CheckTutorial_1());
+    EXPECT_FALSE(Config::CheckTutorial_1(1));
     EXPECT_FALSE(gpm.Tutorials().tut1Obj->ActiveSelf());
     bool logged = false;
     for (const auto& [tag, message] : lines)
@@ -634,7 +632,6 @@ TEST_F(GameScreen, WinRaisesTheStoredLevelOnce) {
     EXPECT_EQ(win->countStar, 3);
     EXPECT_EQ(Config::GetChestCountStar(), 3);  // recorded once
     EXPECT_EQ(engine::Prefs().GetInt(Config::CURR_LEVEL, 0), 8);
-    EXPECT_EQ(Config::currSelectLevel, 8);
     EXPECT_FALSE(gpm.Top().btnPause->Interactable());
     EXPECT_FALSE(gpm.Boosters().btnShuffle->Interactable());
 }
@@ -646,7 +643,6 @@ TEST_F(GameScreen, WinningAnEarlierLevelLeavesTheStoredLevel) {
     StepUntilPlaying();
     gpm.SetGameWin();
     EXPECT_EQ(engine::Prefs().GetInt(Config::CURR_LEVEL, 0), 30);
-    EXPECT_EQ(Config::currSelectLevel, 30);
 }
 
 TEST_F(GameScreen, RatePromptHalfASecondAfterWinningEveryFifthLevelFromTwenty) {
