@@ -77,12 +77,12 @@ engine::GameHooks MakeGameHooks() {
         // the player data is read as the loading scene reads it.
         engine::log::SetEnabled(false);
         LoadPlayerDataAndMusic();
-        if (o.level && o.scene == play_scene::kName) {
-            // As if picked in the level select.
-            Config::isSelectLevel = true;
-            Config::currSelectLevel = *o.level;
-        }
         return o.scene;
+    };
+    hooks.firstSceneArguments = [](const engine::AppOptions& o) -> std::any {
+        // A level asked for at start plays as if picked in the level select.
+        if (o.level && o.scene == play_scene::kName) return play_scene::Arguments{*o.level};
+        return {};
     };
     hooks.writeState = WriteGameState;
     hooks.stateShown = StartNewStateLists;

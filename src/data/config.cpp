@@ -39,20 +39,12 @@ void Config::ResetMemory() {
     isSound = true;
     isMusic = true;
     currLevel = 1;
-    isSelectLevel = false;
-    currSelectLevel = 1;
     isHackMode = false;
     isShowTut2 = isShowTut3 = isShowTut4 = false;
     currDic_LevelStars.Clear();
     OnChangeCoin.Clear();
     OnChangeSpin_LastTime.Clear();
-    gamePlayLevel = nullptr;
-    COIN_PRICE_ITEM = 100;
-    AUTO_TIME_TO_SUGGEST_SHUFFLE = 10.0f;
-    SPIN_PRICE = 150;
-    CHEST_STAR_MAX = 15;
     FAIR_DEALS = true;
-    FAIR_DEAL_MAX_DEALS = 8;
     config_store::ResetReports();
 }
 
@@ -205,15 +197,10 @@ bool Config::GetTut_2_Finished() { return ReadFlag(TUT_2, true); }
 bool Config::GetTut_3_Finished() { return ReadFlag(TUT_3, false); }
 bool Config::GetTut_4_Finished() { return ReadFlag(TUT_4, false); }
 
-int Config::PlayingLevel() {
-    // Without a game screen no level is being played, so no tutorial is due.
-    return gamePlayLevel ? gamePlayLevel() : 0;
-}
-
-bool Config::CheckTutorial_1() { return PlayingLevel() == 1 && !GetTut_1_Finished(); }
-bool Config::CheckTutorial_2() { return PlayingLevel() == 2 && !GetTut_2_Finished(); }
-bool Config::CheckTutorial_3() { return PlayingLevel() == 3 && !GetTut_3_Finished(); }
-bool Config::CheckTutorial_4() { return PlayingLevel() == 4 && !GetTut_4_Finished(); }
+bool Config::CheckTutorial_1(int playingLevel) { return playingLevel == 1 && !GetTut_1_Finished(); }
+bool Config::CheckTutorial_2(int playingLevel) { return playingLevel == 2 && !GetTut_2_Finished(); }
+bool Config::CheckTutorial_3(int playingLevel) { return playingLevel == 3 && !GetTut_3_Finished(); }
+bool Config::CheckTutorial_4(int playingLevel) { return playingLevel == 4 && !GetTut_4_Finished(); }
 
 void Config::SetTut_Finished(TUT tut) {
     const std::string_view key = EnumName(tut);

@@ -63,12 +63,12 @@ public:
 
     // ---- The economy --------------------------------------------------------------------
     static constexpr int MAX_LEVEL = 1000;
-    static inline int COIN_PRICE_ITEM = 100;              // coins for one booster
+    static constexpr int COIN_PRICE_ITEM = 100;           // coins for one booster
     static constexpr int PRICE_COIN_REVIVE = 100;         // coins for a revive
-    static inline float AUTO_TIME_TO_SUGGEST_SHUFFLE = 10.0f;  // seconds without a hint before one is offered
-    static inline int SPIN_PRICE = 150;                   // coins for a paid spin
+    static constexpr float AUTO_TIME_TO_SUGGEST_SHUFFLE = 10.0f;  // seconds without a hint before one is offered
+    static constexpr int SPIN_PRICE = 150;                // coins for a paid spin
     static constexpr int TIME_SPIN = 86400;               // seconds from one free spin to the next
-    static inline int CHEST_STAR_MAX = 15;                // stars that fill the star chest
+    static constexpr int CHEST_STAR_MAX = 15;             // stars that fill the star chest
     static constexpr int DAILY_VIDEOCOIN_MAX = 10;        // coin videos per day
     // Seconds from 1970-01-01 to 2020-01-01 00:00:00 UTC, the origin of GetTimeStamp().
     static constexpr int64_t TIMESTAMP_EPOCH_UNIX = 1577836800;
@@ -78,7 +78,7 @@ public:
     // draws of the same random source) when it finds no win, FAIR_DEAL_MAX_DEALS deals at most;
     // then it keeps the deal that came closest. Off: the first deal stands, winnable or not.
     static inline bool FAIR_DEALS = true;
-    static inline int FAIR_DEAL_MAX_DEALS = 8;
+    static constexpr int FAIR_DEAL_MAX_DEALS = 8;
 
     // ---- Shared in-memory state (not stored) ---------------------------------------------
     static inline GAME_STATE gameState = GAME_STATE::START;
@@ -91,8 +91,6 @@ public:
     static inline bool isMusic = true;
     // In-memory "CURR_LEVEL": the next level to play.
     static inline int currLevel = 1;
-    static inline bool isSelectLevel = false;
-    static inline int currSelectLevel = 1;
     static inline bool isHackMode = false;
     static inline bool isShowTut2 = false;
     static inline bool isShowTut3 = false;
@@ -103,9 +101,6 @@ public:
     static inline engine::Signal<int> OnChangeCoin;
     // Raised by SetSpin_LastTime.
     static inline engine::Signal<> OnChangeSpin_LastTime;
-    // The level the game screen is playing, or 0 when there is none; set by the game screen
-    // while it exists. CheckTutorial_1..4 read it.
-    static inline int (*gamePlayLevel)() = nullptr;
 
     // ---- One action, one save ---------------------------------------------------------------
     // While one lives, the setters below change memory and the store; the store is saved once,
@@ -177,11 +172,11 @@ public:
     static bool GetTut_2_Finished();  // default done: a fresh install skips the undo tutorial
     static bool GetTut_3_Finished();
     static bool GetTut_4_Finished();
-    // Tutorial N is due: the game screen plays level N and tutorial N is not finished.
-    static bool CheckTutorial_1();
-    static bool CheckTutorial_2();
-    static bool CheckTutorial_3();
-    static bool CheckTutorial_4();
+    // Tutorial N is due: the level being played (0: none) is level N and tutorial N is not finished.
+    static bool CheckTutorial_1(int playingLevel);
+    static bool CheckTutorial_2(int playingLevel);
+    static bool CheckTutorial_3(int playingLevel);
+    static bool CheckTutorial_4(int playingLevel);
     static void SetTut_Finished(TUT tut);
     static bool GetTut_Finished(TUT tut);
 
@@ -251,7 +246,6 @@ public:
     static std::string FormatTime(int time);
 
 private:
-    static int PlayingLevel();
     static bool IsDayCode(int code);
     static int GetDayCode(std::string_view key);
     static void SetDayCode(std::string_view key);

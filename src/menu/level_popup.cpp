@@ -1,3 +1,4 @@
+#include "screen/play_scene.h"
 #include "menu/level_popup.h"
 
 #include <algorithm>
@@ -155,8 +156,6 @@ void LevelPopup::TouchClose() {
 
 void LevelPopup::HidePopup_Finished() {
     if (typeAction != LEVELPOPUP_ACTION_TYPE::SelectLevel) return;
-    Config::isSelectLevel = true;
-    Config::currSelectLevel = infoLevelSelect.level;
     menu_ads::ShowInterstitial();
-    engine::App::Get().Scenes().LoadScene("Play");
+    engine::App::Get().Scenes().LoadScene(play_scene::kName, play_scene::Arguments{infoLevelSelect.level});
 }

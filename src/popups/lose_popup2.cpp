@@ -89,7 +89,7 @@ void LosePopup2::Revive() {
     revived_ = true;
     rewardAction = REWARD_ACTION::REVIVE;
     if (FKUIView* v = popupReward.Get()) v->HideView();
-    if (GameLevelManager::instance) GameLevelManager::instance->Revive();
+    if (GameLevelManager::instance) GameLevelManager::instance->ReviveAfterLoss();
     if (GamePlayManager::instance) GamePlayManager::instance->SetRevive_Success();
 }
 

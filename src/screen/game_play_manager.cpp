@@ -26,7 +26,6 @@ void GamePlayManager::Awake() {
     boosters_ = n->AddComponent<BoosterBar>();
     tutorials_ = n->AddComponent<InGameTutorials>();
     top_ = n->AddComponent<TopBar>();
-    Config::gamePlayLevel = [] { return instance ? instance->Level() : 0; };
     if (API::IsTestMode()) {
         const Config::Transaction bonus;
         Config::SetCount_ItemHelp(ITEMHELP_TYPE::UNDO, ITEM_HELP_BONUS);
@@ -36,10 +35,7 @@ void GamePlayManager::Awake() {
 }
 
 void GamePlayManager::OnDestroy() {
-    if (instance == this) {
-        instance = nullptr;
-        Config::gamePlayLevel = nullptr;
-    }
+    if (instance == this) instance = nullptr;
 }
 
 LevelFlow& GamePlayManager::Flow() const { return *flow_; }

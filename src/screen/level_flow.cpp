@@ -1,3 +1,4 @@
+#include "screen/play_scene.h"
 #include "screen/level_flow.h"
 
 #include <cmath>
@@ -76,7 +77,8 @@ engine::Vec3 CanvasToWorld(engine::Node* node) { return CanvasPointToWorld(node,
 void LevelFlow::Start() {
     SetActive(lockGroup, true);
     isRevive = false;
-    level = ChooseLevel(isTest, level);
+    const engine::Scene* scene = GetNode()->GetScene();
+    level = ChooseLevel(isTest, level, scene ? scene->Arguments() : std::any{});
     GetNode()->GetComponent<TopBar>()->SetLevelText(level);
     Config::gameState = GAME_STATE::START;
     LoadLevelGame();
@@ -84,13 +86,13 @@ void LevelFlow::Start() {
     API::LogEvent("Level_Game", {{"UserLevel", std::to_string(Config::currLevel)}});
 }
 
-int LevelFlow::ChooseLevel(bool isTest, int testLevel) {
+int LevelFlow::ChooseLevel(bool isTest, int testLevel, const std::any& sceneArguments) {
     int value = 0;
+    const auto* picked = std::any_cast<play_scene::Arguments>(&sceneArguments);
     if (isTest) {
         value = testLevel;
-    } else if (Config::isSelectLevel) {
-        value = Config::currSelectLevel;
-        Config::isSelectLevel = false;
+    } else if (picked) {
+        value = picked->level;
     } else {
         // The checked read, so the level played is the one its log line names.
         Config::GetCurrLevel();
@@ -123,7 +125,10 @@ void LevelFlow::LoadLevelGame() {
     const engine::Vec3 anchor = CanvasToWorld(slotBGTranform.Get());
     engine::log::Info(kTag, "slotBGTranform {} {}", anchor.x, anchor.y);
     PlaceBoardAndTray(anchor);
-    if (StarGroup* stars = GetNode()->GetComponent<TopBar>()->starGroup) stars->InitStarGroup(Board()->configLevelGame);
+    if (StarGroup* stars = GetNode()->GetComponent<TopBar>()->starGroup) {
+        stars->level = level;
+        stars->InitStarGroup(Board()->configLevelGame);
+    }
     StartRoutine(ReInitSlotPosition());
 }
 
@@ -229,9 +234,9 @@ void LevelFlow::SetStartPlayingGame() {
     engine::log::Info(kTag, "SetStartPlayingGameSetStartPlayingGame");
     Config::gameState = GAME_STATE::PLAYING;
     InGameTutorials& tutorials = *GetNode()->GetComponent<InGameTutorials>();
-    if (Config::CheckTutorial_1()) tutorials.ShowTut1();
-    if (Config::CheckTutorial_3()) tutorials.ShowTut3();
-    if (Config::CheckTutorial_4()) tutorials.ShowTut4();
+    if (Config::CheckTutorial_1(level)) tutorials.ShowTut1();
+    if (Config::CheckTutorial_3(level)) tutorials.ShowTut3();
+    if (Config::CheckTutorial_4(level)) tutorials.ShowTut4();
     const bool spinTutDone = Config::GetTut_Finished(TUT::TUT_TOUCHSPIN_LEVEL5);
     engine::log::Info(kTag, "SetStartPlayingGame:{}", level);
     engine::log::Info(kTag, "SetStartPlayingGame:{}", spinTutDone ? "True" : "False");
@@ -266,7 +271,6 @@ void LevelFlow::SetGameWin() {
     if (WinPopup2* win = ScreenPopup<WinPopup2>()) win->ShowWinPopup(level, s, coin);
     else engine::log::Info(kTag, "win popup not built; level {} won with {} stars, {} coins", level, s, coin);
     Config::SetCurrLevel(level + 1);
-    Config::currSelectLevel = Config::currLevel;
     if (level >= 20 && level % 5 == 0 && !Config::GetRate()) OpenRatePopup();
 }
 

@@ -54,8 +54,6 @@ TEST_F(ConfigTest, ClassInitialisationStateAndConstants) {
     EXPECT_EQ(EnumName(Config::currTheme), "fruits");
     EXPECT_EQ(EnumName(THEME_TYPE::test), "test");
     EXPECT_TRUE(Config::listStartMoveType.empty());
-    EXPECT_FALSE(Config::isSelectLevel);
-    EXPECT_EQ(Config::currSelectLevel, 1);
     EXPECT_FALSE(Config::isHackMode);
     EXPECT_FALSE(Config::isShowTut2 || Config::isShowTut3 || Config::isShowTut4);
     EXPECT_EQ(Config::MAX_LEVEL, 1000);
@@ -389,14 +387,14 @@ TEST_F(ConfigTest, TamperedCoinsLoadAsTheDefaultBalance) {
 int gLevel = 0;
 
 TEST_F(ConfigTest, TutorialIsDueOnlyOnItsLevelWhileNotFinished) {
-    const std::function<bool()> check[] = {Config::CheckTutorial_1, Config::CheckTutorial_2, Config::CheckTutorial_3,
-                                           Config::CheckTutorial_4};
+    const std::function<bool()> check[] = {[] { return Config::CheckTutorial_1(gLevel); }, [] { return Config::CheckTutorial_2(gLevel); },
+                                           [] { return Config::CheckTutorial_3(gLevel); }, [] { return Config::CheckTutorial_4(gLevel); }};
     const std::function<void()> finish[] = {Config::SetTut_1_Finished, Config::SetTut_2_Finished,
                                             Config::SetTut_3_Finished, Config::SetTut_4_Finished};
-    // No game screen: nothing is due.
+    // No level played: nothing is due.
+    gLevel = 0;
     for (int n = 0; n < 4; ++n) EXPECT_FALSE(check[n]()) << n + 1;
 
-    Config::gamePlayLevel = [] { return gLevel; };
     engine::Prefs().SetInt("tut_2", 0);  // as if the undo tutorial were pending
     for (gLevel = 0; gLevel <= 5; ++gLevel)
         for (int n = 0; n < 4; ++n) EXPECT_EQ(check[n](), gLevel == n + 1) << "level " << gLevel << " tut " << n + 1;
@@ -409,8 +407,7 @@ TEST_F(ConfigTest, TutorialIsDueOnlyOnItsLevelWhileNotFinished) {
 }
 
 TEST_F(ConfigTest, UndoTutorialCountsAsDoneOnAFreshInstall) {
-    Config::gamePlayLevel = [] { return 2; };
-    EXPECT_FALSE(Config::CheckTutorial_2());
+    EXPECT_FALSE(Config::CheckTutorial_2(2));
 }
 
 TEST_F(ConfigTest, UnknownTutorialIsNeverStored) {
