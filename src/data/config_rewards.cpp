@@ -2,6 +2,7 @@
 #include <charconv>
 #include <climits>
 
+#include "data/chest_rewards.h"
 #include "data/config.h"
 #include "data/config_store.h"
 #include "engine/device_clock.h"
@@ -85,6 +86,21 @@ int Config::GetChestCountStar() {
     // The chest only gains stars from wins and is emptied to 0, so anything below is outside data.
     return ReadInt(CHEST_STAR, 0, 0, CHEST_STAR_MAX);
 }
+
+std::vector<ConfigItemShopData> Config::GetChestRewards() {
+    const std::optional<std::string> text = config_store::ReadText(CHEST_REWARDS);
+    if (!text) return {};
+    std::string problem;
+    std::vector<ConfigItemShopData> rewards = DecodeChestRewards(*text, problem);
+    if (rewards.empty()) ReportTampered(CHEST_REWARDS, problem, "the rewards are drawn anew");
+    return rewards;
+}
+
+void Config::SetChestRewards(const std::vector<ConfigItemShopData>& rewards) {
+    config_store::WriteText(CHEST_REWARDS, EncodeChestRewards(rewards));
+}
+
+void Config::ClearChestRewards() { config_store::Remove(CHEST_REWARDS); }
 
 // ---- Level stars -----------------------------------------------------------------------
 

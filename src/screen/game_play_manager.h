@@ -62,7 +62,8 @@ public:
     void SetRevive_Success();
     void OpenShopPopup();
     void OpenSpinPopup();
-    void OpenRewardPopup(const std::vector<ConfigItemShopData>& _listDatas, bool _isShowCollectx2);
+    void OpenRewardPopup(const std::vector<ConfigItemShopData>& _listDatas, bool _isShowCollectx2,
+                         bool credited = false);
     static void SetRewardPopup_Finished();
     /// Back to PLAYING from PAUSE or SHOP once no popup is left on screen.
     static void ResumeFromPopup();

@@ -39,8 +39,8 @@ void StarGroup::Update(float dt) {
     // Nor under a popup, whatever state a popup left behind: the player cannot play under it.
     if (const PopupHost* host = PopupHost::Current(); host && host->AnyOnScreen()) return;
     // While a tutorial is due the level is a lesson: neither the grace period nor the drain runs.
-    if (Config::CheckTutorial_1() || Config::CheckTutorial_2() || Config::CheckTutorial_3() ||
-        Config::CheckTutorial_4())
+    if (Config::CheckTutorial_1(level) || Config::CheckTutorial_2(level) || Config::CheckTutorial_3(level) ||
+        Config::CheckTutorial_4(level))
         return;
     countDownTimeA += dt;
     if (isCountDownTime && countDownTimeA > configLevelGame.timeA) {

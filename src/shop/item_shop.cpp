@@ -46,8 +46,11 @@ void ItemShop::TouchBuy() {
         return;
     }
     if (SoundManager* s = Sounds()) s->PlaySound_Cash();
-    Config::SetCoin(Config::currCoin - itemShopData.price);
-    Config::BuySuccess_ItemShop(itemShopData);
+    {
+        const Config::Transaction purchase;  // the price and the pack in one save
+        Config::SpendCoin(itemShopData.price);
+        Config::BuySuccess_ItemShop(itemShopData);
+    }
     RefreshBoosterBar();
     NotificationPopup::AddNotification("Buy Success!");
 }
@@ -81,8 +84,9 @@ void ItemShop_FreeCoin::TouchBuy() {
         return;
     }
     if (FKUIButton* b = btnBuy.Get()) b->SetInteractable(false);
-    Config::SetDaily_FreeCoin();
     if (SoundManager* s = Sounds()) s->PlaySound_Cash();
+    const Config::Transaction gift;  // the day's mark and the coins in one save
+    Config::SetDaily_FreeCoin();
     Config::BuySuccess_ItemShop(itemShopData);
     if (OfferWait* w = wait.Get()) w->Refresh();
 }
@@ -99,6 +103,7 @@ void ItemShop_VideoCoin::Init_ItemShop(const ConfigItemShopData& data) {
     itemShopData = data;
     if (engine::TextLabel* t = txtCounItem.Get()) t->SetText(fmt::format("x{}", data.countItem));
     if (Config::CheckDaily_VideoCoin()) {
+        const Config::Transaction refill;  // the day and its count in one save
         Config::SetDaily_VideoCoin();
         Config::SetDaily_VideoCoin_Count(Config::DAILY_VIDEOCOIN_MAX);
     }
@@ -157,10 +162,14 @@ void ItemShop_VideoCoin::WatchAds_Finished(bool success) {
     }
     if (Config::GetDaily_VideoCoin_Count() <= 0) return;  // the day's videos are used up
     if (SoundManager* s = Sounds()) s->PlaySound_Cash();
-    // A coin video leaves the free coins of the day alone: watching one must not cost the
-    // player the daily gift.
-    Config::SetDaily_VideoCoin_AddCount();
-    Config::BuySuccess_ItemShop(itemShopData);
+    {
+        // One save: the coins, one video fewer, and the day's free coins marked as taken (a paid
+        // coin video stands in for the day's gift).
+        const Config::Transaction video;
+        Config::SetDaily_FreeCoin();
+        Config::SetDaily_VideoCoin_AddCount();
+        Config::BuySuccess_ItemShop(itemShopData);
+    }
     ShowCount();
     if (OfferWait* w = wait.Get()) w->Refresh();
     API::LogEvent("AdsManager", {{"Type", "Reward"}, {"Action", "ItemShop"}});

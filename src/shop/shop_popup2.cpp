@@ -32,6 +32,18 @@ public:
 
 }  // namespace
 
+BoundNodes ShopPopup2::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "popup", "btnClose", "ShopPopup2/lockGroup", "scrollView", "coinGroup", "coinGroup/txtCoin",
+        "ShopOffer", "ShopOffer/itemGroup", "ShopOffer/itemGroup/txtCounItem",
+        "ShopOffer/itemGroup/btnBuy/txtPrice", "ShopOffer/itemGroup/btnBuy", "ShopOffer/freeCoinGroup",
+        "ShopOffer/freeCoinGroup/txtCounItem", "ShopOffer/freeCoinGroup/btnBuy", "ShopOffer/videoCoinGroup",
+        "ShopOffer/videoCoinGroup/txtCounItem", "ShopOffer/videoCoinGroup/txtCountVideo",
+        "ShopOffer/videoCoinGroup/btnBuy", "ShopOffer/videoCoinGroup/lockGroup", "ShopOffer/loadMoreObj",
+        "ShopOffer/loadMoreObj/btnLoadMores"};
+    return kBinds;
+}
+
 void ShopPopup2::Bind(const Layout& layout) {
     popup = layout.Get<FKUIView>("popup");
     btnClose = layout.Get<FKUIButton>("btnClose");

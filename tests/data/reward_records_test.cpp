@@ -188,6 +188,49 @@ TEST_F(RewardRecordsTest, ChestCountOutsideItsRangeReadsAsEmpty) {
     }
 }
 
+TEST_F(RewardRecordsTest, ChestRewardsAreStoredWithTheChestUntilCleared) {
+    EXPECT_TRUE(Config::GetChestRewards().empty()) << "none on a fresh install";
+    const std::vector<ConfigItemShopData> drawn{{SHOPITEM::COIN, 75, 0}, {SHOPITEM::SUGGEST, 2, 0}, {SHOPITEM::SHUFFLE, 1, 0}};
+    Config::SetChestRewards(drawn);
+    EXPECT_EQ(engine::Prefs().GetString("chest_rewards"), "COIN_75,SUGGEST_2,SHUFFLE_1");
+    Relaunch();
+    EXPECT_EQ(Config::GetChestRewards(), drawn);
+    Config::ClearChestRewards();
+    EXPECT_FALSE(engine::Prefs().HasKey("chest_rewards"));
+    EXPECT_TRUE(Config::GetChestRewards().empty());
+}
+
+// A stored set a chest cannot draw is refused with one line, and the chest draws anew.
+TEST_F(RewardRecordsTest, TamperedChestRewardsAreRefused) {
+    const char* cases[] = {
+        "",                             // empty
+        "COIN_1000000",                 // more coins than a chest gives
+        "COIN_49",                      // fewer
+        "SUGGEST_1",                    // no coins first
+        "COIN_60,SHUFFLE_1,UNDO_1",     // out of the draw's order
+        "COIN_60,UNDO_1,UNDO_1",        // a kind twice
+        "COIN_60,UNDO_2",               // two undos
+        "COIN_60,SUGGEST_0",            // a reward of nothing
+        "COIN_60,",                     // a trailing comma
+        "COIN_-60",                     // a sign
+        "COIN_6x",                      // not a number
+        "GOLD_60",                      // no such kind
+        "COIN60",                       // no separator
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        Config::ResetMemory();
+        lines.clear();
+        engine::Prefs().SetString("chest_rewards", text);
+        EXPECT_TRUE(Config::GetChestRewards().empty());
+        EXPECT_EQ(ErrorsAbout("chest_rewards"), 1);
+    }
+    engine::Prefs().SetInt("chest_rewards", 5);
+    EXPECT_TRUE(Config::GetChestRewards().empty()) << "an integer is no set of rewards";
+    engine::Prefs().SetString("chest_rewards", "COIN_99,UNDO_1,SUGGEST_1,SHUFFLE_1");
+    EXPECT_EQ(Config::GetChestRewards().size(), 4u) << "the largest draw is taken";
+}
+
 // ---- Spin clock ----------------------------------------------------------------------------
 
 TEST_F(RewardRecordsTest, TimeStampCountsUtcSecondsFrom2020) {

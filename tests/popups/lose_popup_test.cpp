@@ -23,10 +23,10 @@ protected:
     GamePlayManager& PlayAndLose(int level) {
         GamePlayManager& gpm = Play(level);
         std::vector<ItemTile*> tiles;
-        GameLevelManager::instance->CollectBoardTiles(tiles);
+        GameLevelManager::instance->FloorTiles(tiles);
         for (ItemTile* t : tiles)
-            if (!t->IsCovered() && t->IsTouchable()) {
-                t->SetTouchItemTile();
+            if (!t->IsUnderAnother() && t->IsTouchable()) {
+                t->TakeOnTap();
                 break;
             }
         StepSeconds(0.5f);
@@ -36,7 +36,7 @@ protected:
     }
     static int TrayCount() {
         int n = 0;
-        for (const ItemTileSlot* s : GameLevelManager::instance->listItemSlots) n += s->itemTile != nullptr;
+        for (const ItemTileSlot* s : GameLevelManager::instance->TraySlots()) n += s->itemTile != nullptr;
         return n;
     }
     void StepUntilOffering(LosePopup2& l) { ASSERT_GT(StepUntil([&] { return !l.IsLocked(); }, 60), 0); }

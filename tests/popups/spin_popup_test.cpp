@@ -82,7 +82,9 @@ TEST_F(SpinWheel, APaidSpinRestsWithTheWonSlotUnderThePointerFromAnyStartAngle) 
         spin.spinObj->SetLocalRotation(start);
         CountSounds("");
         spin.TouchSpinCoin();
-        EXPECT_EQ(Config::currCoin, 0);
+        // Paid for and won at the tap: the price gone, the prize the player's before the wheel turns.
+        const ConfigItemShopData prize = spin.listSpinDatas.at(size_t(spin.indexResult));
+        EXPECT_EQ(Config::currCoin, prize.shopItemType == SHOPITEM::COIN ? prize.countItem : 0);
         EXPECT_TRUE(spin.isSpin);
         EXPECT_TRUE(spin.IsLocked()) << "no second spin while the wheel turns";
         spin.TouchSpinCoin();
@@ -111,8 +113,10 @@ TEST_F(SpinWheel, APaidSpinRestsWithTheWonSlotUnderThePointerFromAnyStartAngle) 
         EXPECT_EQ(Host().OnScreen(), (std::vector<std::string>{"SpinPopup", "RewardPopup"}));
         auto& reward = Get<RewardPopup>();
         EXPECT_EQ(reward.listDatas, (std::vector<ConfigItemShopData>{spin.listSpinDatas[size_t(k)]}));
+        const int credited = Config::currCoin;
         Step(70);
         reward.TouchClose();
+        EXPECT_EQ(Config::currCoin, credited) << "collecting adds nothing to what the tap credited";
         Step(40);
         EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
     }
@@ -148,12 +152,14 @@ TEST_F(SpinWheel, TheRewardWonIsUniformOverOpeningsWhateverTheWeights) {
     EXPECT_NEAR(stops[1], kOpenings * 0.70, 5 * 29);
 }
 
-TEST_F(SpinWheel, LeavingTheSceneMidSpinPaysNothingAndReachesNothingDestroyed) {
+TEST_F(SpinWheel, LeavingTheSceneMidSpinKeepsThePrizeAndReachesNothingDestroyed) {
     GamePlayManager& gpm = Playing();
     gpm.Top().TouchWatchVideo();
     Step(130);
     Config::SetCoin(Config::SPIN_PRICE + 10);
-    Get<SpinPopup>().TouchSpinCoin();
+    auto& spin = Get<SpinPopup>();
+    spin.TouchSpinCoin();
+    const ConfigItemShopData prize = spin.listSpinDatas.at(size_t(spin.indexResult));
     Step(100);
     const int undo = Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO);
     auto& scenes = engine::App::Get().Scenes();
@@ -161,7 +167,8 @@ TEST_F(SpinWheel, LeavingTheSceneMidSpinPaysNothingAndReachesNothingDestroyed) {
     scenes.EndOfFrame();
     Step(400);
     EXPECT_EQ(PopupHost::Current(), nullptr);
-    EXPECT_EQ(Config::currCoin, 10) << "charged once, nothing paid";
+    EXPECT_EQ(Config::currCoin, 10 + (prize.shopItemType == SHOPITEM::COIN ? prize.countItem : 0))
+        << "charged once, the prize paid with the charge and nothing more";
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO), undo);
 }
 
@@ -179,18 +186,23 @@ TEST_F(SpinWheel, NotEnoughCoinsOpensTheShopAndTakesNothing) {
     EXPECT_TRUE(Host().IsOnScreen("ShopPopup2"));
 }
 
-TEST_F(SpinWheel, APaidSpinLeavesTheFreeSpinWhereItWas) {
+TEST_F(SpinWheel, APaidSpinRestartsTheFreeSpinsWait) {
     PinClock("2026-03-01T12:00:00");
     GamePlayManager& gpm = Playing();
-    const int64_t stamp = Config::GetSpinLastTime();
+    ASSERT_TRUE(Config::CheckSpinAvaiable());
     gpm.Top().TouchWatchVideo();
     auto& spin = Get<SpinPopup>();
     Step(130);
     Config::SetCoin(Config::SPIN_PRICE);
     spin.TouchSpinCoin();
+    EXPECT_EQ(Config::GetSpinLastTime(), Config::GetTimeStamp()) << "stamped with the payment, at the tap";
+    EXPECT_FALSE(Config::CheckSpinAvaiable()) << "every spin starts the 24 hours to the next free one";
+    EXPECT_FALSE(spin.btnWatchAds->Interactable()) << "the open wheel offers no free spin after it";
     Step(310);
-    EXPECT_EQ(Config::GetSpinLastTime(), stamp);
-    EXPECT_TRUE(Config::CheckSpinAvaiable()) << "the free spin that was due stays due";
+    const int coins = Config::currCoin;
+    spin.TouchWatchAds();
+    EXPECT_FALSE(spin.isSpin);
+    EXPECT_EQ(Config::currCoin, coins);
 }
 
 TEST_F(SpinWheel, TheButtonAndThePopupAgreeWhenTheFreeSpinIsDue) {
