@@ -9,6 +9,7 @@
 #include "ads/api.h"
 #include "ads/ads_state.h"
 #include "board/board_state.h"
+#include "data/cloud_save.h"
 #include "data/config.h"
 #include "engine/app.h"
 #include "engine/audio.h"
@@ -33,6 +34,7 @@ void WriteGameState(nlohmann::json& s) {
     s["gameState"] = std::string(EnumName(Config::gameState));
     s["level"] = GamePlayManager::instance ? GamePlayManager::instance->Level() : Config::currLevel;
     s["coins"] = Config::currCoin;
+    s["cloud"] = CloudSave::StateJson();
     s["boosters"] = {{"UNDO", Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO)},
                      {"SUGGEST", Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST)},
                      {"SHUFFLE", Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE)}};

@@ -200,6 +200,7 @@ struct PrefStore::Impl {
     std::string fixText;   // UTF-8 repair buffer
     std::string lastLoggedError;
     std::set<std::string> loggedNotes;  // writer notes already logged this session
+    uint64_t saveCount = 0;             // saves asked (Save and SaveNow)
 
     // Shared with the writer thread, under mutex.
     std::mutex mutex;
@@ -515,7 +516,15 @@ void PrefStore::DeleteKey(std::string_view key) {
 
 void PrefStore::DeleteAll() { impl_->values.clear(); }
 
+void PrefStore::ForEach(
+    const std::function<void(std::string_view key, const std::variant<int, std::string>& value)>& visit) const {
+    for (const auto& [key, entry] : impl_->values) visit(key, entry.value);
+}
+
+uint64_t PrefStore::SaveCount() const { return impl_->saveCount; }
+
 void PrefStore::Save() {
+    ++impl_->saveCount;
     if (!impl_->open) return;
     impl_->ReportWriterError();
     impl_->QueueSnapshot();
@@ -532,6 +541,7 @@ void PrefStore::Flush() {
 }
 
 bool PrefStore::SaveNow() {
+    ++impl_->saveCount;
     if (!impl_->open) return false;
     Impl& m = *impl_;
     std::string valuesText, fileBytes, error, note;

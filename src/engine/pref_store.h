@@ -9,11 +9,14 @@
 // In the browser (WebAssembly build) there is no writer thread: a save writes the same files
 // into the page's memory at once, and the page copies the folder to the browser's storage
 // (IndexedDB) after each save; docs/web.md tells what a reload after a crash finds.
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace engine {
 
@@ -59,6 +62,13 @@ public:
 
     /// The full path of "prefs.json"; empty before the first successful Open.
     const std::filesystem::path& FilePath() const;
+
+    /// Calls visit for every value in key order (an integer or a text each).
+    void ForEach(const std::function<void(std::string_view key, const std::variant<int, std::string>& value)>&
+                     visit) const;
+    /// How many saves were asked since the store was created: a reader that remembers it can tell
+    /// whether anything was saved since.
+    uint64_t SaveCount() const;
 
 private:
     struct Impl;

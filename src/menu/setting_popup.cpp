@@ -21,6 +21,7 @@ void SettingPopup::Bind(const Layout& layout) {
     btnRate = layout.Get<FKUIButton>("btnRate");
     btnSound = layout.Get<FKUIButton>("btnSound");
     btnMusic = layout.Get<FKUIButton>("btnMusic");
+    btnCloud = layout.Get<FKUIButton>("btnCloud");
     icon_Sound = layout.Get<engine::Image>("icon_Sound");
     icon_Music = layout.Get<engine::Image>("icon_Music");
     const engine::TargetRef me = AsTarget();
@@ -28,6 +29,7 @@ void SettingPopup::Bind(const Layout& layout) {
     OnClick(btnSound, me, [this] { TouchSound(); });
     OnClick(btnMusic, me, [this] { TouchMusic(); });
     OnClick(btnRate, me, [this] { TouchRate(); });
+    OnClick(btnCloud, me, [this] { TouchCloud(); });
 }
 
 void SettingPopup::OpenSettingPopup() {
@@ -41,7 +43,7 @@ void SettingPopup::InitViews() {
     SetLocked(false);
     Hide(NodeOf(popup));
     Hide(NodeOf(btnClose));
-    for (auto* b : {btnSound.Get(), btnMusic.Get(), btnRate.Get()})
+    for (auto* b : {btnSound.Get(), btnMusic.Get(), btnRate.Get(), btnCloud.Get()})
         if (b) b->GetNode()->SetActive(true);
     ShowButtonSound();
     ShowButtonMusic();
@@ -89,7 +91,13 @@ void SettingPopup::TouchRate() {
     ClosePanel(popup.Get(), [this] { PopupHideView_Finished(); });
 }
 
+void SettingPopup::TouchCloud() {
+    stateClosePopup = STATE_CLOSEPOPUP::CLOUD;
+    ClosePanel(popup.Get(), [this] { PopupHideView_Finished(); });
+}
+
 void SettingPopup::PopupHideView_Finished() {
     // The root is already inactive; the rate popup opens on the menu's host.
     if (stateClosePopup == STATE_CLOSEPOPUP::RATE && MenuManager::instance) MenuManager::instance->OpenRatePopup();
+    if (stateClosePopup == STATE_CLOSEPOPUP::CLOUD && MenuManager::instance) MenuManager::instance->OpenCloudPopup();
 }
