@@ -10,6 +10,7 @@
 #include "ads/ads_state.h"
 #include "board/board_state.h"
 #include "data/cloud_save.h"
+#include "engine/text_entry.h"
 #include "data/config.h"
 #include "engine/app.h"
 #include "engine/audio.h"
@@ -79,6 +80,21 @@ void StartNewStateLists() {
 }
 
 bool RunGameCommand(const std::vector<std::string>& words, std::string& error) {
+    if (!words.empty() && words[0] == "type") {
+        // Typing into the field that asks for text, as a keyboard would.
+        if (words.size() < 2) {
+            error = "type takes the text to type";
+            return false;
+        }
+        if (!engine::text_entry::Active()) {
+            error = "no field is taking text";
+            return false;
+        }
+        std::string text = words[1];
+        for (std::size_t i = 2; i < words.size(); ++i) text += " " + words[i];
+        engine::text_entry::Feed(text);
+        return true;
+    }
     if (words.empty() || words[0] != "ads") return false;
     if (ads_state::RunCommand(words, error)) return true;
     if (words.size() == 2 && words[1] == "video") {

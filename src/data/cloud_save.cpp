@@ -44,6 +44,7 @@ struct State {
     float retryStep = 0;
     bool offline = false;
     std::uint64_t seenSaves = 0;
+    bool dirty = false;  // the store holds progress the cloud has not got
     std::string message;
     CloudSave::CHOICE choice = CloudSave::CHOICE::NONE;
     Values cloudValues;              // the cloud's save of the pending choice
@@ -257,9 +258,13 @@ void Upload(std::int64_t ifMatch) {
     s.uploadNow = false;
     s.sinceUpload = 0;
     s.seenSaves = Store().SaveCount();
+    s.dirty = false;
     Send("PUT", "/v1/save", Store().GetString(kToken), json{{"save", save}}.dump(),
          {{"If-Match", std::to_string(ifMatch)}}, [hash](const engine::HttpResponse& res) {
-             if (Retryable(res.status)) return Offline(res);
+             if (Retryable(res.status)) {
+                 S().dirty = true;  // sent again once the wait is over
+                 return Offline(res);
+             }
              Online();
              auto body = Parse(res.body);
              if (res.status == 200 && body && (*body)["version"].is_number_integer()) {
@@ -358,14 +363,16 @@ void CloudSave::Update(float realDt) {
     if (!HasAccount()) return CreateAccount();
     if (s.fetchDue) return Fetch();
     engine::PrefStore& store = Store();
-    if (store.SaveCount() == s.seenSaves && !s.offline) return;
-    if (!s.uploadNow && s.sinceUpload < UPLOAD_INTERVAL) return;
-    // Saves of the cloud's own keys alone change nothing worth sending.
-    if (HashOf(LocalSave()) == store.GetString(kSynced)) {
+    // Once per save, not every frame: saves of the cloud's own keys alone change nothing.
+    if (store.SaveCount() != s.seenSaves) {
         s.seenSaves = store.SaveCount();
+        s.dirty = HashOf(LocalSave()) != store.GetString(kSynced);
+    }
+    if (!s.dirty) {
         s.uploadNow = false;
         return;
     }
+    if (!s.uploadNow && s.sinceUpload < UPLOAD_INTERVAL) return;
     Upload(store.GetInt(kVersion, 0));
 }
 
@@ -447,7 +454,7 @@ void CloudSave::Choose(bool keepThisDevice) {
             store.SetString(kPlayer, s.linkPlayer);
             store.SetString(kToken, s.linkToken);
             store.SetInt(kOn, 1);
-            if (s.cloudValues.empty()) {
+            if (s.cloudVersion == 0) {  // the account holds no save yet: this device's goes up
                 store.SetInt(kVersion, 0);
                 store.Save();
                 Upload(0);
@@ -471,7 +478,7 @@ CloudSave::STATUS CloudSave::Status() {
     if (s.choice != CHOICE::NONE) return STATUS::CHOICE;
     if (!IsOn()) return STATUS::OFF;
     if (s.offline) return STATUS::OFFLINE;
-    if (s.busy || s.fetchDue || Store().SaveCount() != s.seenSaves) return STATUS::SYNCING;
+    if (s.busy || s.fetchDue || !HasAccount() || s.dirty) return STATUS::SYNCING;
     return STATUS::SYNCED;
 }
 
