@@ -27,7 +27,7 @@ constexpr std::string_view kConfigPath = "Config/cloud";
 // What the cloud knows of this device, in the store; never uploaded, never replaced.
 constexpr std::string_view kOn = "cloudOn";
 constexpr std::string_view kPlayer = "cloudPlayer";
-constexpr std::string_view kToken = "cloudToken";
+constexpr std::string_view kToken = CloudSave::TOKEN_KEY;
 constexpr std::string_view kVersion = "cloudVersion";
 constexpr std::string_view kSynced = "cloudSynced";
 
@@ -73,11 +73,11 @@ std::string Fnv(const std::string& text) {
 // The device's save as it goes up: every value of the store but the cloud's own.
 json LocalSave() {
     json save = json::object();
-    Store().ForEach([&](std::string_view key, const std::variant<int, std::string>& value) {
-        if (IsCloudKey(key)) return;
-        if (const int* i = std::get_if<int>(&value)) save[std::string(key)] = *i;
-        else save[std::string(key)] = std::get<std::string>(value);
-    });
+    for (const auto& [key, value] : Store().Values()) {
+        if (IsCloudKey(key)) continue;
+        if (const int* i = std::get_if<int>(&value)) save[key] = *i;
+        else save[key] = std::get<std::string>(value);
+    }
     return save;
 }
 
@@ -179,11 +179,8 @@ bool Retryable(int status) { return status == 0 || status == 429 || status >= 50
 // is read from it again.
 void Replace(const Values& values, std::int64_t version) {
     engine::PrefStore& store = Store();
-    std::vector<std::string> old;
-    store.ForEach([&](std::string_view key, const auto&) {
-        if (!IsCloudKey(key)) old.emplace_back(key);
-    });
-    for (const auto& key : old) store.DeleteKey(key);
+    for (const auto& [key, value] : store.Values())
+        if (!IsCloudKey(key)) store.DeleteKey(key);
     for (const auto& [key, value] : values) {
         if (const int* i = std::get_if<int>(&value)) store.SetInt(key, *i);
         else store.SetString(key, std::get<std::string>(value));
@@ -191,7 +188,7 @@ void Replace(const Values& values, std::int64_t version) {
     store.SetInt(kVersion, static_cast<int>(std::min<std::int64_t>(version, INT32_MAX)));
     store.SetString(kSynced, HashOf(JsonOf(values)));
     store.Save();
-    S().seenSaves = store.SaveCount();
+    S().seenSaves = store.WriteCount();
     Config::LoadPlayerData();
     ++S().replaced;
     S().message = "Progress taken from the cloud";
@@ -219,7 +216,7 @@ void Reconcile(std::int64_t version, const Values& cloud) {
         store.SetInt(kVersion, static_cast<int>(version));
         store.SetString(kSynced, cloudHash);
         store.Save();
-        S().seenSaves = store.SaveCount();
+        S().seenSaves = store.WriteCount();
         S().message = "Saved to the cloud";
     } else if (version == known) {
         Upload(version);  // only this device moved on since the last sync
@@ -257,7 +254,7 @@ void Upload(std::int64_t ifMatch) {
     const std::string hash = HashOf(save);
     s.uploadNow = false;
     s.sinceUpload = 0;
-    s.seenSaves = Store().SaveCount();
+    s.seenSaves = Store().WriteCount();
     s.dirty = false;
     Send("PUT", "/v1/save", Store().GetString(kToken), json{{"save", save}}.dump(),
          {{"If-Match", std::to_string(ifMatch)}}, [hash](const engine::HttpResponse& res) {
@@ -272,7 +269,7 @@ void Upload(std::int64_t ifMatch) {
                  store.SetInt(kVersion, (*body)["version"].get<int>());
                  store.SetString(kSynced, hash);
                  store.Save();
-                 S().seenSaves = store.SaveCount();
+                 S().seenSaves = store.WriteCount();
                  S().message = "Saved to the cloud";
                  return;
              }
@@ -346,7 +343,7 @@ void CloudSave::Init(const std::string& addressOverride) {
     }
     while (!address.empty() && address.back() == '/') address.pop_back();
     s.address = address;
-    s.seenSaves = Store().SaveCount();
+    s.seenSaves = Store().WriteCount();
     if (IsOn() && HasAccount()) s.fetchDue = true;
 }
 
@@ -364,8 +361,8 @@ void CloudSave::Update(float realDt) {
     if (s.fetchDue) return Fetch();
     engine::PrefStore& store = Store();
     // Once per save, not every frame: saves of the cloud's own keys alone change nothing.
-    if (store.SaveCount() != s.seenSaves) {
-        s.seenSaves = store.SaveCount();
+    if (store.WriteCount() != s.seenSaves) {
+        s.seenSaves = store.WriteCount();
         s.dirty = HashOf(LocalSave()) != store.GetString(kSynced);
     }
     if (!s.dirty) {
@@ -388,7 +385,7 @@ void CloudSave::SetOn(bool on) {
     Store().SetInt(kOn, on ? 1 : 0);
     Store().Save();
     State& s = S();
-    s.seenSaves = Store().SaveCount();
+    s.seenSaves = Store().WriteCount();
     if (on) {
         s.fetchDue = HasAccount();
         s.retryIn = 0;

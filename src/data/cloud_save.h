@@ -12,6 +12,7 @@
 // "cloud" (switch, player, token, version, what was synced last); those keys never go up.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -31,6 +32,8 @@ public:
         LINK,      ///< a transfer code was claimed: replace this device's progress with the cloud's?
     };
 
+    /// The store's key of this device's token for the cloud: a secret, shown nowhere.
+    static constexpr std::string_view TOKEN_KEY = "cloudToken";
     static constexpr float UPLOAD_INTERVAL = 10;  ///< seconds between two uploads at most
     static constexpr float RETRY_FIRST = 2;       ///< seconds before the first retry offline
     static constexpr float RETRY_MAX = 300;       ///< the longest wait between retries

@@ -23,6 +23,13 @@ engine::TextLabel* LabelOf(const Layout& layout, std::string_view button) {
 }
 }  // namespace
 
+BoundNodes CloudChoicePopup::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "lockGroup", "popup", "btnKeep", "btnKeep/label", "btnUseCloud", "btnUseCloud/label", "txtTitle",
+        "txtBody", "txtLocal", "txtCloud"};
+    return kBinds;
+}
+
 void CloudChoicePopup::Bind(const Layout& layout) {
     lockGroup = layout.Find("lockGroup");
     popup = layout.Get<FKUIView>("popup");

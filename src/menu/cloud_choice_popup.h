@@ -20,6 +20,8 @@ public:
     engine::WeakRef<FKUIButton> btnKeep, btnUseCloud;
     engine::WeakRef<engine::TextLabel> txtTitle, txtBody, txtLocal, txtCloud, txtKeep, txtUseCloud;
 
+    /// The nodes of its layout that the popup binds.
+    static BoundNodes LayoutBinds();
     std::string_view PopupName() const override { return "CloudChoicePopup"; }
     void Bind(const Layout& layout) override;
     bool WantsUpdate() const override { return false; }

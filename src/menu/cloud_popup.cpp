@@ -26,6 +26,13 @@ engine::TextLabel* LabelOf(const Layout& layout, std::string_view button) {
 }
 }  // namespace
 
+BoundNodes CloudPopup::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "lockGroup", "popup", "btnClose", "btnSwitch", "btnSwitch/label", "btnGetCode", "btnEnterCode",
+        "btnEnterCode/label", "btnLink", "txtStatus", "txtCode", "txtCodeInfo", "txtInput", "codeGroup", "inputGroup"};
+    return kBinds;
+}
+
 void CloudPopup::Bind(const Layout& layout) {
     lockGroup = layout.Find("lockGroup");
     popup = layout.Get<FKUIView>("popup");

@@ -27,6 +27,8 @@ public:
     std::string sprite_SwitchOn = "UI/Popup/btn_green";
     std::string sprite_SwitchOff = "UI/Popup/btn_yellow";
 
+    /// The nodes of its layout that the popup binds.
+    static BoundNodes LayoutBinds();
     std::string_view PopupName() const override { return "CloudPopup"; }
     void Bind(const Layout& layout) override;
     void Update(float dt) override;
