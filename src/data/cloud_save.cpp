@@ -43,7 +43,7 @@ struct State {
     float retryIn = 0;       // seconds to wait before trying again offline
     float retryStep = 0;
     bool offline = false;
-    std::uint64_t seenSaves = 0;
+    int seenSaves = 0;
     bool dirty = false;  // the store holds progress the cloud has not got
     std::string message;
     CloudSave::CHOICE choice = CloudSave::CHOICE::NONE;

@@ -6,6 +6,7 @@
 #include "data/cloud_save.h"
 #include "engine/handle.h"
 #include "engine/tween.h"
+#include "ui/layout.h"
 #include "ui/popup.h"
 
 namespace engine {

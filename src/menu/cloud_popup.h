@@ -8,6 +8,7 @@
 
 #include "engine/handle.h"
 #include "engine/tween.h"
+#include "ui/layout.h"
 #include "ui/popup.h"
 
 namespace engine {
