@@ -105,14 +105,17 @@ void Build(engine::Scene& scene) {
     // blocker covers everything.
     Node* canvasNode = layout.Find("Canvas");
     // The tray, the footer, the level-1 veil and the booster bar stand on the banner ad.
-    BannerRoom::Wrap(canvasNode, {"slotBGTranform", "bgFooter", "Tut1Group", "BoosterGroup"});
+    BannerRoom* bannerRoom = BannerRoom::Wrap(canvasNode, {"slotBGTranform", "bgFooter", "Tut1Group", "BoosterGroup"});
     PopupHost* host = PopupHost::Create(canvasNode, "Popup", 100);
     host->GetNode()->SetSiblingIndex(layout.Find("ToastLayer")->SiblingIndex());
     AddGamePopups(*host);
     AddEconomyPopups(*host, EconomyScreen::Play);
     AddRatePopup(*host);
     gpm->popups.openRate = [] { return OpenRatePopup(); };
-    NotificationPopup::Create(layout.Find("ToastLayer"), {0, 200});
+    // The banner draws over the toasts: a toast kept clear of a popup's parts stays above it.
+    NotificationPopup* toasts = NotificationPopup::Create(layout.Find("ToastLayer"), {0, 200});
+    engine::WeakRef<BannerRoom> room(bannerRoom);
+    toasts->reservedBottom = [room] { return room ? room->BannerHeightReference() : 0.0f; };
     flow.lockGroup = layout.Find("lockGroup");
 }
 
