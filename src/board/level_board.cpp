@@ -115,10 +115,6 @@ Node* CreateLevelBoard(engine::Scene& scene, const LevelAsset& asset, std::strin
     board->slotParentTranform = slotParent;
     const size_t places = size_t(asset.CountPlaces()) + 3;
     board->listItemTileDatas.reserve(places);
-    board->listShuffle_ItemTiles.reserve(places);
-    board->listSuggest_ItemTiles.reserve(places);
-    board->listItemSlots.reserve(GameLevelManager::SLOT_COUNT);
-    board->listCheckUndo_ItemTileSlots.reserve(GameLevelManager::SLOT_COUNT);
     return root;
 }
 

@@ -1,3 +1,4 @@
+#include "screen/play_scene.h"
 #include "screen/level_flow.h"
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "engine/camera.h"
 #include "engine/canvas.h"
 #include "engine/log.h"
+#include "engine/node_tweens.h"
 #include "engine/pref_store.h"
 #include "engine/scene.h"
 #include "engine/screen.h"
@@ -26,7 +28,6 @@
 #include "ui/fk_ui_view.h"
 #include "ui/popup_host.h"
 #include "popups/lose_popup2.h"
-#include "popups/pause_popup2.h"
 #include "popups/win_popup2.h"
 
 namespace {
@@ -76,7 +77,8 @@ engine::Vec3 CanvasToWorld(engine::Node* node) { return CanvasPointToWorld(node,
 void LevelFlow::Start() {
     SetActive(lockGroup, true);
     isRevive = false;
-    level = ChooseLevel(isTest, level);
+    const engine::Scene* scene = GetNode()->GetScene();
+    level = ChooseLevel(isTest, level, scene ? scene->Arguments() : std::any{});
     GetNode()->GetComponent<TopBar>()->SetLevelText(level);
     Config::gameState = GAME_STATE::START;
     LoadLevelGame();
@@ -84,13 +86,13 @@ void LevelFlow::Start() {
     API::LogEvent("Level_Game", {{"UserLevel", std::to_string(Config::currLevel)}});
 }
 
-int LevelFlow::ChooseLevel(bool isTest, int testLevel) {
+int LevelFlow::ChooseLevel(bool isTest, int testLevel, const std::any& sceneArguments) {
     int value = 0;
+    const auto* picked = std::any_cast<play_scene::Arguments>(&sceneArguments);
     if (isTest) {
         value = testLevel;
-    } else if (Config::isSelectLevel) {
-        value = Config::currSelectLevel;
-        Config::isSelectLevel = false;
+    } else if (picked) {
+        value = picked->level;
     } else {
         // The checked read, so the level played is the one its log line names.
         Config::GetCurrLevel();
@@ -123,7 +125,10 @@ void LevelFlow::LoadLevelGame() {
     const engine::Vec3 anchor = CanvasToWorld(slotBGTranform.Get());
     engine::log::Info(kTag, "slotBGTranform {} {}", anchor.x, anchor.y);
     PlaceBoardAndTray(anchor);
-    if (StarGroup* stars = GetNode()->GetComponent<TopBar>()->starGroup) stars->InitStarGroup(Board()->configLevelGame);
+    if (StarGroup* stars = GetNode()->GetComponent<TopBar>()->starGroup) {
+        stars->level = level;
+        stars->InitStarGroup(Board()->configLevelGame);
+    }
     StartRoutine(ReInitSlotPosition());
 }
 
@@ -203,27 +208,35 @@ void LevelFlow::InitViews() {
 engine::Routine LevelFlow::ShowViews() {
     const TopBar& top = *GetNode()->GetComponent<TopBar>();
     const BoosterBar& bar = *GetNode()->GetComponent<BoosterBar>();
-    co_await engine::WaitSeconds{0.2f};
+    co_await engine::WaitSeconds{kControlsAt};
     if (SoundManager::instance) SoundManager::instance->PlaySound_ShowView();
-    ShowWithView(bar.bgFooter.Get());
-    ShowWithView(NodeOf(bar.btnUndo));
-    co_await engine::WaitSeconds{0.3f};
+    // The top bar fills at once, so it never stands empty.
     ShowWithView(top.txtLevel ? top.txtLevel->GetNode() : nullptr);
     ShowWithView(top.starGroup ? top.starGroup->GetNode() : nullptr);
-    ShowWithView(NodeOf(bar.btnSuggest));
-    co_await engine::WaitSeconds{0.2f};
     ShowWithView(NodeOf(top.btnPause));
     ShowWithView(NodeOf(top.btnWatchVideo));
-    ShowWithView(NodeOf(bar.btnShuffle));
+    // The footer is one piece: its panel and the booster buttons on it rise together, the
+    // buttons already in place on the panel, so none floats on the sky or passes the tray.
+    for (engine::Node* n : {bar.bgFooter.Get(), NodeOf(bar.btnUndo), NodeOf(bar.btnSuggest), NodeOf(bar.btnShuffle)}) {
+        if (!n) continue;
+        n->SetActive(true);
+        if (auto* view = n->GetComponent<FKUIView>()) view->SetVisibility(ViewVisibility::Visible);
+    }
+    for (engine::Node* n : {bar.bgFooter.Get(), bar.boosterGroup.Get()}) {
+        if (!n) continue;
+        const engine::Vec3 rest = n->LocalPosition();
+        n->SetLocalPosition({rest.x, rest.y - kFooterRise, rest.z});
+        engine::DOLocalMoveY(n, rest.y, kFooterSlideSeconds).SetEase(engine::Ease::OutQuart);
+    }
 }
 
 void LevelFlow::SetStartPlayingGame() {
     engine::log::Info(kTag, "SetStartPlayingGameSetStartPlayingGame");
     Config::gameState = GAME_STATE::PLAYING;
     InGameTutorials& tutorials = *GetNode()->GetComponent<InGameTutorials>();
-    if (Config::CheckTutorial_1()) tutorials.ShowTut1();
-    if (Config::CheckTutorial_3()) tutorials.ShowTut3();
-    if (Config::CheckTutorial_4()) tutorials.ShowTut4();
+    if (Config::CheckTutorial_1(level)) tutorials.ShowTut1();
+    if (Config::CheckTutorial_3(level)) tutorials.ShowTut3();
+    if (Config::CheckTutorial_4(level)) tutorials.ShowTut4();
     const bool spinTutDone = Config::GetTut_Finished(TUT::TUT_TOUCHSPIN_LEVEL5);
     engine::log::Info(kTag, "SetStartPlayingGame:{}", level);
     engine::log::Info(kTag, "SetStartPlayingGame:{}", spinTutDone ? "True" : "False");
@@ -253,10 +266,11 @@ void LevelFlow::SetGameWin() {
         if (s >= 0 && size_t(s) < rewards.size()) coin = rewards[size_t(s)];
         else engine::log::Err(kTag, "level {} has no coin reward for {} stars", level, s);
     }
+    // The win's records (the level's stars, the chest's stars, the level reached) in one save.
+    const Config::Transaction winRecords;
     if (WinPopup2* win = ScreenPopup<WinPopup2>()) win->ShowWinPopup(level, s, coin);
     else engine::log::Info(kTag, "win popup not built; level {} won with {} stars, {} coins", level, s, coin);
     Config::SetCurrLevel(level + 1);
-    Config::currSelectLevel = Config::currLevel;
     if (level >= 20 && level % 5 == 0 && !Config::GetRate()) OpenRatePopup();
 }
 
@@ -272,10 +286,10 @@ void LevelFlow::SetGameLose() {
 void LevelFlow::SetRevive_Success() {
     isRevive = true;
     if (StarGroup* stars = GetNode()->GetComponent<TopBar>()->starGroup) stars->Revive_InitStarGroup();
-    // A loss that came under the pause popup (a tile landed after the pause) goes back to the
-    // pause it interrupted: play resumes when that popup closes, not behind it.
-    const PausePopup2* pause = ScreenPopup<PausePopup2>();
-    Config::gameState = pause && pause->IsOnScreen() ? GAME_STATE::PAUSE : GAME_STATE::PLAYING;
+    // A loss that came under another popup (a tile landed after the pause, or after a booster
+    // popup opened) goes back to the state that popup holds: play resumes when the last popup
+    // closes, never behind one.
+    Config::gameState = GamePlayManager::StateUnderPopups("LosePopup2");
     GetNode()->GetComponent<TopBar>()->SetInteractable(true);
     GetNode()->GetComponent<BoosterBar>()->SetInteractable(true);
 }

@@ -3,6 +3,7 @@
 // and places the tray, brings the controls in, starts play when the board has landed, turns
 // the board's win and loss reports into the level's end, and leads on from there (next level,
 // replay, revive, back to play after a popup).
+#include <any>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,13 @@ struct ConfigItemShopData;
 
 class LevelFlow : public engine::ComponentBase<LevelFlow> {
 public:
+    /// The screen's controls come in together kControlsAt seconds after the start step: the
+    /// top bar's parts pop in and the footer (its panel and the three booster buttons) slides up
+    /// as one piece from kFooterRise reference pixels below, in kFooterSlideSeconds.
+    static constexpr float kControlsAt = 0.2f;
+    static constexpr float kFooterRise = 640.0f;
+    static constexpr float kFooterSlideSeconds = 0.35f;
+
     int level = 1;
     bool isTest = false;
     bool isPlayTest = false;
@@ -35,8 +43,9 @@ public:
     void LateUpdate(float dt) override;
 
     // The level the scene plays by the start rules (test level, a picked level, the stored
-    // current level), clamped to 1 .. 1000. Clears Config::isSelectLevel when it used it.
-    static int ChooseLevel(bool isTest, int testLevel);
+    // current level), clamped to 1 .. 1000; a picked level comes with the scene's load
+    // (play_scene::Arguments).
+    static int ChooseLevel(bool isTest, int testLevel, const std::any& sceneArguments);
 
     /// The band the screen leaves the board now, in world units: from the top bar's lower edge
     /// down to the tray's upper edge, the screen's width, less the board's margin on every side.
