@@ -81,7 +81,7 @@ TEST_F(ToastsClearOfPopups, NoToastMeetsATitleButtonStarOrCoinCounter) {
          {"Buy Success!", "Not enough Coin!", "No Video Available!", "Claim Reward Fail!"}},
         {"SpinPopup", [](GamePlayManager& g) { g.OpenSpinPopup(); },
          {"popup/ribbon", "popup/spinObj", "popup/pointer", "popup/btnWatchAds", "popup/btnCoin", "popup/btnClose",
-          "=TopBar/coinGroup"},
+          "popup/coinGroup", "=TopBar/coinGroup"},
          {"No Video Available!", "Not enough Coin!"}},
         {"WinPopup2", [](GamePlayManager&) { PopupHost::Current()->Get<WinPopup2>()->ShowWinPopup(8, 3, 10); },
          {"popupReward/ribbon", "popupReward/stars/star1", "popupReward/stars/star2", "popupReward/stars/star3",
