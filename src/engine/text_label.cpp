@@ -123,6 +123,13 @@ Vec2 TextLabel::PreferredSize() const {
     return {float(t->Width()) / s, float(t->Height()) / s};
 }
 
+Vec2 TextLabel::SizeAtScale(float scale) const {
+    if (scale <= 0) scale = 1;
+    const Texture* t = Rendered(scale);
+    if (!t) return {};
+    return {float(t->Width()) / scale, float(t->Height()) / scale};
+}
+
 void TextLabel::Draw(const DrawContext& ctx) const {
     if (color.a <= 0 || !GetNode()) return;
     const Texture* t = Rendered(std::fabs(ctx.pixelsPerUnit));
