@@ -42,7 +42,8 @@ BoundNodes SpinPopup::LayoutBinds() {
         "btnClose", "btnWatchAds", "btnCoin", "popup", "lockGroup", "spinObj", "slot0", "slot1", "slot2",
         "slot3", "slot4", "slot5", "slot6", "slot7", "SpinItemCoin", "SpinItemCoin/txtCountItem",
         "SpinItemUndo", "SpinItemUndo/txtCountItem", "SpinItemSuggest", "SpinItemSuggest/txtCountItem",
-        "SpinItemShuffle", "SpinItemShuffle/txtCountItem", "btnWatchAds/iconVideo", "btnWatchAds/txtFree", "btnWatchAds/txtWait"};
+        "SpinItemShuffle", "SpinItemShuffle/txtCountItem", "btnWatchAds/iconVideo", "btnWatchAds/txtFree",
+        "btnWatchAds/txtWait"};
     return kBinds;
 }
 
@@ -70,7 +71,6 @@ void SpinPopup::Bind(const Layout& layout) {
         wait->waitLabel = layout.Get<engine::TextLabel>("btnWatchAds/txtWait");
         wait->waitText = "Free in {}";
         wait->refusedText = "Next free spin in {}";
-        wait->waitPicture = "UI/Popup/btn_grey";
         freeWait_ = wait;
     }
     SpinWheelTable table = LoadSpinWheelTable();

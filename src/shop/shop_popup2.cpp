@@ -40,7 +40,10 @@ BoundNodes ShopPopup2::LayoutBinds() {
         "ShopOffer/freeCoinGroup/txtCounItem", "ShopOffer/freeCoinGroup/btnBuy", "ShopOffer/videoCoinGroup",
         "ShopOffer/videoCoinGroup/txtCounItem", "ShopOffer/videoCoinGroup/txtCountVideo",
         "ShopOffer/videoCoinGroup/btnBuy", "ShopOffer/videoCoinGroup/lockGroup", "ShopOffer/loadMoreObj",
-        "ShopOffer/loadMoreObj/btnLoadMores", "ShopOffer/freeCoinGroup/btnBuy/txtClaimed", "ShopOffer/freeCoinGroup/btnBuy/txtFree", "ShopOffer/freeCoinGroup/btnBuy/txtNextGift", "ShopOffer/videoCoinGroup/btnBuy/iconVideo", "ShopOffer/videoCoinGroup/btnBuy/txtAllWatched", "ShopOffer/videoCoinGroup/btnBuy/txtNextVideos", "ShopOffer/videoCoinGroup/btnBuy/txtWatch"};
+        "ShopOffer/loadMoreObj/btnLoadMores", "ShopOffer/freeCoinGroup/btnBuy/txtFree",
+        "ShopOffer/freeCoinGroup/btnBuy/txtClaimed", "ShopOffer/freeCoinGroup/btnBuy/txtNextGift",
+        "ShopOffer/videoCoinGroup/btnBuy/iconVideo", "ShopOffer/videoCoinGroup/btnBuy/txtWatch",
+        "ShopOffer/videoCoinGroup/btnBuy/txtAllWatched", "ShopOffer/videoCoinGroup/btnBuy/txtNextVideos"};
     return kBinds;
 }
 
@@ -79,7 +82,6 @@ void ShopPopup2::Bind(const Layout& layout) {
         w->waitLabel = layout.Get<engine::TextLabel>(button + "/" + label);
         w->waitText = text;
         w->refusedText = refused;
-        w->waitPicture = "UI/Popup/btn_grey";
         return w;
     };
     free->wait = addWait("freeCoinGroup", {"txtFree"}, {"txtClaimed", "txtNextGift"}, "txtNextGift",
