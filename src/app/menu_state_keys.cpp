@@ -12,6 +12,8 @@
 #include "menu/level_popup.h"
 #include "menu/menu_manager.h"
 #include "menu/star_chest_button.h"
+#include "popups/chest_popup.h"
+#include "popups/reward_item.h"
 #include "ui/fk_ui_button.h"
 #include "ui/scroll_view.h"
 
@@ -44,6 +46,18 @@ void WriteMenuState(nlohmann::json& s) {
             m["chest"] = {{"text", chest->txtChest ? chest->txtChest->Text() : std::string()},
                           {"tappable", chest->btnChest && chest->btnChest->Interactable()},
                           {"pulsing", chest->Pulse().IsActive()}};
+        }
+        // The reward entries the open chest shows: their kind and their label.
+        ChestPopup* chestPopup = ChestPopup::instance.Get();
+        if (chestPopup && chestPopup->IsOnScreen() && m.contains("chest")) {
+            nlohmann::json rewards = nlohmann::json::array();
+            if (engine::Node* content = chestPopup->contentReward.Get())
+                for (const auto& c : content->Children())
+                    if (!c->IsDestroyed())
+                        if (const RewardItem* item = c->GetComponent<RewardItem>())
+                            rewards.push_back({{"kind", std::string(EnumName(item->configItemShopData.shopItemType))},
+                                               {"text", item->txtCountItem ? item->txtCountItem->Text() : std::string()}});
+            m["chest"]["rewards"] = std::move(rewards);
         }
         s["menu"] = std::move(m);
     }

@@ -1,3 +1,4 @@
+#include "screen/play_scene.h"
 #include "menu/level_popup.h"
 
 #include <algorithm>
@@ -75,6 +76,15 @@ void BasicGridAdapter::UpdateCellViewsHolder(engine::Node* cell, int index) {
 
 void LevelPopup::Awake() { instance = engine::WeakRef<LevelPopup>(this); }
 
+BoundNodes LevelPopup::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "lockGroup", "popup", "btnClose", "txtCounStar", "scrollLevels", "cellTemplate",
+        "cellTemplate/itemLevelView", "cellTemplate/itemLevelView/txtLevel",
+        "cellTemplate/itemLevelView/iconLock", "cellTemplate/itemLevelView/star1",
+        "cellTemplate/itemLevelView/star2", "cellTemplate/itemLevelView/star3", "cellTemplate/itemLevelView/iconLock/txtLockLevel", "cellTemplate/itemLevelView/objCurrent"};
+    return kBinds;
+}
+
 void LevelPopup::Bind(const Layout& layout) {
     lockGroup = layout.Find("lockGroup");
     popup = layout.Get<FKUIView>("popup");
@@ -146,8 +156,6 @@ void LevelPopup::TouchClose() {
 
 void LevelPopup::HidePopup_Finished() {
     if (typeAction != LEVELPOPUP_ACTION_TYPE::SelectLevel) return;
-    Config::isSelectLevel = true;
-    Config::currSelectLevel = infoLevelSelect.level;
     menu_ads::ShowInterstitial();
-    engine::App::Get().Scenes().LoadScene("Play");
+    engine::App::Get().Scenes().LoadScene(play_scene::kName, play_scene::Arguments{infoLevelSelect.level});
 }

@@ -12,6 +12,7 @@
 #include "engine/routine.h"
 #include "engine/tween.h"
 #include "menu/item_level.h"
+#include "ui/layout.h"
 #include "ui/popup.h"
 
 namespace engine {
@@ -64,6 +65,8 @@ public:
 
     std::string_view PopupName() const override { return "LevelPopup"; }
     void Bind(const Layout& layout) override;
+    /// The nodes Bind finds in the popup's layout.
+    static BoundNodes LayoutBinds();
     void Awake() override;
     bool WantsUpdate() const override { return false; }
     void OnDestroy() override { timeline_.Kill(); }

@@ -51,6 +51,13 @@ void WinPopup2::OnDestroy() {
     sliderTween_.Kill();
 }
 
+BoundNodes WinPopup2::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "lockGroup", "star1", "star2", "star3", "bgStars", "popupReward", "sliderReward", "btnClaim",
+        "txtClaimCoin", "btnClaimxReward", "txtClaimxRewardCoin", "popupAction", "btnNextLevel", "btnHome", "fxConfettiLeft", "fxConfettiRight"};
+    return kBinds;
+}
+
 void WinPopup2::Bind(const Layout& layout) {
     lockGroup = engine::WeakRef<engine::Node>(layout.Find("lockGroup"));
     for (size_t i = 0; i < listStars.size(); ++i)
@@ -178,7 +185,8 @@ void WinPopup2::Slider_UpdateValue() {
 
 void WinPopup2::PayReward(int coins) {
     claimed_ = true;
-    Config::SetCoin(Config::currCoin + coins);
+    const Config::Transaction claim;
+    Config::AddCoin(coins);
 }
 
 void WinPopup2::TouchClaim() {

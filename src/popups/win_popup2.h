@@ -14,6 +14,7 @@
 #include "engine/handle.h"
 #include "engine/routine.h"
 #include "engine/tween.h"
+#include "ui/layout.h"
 #include "ui/popup.h"
 
 namespace engine {
@@ -55,6 +56,8 @@ public:
 
     std::string_view PopupName() const override { return "WinPopup2"; }
     void Bind(const Layout& layout) override;
+    /// The nodes Bind finds in the popup's layout.
+    static BoundNodes LayoutBinds();
 
     /// Opens the popup for a won level with the stars of the star timer.
     void ShowWinPopup(int level, int countStar, int coinValue);
