@@ -19,6 +19,8 @@
 #include "app/game_setup.h"
 #include "screen/game_play_manager.h"
 
+#include "bench_restore.h"
+
 namespace {
 
 // The level with the most tile places.
@@ -37,6 +39,7 @@ int LargestLevel(int& places) {
 }
 
 void BM_PlayLargestLevelHeadless(benchmark::State& state) {
+    BenchProcessState keep;
     engine::log::SetEnabled(false);
     const auto dir = std::filesystem::temp_directory_path() / ("tiletrio_bench_play_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);

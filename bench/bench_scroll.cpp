@@ -17,6 +17,7 @@
 
 #include "app/game_setup.h"
 #include "bench_alloc.h"
+#include "bench_restore.h"
 #include "data/config.h"
 #include "engine/pref_store.h"
 #include "menu/level_popup.h"
@@ -85,6 +86,7 @@ void Finish() {
 }
 
 void BM_LevelGridIdle(benchmark::State& state) {
+    BenchProcessState keep;
     MakeGrid();
     Drawer draw(state.range(0) != 0);
     for (auto _ : state) {
@@ -96,6 +98,7 @@ void BM_LevelGridIdle(benchmark::State& state) {
 BENCHMARK(BM_LevelGridIdle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_LevelGridShowOneScreen(benchmark::State& state) {
+    BenchProcessState keep;
     ScrollView* grid = MakeGrid();
     Drawer draw(state.range(0) != 0);
     int shift = 0;
@@ -113,6 +116,7 @@ BENCHMARK(BM_LevelGridShowOneScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMicroseco
 
 // Top to bottom and back, range(0) units a frame (60 a frame is a brisk flick's 3600 per second).
 void BM_LevelGridScrollTopToBottom(benchmark::State& state) {
+    BenchProcessState keep;
     ScrollView* grid = MakeGrid();
     Drawer draw(state.range(1) != 0);
     const float step = float(state.range(0));
