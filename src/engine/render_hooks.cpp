@@ -1,5 +1,8 @@
 #include "engine/render_hooks.h"
 
+#include <memory>
+#include <optional>
+
 #include "engine/app.h"
 #include "engine/input.h"
 #include "engine/renderer.h"
@@ -10,6 +13,7 @@ namespace engine {
 void InstallRenderHooks(App& app, Input& input, Window* window, Renderer* renderer) {
     if (!window || !renderer) {
         app.draw = nullptr;
+        app.presentIfChanged = nullptr;
         app.screenshot = nullptr;
         app.nodeToScreen = nullptr;
         input.SetResolver({});
@@ -20,6 +24,18 @@ void InstallRenderHooks(App& app, Input& input, Window* window, Renderer* render
     app.draw = [&app, window, renderer] {
         renderer->Draw(app.Scenes());
         window->Present();
+    };
+    // Collecting and comparing costs a fraction of drawing: a frame that would look like the one
+    // on screen is neither drawn nor presented.
+    auto shown = std::make_shared<std::optional<uint64_t>>();
+    app.presentIfChanged = [&app, window, renderer, shown](bool force) {
+        renderer->Collect(app.Scenes());
+        const uint64_t look = renderer->LookSignature();
+        if (!force && *shown == look) return false;
+        renderer->DrawCollected();
+        window->Present();
+        *shown = look;
+        return true;
     };
     app.screenshot = [&app, renderer](const std::string& path, std::string& error) {
         // Headless frames are drawn only when a picture is asked for.

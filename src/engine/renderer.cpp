@@ -255,6 +255,38 @@ void Renderer::DrawCollected() {
     if (lastClip >= 0) SDL_RenderSetClipRect(target_, nullptr);
 }
 
+uint64_t Renderer::LookSignature() const {
+    LookHash hash;
+    CameraView view;
+    view.screenPx = screen::Size();
+    const Camera* cam = Camera::Main();
+    if (cam) {
+        view = cam->View();
+        hash.Add(cam->background);
+    }
+    hash.Add(view.screenPx);
+    const Node::Affine worldToScreen = view.WorldToScreenMatrix();
+    hash.Add(worldToScreen);
+    int32_t lastBatch = -2;
+    Node::Affine canvasToWindow;
+    for (const Item& it : items_) {
+        if (!it.drawable) continue;
+        hash.Add(it.drawable);
+        if (it.clip >= 0) hash.Add(clips_[size_t(it.clip)]);
+        if (it.batch >= 0) {
+            if (it.batch != lastBatch) {
+                canvasToWindow = batches_[size_t(it.batch)].root->CanvasToWindow();
+                lastBatch = it.batch;
+            }
+            hash.Add(Compose(canvasToWindow, it.node->WorldMatrix()));
+        } else {
+            hash.Add(Compose(worldToScreen, it.node->WorldMatrix()));
+        }
+        it.drawable->AddLook(hash);
+    }
+    return hash.Value();
+}
+
 void Renderer::Draw(SceneManager& scenes) {
     Collect(scenes);
     DrawCollected();

@@ -57,6 +57,10 @@ public:
     void DrawCollected();
     /// Collect, then DrawCollected. The caller presents the frame (Window::Present).
     void Draw(SceneManager& scenes);
+    /// A digest of what the last collection shows: every drawable's look with its place on the
+    /// screen and its clip, the camera and the screen's size. Two collections with the same
+    /// digest draw the same picture, so a loop presents a frame only when it changed.
+    uint64_t LookSignature() const;
 
     /// Drawing rank of a node in the last collection: higher draws later (on top); -1 when the
     /// node drew nothing. Every node under a canvas has a rank (drawn or not), taken at its place

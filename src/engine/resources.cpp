@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 
 #include "engine/file_read.h"
@@ -25,6 +26,10 @@ struct TextureLink {
     TextureLink* next;
 };
 TextureLink* gTextures = nullptr;
+
+// The scaled copies of every picture: their bytes, and a use clock for the oldest-first rule.
+size_t gScaledBytes = 0;
+uint64_t gScaledClock = 0;
 
 // The largest text asset (a level map, a layout) is far below this.
 constexpr size_t kMaxTextBytes = 32u << 20;
@@ -71,6 +76,13 @@ Texture::Texture(SDL_Surface* surface, std::string name, bool placeholder)
     if (surface_) {
         width_ = surface_->w;
         height_ = surface_->h;
+        if (width_ == 1 && height_ == 1 && SDL_LockSurface(surface_) == 0) {
+            Uint32 px = 0;
+            std::memcpy(&px, surface_->pixels, sizeof px);
+            SDL_GetRGBA(px, surface_->format, &solidColor_.r, &solidColor_.g, &solidColor_.b, &solidColor_.a);
+            SDL_UnlockSurface(surface_);
+            solid_ = true;
+        }
     }
     auto* link = new TextureLink{this, nullptr, gTextures};
     if (gTextures) gTextures->prev = link;
@@ -92,12 +104,33 @@ Texture::~Texture() {
 void Texture::DropGpu() const {
     if (gpu_) SDL_DestroyTexture(gpu_);
     gpu_ = nullptr;
-    for (Scaled& s : scaled_) {
-        if (s.texture) SDL_DestroyTexture(s.texture);
-        s = Scaled{};
-    }
+    for (Scaled& s : scaled_) DropScaled(s);
     gpuOwner_ = nullptr;
 }
+
+void Texture::DropScaled(Scaled& slot) const {
+    if (slot.texture) {
+        SDL_DestroyTexture(slot.texture);
+        gScaledBytes -= size_t(slot.w) * size_t(slot.h) * 4;
+    }
+    slot = Scaled{};
+}
+
+bool Texture::DropOldestScaled() {
+    const Texture* owner = nullptr;
+    Scaled* oldest = nullptr;
+    for (TextureLink* l = gTextures; l; l = l->next)
+        for (Scaled& s : l->texture->scaled_)
+            if (s.texture && (!oldest || s.lastUse < oldest->lastUse)) {
+                oldest = &s;
+                owner = l->texture;
+            }
+    if (!oldest) return false;
+    owner->DropScaled(*oldest);
+    return true;
+}
+
+size_t Texture::ScaledBytes() { return gScaledBytes; }
 
 SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer) const {
     if (!renderer || !surface_) return nullptr;
@@ -117,8 +150,20 @@ SDL_Texture* Texture::ScaledForRenderer(SDL_Renderer* renderer, int w, int h) co
     if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
     if (w == width_ && h == height_) return ForRenderer(renderer);
     if (!ForRenderer(renderer)) return nullptr;
-    for (const Scaled& s : scaled_)
-        if (s.texture && s.w == w && s.h == h) return s.texture;
+    for (Scaled& s : scaled_)
+        if (s.texture && s.w == w && s.h == h) {
+            s.lastUse = ++gScaledClock;
+            return s.texture;
+        }
+    // Large pictures are copied scaled each time: a copy of a screen-sized picture would hold
+    // megabytes for a few milliseconds saved.
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    if (bytes > kScaledMaxBytes) return nullptr;
+    Scaled& slot = scaled_[nextScaled_];
+    nextScaled_ = (nextScaled_ + 1) % kScaledSlots;
+    DropScaled(slot);
+    while (gScaledBytes + bytes > kScaledBudgetBytes && DropOldestScaled()) {
+    }
     SDL_Surface* tmp = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!tmp) return nullptr;
     SDL_Texture* made = nullptr;
@@ -126,10 +171,8 @@ SDL_Texture* Texture::ScaledForRenderer(SDL_Renderer* renderer, int w, int h) co
     SDL_FreeSurface(tmp);
     if (!made) return nullptr;
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
-    Scaled& slot = scaled_[nextScaled_];
-    nextScaled_ = (nextScaled_ + 1) % kScaledSlots;
-    if (slot.texture) SDL_DestroyTexture(slot.texture);
-    slot = Scaled{w, h, made};
+    slot = Scaled{w, h, made, ++gScaledClock};
+    gScaledBytes += bytes;
     return made;
 }
 

@@ -43,10 +43,21 @@ public:
     SDL_Surface* Surface() const { return surface_; }
     /// The GPU copy for a renderer, created on first call; nullptr when it cannot be made.
     SDL_Texture* ForRenderer(SDL_Renderer* renderer) const;
+    /// True for a one-pixel picture: it shows one colour however it is stretched, so it is drawn
+    /// as a filled rectangle of SolidColor (times the tint), never as a copy of the picture.
+    bool IsSolid() const { return solid_; }
+    /// The colour of a one-pixel picture (transparent for any other).
+    SDL_Color SolidColor() const { return solidColor_; }
 
     /// A GPU copy scaled to exactly w x h pixels, for software renderers, which copy an unscaled
-    /// picture many times faster than a scaled one. A few sizes are kept per picture.
+    /// picture many times faster than a scaled one. A few sizes are kept per picture, and all
+    /// copies together stay within kScaledBudgetBytes (the least recently used go first); a copy
+    /// larger than kScaledMaxBytes is never made (nullptr: the caller copies scaled).
     SDL_Texture* ScaledForRenderer(SDL_Renderer* renderer, int w, int h) const;
+    /// Bytes held by every scaled copy of every picture now (4 bytes a pixel).
+    static size_t ScaledBytes();
+    static constexpr size_t kScaledMaxBytes = size_t(1) << 20;     // 512 x 512
+    static constexpr size_t kScaledBudgetBytes = size_t(8) << 20;
 
     /// Frees every GPU copy made for a renderer; the renderer calls this before it is destroyed.
     static void ReleaseAllFor(SDL_Renderer* renderer);
@@ -61,11 +72,17 @@ private:
     struct Scaled {
         int w = 0, h = 0;
         SDL_Texture* texture = nullptr;
+        uint64_t lastUse = 0;
     };
+    bool solid_ = false;
+    SDL_Color solidColor_{0, 0, 0, 0};
     static constexpr int kScaledSlots = 4;
     mutable Scaled scaled_[kScaledSlots];
     mutable int nextScaled_ = 0;
     void DropGpu() const;
+    void DropScaled(Scaled& slot) const;
+    // Frees the least recently used scaled copy of any picture; false when there is none.
+    static bool DropOldestScaled();
 };
 using TextureHandle = std::shared_ptr<const Texture>;
 
