@@ -61,6 +61,9 @@ public:
     /// screen and its clip, the camera and the screen's size. Two collections with the same
     /// digest draw the same picture, so a loop presents a frame only when it changed.
     uint64_t LookSignature() const;
+    /// Drops the last collection, so that picking collects anew (after drawing a scene that is
+    /// about to be destroyed).
+    void ForgetCollection() { collectedFrame_ = UINT64_MAX; }
 
     /// Drawing rank of a node in the last collection: higher draws later (on top); -1 when the
     /// node drew nothing. Every node under a canvas has a rank (drawn or not), taken at its place
