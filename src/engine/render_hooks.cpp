@@ -24,6 +24,7 @@ void InstallRenderHooks(App& app, Input& input, Window* window, Renderer* render
         return;
     }
     renderer->SetTarget(window->GetRenderer());
+    renderer->SetFrameSurface(window->FrameSurface());
     renderer->SetScenes(&app.Scenes());
     app.draw = [&app, window, renderer] {
         renderer->Draw(app.Scenes());

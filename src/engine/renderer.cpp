@@ -373,15 +373,18 @@ bool Renderer::SavePng(const std::string& path, std::string* errorOut) const {
     if (!target_) return fail("nothing is drawn");
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(target_, &w, &h) != 0 || w <= 0 || h <= 0) return fail(SDL_GetError());
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    // A frame drawn into memory is written as it is; a window's frame is read back first.
+    const bool direct = frame_ && !SDL_GetRenderTarget(target_) && frame_->w == w && frame_->h == h &&
+                        frame_->format->format == SDL_PIXELFORMAT_RGBA32 && SDL_RenderFlush(target_) == 0;
+    SDL_Surface* s = direct ? frame_ : SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return fail(SDL_GetError());
     std::string png;
-    bool ok = SDL_RenderReadPixels(target_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+    bool ok = direct || SDL_RenderReadPixels(target_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
     if (ok) {
         SDL_RWops* rw = OpenAppendStream(png);
         ok = rw && IMG_SavePNG_RW(s, rw, /*freedst=*/1) == 0;
     }
-    SDL_FreeSurface(s);
+    if (!direct) SDL_FreeSurface(s);
     if (!ok) return fail(SDL_GetError());
     if (!WriteFileAtomically(path, png, error)) return fail(error);
     return true;

@@ -47,6 +47,9 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     void SetTarget(SDL_Renderer* target) { target_ = target; }
+    /// The surface the target draws into, when it draws into memory (headless): screenshots
+    /// read it directly.
+    void SetFrameSurface(SDL_Surface* frame) { frame_ = frame; }
     SDL_Renderer* Target() const { return target_; }
 
     /// Gathers and sorts the drawables of every scene, persistent first.
@@ -106,6 +109,7 @@ private:
     void Finish();
 
     SDL_Renderer* target_ = nullptr;
+    SDL_Surface* frame_ = nullptr;
     SceneManager* scenes_ = nullptr;
     uint64_t collectedFrame_ = UINT64_MAX;
     std::vector<std::pair<const Node*, int>> subtree_;

@@ -132,10 +132,30 @@ bool Texture::DropOldestScaled() {
 
 size_t Texture::ScaledBytes() { return gScaledBytes; }
 
+bool Texture::EnsurePixels() const {
+    if (surface_) return true;
+    if (file_.empty()) return false;
+    EnsureImageInit();
+    SDL_Surface* s = IMG_Load(file_.c_str());
+    if (s && s->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        s = converted;
+    }
+    if (!s || s->w != width_ || s->h != height_) {
+        log::Err("Resources", "cannot read picture '{}' again: {}", file_, s ? "its size changed" : IMG_GetError());
+        if (s) SDL_FreeSurface(s);
+        return false;
+    }
+    surface_ = s;
+    return true;
+}
+
 SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer) const {
-    if (!renderer || !surface_) return nullptr;
+    if (!renderer) return nullptr;
     if (gpuOwner_ == renderer && gpu_) return gpu_;
     DropGpu();  // made for another renderer that is still alive
+    if (!EnsurePixels()) return nullptr;
     gpu_ = SDL_CreateTextureFromSurface(renderer, surface_);
     gpuOwner_ = renderer;
     if (!gpu_) {
@@ -143,6 +163,12 @@ SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer) const {
         return nullptr;
     }
     SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
+    // A large picture from a file is held once, by its GPU copy (a software renderer's copy is
+    // in memory too): two copies of a full-screen background would be 16 MB.
+    if (!file_.empty() && size_t(width_) * size_t(height_) * 4 > kKeepPixelsMaxBytes) {
+        SDL_FreeSurface(surface_);
+        surface_ = nullptr;
+    }
     return gpu_;
 }
 
@@ -158,7 +184,7 @@ SDL_Texture* Texture::ScaledForRenderer(SDL_Renderer* renderer, int w, int h) co
     // Large pictures are copied scaled each time: a copy of a screen-sized picture would hold
     // megabytes for a few milliseconds saved.
     const size_t bytes = size_t(w) * size_t(h) * 4;
-    if (bytes > kScaledMaxBytes) return nullptr;
+    if (bytes > kScaledMaxBytes || !surface_) return nullptr;  // no pixels: a large picture
     Scaled& slot = scaled_[nextScaled_];
     nextScaled_ = (nextScaled_ + 1) % kScaledSlots;
     DropScaled(slot);
@@ -254,7 +280,9 @@ TextureHandle ResourceCache::LoadTexture(std::string_view path) {
         EnsureImageInit();
         SDL_Surface* s = IMG_Load(file->c_str());
         if (s) {
-            result = std::make_shared<Texture>(s, std::string(path));
+            auto made = std::make_shared<Texture>(s, std::string(path));
+            made->SetSourceFile(*file);
+            result = std::move(made);
         } else {
             log::Err("Resources", "cannot read picture '{}': {}", *file, IMG_GetError());
         }

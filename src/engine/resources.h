@@ -39,8 +39,15 @@ public:
     const std::string& Name() const { return name_; }
     /// True for the stand-in of a missing file.
     bool IsPlaceholder() const { return placeholder_; }
-    /// The pixels (RGBA32), kept for re-upload to another renderer.
+    /// The pixels (RGBA32), kept for re-upload to another renderer. A large picture read from a
+    /// file lets its GPU copy hold its pixels alone (nullptr here then): it is read again from
+    /// the file only if another renderer needs it.
     SDL_Surface* Surface() const { return surface_; }
+    /// Names the file the picture was read from, so that its pixels may leave memory once the
+    /// GPU copy holds them.
+    void SetSourceFile(std::string file) { file_ = std::move(file); }
+    /// Pictures larger than this (bytes of pixels) keep their pixels only in the GPU copy.
+    static constexpr size_t kKeepPixelsMaxBytes = size_t(1) << 20;
     /// The GPU copy for a renderer, created on first call; nullptr when it cannot be made.
     SDL_Texture* ForRenderer(SDL_Renderer* renderer) const;
     /// True for a one-pixel picture: it shows one colour however it is stretched, so it is drawn
@@ -63,8 +70,9 @@ public:
     static void ReleaseAllFor(SDL_Renderer* renderer);
 
 private:
-    SDL_Surface* surface_ = nullptr;
+    mutable SDL_Surface* surface_ = nullptr;
     std::string name_;
+    std::string file_;
     int width_ = 1, height_ = 1;
     bool placeholder_ = false;
     mutable SDL_Renderer* gpuOwner_ = nullptr;
@@ -80,6 +88,8 @@ private:
     mutable Scaled scaled_[kScaledSlots];
     mutable int nextScaled_ = 0;
     void DropGpu() const;
+    // Reads the pixels again from the file when they were let go; false when they cannot be.
+    bool EnsurePixels() const;
     void DropScaled(Scaled& slot) const;
     // Frees the least recently used scaled copy of any picture; false when there is none.
     static bool DropOldestScaled();
