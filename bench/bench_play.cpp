@@ -47,7 +47,11 @@ void BM_PlayLargestLevelHeadless(benchmark::State& state) {
     engine::Prefs().Open(dir);
     static int places = 0;
     static const int level = LargestLevel(places);
-    game::MakeGameHooks().setup();
+    {
+        engine::GameHooks hooks = game::MakeGameHooks();
+        hooks.setup();
+        hooks.lateSetup();
+    }
     Config::LoadPlayerData();
     auto& scenes = engine::App::Get().Scenes();
     scenes.LoadScene(play_scene::kName, play_scene::Arguments{level});

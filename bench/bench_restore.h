@@ -21,9 +21,7 @@ public:
           logOn_(engine::log::IsEnabled()),
           frameRate_(engine::app_time::TargetFrameRate()),
           gameState_(Config::gameState),
-          hackMode_(Config::isHackMode),
-          selectLevel_(Config::isSelectLevel),
-          currSelectLevel_(Config::currSelectLevel) {}
+          hackMode_(Config::isHackMode) {}
     BenchProcessState(const BenchProcessState&) = delete;
     BenchProcessState& operator=(const BenchProcessState&) = delete;
     ~BenchProcessState() {
@@ -39,8 +37,6 @@ public:
         engine::app_time::SetTargetFrameRate(frameRate_);
         Config::gameState = gameState_;
         Config::isHackMode = hackMode_;
-        Config::isSelectLevel = selectLevel_;
-        Config::currSelectLevel = currSelectLevel_;
     }
 
 private:
@@ -49,6 +45,4 @@ private:
     int frameRate_;
     GAME_STATE gameState_;
     bool hackMode_;
-    bool selectLevel_;
-    int currSelectLevel_;
 };

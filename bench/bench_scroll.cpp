@@ -47,7 +47,11 @@ ScrollView* MakeGrid() {
     std::filesystem::remove_all(gDataDir);
     engine::Prefs().Open(gDataDir);
     static bool setUp = false;
-    if (!setUp) game::MakeGameHooks().setup();
+    if (!setUp) {
+        engine::GameHooks hooks = game::MakeGameHooks();
+        hooks.setup();
+        hooks.lateSetup();
+    }
     setUp = true;
     Config::LoadPlayerData();
     for (int level = 1; level <= 200; ++level) Config::SetLevelStar(level, 1 + level % 3);

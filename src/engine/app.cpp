@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -290,6 +292,17 @@ void App::HandleEvent(const SDL_Event& e) {
     }
 }
 
+void App::FirstPresented() {
+    // For start-up measurements (tools/perf/first_frame.py): the moment of the first present on
+    // the monotonic clock, then the run ends.
+    const char* measure = std::getenv("TILETRIO_QUIT_AFTER_FIRST_PRESENT");
+    if (!measure || std::string_view(measure) != "1") return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "first present %.6f\n", double(now.tv_sec) + double(now.tv_nsec) * 1e-9);
+    Quit(0);
+}
+
 bool App::PresentFrame(bool force) {
     const uint64_t frame = app_time::FrameCount();
     const uint64_t perSecond = uint64_t(app_time::TargetFrameRate() > 0 ? app_time::TargetFrameRate() : 60);
@@ -311,6 +324,7 @@ bool App::PresentFrame(bool force) {
     if (drew) {
         ++presented_;
         lastPresentFrame_ = frame;
+        if (presented_ == 1) FirstPresented();
     }
     // Presents counted per second of frames, for the frame-time line.
     if (frame >= secondStartFrame_ + perSecond) {
@@ -353,6 +367,13 @@ bool App::LoopPass(bool& drew) {
 }
 
 int App::WindowLoop() {
+    // The splash first: the start scene is built, so it is presented before anything it does not
+    // need is made.
+    if (SplashFirst()) {
+        window_->PumpEvents([this](const SDL_Event& e) { pendingEvents_.push_back(e); });
+        PresentFrame(true);
+        if (hooks_.lateSetup) hooks_.lateSetup();
+    }
     loopLast_ = SDL_GetPerformanceCounter();
     pacer_.Reset();
     exposed_ = true;
@@ -447,7 +468,10 @@ void App::Frame() {
         if (c->started_ && c->WantsUpdate() && c->IsActiveAndEnabled()) c->LateUpdate(dt);
     GetInput().Refresh();
     Fade().Advance(app_time::UnscaledDeltaTime());
+    const Scene* before = scenes_.Active();
     scenes_.EndOfFrame();
+    // The scene that went took its pictures' only users with it: their memory goes too.
+    if (scenes_.Active() != before) Resources().ReleaseUnusedTextures();
 }
 
 void App::Step(float dt) {
@@ -459,6 +483,7 @@ void App::Step(float dt) {
 int App::Run(const GameHooks& hooks) {
     hooks_ = hooks;
     if (hooks_.setup) hooks_.setup();
+    if (!SplashFirst() && hooks_.lateSetup) hooks_.lateSetup();
     std::string first = hooks_.firstScene ? hooks_.firstScene(options_) : std::string();
     if (!first.empty()) {
         if (!scenes_.IsRegistered(first)) {

@@ -58,6 +58,10 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
 struct GameHooks {
     /// Called once after the services are up: register scenes, create persistent objects.
     std::function<void()> setup;
+    /// Creates what the first frame does not show (the ad networks and their screens). In a
+    /// window started on the start scene it runs once the splash is presented, before the first
+    /// frame steps; otherwise right after setup. Either way before any frame steps.
+    std::function<void()> lateSetup;
     /// The first scene to load (the start scene, or the override of --scene).
     std::function<std::string(const AppOptions&)> firstScene;
     // What the load of that first scene carries (Scene::Arguments); none when not set.
@@ -146,10 +150,12 @@ private:
     ~App();
     void RunComponents(float dt);
     int WindowLoop();
+    bool SplashFirst() const { return !options_.headless && options_.script.empty() && options_.scene.empty(); }
     /// One pass of the windowed loop: events, the fixed steps real time asks for, a drawing.
     /// Returns false once the loop should end; drew tells whether a frame was presented.
     bool LoopPass(bool& drew);
     void HandleEvent(const SDL_Event& e);
+    void FirstPresented();
 
     AppOptions options_;
     GameHooks hooks_;

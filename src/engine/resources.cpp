@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -89,6 +90,37 @@ Texture::Texture(SDL_Surface* surface, std::string name, bool placeholder)
     gTextures = link;
 }
 
+Texture::Texture(LazyTag, std::string file, std::string name, int width, int height)
+    : name_(std::move(name)), file_(std::move(file)), width_(width), height_(height) {
+    auto* link = new TextureLink{this, nullptr, gTextures};
+    if (gTextures) gTextures->prev = link;
+    gTextures = link;
+}
+
+std::shared_ptr<Texture> Texture::FromPngFile(const std::string& file, std::string name) {
+    // The signature, then the IHDR chunk: length, type, width, height (big-endian).
+    unsigned char head[24];
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return nullptr;
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n != sizeof head || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return nullptr;
+    auto be32 = [&](int at) {
+        return (uint32_t(head[at]) << 24) | (uint32_t(head[at + 1]) << 16) | (uint32_t(head[at + 2]) << 8) | head[at + 3];
+    };
+    const uint32_t w = be32(16), h = be32(20);
+    // One-pixel pictures are read now (their colour is needed at once); absurd sizes never lazily.
+    if (w == 0 || h == 0 || w > 16384 || h > 16384 || (w == 1 && h == 1)) return nullptr;
+    return std::make_shared<Texture>(LazyTag{}, file, std::move(name), int(w), int(h));
+}
+
+SDL_Surface* Texture::Surface() const {
+    EnsurePixels();
+    return surface_;
+}
+
 Texture::~Texture() {
     DropGpu();
     if (surface_) SDL_FreeSurface(surface_);
@@ -134,7 +166,7 @@ size_t Texture::ScaledBytes() { return gScaledBytes; }
 
 bool Texture::EnsurePixels() const {
     if (surface_) return true;
-    if (file_.empty()) return false;
+    if (file_.empty() || unreadable_) return false;
     EnsureImageInit();
     SDL_Surface* s = IMG_Load(file_.c_str());
     if (s && s->format->format != SDL_PIXELFORMAT_RGBA32) {
@@ -143,8 +175,9 @@ bool Texture::EnsurePixels() const {
         s = converted;
     }
     if (!s || s->w != width_ || s->h != height_) {
-        log::Err("Resources", "cannot read picture '{}' again: {}", file_, s ? "its size changed" : IMG_GetError());
+        log::Err("Resources", "cannot read picture '{}': {}", file_, s ? "its size changed" : IMG_GetError());
         if (s) SDL_FreeSurface(s);
+        unreadable_ = true;  // said once; the picture draws nothing
         return false;
     }
     surface_ = s;
@@ -184,7 +217,10 @@ SDL_Texture* Texture::ScaledForRenderer(SDL_Renderer* renderer, int w, int h) co
     // Large pictures are copied scaled each time: a copy of a screen-sized picture would hold
     // megabytes for a few milliseconds saved.
     const size_t bytes = size_t(w) * size_t(h) * 4;
-    if (bytes > kScaledMaxBytes || !surface_) return nullptr;  // no pixels: a large picture
+    if (bytes > kScaledMaxBytes) return nullptr;
+    // A large picture whose pixels only its GPU copy holds is not read again for a copy.
+    if (!surface_ && size_t(width_) * size_t(height_) * 4 > kKeepPixelsMaxBytes) return nullptr;
+    if (!EnsurePixels()) return nullptr;
     Scaled& slot = scaled_[nextScaled_];
     nextScaled_ = (nextScaled_ + 1) % kScaledSlots;
     DropScaled(slot);
@@ -273,10 +309,29 @@ void ResourceCache::ReportMissing(std::string_view kind, std::string_view path) 
 
 bool ResourceCache::WasMissing(std::string_view path) const { return missing_.find(path) != missing_.end(); }
 
+int ResourceCache::ReleaseUnusedTextures() {
+    int released = 0;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.use_count() == 1) {
+            it = textures_.erase(it);
+            ++released;
+        } else {
+            ++it;
+        }
+    }
+    return released;
+}
+
 TextureHandle ResourceCache::LoadTexture(std::string_view path) {
     if (auto it = textures_.find(path); it != textures_.end()) return it->second;
     TextureHandle result;
     if (auto file = FindFile(path, {".png", ".jpg", ".jpeg"})) {
+        // Pictures are read when first drawn: a screen built but never shown (headless, or
+        // before the splash is up) costs its files' headers only.
+        if (auto lazy = Texture::FromPngFile(*file, std::string(path))) {
+            textures_.emplace(std::string(path), lazy);
+            return lazy;
+        }
         EnsureImageInit();
         SDL_Surface* s = IMG_Load(file->c_str());
         if (s) {

@@ -24,7 +24,10 @@ namespace engine {
 
 /// A picture: pixels in memory plus a per-renderer GPU copy made on first use.
 class Texture {
+    struct LazyTag {};
+
 public:
+    Texture(LazyTag, std::string file, std::string name, int width, int height);
     /// Takes ownership of surface (nullptr: an empty 1x1 transparent picture).
     explicit Texture(SDL_Surface* surface, std::string name = {}, bool placeholder = false);
     ~Texture();
@@ -39,10 +42,13 @@ public:
     const std::string& Name() const { return name_; }
     /// True for the stand-in of a missing file.
     bool IsPlaceholder() const { return placeholder_; }
-    /// The pixels (RGBA32), kept for re-upload to another renderer. A large picture read from a
-    /// file lets its GPU copy hold its pixels alone (nullptr here then): it is read again from
-    /// the file only if another renderer needs it.
-    SDL_Surface* Surface() const { return surface_; }
+    /// A picture read from a PNG file when it is first drawn: its size comes from the file's
+    /// header now, its pixels later. nullptr when the header cannot be read (read it whole then).
+    static std::shared_ptr<Texture> FromPngFile(const std::string& file, std::string name);
+    /// The pixels (RGBA32), read from the file on first use. A large picture read from a file lets
+    /// its GPU copy hold its pixels alone: they are read again only if another renderer needs them.
+    /// nullptr when the file can no longer be read.
+    SDL_Surface* Surface() const;
     /// Names the file the picture was read from, so that its pixels may leave memory once the
     /// GPU copy holds them.
     void SetSourceFile(std::string file) { file_ = std::move(file); }
@@ -75,6 +81,7 @@ private:
     std::string file_;
     int width_ = 1, height_ = 1;
     bool placeholder_ = false;
+    mutable bool unreadable_ = false;
     mutable SDL_Renderer* gpuOwner_ = nullptr;
     mutable SDL_Texture* gpu_ = nullptr;
     struct Scaled {
@@ -180,6 +187,9 @@ public:
 
     /// True when a resource of that path was asked for and not found (tests, diagnostics).
     bool WasMissing(std::string_view path) const;
+    /// Forgets the pictures nothing but the cache holds (the last scene's, after a scene change),
+    /// with their pixels and GPU copies; they are read again if asked for. Returns how many.
+    int ReleaseUnusedTextures();
     /// Forgets every cached resource (handles held elsewhere stay valid). Call before the
     /// audio device and the renderer go away.
     void Clear();
