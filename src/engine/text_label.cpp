@@ -153,4 +153,15 @@ void TextLabel::Draw(const DrawContext& ctx) const {
     DrawQuad(ctx, tex, Rect{x, y, w, h}, Rect{0, 0, 1, 1}, ToSdlColor(color), t);
 }
 
+void TextLabel::AddLook(LookHash& hash) const {
+    hash.Add(std::string_view(text_));
+    hash.Add(std::string_view(fontPath_));
+    hash.Add(fontSize_);
+    hash.Add(wrap_);
+    hash.Add(color);
+    hash.Add(hAlign);
+    hash.Add(vAlign);
+    hash.Add(GetNode() ? GetNode()->LocalRect() : Rect{});
+}
+
 }  // namespace engine

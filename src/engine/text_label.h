@@ -49,6 +49,7 @@ public:
     static const std::string& DefaultFont();
 
     void Draw(const DrawContext& ctx) const override;
+    void AddLook(LookHash& hash) const override;
     bool WantsUpdate() const override { return false; }
 
 private:
