@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "screen/play_scene.h"
 #include "rules/level_asset.h"
 #include "data/config.h"
 #include "engine/app.h"
@@ -45,10 +46,8 @@ void BM_PlayLargestLevelHeadless(benchmark::State& state) {
     static const int level = LargestLevel(places);
     game::MakeGameHooks().setup();
     Config::LoadPlayerData();
-    Config::isSelectLevel = true;
-    Config::currSelectLevel = level;
     auto& scenes = engine::App::Get().Scenes();
-    scenes.LoadScene("Play");
+    scenes.LoadScene(play_scene::kName, play_scene::Arguments{level});
     scenes.EndOfFrame();
 
     engine::AutomationDriver driver;

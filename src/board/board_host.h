@@ -14,6 +14,12 @@ public:
     virtual int Level() { return 0; }
     // The screen's play-test option (rescales tall boards).
     virtual bool IsPlayTest() { return false; }
+    // Whether play is on: a tap counts, a covered tile nudges, a hovered tile grows.
+    virtual bool IsPlaying() { return false; }
+    // Whether a booster lesson (Undo, hint or Shuffle) is on screen: the board waits for it.
+    virtual bool BoosterLessonShowing() { return false; }
+    // Whether lesson n (1: the first level's three tiles, 2: Undo) is due in this level.
+    virtual bool LessonDue(int lesson) { (void)lesson; return false; }
     virtual void SetStartPlayingGame() {}
     virtual void SetGameWin() {}
     virtual void SetGameLose() {}

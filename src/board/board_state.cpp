@@ -33,7 +33,7 @@ void WriteBoardState(nlohmann::json& state) {
     const GameLevelManager* board = GameLevelManager::instance;
     if (!board) return;
     std::vector<ItemTile*> tiles;
-    board->CollectBoardTiles(tiles);
+    board->FloorTiles(tiles);
     nlohmann::json list = nlohmann::json::array();
     for (const ItemTile* t : tiles) {
         const engine::Vec2 p = ScreenOf(*t->GetNode());
@@ -42,18 +42,18 @@ void WriteBoardState(nlohmann::json& state) {
                         {"floor", t->floorIndex},
                         {"cell", {t->posTile.x, t->posTile.y}},
                         {"state", std::string(EnumName(t->itemTileState))},
-                        {"covered", t->IsCovered()},
+                        {"covered", t->IsUnderAnother()},
                         {"touchable", t->IsTouchable()},
                         {"x", p.x},
                         {"y", p.y}});
     }
     state["board"] = {{"floors", board->FloorCount()}, {"tiles", std::move(list)}};
     nlohmann::json tray = nlohmann::json::array();
-    for (const ItemTileSlot* s : board->listItemSlots)
+    for (const ItemTileSlot* s : board->TraySlots())
         if (s->itemTile) tray.push_back(TileBrief(*s->itemTile));
     state["tray"] = std::move(tray);
     nlohmann::json undo = nlohmann::json::array();
-    for (const ItemTileSlot* s : board->listCheckUndo_ItemTileSlots)
+    for (const ItemTileSlot* s : board->UndoSlots())
         if (s->itemTile) undo.push_back(s->itemTile->GetNode()->Name());
     state["undo"] = std::move(undo);
 }

@@ -20,34 +20,11 @@ namespace {
 constexpr const char* kTag = "Board";
 
 std::string KindName(ITEM_TYPE kind) { return "ITEM_" + std::to_string(int(kind)); }
+
+// The game's random source as the rules draw from it: shuffles and revives draw the numbers
+// they always drew.
+int GameDraw(int lo, int hi) { return engine::random::Range(lo, hi); }
 }  // namespace
-
-// ------------------------------------------------------------------ kind map
-
-void ItemTileKindMap::Clear() {
-    for (size_t i = 0; i < used_; ++i) entries_[i].second.clear();
-    used_ = 0;
-}
-
-void ItemTileKindMap::Add(ITEM_TYPE kind, ItemTile* tile) {
-    for (size_t i = 0; i < used_; ++i)
-        if (entries_[i].first == kind) {
-            entries_[i].second.push_back(tile);
-            return;
-        }
-    if (used_ == entries_.size()) entries_.emplace_back();
-    Entry& e = entries_[used_++];
-    e.first = kind;
-    e.second.clear();
-    e.second.push_back(tile);
-}
-
-const std::vector<ItemTile*>& ItemTileKindMap::Get(ITEM_TYPE kind) const {
-    static const std::vector<ItemTile*> kEmpty;
-    for (size_t i = 0; i < used_; ++i)
-        if (entries_[i].first == kind) return entries_[i].second;
-    return kEmpty;
-}
 
 // ------------------------------------------------------------------ engine
 
@@ -71,7 +48,7 @@ void GameLevelManager::OnDestroy() {
 void GameLevelManager::Start() {
     if (slotBG) {
         slotBG->SetActive(false);
-        if (Config::CheckTutorial_1())
+        if (host->LessonDue(1))
             if (auto* sprite = slotBG->GetComponent<engine::SpriteRenderer>()) sprite->SetSortingLayer("TutUI");
     }
     InitListMoveType();
@@ -149,9 +126,8 @@ void GameLevelManager::GenerateItemData() {
                          rules::FAIR_DEAL_MAX_TILES);
         options.fair = false;
     }
-    const rules::BoardLayout layout = options.fair ? rules::MakeBoardLayout(places, offsets) : rules::BoardLayout{};
-    const rules::FairDealResult deal =
-        rules::DealFair(layout, kinds, n, firstLevel, [](int lo, int hi) { return engine::random::Range(lo, hi); }, options);
+    layout_ = std::make_shared<const rules::BoardLayout>(rules::MakeBoardLayout(places, offsets));
+    const rules::FairDealResult deal = rules::DealFair(*layout_, kinds, n, firstLevel, GameDraw, options);
     if (deal.checked && deal.winFound && deal.deals > 1)
         engine::log::Info(kTag, "fair deal: dealt {} times; deal {} has a win", deal.deals, deal.deals);
     if (deal.checked && !deal.winFound)
@@ -165,27 +141,36 @@ void GameLevelManager::GenerateItemData() {
         }
         listItemTileTutorials.clear();
     }
+    std::vector<ITEM_TYPE> dealt;
+    dealt.reserve(listItemTileDatas.size());
+    for (const ItemTileData& d : listItemTileDatas) dealt.push_back(d.itemData ? d.itemData->itemType : ITEM_1);
+    rules_.emplace(*layout_, std::move(dealt));
     FloorGenerateItemTileDatas();
 }
 
 void GameLevelManager::FloorGenerateItemTileDatas() {
     engine::log::Info(kTag, "FloorGenerateItemTileDatasFloorGenerateItemTileDatas");
     const int m = int(listItemTileDatas.size());
-    const bool tutorial = Config::CheckTutorial_1();
+    const bool tutorial = host->LessonDue(1);
     if (!itemTileTemplate) {
         engine::log::Err(kTag, "the board has no tile template; no tile is created");
         return;
     }
+    tiles_.assign(size_t(m), {});
+    slots_.assign(size_t(m), {});
     for (int i = 0; i < m; ++i) {
         const ItemTileData& d = listItemTileDatas[size_t(i)];
         if (d.floorIndex < 0 || size_t(d.floorIndex) >= listFloors.size() || !listFloors[size_t(d.floorIndex)]) {
             engine::log::Err(kTag, "place {} lies on floor {}, which the board does not have; skipped", i, d.floorIndex);
+            if (rules_) rules_->RemoveFromPlay(i);
             continue;
         }
         engine::Node* node = itemTileTemplate->Clone(listFloors[size_t(d.floorIndex)]);
         node->SetName(std::to_string(i));
         node->SetActive(true);
         auto* tile = node->GetComponent<ItemTile>();
+        tile->board = this;
+        tiles_[size_t(i)] = tile;
         tile->InitTile(i, d.indexOnMap, d.floorIndex, d.posTile, d.itemData);
         StartRoutine(PlaySound_MoveBoardStart(d.floorIndex));
         if (tutorial && i >= m - 3) {
@@ -281,14 +266,21 @@ void GameLevelManager::InitSlotPosition(Vec3 pos) {
     posSlotBG = pos;
     engine::Node* row = slotBG ? slotBG->Parent() : nullptr;
     if (!row) return;
-    // A small board is drawn larger than 1 to fill the screen; the tray keeps the size it has on a
-    // board of scale 1 (or the board's, when smaller) so that its seven places always fit the width.
+    // The board may be drawn at any scale to fit its band; the tray keeps its own world size.
     const float boardScale = GetNode()->LocalScale().x;
-    const float rowScale = boardScale > 1.0f ? 1.0f / boardScale : 1.0f;
+    const float rowScale = boardScale > 0 ? trayScale / boardScale : 1.0f;
     row->SetLocalScale({rowScale, rowScale, 1});
     row->SetWorldPosition({0, pos.y, 0});
     const Vec3 w = row->WorldPosition();
     engine::log::Info(kTag, "InitSlotPosition: ({}, {}, {}) -> tray row ({}, {}, {})", pos.x, pos.y, pos.z, w.x, w.y, w.z);
+}
+
+float GameLevelManager::TrayTopWorldY() const {
+    const engine::Node* row = slotBG ? slotBG->Parent() : nullptr;
+    if (!row) return posSlotBG.y;
+    const auto* picture = slotBG->GetComponent<engine::SpriteRenderer>();
+    const float half = picture ? 0.5f * picture->DrawSize().y : 0.0f;
+    return row->WorldPosition().y + half * trayScale;
 }
 
 engine::Routine GameLevelManager::ShowSlotBG() {
@@ -301,48 +293,64 @@ engine::Routine GameLevelManager::ShowSlotBG() {
     engine::DOLocalMoveY(slotBG, 0, 0.5f).SetEase(engine::Ease::OutQuart);
 }
 
-int GameLevelManager::FindIndexAddItemTileSlot(const ItemTile* itemTile) const {
-    for (size_t i = listItemSlots.size(); i-- > 0;) {
-        const ItemTile* t = listItemSlots[i]->itemTile;
-        if (t && t->itemData && itemTile->itemData && t->itemData->itemType == itemTile->itemData->itemType)
-            return int(i) + 1;
-    }
-    return int(listItemSlots.size());
+bool GameLevelManager::TrayHasRoom() const { return rules_ && rules_->IsItemTileMoveToSlot(); }
+
+ItemTile* GameLevelManager::TileAt(int t) const {
+    return t >= 0 && size_t(t) < tiles_.size() ? tiles_[size_t(t)].Get() : nullptr;
 }
 
-void GameLevelManager::AddItemSlot(ItemTile* itemTile) {
-    if (listItemSlots.size() < size_t(SLOT_COUNT) && itemTileSlotTemplate && slotParentTranform) {
-        const int i = FindIndexAddItemTileSlot(itemTile);
-        engine::Node* slotNode = itemTileSlotTemplate->Clone(slotParentTranform);
-        slotNode->SetActive(true);
-        slotNode->SetLocalPosition(ItemTileSlot::SlotLocalPosition(i));
-        auto* slot = slotNode->GetComponent<ItemTileSlot>();
-        itemTile->GetNode()->SetParent(slotNode, true);
-        slot->itemTile = itemTile;
-        itemTile->SetMoveToSlot(i);
-        listCheckUndo_ItemTileSlots.push_back(slot);
-        listItemSlots.insert(listItemSlots.begin() + i, slot);
-        StartRoutine(SetListItemSlot_ResetPosition_Now());
-    }
-    if (Config::CheckTutorial_2()) host->ShowTut2();
+ItemTileSlot* GameLevelManager::SlotOf(int t) const {
+    return t >= 0 && size_t(t) < slots_.size() ? slots_[size_t(t)].Get() : nullptr;
 }
 
-std::vector<ItemTileSlot*> GameLevelManager::FindMatch3_ItemTile_Slots(const ItemTile* _itemTile) const {
+std::vector<ItemTileSlot*> GameLevelManager::TraySlots() const {
     std::vector<ItemTileSlot*> out;
-    if (!_itemTile || !_itemTile->itemData) return out;
-    for (ItemTileSlot* s : listItemSlots) {
-        if (s->itemTile && s->itemTile->itemData && s->itemTile->itemData->itemType == _itemTile->itemData->itemType)
-            out.push_back(s);
-        if (out.size() == size_t(MATCH_COUNT)) break;
-    }
+    if (rules_)
+        for (int t : rules_->listItemSlots())
+            if (ItemTileSlot* s = SlotOf(t)) out.push_back(s);
     return out;
+}
+
+std::vector<ItemTileSlot*> GameLevelManager::UndoSlots() const {
+    std::vector<ItemTileSlot*> out;
+    if (rules_)
+        for (int t : rules_->listCheckUndo_ItemTileSlots())
+            if (ItemTileSlot* s = SlotOf(t)) out.push_back(s);
+    return out;
+}
+
+void GameLevelManager::DealKind(ItemTile* tile, ITEM_TYPE kind) {
+    if (!tile || !rules_ || tile->indexShowTile < 0 || tile->indexShowTile >= rules_->Count()) return;
+    rules_->SetKind(tile->indexShowTile, kind);
+    tile->itemData = ItemDataOf(kind);
+    tile->SetItemTile_Shuffle_ChangeItemData();
+}
+
+void GameLevelManager::FlyIntoTray(ItemTile* itemTile) {
+    if (rules_ && itemTileSlotTemplate && slotParentTranform) {
+        const int t = itemTile->indexShowTile;
+        const int i = rules_->AddItemSlot(t);
+        if (i >= 0) {
+            engine::Node* slotNode = itemTileSlotTemplate->Clone(slotParentTranform);
+            slotNode->SetActive(true);
+            slotNode->SetLocalPosition(ItemTileSlot::SlotLocalPosition(i));
+            auto* slot = slotNode->GetComponent<ItemTileSlot>();
+            itemTile->GetNode()->SetParent(slotNode, true);
+            slot->itemTile = itemTile;
+            slots_[size_t(t)] = slot;
+            itemTile->SetMoveToSlot(i);
+            StartRoutine(SetListItemSlot_ResetPosition_Now());
+        }
+    }
+    if (host->LessonDue(2)) host->ShowTut2();
 }
 
 void GameLevelManager::SetMoveItemSlot_Finished(ItemTile* itemTile) {
     ++landingCount_;
-    std::vector<ItemTileSlot*> m = FindMatch3_ItemTile_Slots(itemTile);
-    if (m.size() != size_t(MATCH_COUNT)) {
-        if (listItemSlots.size() == 4 || listItemSlots.size() == 6) host->PlaySound_Voice(engine::random::Range(3, 6));
+    int cleared[MATCH_COUNT];
+    if (!rules_ || rules_->Land(itemTile->indexShowTile, cleared) != MATCH_COUNT) {
+        const size_t inTray = rules_ ? rules_->listItemSlots().size() : 0;
+        if (inTray == 4 || inTray == 6) host->PlaySound_Voice(engine::random::Range(3, 6));
         StartRoutine(CheckGameOver_IEnumerator());
         return;
     }
@@ -351,11 +359,12 @@ void GameLevelManager::SetMoveItemSlot_Finished(ItemTile* itemTile) {
         host->PlaySound_Voice(engine::random::Range(1, 3));
     }
     ++_countWinVoice;
-    PlayClearBurst(m[1]->GetNode()->WorldPosition());
-    for (ItemTileSlot* s : m) {
-        std::erase(listItemSlots, s);
-        std::erase(listCheckUndo_ItemTileSlots, s);
-        s->SetItemSlot_Match3();
+    ItemTileSlot* middle = SlotOf(cleared[1]);
+    if (middle) PlayClearBurst(middle->GetNode()->WorldPosition());
+    for (int t : cleared) {
+        if (ItemTileSlot* s = SlotOf(t)) s->SetItemSlot_Match3();
+        slots_[size_t(t)].Reset();
+        tiles_[size_t(t)].Reset();
     }
     StartRoutine(SetListItemSlot_ResetPosition());
     StartRoutine(CheckGameWin());
@@ -394,7 +403,8 @@ void GameLevelManager::PlayClearBurst(Vec3 worldPosition) {
 }
 
 void GameLevelManager::ResetAllSlotPositions() {
-    for (size_t k = 0; k < listItemSlots.size(); ++k) listItemSlots[k]->ResetPosSlot(int(k));
+    const std::vector<ItemTileSlot*> tray = TraySlots();
+    for (size_t k = 0; k < tray.size(); ++k) tray[k]->ResetPosSlot(int(k));
 }
 
 engine::Routine GameLevelManager::SetListItemSlot_ResetPosition() {
@@ -409,59 +419,49 @@ engine::Routine GameLevelManager::SetListItemSlot_ResetPosition_Now() {
 
 engine::Routine GameLevelManager::CheckGameOver_IEnumerator() {
     const uint64_t landing = landingCount_;
-    if (listItemSlots.size() == size_t(SLOT_COUNT)) host->PlaySound_NoMoreMove();
+    if (rules_ && int(rules_->listItemSlots().size()) == SLOT_COUNT) host->PlaySound_NoMoreMove();
     co_await engine::WaitSeconds{1.0f};
     // Only the check of the last landing decides, a second after it: a tile still flying into
     // the tray, or one that landed since, runs its own check, and the level must not end
     // before the last tile is down.
-    if (landing != landingCount_ || IsTileFlyingToTray()) co_return;
-    if (CheckGameOver()) SetGameOver();
+    if (landing != landingCount_ || IsTileFlyingToTray() || !rules_) co_return;
+    if (rules_->Result() == rules::BoardResult::PLAYING && rules_->CheckGameOver()) SetGameOver();
 }
 
 bool GameLevelManager::IsTileFlyingToTray() const {
-    for (const ItemTileSlot* s : listItemSlots)
-        if (s->itemTile && s->itemTile->itemTileState == ITEMTILE_STATE::MOVE_TO_SLOT) return true;
+    if (!rules_) return false;
+    for (int t : rules_->listItemSlots())
+        if (const ItemTile* tile = TileAt(t); tile && tile->itemTileState == ITEMTILE_STATE::MOVE_TO_SLOT) return true;
     return false;
 }
 
-bool GameLevelManager::CheckGameOver() const {
-    if (listItemSlots.size() < size_t(SLOT_COUNT)) return false;
-    // Three or more of a kind in the tray always have one still in flight (a landed third clears
-    // at once), so the tray is not lost: that landing clears three. Tiles taken in quick
-    // succession can put four or five of a kind there.
-    for (const ItemTileSlot* s : listItemSlots)
-        if (s->itemTile && CountItemTileSlot_Have_ItemData(s->itemTile->itemData) >= MATCH_COUNT) return false;
-    return true;
+void GameLevelManager::SetGameOver() {
+    rules_->SetResult(rules::BoardResult::LOSE);
+    host->SetGameLose();
 }
 
-bool GameLevelManager::IsItemTileMoveToSlot() const { return listItemSlots.size() < size_t(SLOT_COUNT); }
-
-void GameLevelManager::SetGameOver() { host->SetGameLose(); }
-
 engine::Routine GameLevelManager::CheckGameWin() {
-    const bool finished = CheckGameFinished();
+    const bool finished = rules_ && rules_->CheckGameFinished();
     if (finished) host->PlaySound_Clear();
     co_await engine::WaitSeconds{0.5f};
     // An Undo in the half second may have put a tile back on a floor: that board is not won
     // (the next clear checks again).
-    if (finished && CheckGameFinished()) SetGameWin();
+    if (finished && rules_->CheckGameFinished() && rules_->Result() == rules::BoardResult::PLAYING) SetGameWin();
 }
 
-bool GameLevelManager::CheckGameFinished() const {
-    for (const engine::Node* f : listFloors)
-        if (f && f->ChildCount() > 0) return false;
-    return true;
+void GameLevelManager::SetGameWin() {
+    rules_->SetResult(rules::BoardResult::WIN);
+    host->SetGameWin();
 }
-
-void GameLevelManager::SetGameWin() { host->SetGameWin(); }
 
 // ------------------------------------------------------------------ boosters
 
-bool GameLevelManager::CheckUndoAvaiable() const { return !listCheckUndo_ItemTileSlots.empty(); }
+bool GameLevelManager::UndoAvailable() const { return rules_ && rules_->CheckUndoAvaiable(); }
 
-void GameLevelManager::ReturnSlotTileToFloor(ItemTileSlot* slot, bool animate) {
-    std::erase(listCheckUndo_ItemTileSlots, slot);
-    std::erase(listItemSlots, slot);
+void GameLevelManager::ReturnSlotTileToFloor(int t, bool animate) {
+    ItemTileSlot* slot = SlotOf(t);
+    slots_[size_t(t)].Reset();
+    if (!slot) return;
     if (ItemTile* tile = slot->itemTile) {
         const int f = tile->floorIndex;
         if (f >= 0 && size_t(f) < listFloors.size() && listFloors[size_t(f)]) {
@@ -477,23 +477,22 @@ void GameLevelManager::ReturnSlotTileToFloor(ItemTileSlot* slot, bool animate) {
     slot->GetNode()->Destroy();
 }
 
-void GameLevelManager::SetUndo() {
-    if (listCheckUndo_ItemTileSlots.empty()) return;
-    ReturnSlotTileToFloor(listCheckUndo_ItemTileSlots.back(), true);
+void GameLevelManager::UndoLastTake() {
+    if (!UndoAvailable()) return;
+    const int t = rules_->listCheckUndo_ItemTileSlots().back();
+    rules_->SetUndo();
+    ReturnSlotTileToFloor(t, true);
     StartRoutine(SetListItemSlot_ResetPosition_Now());
 }
 
-void GameLevelManager::SetUndoAll() {
-    while (!listCheckUndo_ItemTileSlots.empty()) ReturnSlotTileToFloor(listCheckUndo_ItemTileSlots.back(), false);
+void GameLevelManager::UndoAllTakes() {
+    if (!rules_) return;
+    const std::vector<int> taken = rules_->listCheckUndo_ItemTileSlots();
+    rules_->SetUndoAll();
+    for (size_t i = taken.size(); i-- > 0;) ReturnSlotTileToFloor(taken[i], false);
 }
 
-bool GameLevelManager::IsOnItsFloor(const ItemTile* tile) const {
-    const int f = tile->floorIndex;
-    return f >= 0 && size_t(f) < listFloors.size() && listFloors[size_t(f)] &&
-           tile->GetNode()->Parent() == listFloors[size_t(f)];
-}
-
-void GameLevelManager::CollectBoardTiles(std::vector<ItemTile*>& out) const {
+void GameLevelManager::FloorTiles(std::vector<ItemTile*>& out) const {
     out.clear();
     for (const engine::Node* f : listFloors) {
         if (!f) continue;
@@ -505,142 +504,73 @@ void GameLevelManager::CollectBoardTiles(std::vector<ItemTile*>& out) const {
     }
 }
 
-void GameLevelManager::SetShuffle() {
-    CollectBoardTiles(listShuffle_ItemTiles);
-    const size_t n = listShuffle_ItemTiles.size();
-    // Tile i gets the kind of the i-th tile drawn without replacement from the board's tiles.
-    std::vector<int> drawn;
-    rules::DrawOrder(int(n), [](int lo, int hi) { return engine::random::Range(lo, hi); }, drawn);
-    std::vector<const ItemData*> order;
-    order.reserve(n);
-    for (int i : drawn) order.push_back(listShuffle_ItemTiles[size_t(i)]->itemData);
-    for (size_t i = 0; i < n; ++i) listShuffle_ItemTiles[i]->SetItemTile_Shuffle(order[i]);
+void GameLevelManager::ShuffleBoard() {
+    if (!rules_) return;
+    rules_->SetShuffle(GameDraw);
+    // Every board tile turns, in board order, to the kind the rules dealt it.
+    std::vector<int> board;
+    rules_->CollectBoardTiles(board);
+    for (int t : board)
+        if (ItemTile* tile = TileAt(t)) tile->SetItemTile_Shuffle(ItemDataOf(rules_->Kind(t)));
 }
 
-int GameLevelManager::CountItemTileSlot_Have_ItemData(const ItemData* itemData) const {
-    int c = 0;
-    for (const ItemTileSlot* s : listItemSlots)
-        if (s->itemTile && s->itemTile->itemData == itemData) ++c;
-    return c;
-}
-
-void GameLevelManager::Split_ListSuggest_ItemTiles() {
-    dicItemTiles.Clear();
-    dicItemTiles_ALL.Clear();
-    for (size_t i = listSuggest_ItemTiles.size(); i-- > 0;) {
-        ItemTile* t = listSuggest_ItemTiles[i];
-        if (!t->itemData) continue;
-        dicItemTiles_ALL.Add(t->itemData->itemType, t);
-        if (t->IsTouchable()) dicItemTiles.Add(t->itemData->itemType, t);
-    }
-}
-
-std::vector<ItemTile*> GameLevelManager::AI_Suggest() {
-    const size_t s = listItemSlots.size();
-    auto kindOf = [](const ItemTileSlot* slot) { return slot->itemTile->itemData->itemType; };
-    // 1. Complete a pair or a single from free tiles.
-    if (s > 0) {
-        std::vector<ITEM_TYPE> met;
-        for (const ItemTileSlot* slot : listItemSlots) {
-            if (!slot->itemTile || !slot->itemTile->itemData) continue;
-            const ITEM_TYPE k = kindOf(slot);
-            if (std::find(met.begin(), met.end(), k) != met.end()) break;
-            met.push_back(k);
-            const int c = CountItemTileSlot_Have_ItemData(slot->itemTile->itemData);
-            const std::vector<ItemTile*>& free = dicItemTiles.Get(k);
-            if (c == 2 && s <= 6 && free.size() >= 1) return {free[0]};
-            if (c == 1 && s <= 5 && free.size() >= 2) return {free[0], free[1]};
-        }
-    }
-    // 2. A whole triple, free tiles first.
-    if (s < 5) {
-        for (const auto& [kind, tiles] : dicItemTiles.Entries())
-            if (tiles.size() >= 3) return {tiles[0], tiles[1], tiles[2]};
-        for (const auto& [kind, tiles] : dicItemTiles_ALL.Entries())
-            if (tiles.size() >= 3) return {tiles[0], tiles[1], tiles[2]};
-        return {};
-    }
-    // 3. One tile for a pair in the tray, free or not.
-    if (s == 6) {
+std::vector<int> GameLevelManager::ChooseHint() const {
+    if (!rules_) return {};
+    engine::log::Info(kTag, "listSuggest_ItemTiles:{}", rules_->TilesOnFloors());
+    rules::BoardRules::SuggestTrace trace;
+    std::vector<int> h = rules_->AI_Suggest(&trace);
+    if (trace.rule == 3) {
         engine::log::Info(kTag, "Tim 1 item mo cho xuong");
-        std::vector<ITEM_TYPE> met;
-        for (const ItemTileSlot* slot : listItemSlots) {
-            if (!slot->itemTile || !slot->itemTile->itemData) continue;
-            const ITEM_TYPE k = kindOf(slot);
-            if (std::find(met.begin(), met.end(), k) != met.end()) return {};
-            met.push_back(k);
-            if (CountItemTileSlot_Have_ItemData(slot->itemTile->itemData) == 2) {
-                engine::log::Info(kTag, "countItemData == 2");
-                engine::log::Info(kTag, "itemData:{}", KindName(k));
-                const std::vector<ItemTile*>& all = dicItemTiles_ALL.Get(k);
-                if (!all.empty()) return {all.back()};
-            }
+        if (trace.pairFound) {
+            engine::log::Info(kTag, "countItemData == 2");
+            engine::log::Info(kTag, "itemData:{}", KindName(trace.pairKind));
         }
-        return {};
     }
-    // 4. Two tiles, free or not.
-    if (s == 5) {
-        for (const ItemTileSlot* slot : listItemSlots) {
-            if (!slot->itemTile || !slot->itemTile->itemData) continue;
-            const std::vector<ItemTile*>& all = dicItemTiles_ALL.Get(kindOf(slot));
-            if (all.size() >= 2) return {all[all.size() - 1], all[all.size() - 2]};
-        }
-        return {};
-    }
-    // 5. A full tray has no room.
-    return {};
+    engine::log::Info(kTag, "listItemTileSuggests:{}", h.size());
+    return h;
 }
 
-void GameLevelManager::PrepareSuggest(std::vector<ItemTile*>& out) {
-    CollectBoardTiles(listSuggest_ItemTiles);
-    engine::log::Info(kTag, "listSuggest_ItemTiles:{}", listSuggest_ItemTiles.size());
-    Split_ListSuggest_ItemTiles();
-    out = AI_Suggest();
-    engine::log::Info(kTag, "listItemTileSuggests:{}", out.size());
+std::vector<ItemTile*> GameLevelManager::HintTiles() const {
+    std::vector<ItemTile*> out;
+    for (int t : ChooseHint()) out.push_back(TileAt(t));
+    return out;
 }
 
-void GameLevelManager::SetSuggest() {
-    std::vector<ItemTile*> h;
-    PrepareSuggest(h);
+void GameLevelManager::UseHint() {
+    std::vector<int> h = ChooseHint();
     if (h.empty()) return;
     host->SetSuggestSuccess();
     StartRoutine(SetSuggest_IEnumerator(std::move(h)));
 }
 
-engine::Routine GameLevelManager::SetSuggest_IEnumerator(std::vector<ItemTile*> tiles) {
-    // The tiles stay alive while on the board or in the tray; hold them weakly across the waits.
-    std::vector<engine::WeakRef<ItemTile>> refs(tiles.begin(), tiles.end());
+engine::Routine GameLevelManager::SetSuggest_IEnumerator(std::vector<int> tiles) {
     co_await engine::WaitSeconds{0.02f};
-    for (size_t i = 0; i < refs.size(); ++i) {
-        ItemTile* t = refs[i].Get();
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        ItemTile* t = TileAt(tiles[i]);
         // A tile the player took meanwhile is already on its way and is not taken twice; a tile
         // still on its floor is taken, even one Undo is bringing back (the hint wins over that
         // return as Undo wins over a flight). A full tray leaves the rest of the hint on the
         // board, still free to take.
-        if (t && IsOnItsFloor(t)) {
-            if (!IsItemTileMoveToSlot()) {
+        if (t && rules_ && rules_->Where(tiles[i]) == rules::TileWhere::FLOOR) {
+            if (!TrayHasRoom()) {
                 engine::log::Info(kTag, "Chua the chuyen xuong slot");
                 co_return;
             }
             t->SetItemTileSuggest();
         }
-        if (i + 1 < refs.size()) co_await engine::WaitSeconds{0.1f};
+        if (i + 1 < tiles.size()) co_await engine::WaitSeconds{0.1f};
     }
 }
 
-bool GameLevelManager::CheckSuggestAvaiable() {
-    std::vector<ItemTile*> h;
-    PrepareSuggest(h);
-    return !h.empty();
-}
+bool GameLevelManager::HintAvailable() const { return !ChooseHint().empty(); }
 
-void GameLevelManager::Revive() { StartRoutine(Revive_IEnumerator()); }
+void GameLevelManager::ReviveAfterLoss() { StartRoutine(Revive_IEnumerator()); }
 
 engine::Routine GameLevelManager::Revive_IEnumerator() {
     co_await engine::WaitSeconds{0.1f};
-    SetUndoAll();
+    UndoAllTakes();
     co_await engine::WaitSeconds{0.1f};
-    SetShuffle();
+    ShuffleBoard();
 }
 
 BoardHost& NullBoardHost() {

@@ -1,7 +1,13 @@
 #pragma once
 // The board of one level: reads the floor grids, deals the kinds in triples, creates the tiles
-// and their entrance, runs the tray (insertion, matching, win and loss), the boosters on the
-// board (Undo, Shuffle, the hint, revive) and the level-1 tutorial hand.
+// and their entrance, and plays the level's moves with their timing: the tray (insertion,
+// matching, win and loss), the boosters on the board (Undo, Shuffle, the hint, revive) and the
+// level-1 tutorial hand.
+//
+// The level's state is a rules::BoardRules (rules/board_rules.h): which tile is where, which are
+// free, the tray, Undo's record, win and loss. A tap, a booster or a revive asks it what happens;
+// the board then animates the answer (flights, clears, returns, the tray's reflow) and keeps the
+// checks' delays (a win half a second after the last clear, a loss a second after the landing).
 //
 // Lifecycle: CreateLevelBoard (level_board.h) builds the board object and GameLevelManager::instance
 // is set at once; on the next frame the board's start step chooses the floor directions, reads the
@@ -9,12 +15,15 @@
 // start play. Everything the board asks of the game screen and the sound player goes through its
 // BoardHost (board_host.h).
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "board/board_host.h"
+#include "rules/board_rules.h"
 #include "rules/config_level_game.h"
 #include "rules/item_data.h"
 #include "rules/item_tile_data.h"
@@ -28,32 +37,14 @@ class SpriteRenderer;
 class ItemTile;
 class ItemTileSlot;
 
-// Kind -> tiles, listing the kinds in the order they were first added.
-class ItemTileKindMap {
-public:
-    using Entry = std::pair<ITEM_TYPE, std::vector<ItemTile*>>;
-    void Clear();
-    void Add(ITEM_TYPE kind, ItemTile* tile);
-    // The kind's tiles; an empty list for a kind that has none.
-    const std::vector<ItemTile*>& Get(ITEM_TYPE kind) const;
-    // Kinds with at least one tile, in first-added order.
-    std::span<const Entry> Entries() const { return {entries_.data(), used_}; }
-    size_t KindCount() const { return used_; }
-
-private:
-    // Entries stay allocated between uses so rebuilding the map does not allocate.
-    std::vector<Entry> entries_;
-    size_t used_ = 0;
-};
-
 class GameLevelManager : public engine::ComponentBase<GameLevelManager> {
 public:
     // The board of the current level; set when the board object is created, cleared when it goes.
     static inline GameLevelManager* instance = nullptr;
 
     // Tray capacity and the size of a match.
-    static constexpr int SLOT_COUNT = 7;
-    static constexpr int MATCH_COUNT = 3;
+    static constexpr int SLOT_COUNT = rules::SLOT_COUNT;
+    static constexpr int MATCH_COUNT = rules::MATCH_COUNT;
 
     // ---- level asset
     ConfigLevelGame configLevelGame;
@@ -65,16 +56,13 @@ public:
     std::vector<ItemTileData> listItemTileDatas;
     engine::Node* slotBG = nullptr;
     engine::Vec3 posSlotBG;
+    // The tray row's size in the world whatever the board's scale: the size it has on a board of
+    // the level's own scale, at most 1, so that its seven places always fit the screen's width.
+    float trayScale = 1.0f;
     int32_t _indexMoveBoardStart = -1;
     engine::Node* itemTileSlotTemplate = nullptr;
-    std::vector<ItemTileSlot*> listItemSlots;
     engine::Node* slotParentTranform = nullptr;
     int32_t _countWinVoice = 0;
-    std::vector<ItemTileSlot*> listCheckUndo_ItemTileSlots;
-    std::vector<ItemTile*> listShuffle_ItemTiles;
-    std::vector<ItemTile*> listSuggest_ItemTiles;
-    ItemTileKindMap dicItemTiles;
-    ItemTileKindMap dicItemTiles_ALL;
     std::vector<ItemTile*> listItemTileTutorials;
     // The tutorial hand, a child of the board; seen as gone once destroyed.
     engine::WeakRef<engine::Node> handGuild;
@@ -92,6 +80,18 @@ public:
     // The shared record of one kind (one per kind for the whole game).
     static const ItemData* ItemDataOf(ITEM_TYPE kind);
 
+    // ---- the level's state
+    // The rules' board, from the deal on (null before the tiles are created or when the level
+    // could not be built).
+    const rules::BoardRules* Rules() const { return rules_ ? &*rules_ : nullptr; }
+    // Tile t by its creation index (its name), on the board or in the tray; null once cleared.
+    ItemTile* TileAt(int t) const;
+    // The tray's slots left to right, and in the order their tiles were taken (Undo's record).
+    std::vector<ItemTileSlot*> TraySlots() const;
+    std::vector<ItemTileSlot*> UndoSlots() const;
+    // Gives a dealt tile another kind, in the rules and on screen (boards dealt by hand in tests).
+    void DealKind(ItemTile* tile, ITEM_TYPE kind);
+
     // ---- reading and generation
     void ReadDataTileMap();
     void GenerateItemData();
@@ -108,43 +108,47 @@ public:
 
     // ---- tray
     void InitSlotPosition(engine::Vec3 pos);
+    /// World height of the tray picture's upper edge where the tray row stands now.
+    float TrayTopWorldY() const;
     engine::Routine ShowSlotBG();
-    void AddItemSlot(ItemTile* itemTile);
-    int FindIndexAddItemTileSlot(const ItemTile* itemTile) const;
+    // Whether the tray has room for one more tile.
+    bool TrayHasRoom() const;
+    // A tile the player or the hint took: into the tray beside its kind, and its flight starts.
+    void FlyIntoTray(ItemTile* itemTile);
+    // A tile's flight to the tray ended (its tile tells its board).
     void SetMoveItemSlot_Finished(ItemTile* itemTile);
-    std::vector<ItemTileSlot*> FindMatch3_ItemTile_Slots(const ItemTile* _itemTile) const;
     engine::Routine SetListItemSlot_ResetPosition();
     engine::Routine SetListItemSlot_ResetPosition_Now();
     void ResetAllSlotPositions();
     engine::Routine CheckGameOver_IEnumerator();
-    bool CheckGameOver() const;
     /// True while a tile of the tray is still on its way there.
     bool IsTileFlyingToTray() const;
-    bool IsItemTileMoveToSlot() const;
     void SetGameOver();
     engine::Routine CheckGameWin();
-    bool CheckGameFinished() const;
     void SetGameWin();
 
-    // ---- boosters
-    bool CheckUndoAvaiable() const;
-    void SetUndo();
-    void SetUndoAll();
-    void SetShuffle();
-    void SetSuggest();
-    bool CheckSuggestAvaiable();
-    void Split_ListSuggest_ItemTiles();
-    std::vector<ItemTile*> AI_Suggest();
-    int CountItemTileSlot_Have_ItemData(const ItemData* itemData) const;
-    void Revive();
+    // ---- boosters (the booster bar and the lose popup call these)
+    bool UndoAvailable() const;
+    // Undo: the latest take still in the tray flies back to its place.
+    void UndoLastTake();
+    // Every tray tile back at once (a revive).
+    void UndoAllTakes();
+    // Shuffle: the kinds of the board tiles drawn again, each tile turning to its new kind.
+    void ShuffleBoard();
+    // The hint: its tiles, if any, fly into the tray; the booster bar is told it was used.
+    void UseHint();
+    // Whether the hint would find tiles now; nothing moves.
+    bool HintAvailable() const;
+    // The hint's choice as tiles.
+    std::vector<ItemTile*> HintTiles() const;
+    // After a paid revive: 0.1 s later every tray tile back, 0.1 s after that the board shuffled.
+    void ReviveAfterLoss();
     engine::Routine Revive_IEnumerator();
-    engine::Routine SetSuggest_IEnumerator(std::vector<ItemTile*> tiles);
+    engine::Routine SetSuggest_IEnumerator(std::vector<int> tiles);
 
     // ---- queries for the game screen and the automation state
     // Board tiles: children of the floor parents, floor 0 first, each floor in child order.
-    void CollectBoardTiles(std::vector<ItemTile*>& out) const;
-    // True while the tile is a child of its floor parent (resting, flying in, or coming back by Undo).
-    bool IsOnItsFloor(const ItemTile* tile) const;
+    void FloorTiles(std::vector<ItemTile*>& out) const;
     int FloorCount() const { return int(listFloors.size()); }
 
     // ---- engine
@@ -161,7 +165,14 @@ public:
     int countClearBursts = 0;
 
 private:
-    void PrepareSuggest(std::vector<ItemTile*>& out);
-    void ReturnSlotTileToFloor(ItemTileSlot* slot, bool animate);
-    uint64_t landingCount_ = 0;  // tiles landed in the tray so far
+    // The hint's choice, with the hint's log lines.
+    std::vector<int> ChooseHint() const;
+    ItemTileSlot* SlotOf(int t) const;
+    void ReturnSlotTileToFloor(int t, bool animate);
+
+    std::shared_ptr<const rules::BoardLayout> layout_;  // the rules' board holds it by address
+    std::optional<rules::BoardRules> rules_;
+    std::vector<engine::WeakRef<ItemTile>> tiles_;      // by creation index
+    std::vector<engine::WeakRef<ItemTileSlot>> slots_;  // by tile: its tray slot while in the tray
+    uint64_t landingCount_ = 0;                         // tiles landed in the tray so far
 };

@@ -40,11 +40,6 @@ int FloorLayer(int floorIndex) {
     return c;
 }
 
-BoardHost* Host() {
-    GameLevelManager* board = GameLevelManager::instance;
-    return board ? board->host : nullptr;
-}
-
 // The tilt of a tile picked up or cleared: a random angle in [10, 15] degrees.
 float RandomTilt() { return engine::random::Range(10.0f, 15.0f); }
 
@@ -146,7 +141,7 @@ void ItemTile::SetTouch_Available(bool isTouchAvailable) {
 }
 
 void ItemTile::NudgeCovered() {
-    if (Config::gameState != GAME_STATE::PLAYING || itemTileState != ITEMTILE_STATE::FLOOR || !IsCovered() || !objGroup) return;
+    if (!PlayOn() || itemTileState != ITEMTILE_STATE::FLOOR || !IsUnderAnother() || !objGroup) return;
     // The nudge moves only the pictures' group sideways; a second tap starts it again.
     nudge_Tween.Kill();
     const Vec3 p = objGroup->LocalPosition();
@@ -161,7 +156,7 @@ void ItemTile::SetShadow_Available(bool isShadowAvailable) {
 engine::Routine ItemTile::SetTouch_Available_IEnumerator() {
     co_await engine::WaitSeconds{0.1f};
     // A tile covered again within the 0.1 s (a tile put back by Undo) stays covered.
-    if (IsCovered()) co_return;
+    if (IsUnderAnother()) co_return;
     SetTouch_Available(true);
     SetShadow_Available(false);
 }
@@ -172,7 +167,7 @@ void ItemTile::StartDelayedUncover() {
     StartRoutine(SetTouch_Available_IEnumerator());
 }
 
-bool ItemTile::IsCovered() const { return itemTileCheckCollision && itemTileCheckCollision->countCollision >= 1; }
+bool ItemTile::IsUnderAnother() const { return itemTileCheckCollision && itemTileCheckCollision->countCollision >= 1; }
 
 bool ItemTile::IsTouchable() const { return touchCollider2D && touchCollider2D->IsEnabled(); }
 
@@ -209,22 +204,27 @@ void ItemTile::SetCheckerOn(bool on) {
     itemTileCheckCollision->SetCheckerOn(on);
 }
 
-bool ItemTile::BoosterTutorialShowing() const {
-    return (Config::CheckTutorial_2() && Config::isShowTut2) || (Config::CheckTutorial_3() && Config::isShowTut3) ||
-           (Config::CheckTutorial_4() && Config::isShowTut4);
+bool ItemTile::PlayOn() const {
+    GameLevelManager* b = board.Get();
+    return b && b->host->IsPlaying();
 }
 
-void ItemTile::SetTouchItemTile() {
-    if (Config::gameState != GAME_STATE::PLAYING || itemTileState != ITEMTILE_STATE::FLOOR) return;
-    GameLevelManager* board = GameLevelManager::instance;
-    if (Config::CheckTutorial_1()) {
+bool ItemTile::BoosterTutorialShowing() const {
+    GameLevelManager* b = board.Get();
+    return b && b->host->BoosterLessonShowing();
+}
+
+void ItemTile::TakeOnTap() {
+    if (!PlayOn() || itemTileState != ITEMTILE_STATE::FLOOR) return;
+    GameLevelManager* board = this->board.Get();
+    if (board && board->host->LessonDue(1)) {
         if (!isTileTutorial) return;
         if (board) board->SetNextTut1(this);
     } else if (isTileTutorial) {
         if (board) board->SetNextTut1(this);
     }
     if (BoosterTutorialShowing()) return;
-    if (!board || !board->IsItemTileMoveToSlot()) {
+    if (!board || !board->TrayHasRoom()) {
         engine::log::Info("Board", "Chua the chuyen xuong slot");
         return;
     }
@@ -235,7 +235,7 @@ void ItemTile::SetTouchItemTile() {
     SetTouch_Available(false);
     SetShadow_Available(false);
     itemTileState = ITEMTILE_STATE::MOVE_TO_SLOT;
-    board->AddItemSlot(this);
+    board->FlyIntoTray(this);
 }
 
 // ------------------------------------------------------------------ pointer
@@ -248,7 +248,7 @@ void ItemTile::OnPointerDown(engine::Vec2) {
 void ItemTile::OnPointerUp(engine::Vec2) {
     if (isMouseDown) {
         isMouseDown = false;
-        SetTouchItemTile();
+        TakeOnTap();
     }
     engine::log::Info("Board", "OnPointerUp: {}", GetNode()->Name());
     if (!bg) return;
@@ -256,11 +256,11 @@ void ItemTile::OnPointerUp(engine::Vec2) {
     if (isTileTutorial && bg->SortingLayer() == L().tutHover) EndHover();
 }
 
-void ItemTile::OnPointerClick(engine::Vec2) { SetTouchItemTile(); }
+void ItemTile::OnPointerClick(engine::Vec2) { TakeOnTap(); }
 
 void ItemTile::OnPointerEnter(engine::Vec2) {
-    if (Config::gameState != GAME_STATE::PLAYING || itemTileState != ITEMTILE_STATE::FLOOR) return;
-    if (Config::CheckTutorial_1() && !isTileTutorial) return;
+    if (!PlayOn() || itemTileState != ITEMTILE_STATE::FLOOR) return;
+    if (!isTileTutorial && board && board->host->LessonDue(1)) return;
     if (BoosterTutorialShowing()) return;
     if (engine::GetInput().FingerCount() < 1) return;
     StartHover();
@@ -312,12 +312,12 @@ void ItemTile::SetMoveToSlot(int indexSlot) {
     if (NeedsScaleBack(node)) seq.Insert(0, engine::DOScale(node, 1.0f, 0.3f).SetEase(Ease::OutQuad));
     seq.Insert(0.1f, engine::DOScale(objGroup, 1.0f, 0.2f).SetEase(Ease::InQuad));
     seq.Insert(0.1f, engine::DOLocalRotate(objGroup, 0.0f, 0.2f).SetEase(Ease::InQuad));
-    seq.InsertCallback(0.1f, [] {
-        if (BoardHost* h = Host()) h->PlaySound_Wind();
+    seq.InsertCallback(0.1f, [this] {
+        if (GameLevelManager* b = board.Get()) b->host->PlaySound_Wind();
     });
     seq.OnComplete([this] {
         itemTileState = ITEMTILE_STATE::SLOT;
-        if (GameLevelManager* board = GameLevelManager::instance) {
+        if (GameLevelManager* board = this->board.Get()) {
             board->host->PlaySound_BlockMoveFinish();
             board->SetMoveItemSlot_Finished(this);
         }
@@ -402,5 +402,5 @@ void ItemTile::SetItemTileSuggest() {
     SetTouch_Available(false);
     SetShadow_Available(false);
     itemTileState = ITEMTILE_STATE::MOVE_TO_SLOT;
-    if (GameLevelManager* board = GameLevelManager::instance) board->AddItemSlot(this);
+    if (GameLevelManager* b = board.Get()) b->FlyIntoTray(this);
 }

@@ -16,6 +16,7 @@ namespace engine {
 class SpriteRenderer;
 }
 class ItemTileCheckCollision;
+class GameLevelManager;
 
 class ItemTile : public engine::ComponentBase<ItemTile>, public engine::PointerHandler {
 public:
@@ -33,6 +34,8 @@ public:
     // The three pictures; scale and rotation animations act on it, moves on the tile itself.
     engine::Node* objGroup = nullptr;
     ItemTileCheckCollision* itemTileCheckCollision = nullptr;
+    // The board the tile lies on: it hears of takes and landings.
+    engine::WeakRef<GameLevelManager> board;
 
     // ---- place data
     int32_t indexOnMap = 0;
@@ -73,9 +76,10 @@ public:
     void SetLayer_Move();
     void SetLayer_Hover();
     void SetOrderLayer_Move(int indexSlot);
-    // Takes the tile into the tray when the rules allow.
-    void SetTouchItemTile();
-    bool IsCovered() const;
+    // A tap: takes the tile into the tray when the rules allow.
+    void TakeOnTap();
+    // Whether the tile's checker counts a higher tile on it (the shadow and the touch follow it).
+    bool IsUnderAnother() const;
     // The answer to a tap on a covered tile in play: a short sideways shake; nothing else changes.
     void NudgeCovered();
     static constexpr float NUDGE_SECONDS = 0.3f;
@@ -108,6 +112,7 @@ private:
     void SetOrderAll(int order);
     void StartHover();
     void EndHover();
+    bool PlayOn() const;
     bool BoosterTutorialShowing() const;
     void StopPositionAnimations();
     void ShowIcon();

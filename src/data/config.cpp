@@ -12,14 +12,6 @@ using config_store::WriteInt;
 
 namespace {
 
-// Adds without wrapping: a huge stored balance plus a reward stays at the largest int.
-int SaturatingAdd(int a, int b) {
-    const int64_t sum = int64_t(a) + int64_t(b);
-    if (sum > INT_MAX) return INT_MAX;
-    if (sum < INT_MIN) return INT_MIN;
-    return int(sum);
-}
-
 int DefaultCount(ITEMHELP_TYPE type) {
     switch (type) {
         case ITEMHELP_TYPE::UNDO: return Config::DEFAULT_UNDO;
@@ -47,26 +39,39 @@ void Config::ResetMemory() {
     isSound = true;
     isMusic = true;
     currLevel = 1;
-    isSelectLevel = false;
-    currSelectLevel = 1;
     isHackMode = false;
     isShowTut2 = isShowTut3 = isShowTut4 = false;
     currDic_LevelStars.Clear();
     OnChangeCoin.Clear();
     OnChangeSpin_LastTime.Clear();
-    gamePlayLevel = nullptr;
-    COIN_PRICE_ITEM = 100;
-    AUTO_TIME_TO_SUGGEST_SHUFFLE = 10.0f;
-    SPIN_PRICE = 150;
-    CHEST_STAR_MAX = 15;
     FAIR_DEALS = true;
-    FAIR_DEAL_MAX_DEALS = 8;
     config_store::ResetReports();
 }
 
+Config::Transaction::Transaction() : store_(engine::Prefs()) {}
+
 // ---- Coins -----------------------------------------------------------------------------
 
+int Config::SaturatedSum(int a, int b) {
+    const int64_t sum = int64_t(a) + int64_t(b);
+    if (sum > INT_MAX) return INT_MAX;
+    if (sum < 0) return 0;
+    return int(sum);
+}
+
+void Config::AddCoin(int delta) { SetCoin(SaturatedSum(currCoin, delta)); }
+
+bool Config::SpendCoin(int price) {
+    if (price < 0 || currCoin < price) return false;
+    AddCoin(-price);
+    return true;
+}
+
 void Config::SetCoin(int coinValue) {
+    if (coinValue < 0) {
+        engine::log::Err("Config", "SetCoin: {} is below 0; 0 stored", coinValue);
+        coinValue = 0;
+    }
     WriteInt(COIN, coinValue);
     currCoin = coinValue;
     OnChangeCoin.Emit(coinValue);
@@ -99,15 +104,19 @@ void Config::SetCount_ItemHelp(ITEMHELP_TYPE type, int count) {
     WriteInt(key, count);
 }
 
+void Config::AddCount_ItemHelp(ITEMHELP_TYPE type, int delta) {
+    SetCount_ItemHelp(type, SaturatedSum(GetCount_ItemHelp(type), delta));
+}
+
 bool Config::BuySuccess_ItemShop(const ConfigItemShopData& data) {
     switch (data.shopItemType) {
-        case SHOPITEM::COIN: SetCoin(SaturatingAdd(currCoin, data.countItem)); return true;
+        case SHOPITEM::COIN: AddCoin(data.countItem); return true;
         case SHOPITEM::UNDO:
         case SHOPITEM::SUGGEST:
         case SHOPITEM::SHUFFLE: {
             // SHOPITEM's boosters are ITEMHELP_TYPE's, one up.
             const auto type = static_cast<ITEMHELP_TYPE>(int32_t(data.shopItemType) - 1);
-            SetCount_ItemHelp(type, SaturatingAdd(GetCount_ItemHelp(type), data.countItem));
+            AddCount_ItemHelp(type, data.countItem);
             return true;
         }
     }
@@ -188,15 +197,10 @@ bool Config::GetTut_2_Finished() { return ReadFlag(TUT_2, true); }
 bool Config::GetTut_3_Finished() { return ReadFlag(TUT_3, false); }
 bool Config::GetTut_4_Finished() { return ReadFlag(TUT_4, false); }
 
-int Config::PlayingLevel() {
-    // Without a game screen no level is being played, so no tutorial is due.
-    return gamePlayLevel ? gamePlayLevel() : 0;
-}
-
-bool Config::CheckTutorial_1() { return PlayingLevel() == 1 && !GetTut_1_Finished(); }
-bool Config::CheckTutorial_2() { return PlayingLevel() == 2 && !GetTut_2_Finished(); }
-bool Config::CheckTutorial_3() { return PlayingLevel() == 3 && !GetTut_3_Finished(); }
-bool Config::CheckTutorial_4() { return PlayingLevel() == 4 && !GetTut_4_Finished(); }
+bool Config::CheckTutorial_1(int playingLevel) { return playingLevel == 1 && !GetTut_1_Finished(); }
+bool Config::CheckTutorial_2(int playingLevel) { return playingLevel == 2 && !GetTut_2_Finished(); }
+bool Config::CheckTutorial_3(int playingLevel) { return playingLevel == 3 && !GetTut_3_Finished(); }
+bool Config::CheckTutorial_4(int playingLevel) { return playingLevel == 4 && !GetTut_4_Finished(); }
 
 void Config::SetTut_Finished(TUT tut) {
     const std::string_view key = EnumName(tut);

@@ -3,6 +3,10 @@
 // preference store (engine::Prefs()), every setter saves at once; shared in-memory state that
 // screens of different scenes hand to each other; the economy's constants and enumerations.
 //
+// One player action (a purchase, a gift, a win, a spin, ...) is one Config::Transaction: its
+// setters change memory at once and the store reaches the disk once, when the action's outermost
+// transaction ends, so a kill leaves the whole action or none of it.
+//
 // Stored values are outside data: a value of the wrong type or out of its range (a tampered
 // save) is ignored with one "Config" error line and the key's default is used.
 #include <cstdint>
@@ -12,6 +16,7 @@
 
 #include "data/config_types.h"
 #include "data/level_stars.h"
+#include "engine/pref_store.h"
 #include "engine/signal.h"
 
 class Config {
@@ -47,6 +52,8 @@ public:
     static constexpr std::string_view DAILY_VIDEOCOIN = "daily_videocoin";
     static constexpr std::string_view DAILY_VIDEOCOIN_COUNT = "daily_videocoin_count";
     static constexpr std::string_view DAILY_FREEREVIVE = "daily_freerevive";
+    // The rewards drawn for the full star chest, kept until they are collected.
+    static constexpr std::string_view CHEST_REWARDS = "chest_rewards";
 
     // ---- Defaults of a fresh install ----------------------------------------------------
     static constexpr int DEFAULT_COIN = 100;
@@ -56,12 +63,12 @@ public:
 
     // ---- The economy --------------------------------------------------------------------
     static constexpr int MAX_LEVEL = 1000;
-    static inline int COIN_PRICE_ITEM = 100;              // coins for one booster
+    static constexpr int COIN_PRICE_ITEM = 100;           // coins for one booster
     static constexpr int PRICE_COIN_REVIVE = 100;         // coins for a revive
-    static inline float AUTO_TIME_TO_SUGGEST_SHUFFLE = 10.0f;  // seconds without a hint before one is offered
-    static inline int SPIN_PRICE = 150;                   // coins for a paid spin
+    static constexpr float AUTO_TIME_TO_SUGGEST_SHUFFLE = 10.0f;  // seconds without a hint before one is offered
+    static constexpr int SPIN_PRICE = 150;                // coins for a paid spin
     static constexpr int TIME_SPIN = 86400;               // seconds from one free spin to the next
-    static inline int CHEST_STAR_MAX = 15;                // stars that fill the star chest
+    static constexpr int CHEST_STAR_MAX = 15;             // stars that fill the star chest
     static constexpr int DAILY_VIDEOCOIN_MAX = 10;        // coin videos per day
     // Seconds from 1970-01-01 to 2020-01-01 00:00:00 UTC, the origin of GetTimeStamp().
     static constexpr int64_t TIMESTAMP_EPOCH_UNIX = 1577836800;
@@ -71,7 +78,7 @@ public:
     // draws of the same random source) when it finds no win, FAIR_DEAL_MAX_DEALS deals at most;
     // then it keeps the deal that came closest. Off: the first deal stands, winnable or not.
     static inline bool FAIR_DEALS = true;
-    static inline int FAIR_DEAL_MAX_DEALS = 8;
+    static constexpr int FAIR_DEAL_MAX_DEALS = 8;
 
     // ---- Shared in-memory state (not stored) ---------------------------------------------
     static inline GAME_STATE gameState = GAME_STATE::START;
@@ -84,8 +91,6 @@ public:
     static inline bool isMusic = true;
     // In-memory "CURR_LEVEL": the next level to play.
     static inline int currLevel = 1;
-    static inline bool isSelectLevel = false;
-    static inline int currSelectLevel = 1;
     static inline bool isHackMode = false;
     static inline bool isShowTut2 = false;
     static inline bool isShowTut3 = false;
@@ -96,9 +101,19 @@ public:
     static inline engine::Signal<int> OnChangeCoin;
     // Raised by SetSpin_LastTime.
     static inline engine::Signal<> OnChangeSpin_LastTime;
-    // The level the game screen is playing, or 0 when there is none; set by the game screen
-    // while it exists. CheckTutorial_1..4 read it.
-    static inline int (*gamePlayLevel)() = nullptr;
+
+    // ---- One action, one save ---------------------------------------------------------------
+    // While one lives, the setters below change memory and the store; the store is saved once,
+    // when the outermost one ends. Nested ones join the outer one.
+    class Transaction {
+    public:
+        Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        engine::PrefStore::Transaction store_;
+    };
 
     // ---- Loading ------------------------------------------------------------------------
     // Reads the stored values the loading scene needs, in its order: GetSound(), GetMusic(),
@@ -108,7 +123,13 @@ public:
     static void ResetMemory();
 
     // ---- Coins --------------------------------------------------------------------------
-    // Stores "coin", saves, sets currCoin, then raises OnChangeCoin(coinValue).
+    // The one arithmetic of balances and counts: a + b held to 0 .. INT_MAX (2,147,483,647).
+    static int SaturatedSum(int a, int b);
+    // Every change of the balance: currCoin + delta, held to 0 .. INT_MAX, through SetCoin.
+    static void AddCoin(int delta);
+    // Takes price coins when the balance holds them (true); otherwise changes nothing (false).
+    static bool SpendCoin(int price);
+    // Stores "coin" (held to 0 .. INT_MAX), saves, sets currCoin, then raises OnChangeCoin.
     static void SetCoin(int coinValue);
     // The stored "coin" (default 100); currCoin is not touched.
     static int GetCoin();
@@ -117,6 +138,8 @@ public:
     // Stored count of the booster (defaults UNDO 3, SUGGEST 4, SHUFFLE 4), read on every call.
     static int GetCount_ItemHelp(ITEMHELP_TYPE type);
     static void SetCount_ItemHelp(ITEMHELP_TYPE type, int count);
+    // The count + delta, held to 0 .. INT_MAX.
+    static void AddCount_ItemHelp(ITEMHELP_TYPE type, int delta);
     // Credits one reward or purchase: coins through SetCoin, boosters through their count.
     // An unknown kind changes nothing, logs, and returns false.
     static bool BuySuccess_ItemShop(const ConfigItemShopData& data);
@@ -149,11 +172,11 @@ public:
     static bool GetTut_2_Finished();  // default done: a fresh install skips the undo tutorial
     static bool GetTut_3_Finished();
     static bool GetTut_4_Finished();
-    // Tutorial N is due: the game screen plays level N and tutorial N is not finished.
-    static bool CheckTutorial_1();
-    static bool CheckTutorial_2();
-    static bool CheckTutorial_3();
-    static bool CheckTutorial_4();
+    // Tutorial N is due: the level being played (0: none) is level N and tutorial N is not finished.
+    static bool CheckTutorial_1(int playingLevel);
+    static bool CheckTutorial_2(int playingLevel);
+    static bool CheckTutorial_3(int playingLevel);
+    static bool CheckTutorial_4(int playingLevel);
     static void SetTut_Finished(TUT tut);
     static bool GetTut_Finished(TUT tut);
 
@@ -166,16 +189,26 @@ public:
     static int64_t GetTimeStamp();
     // Stores now as the last spin, saves, raises OnChangeSpin_LastTime.
     static void SetSpin_LastTime();
-    // The stored last spin (default 0).
+    // The stored last spin (default 0). A stamp later than the device clock (the clock was
+    // moved back) counts as now and is stored so: the wait runs from now, never longer.
     static int64_t GetSpinLastTime();
     // TIME_SPIN seconds or more have passed since the last free spin (the one rule of the spin
     // button and the spin popup).
     static bool CheckSpinAvaiable();
+    // Whole seconds until the free spin is due, 0 when it is: read from the stored stamp and
+    // the device clock at every call, so time away from the game counts. At most TIME_SPIN.
+    static int64_t GetSpinWaitLeft();
 
     // ---- Star chest ---------------------------------------------------------------------
     // Stores min(countStar, CHEST_STAR_MAX); no lower bound.
     static void SetChestCountStar(int countStar);
     static int GetChestCountStar();
+    // The rewards stored with the full chest; empty when none are stored, or when the stored
+    // set is not one a chest draws (one "Config" line: the caller draws anew).
+    static std::vector<ConfigItemShopData> GetChestRewards();
+    static void SetChestRewards(const std::vector<ConfigItemShopData>& rewards);
+    // The chest's rewards are collected: none stored.
+    static void ClearChestRewards();
 
     // ---- Level stars --------------------------------------------------------------------
     // Records a result (keeping the best) and rewrites "levelStar".
@@ -204,13 +237,15 @@ public:
     static int GetDaily_FreeRevive();
     // Always true: the revive by video has no daily limit.
     static bool CheckDaily_FreeRevive();
+    // Whole seconds from the device clock to the next local midnight, when the daily gifts
+    // come back (1 .. one day's length).
+    static int64_t GetSecondsToNextDay();
 
     // ---- Formatting ---------------------------------------------------------------------
     // time seconds as "HH:MM:SS", each field at least two digits (3725 -> "01:02:05").
     static std::string FormatTime(int time);
 
 private:
-    static int PlayingLevel();
     static bool IsDayCode(int code);
     static int GetDayCode(std::string_view key);
     static void SetDayCode(std::string_view key);

@@ -16,6 +16,7 @@
 #include "engine/render_hooks.h"
 #include "engine/renderer.h"
 #include "engine/resources.h"
+#include "engine/scene_fade.h"
 #include "engine/window.h"
 #include "engine/automation.h"
 #include "engine/file_read.h"
@@ -170,6 +171,14 @@ bool App::Init(const AppOptions& options, std::string& error) {
             dir = "." + (options.application.empty() ? std::string("app") : options.application) + "-data";
         }
     }
+    // Test-only: the kill tests make the game stop dead right after its Nth save.
+    if (const char* die = std::getenv("TILETRIO_DIE_AFTER_WRITES")) {
+        int n = 0;
+        const std::string_view text(die);
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (ec == std::errc() && end == text.data() + text.size() && n > 0) Prefs().DieAfterWrite(n);
+        else log::Err("App", "TILETRIO_DIE_AFTER_WRITES=\"{}\" is no positive count; ignored", text);
+    }
     if (!Prefs().Open(dir)) {
         error = "cannot use the data folder " + dir;
         return false;
@@ -184,7 +193,8 @@ bool App::Init(const AppOptions& options, std::string& error) {
         return false;
     }
 #endif
-    auto created = Window::Create(options.headless);
+    dataDir_ = dir;
+    auto created = Window::Create(options.headless, options.headless ? std::string() : ReadRememberedWindowSize(dir));
     if (!created.window) {
         // One line a player can act on, not SDL's own words alone.
         error = options.headless ? "cannot start the headless renderer: " + created.error
@@ -215,6 +225,8 @@ void App::Shutdown() {
     scenes_.Shutdown();
     InstallRenderHooks(*this, GetInput(), nullptr, nullptr);
     renderer_.reset();
+    // The next launch opens the window at the size the player gave it.
+    if (auto size = window_->RestorableSize()) RememberWindowSize(dataDir_, *size);
     window_.reset();
     GetAudio().Shutdown();
     Prefs().Flush();
@@ -390,6 +402,7 @@ void App::Frame() {
     for (Component* c : frameComponents_)
         if (c->started_ && c->WantsUpdate() && c->IsActiveAndEnabled()) c->LateUpdate(dt);
     GetInput().Refresh();
+    Fade().Advance(app_time::UnscaledDeltaTime());
     scenes_.EndOfFrame();
 }
 
@@ -409,8 +422,10 @@ int App::Run(const GameHooks& hooks) {
             std::cerr << "no scene named '" << first << "'" << std::endl;
             return AutomationDriver::kExitScriptError;
         }
-        scenes_.LoadScene(first);
+        scenes_.LoadScene(first, hooks_.firstSceneArguments ? hooks_.firstSceneArguments(options_) : std::any{});
         scenes_.EndOfFrame();
+        // The first scene may already have ended the run (damaged files, headless).
+        if (quit_ && options_.headless) return exitCode_;
     }
     int code = 0;
     if (!options_.script.empty()) {

@@ -15,6 +15,7 @@
 //   9. deferred destruction, then a pending scene load
 // Drawing happens after the frame and never changes state.
 #include <cstdint>
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,6 +59,8 @@ struct GameHooks {
     std::function<void()> setup;
     /// The first scene to load (the start scene, or the override of --scene).
     std::function<std::string(const AppOptions&)> firstScene;
+    // What the load of that first scene carries (Scene::Arguments); none when not set.
+    std::function<std::any(const AppOptions&)> firstSceneArguments;
     /// Adds the game's keys to the automation state object.
     std::function<void(nlohmann::json& state)> writeState;
     /// Called after the `state` command printed the state object (not after the checks of
@@ -92,6 +95,8 @@ public:
     /// Asks the loop to end after this frame.
     void Quit(int code = 0) { quit_ = true; exitCode_ = code; }
     bool QuitRequested() const { return quit_; }
+    /// The exit code asked for with Quit.
+    int ExitCode() const { return exitCode_; }
 
     SceneManager& Scenes() { return scenes_; }
     const AppOptions& Options() const { return options_; }
@@ -143,6 +148,7 @@ private:
     uint64_t loopLast_ = 0;      // performance counter at the previous loop pass
     double loopPending_ = 0;     // real seconds not yet stepped
     std::unique_ptr<Window> window_;
+    std::string dataDir_;  // the data folder (the window remembers its size there)
     std::unique_ptr<Renderer> renderer_;
 };
 

@@ -110,13 +110,15 @@ void SceneManager::Register(std::string name, Builder builder) { builders_[std::
 
 bool SceneManager::IsRegistered(std::string_view name) const { return builders_.find(name) != builders_.end(); }
 
-void SceneManager::LoadScene(std::string_view name) {
+void SceneManager::LoadScene(std::string_view name, std::any arguments) {
     pending_ = std::string(name);
+    pendingArguments_ = std::move(arguments);
     pendingFrames_ = 0;
 }
 
-void SceneManager::LoadSceneAsync(std::string_view name) {
+void SceneManager::LoadSceneAsync(std::string_view name, std::any arguments) {
     pending_ = std::string(name);
+    pendingArguments_ = std::move(arguments);
     pendingFrames_ = 1;
 }
 
@@ -138,6 +140,7 @@ void SceneManager::ForEachScene(const std::function<void(Scene&)>& fn) {
 
 void SceneManager::Shutdown() {
     pending_.clear();
+    pendingArguments_.reset();
     if (active_) active_->Clear();
     active_.reset();
     persistent_->Clear();
@@ -158,20 +161,24 @@ void SceneManager::EndOfFrame() {
     }
     std::string name = std::move(pending_);
     pending_.clear();
-    DoLoad(name);
+    std::any arguments = std::move(pendingArguments_);
+    pendingArguments_.reset();
+    DoLoad(name, std::move(arguments));
 }
 
-void SceneManager::DoLoad(const std::string& name) {
+void SceneManager::DoLoad(const std::string& name, std::any arguments) {
     auto it = builders_.find(name);
     if (it == builders_.end()) {
         log::Err("Scene", "no scene named '{}' is registered; staying in '{}'", name, ActiveName());
         return;
     }
     if (active_) {
+        if (beforeSwitch) beforeSwitch();
         active_->Clear();
         active_.reset();
     }
     active_ = std::make_unique<Scene>(name);
+    active_->arguments_ = std::move(arguments);
     log::Info("Scene", "load {}", name);
     it->second(*active_);
 }

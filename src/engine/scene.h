@@ -2,6 +2,7 @@
 // Scenes: a named set of root nodes, built by a registered function. Loading a scene
 // replaces the active one at the end of the frame (or on a later frame when asynchronous);
 // nodes moved to the persistent scene survive loads.
+#include <any>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +22,9 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     const std::string& Name() const { return name_; }
+    /// What the load of this scene carried (empty when it carried nothing): the game's own record,
+    /// read with std::any_cast.
+    const std::any& Arguments() const { return arguments_; }
     /// Creates a root node at the end of the root list.
     Node* CreateRoot(std::string name);
     size_t RootCount() const { return roots_.size(); }
@@ -43,6 +47,7 @@ private:
     void NoteDestroyed(Node* node) { pendingDestroy_ = true; (void)node; }
 
     std::string name_;
+    std::any arguments_;
     std::vector<std::unique_ptr<Node>> roots_;
     bool pendingDestroy_ = false;
 };
@@ -57,10 +62,10 @@ public:
     /// Registers a scene by name.
     void Register(std::string name, Builder builder);
     bool IsRegistered(std::string_view name) const;
-    /// Loads the scene at the end of this frame.
-    void LoadScene(std::string_view name);
+    /// Loads the scene at the end of this frame; the new scene carries the arguments.
+    void LoadScene(std::string_view name, std::any arguments = {});
     /// Loads the scene on a later frame (the loading happens over the next frame boundary).
-    void LoadSceneAsync(std::string_view name);
+    void LoadSceneAsync(std::string_view name, std::any arguments = {});
     /// The scene being played (nullptr before the first load).
     Scene* Active() const { return active_.get(); }
     /// The scene whose nodes survive loads.
@@ -78,13 +83,18 @@ public:
     /// Name of the scene last loaded.
     const std::string& ActiveName() const;
 
+    /// Called when a loaded scene is about to replace the active one, before the active one
+    /// is destroyed (the render hooks keep its last picture for the fade).
+    std::function<void()> beforeSwitch;
+
 private:
-    void DoLoad(const std::string& name);
+    void DoLoad(const std::string& name, std::any arguments);
 
     std::map<std::string, Builder, std::less<>> builders_;
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> active_;
     std::string pending_;
+    std::any pendingArguments_;
     int pendingFrames_ = 0;
 };
 

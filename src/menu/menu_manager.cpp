@@ -1,3 +1,4 @@
+#include "screen/play_scene.h"
 #include "menu/menu_manager.h"
 
 #include <algorithm>
@@ -120,17 +121,13 @@ void MenuManager::OpenPopupLevel() {
 
 void MenuManager::TouchPlay() { HideView(); }
 
-void MenuManager::HideView() {
+void MenuManager::HideView(std::any playArguments) {
     if (SoundManager::instance) SoundManager::instance->PlaySound_HideView();
     if (engine::Node* lock = lockGroup.Get()) lock->SetActive(true);
-    engine::App::Get().Scenes().LoadSceneAsync("Play");
+    engine::App::Get().Scenes().LoadSceneAsync(play_scene::kName, std::move(playArguments));
 }
 
-void MenuManager::SelectLevel(int levelSelect) {
-    Config::isSelectLevel = true;
-    Config::currSelectLevel = levelSelect;
-    HideView();
-}
+void MenuManager::SelectLevel(int levelSelect) { HideView(play_scene::Arguments{levelSelect}); }
 
 void MenuManager::TouchParty() {
     ++countHack;

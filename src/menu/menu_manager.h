@@ -5,6 +5,7 @@
 // shop and the star chest, all held by the menu's own popup host.
 //
 // Leaving for the game raises the menu's blocker, which stays up until the scene changes.
+#include <any>
 #include <string>
 
 #include "engine/handle.h"
@@ -48,7 +49,8 @@ public:
     void OpenPopupLevel();
     void TouchPlay();
     /// Leaves the menu for the game: the hide sound, the blocker up, the game scene loading.
-    void HideView();
+    // Leaves for the game screen; the load carries the level when one was picked.
+    void HideView(std::any playArguments = {});
     /// Plays a chosen level, as the play button does.
     void SelectLevel(int levelSelect);
     void TouchParty();

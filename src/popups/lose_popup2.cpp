@@ -24,6 +24,13 @@ void LosePopup2::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+BoundNodes LosePopup2::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "lockGroup", "popupReward", "txtCleanAllBoxs", "btnContinue_Video", "btnContinue_Coin", "btnNoThanks",
+        "popupAction", "btnRestart", "btnHome"};
+    return kBinds;
+}
+
 void LosePopup2::Bind(const Layout& layout) {
     lockGroup = engine::WeakRef<engine::Node>(layout.Find("lockGroup"));
     popupReward = engine::WeakRef<FKUIView>(layout.Get<FKUIView>("popupReward"));
@@ -82,7 +89,7 @@ void LosePopup2::Revive() {
     revived_ = true;
     rewardAction = REWARD_ACTION::REVIVE;
     if (FKUIView* v = popupReward.Get()) v->HideView();
-    if (GameLevelManager::instance) GameLevelManager::instance->Revive();
+    if (GameLevelManager::instance) GameLevelManager::instance->ReviveAfterLoss();
     if (GamePlayManager::instance) GamePlayManager::instance->SetRevive_Success();
 }
 
@@ -123,7 +130,10 @@ void LosePopup2::TouchContinue_Coin() {
     // The blocker is up before the coins are taken: a second tap while the panel hides must
     // neither charge again nor revive twice.
     SetLocked(true);
-    Config::SetCoin(Config::currCoin - Config::PRICE_COIN_REVIVE);
+    {
+        const Config::Transaction revive;
+        Config::SpendCoin(Config::PRICE_COIN_REVIVE);
+    }
     Revive();
 }
 
@@ -136,8 +146,14 @@ void LosePopup2::TouchNoThank() {
 
 void LosePopup2::PopupReward_HideView_Finished() {
     engine::log::Info(kTag, "PopupReward_HideView_FinishedPopupReward_HideView_Finished");
-    if (rewardAction == REWARD_ACTION::CLOSE) StartRoutine(OpenPopup_Action());
-    else Deactivate();  // play has resumed already
+    if (rewardAction == REWARD_ACTION::CLOSE) {
+        StartRoutine(OpenPopup_Action());
+        return;
+    }
+    // Play resumed with the revive, unless a popup under this one still holds it; when that
+    // popup has closed meanwhile, this was the last one.
+    Deactivate();
+    GamePlayManager::ResumeFromPopup();
 }
 
 engine::Routine LosePopup2::OpenPopup_Action() {

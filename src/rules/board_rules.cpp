@@ -164,7 +164,7 @@ void BoardRules::PutOnFloor(int t) {
     ++onFloors_;
 }
 
-void BoardRules::AddItemSlot(int t) {
+void BoardRules::TakeIntoTray(int t) {
     LiftFromFloor(t);
     where_[size_t(t)] = TileWhere::SLOT;
     const int i = FindIndexAddItemTileSlot(kinds_[size_t(t)]);
@@ -172,35 +172,65 @@ void BoardRules::AddItemSlot(int t) {
     undo_.push_back(t);
 }
 
-void BoardRules::Land(ITEM_TYPE kind) {
+int BoardRules::ClearTriple(ITEM_TYPE kind, int (&cleared)[3]) {
     // The first three of the landed tile's kind in tray order clear, tiles still flying included.
-    int match[MATCH_COUNT];
     int m = 0;
     for (int s : tray_)
-        if (kinds_[size_t(s)] == kind && m < MATCH_COUNT) match[m++] = s;
-    if (m < MATCH_COUNT) return;
-    for (int s : match) {
+        if (kinds_[size_t(s)] == kind && m < MATCH_COUNT) cleared[m++] = s;
+    if (m < MATCH_COUNT) return 0;
+    for (int s : cleared) {
         std::erase(tray_, s);
         std::erase(undo_, s);
         where_[size_t(s)] = TileWhere::GONE;
     }
     ++triples_;
-    if (onFloors_ == 0) result_ = BoardResult::WIN;
+    return MATCH_COUNT;
 }
 
-void BoardRules::CheckGameOver() {
-    if (result_ != BoardResult::PLAYING || int(tray_.size()) < SLOT_COUNT) return;
+void BoardRules::LandAtRest(ITEM_TYPE kind) {
+    int cleared[MATCH_COUNT];
+    if (ClearTriple(kind, cleared) > 0 && onFloors_ == 0) result_ = BoardResult::WIN;
+}
+
+bool BoardRules::CheckGameOver() const {
+    if (int(tray_.size()) < SLOT_COUNT) return false;
+    // Three or more of a kind in the tray always have one still in flight (a landed third clears
+    // at once), so the tray is not lost: that landing clears three.
     for (int s : tray_)
-        if (CountItemTileSlot_Have_ItemData(kinds_[size_t(s)]) >= MATCH_COUNT) return;
-    result_ = BoardResult::LOSE;
+        if (CountItemTileSlot_Have_ItemData(kinds_[size_t(s)]) >= MATCH_COUNT) return false;
+    return true;
+}
+
+void BoardRules::LoseWhenStuck() {
+    if (result_ == BoardResult::PLAYING && CheckGameOver()) result_ = BoardResult::LOSE;
 }
 
 bool BoardRules::SetTouchItemTile(int t) {
     if (result_ != BoardResult::PLAYING || t < 0 || t >= Count() || !IsFree(t) || !IsItemTileMoveToSlot()) return false;
-    AddItemSlot(t);
-    Land(kinds_[size_t(t)]);
-    CheckGameOver();
+    TakeIntoTray(t);
+    LandAtRest(kinds_[size_t(t)]);
+    LoseWhenStuck();
     return true;
+}
+
+int BoardRules::AddItemSlot(int t) {
+    if (result_ != BoardResult::PLAYING || t < 0 || t >= Count() || where_[size_t(t)] != TileWhere::FLOOR ||
+        !IsItemTileMoveToSlot())
+        return -1;
+    const int i = FindIndexAddItemTileSlot(kinds_[size_t(t)]);
+    TakeIntoTray(t);
+    return i;
+}
+
+void BoardRules::RemoveFromPlay(int t) {
+    if (t < 0 || t >= Count() || where_[size_t(t)] != TileWhere::FLOOR) return;
+    LiftFromFloor(t);
+    where_[size_t(t)] = TileWhere::GONE;
+}
+
+int BoardRules::Land(int t, int (&cleared)[3]) {
+    if (t < 0 || t >= Count()) return 0;
+    return ClearTriple(kinds_[size_t(t)], cleared);
 }
 
 void BoardRules::ReturnToFloor(int t) {
@@ -217,6 +247,7 @@ bool BoardRules::SetUndo() {
 
 void BoardRules::SetUndoAll() {
     while (!undo_.empty()) ReturnToFloor(undo_.back());
+    if (result_ == BoardResult::LOSE) result_ = BoardResult::PLAYING;
 }
 
 void BoardRules::SetShuffle(const RangeDraw& draw) {
@@ -229,7 +260,10 @@ void BoardRules::SetShuffle(const RangeDraw& draw) {
     for (size_t i = 0; i < tiles.size(); ++i) kinds_[size_t(tiles[i])] = drawn[i];
 }
 
-std::vector<int> BoardRules::AI_Suggest() const {
+std::vector<int> BoardRules::AI_Suggest(SuggestTrace* trace) const {
+    SuggestTrace ignored;
+    SuggestTrace& tr = trace ? *trace : ignored;
+    tr = {};
     if (result_ != BoardResult::PLAYING) return {};
     std::vector<int> tiles;
     CollectBoardTiles(tiles);
@@ -250,12 +284,13 @@ std::vector<int> BoardRules::AI_Suggest() const {
             met.push_back(k);
             const int c = CountItemTileSlot_Have_ItemData(k);
             const std::vector<int>& free = touchable.Get(k);
-            if (c == 2 && s <= 6 && free.size() >= 1) return {free[0]};
-            if (c == 1 && s <= 5 && free.size() >= 2) return {free[0], free[1]};
+            if (c == 2 && s <= 6 && free.size() >= 1) return tr.rule = 1, std::vector<int>{free[0]};
+            if (c == 1 && s <= 5 && free.size() >= 2) return tr.rule = 1, std::vector<int>{free[0], free[1]};
         }
     }
     // 2. A whole triple, free tiles first.
     if (s < 5) {
+        tr.rule = 2;
         for (const auto& [kind, list] : touchable.entries)
             if (list.size() >= 3) return {list[0], list[1], list[2]};
         for (const auto& [kind, list] : all.entries)
@@ -264,12 +299,15 @@ std::vector<int> BoardRules::AI_Suggest() const {
     }
     // 3. One tile for a pair in the tray, free or not.
     if (s == 6) {
+        tr.rule = 3;
         std::vector<ITEM_TYPE> met;
         for (int slot : tray_) {
             const ITEM_TYPE k = kinds_[size_t(slot)];
             if (std::find(met.begin(), met.end(), k) != met.end()) return {};
             met.push_back(k);
             if (CountItemTileSlot_Have_ItemData(k) == 2) {
+                tr.pairFound = true;
+                tr.pairKind = k;
                 const std::vector<int>& list = all.Get(k);
                 if (!list.empty()) return {list.back()};
             }
@@ -278,6 +316,7 @@ std::vector<int> BoardRules::AI_Suggest() const {
     }
     // 4. Two tiles, free or not.
     if (s == 5) {
+        tr.rule = 4;
         for (int slot : tray_) {
             const std::vector<int>& list = all.Get(kinds_[size_t(slot)]);
             if (list.size() >= 2) return {list[list.size() - 1], list[list.size() - 2]};
@@ -296,18 +335,17 @@ bool BoardRules::SetSuggest() {
     std::vector<ITEM_TYPE> landing;
     for (int t : h) {
         if (where_[size_t(t)] != TileWhere::FLOOR || !IsItemTileMoveToSlot()) break;
-        AddItemSlot(t);
+        TakeIntoTray(t);
         landing.push_back(kinds_[size_t(t)]);
     }
-    for (ITEM_TYPE k : landing) Land(k);
-    CheckGameOver();
+    for (ITEM_TYPE k : landing) LandAtRest(k);
+    LoseWhenStuck();
     return true;
 }
 
 void BoardRules::Revive(const RangeDraw& draw) {
     SetUndoAll();
     SetShuffle(draw);
-    if (result_ == BoardResult::LOSE) result_ = BoardResult::PLAYING;
 }
 
 }  // namespace rules

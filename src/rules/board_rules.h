@@ -102,17 +102,44 @@ public:
     // lands at once: three of its kind clear, an empty board wins, a full tray with no triple loses.
     bool SetTouchItemTile(int t);
 
+    // ---- the steps of a move, for a board that plays them with their timing (the live board)
+    // Takes tile t off its floor into the tray beside its kind (it lands later): only in play,
+    // only a tile on its floor (covered or not: the hint takes covered ones), only with room.
+    // Returns the tray index it went to, or -1 when it was not taken.
+    int AddItemSlot(int t);
+    // A tile of tile t's kind lands (t itself may be gone already, cleared while in flight): the
+    // first three of the kind in the tray clear, tiles still flying included. Returns how many
+    // cleared (0 or 3) and writes them, in tray order, to cleared.
+    int Land(int t, int (&cleared)[3]);
+    // No tile left on any floor.
+    bool CheckGameFinished() const { return onFloors_ == 0; }
+    // Seven tiles in the tray and no three of a kind among them.
+    bool CheckGameOver() const;
+    // Tile t takes no part (a place the board could not put on a floor): gone from the start.
+    void RemoveFromPlay(int t);
+    // Tile t gets another kind (a board dealt by hand, in tests and tools).
+    void SetKind(int t, ITEM_TYPE kind) { kinds_[size_t(t)] = kind; }
+    // The level ends with this result (the live board decides when, after its checks' delays).
+    void SetResult(BoardResult result) { result_ = result; }
+
     // ---- boosters
-    bool CheckUndoAvaiable() const { return !undo_.empty(); }
+    bool CheckUndoAvaiable() const { return result_ == BoardResult::PLAYING && !undo_.empty(); }
     // Returns the latest take still in the tray to its place; false when there is none.
     bool SetUndo();
-    // Returns every tray tile to its place, latest take first.
+    // Returns every tray tile to its place, latest take first; a lost level plays on.
     void SetUndoAll();
     // Deals the kinds of the board tiles again (covered ones too): tile i of the board order gets the
     // kind of the i-th tile drawn without replacement. The tray is untouched.
     void SetShuffle(const RangeDraw& draw);
     // The hint's choice for the board as it is: one, two or three tiles, possibly covered ones.
-    std::vector<int> AI_Suggest() const;
+    // With trace, it also tells which rule answered and, for the pair rule of a tray of six,
+    // the kind of the pair it looked for (the live board logs them).
+    struct SuggestTrace {
+        int rule = 0;  // 1 to 4: the rule that answered or ended the choice; 0: none ran
+        bool pairFound = false;
+        ITEM_TYPE pairKind = ITEM_1;
+    };
+    std::vector<int> AI_Suggest(SuggestTrace* trace = nullptr) const;
     bool CheckSuggestAvaiable() const { return !AI_Suggest().empty(); }
     // Takes the hint's tiles (all are taken before the first lands, as on the live board, so a
     // fourth tile of a kind stands beside the triple that clears); false when it finds none.
@@ -121,13 +148,12 @@ public:
     void Revive(const RangeDraw& draw);
 
 private:
-    // Takes tile t off its floor into the tray beside its kind (the take; it lands later).
-    void AddItemSlot(int t);
-    // A tile of this kind lands: the first three of the kind in the tray clear; a clear that leaves
-    // the floors empty wins.
-    void Land(ITEM_TYPE kind);
+    void TakeIntoTray(int t);
+    // A tile of this kind lands at rest: the clear of Land; a clear that leaves the floors empty wins.
+    void LandAtRest(ITEM_TYPE kind);
     // A full tray with no three of a kind loses.
-    void CheckGameOver();
+    void LoseWhenStuck();
+    int ClearTriple(ITEM_TYPE kind, int (&cleared)[3]);
     void LiftFromFloor(int t);
     void PutOnFloor(int t);
     void ReturnToFloor(int t);

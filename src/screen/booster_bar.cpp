@@ -118,12 +118,12 @@ void BoosterBar::TouchUndo() {
     if (!BoosterTouchCounts()) return;
     GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
     const int count = Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO);
-    if (Board() && Board()->CheckUndoAvaiable() && count > 0) {
-        Board()->SetUndo();
-        Config::SetCount_ItemHelp(ITEMHELP_TYPE::UNDO, count - 1);
+    if (Board() && Board()->UndoAvailable() && count > 0) {
+        Board()->UndoLastTake();
+        Config::AddCount_ItemHelp(ITEMHELP_TYPE::UNDO, -1);
         SetUpdate_CountItem();
         if (engine::Node* bg = objUndoBG.Get()) bg->SetActive(true);
-        if (Config::CheckTutorial_2() && Config::isShowTut2) screen.Tutorials().HideTut2();
+        if (Config::CheckTutorial_2(screen.Level()) && Config::isShowTut2) screen.Tutorials().HideTut2();
         API::LogEvent("LogUsePowerUp", {{"type", "Undo"}, {"level", std::to_string(screen.Level())}});
     } else if (count == 0) {
         OpenGetMore(screen, ITEMHELP_TYPE::UNDO);
@@ -139,9 +139,9 @@ void BoosterBar::TouchSuggest() {
         OpenGetMore(screen, ITEMHELP_TYPE::SUGGEST);
     } else {
         if (FKUIButton* b = btnSuggest.Get()) b->GetNode()->SetActive(false);
-        if (Board()) Board()->SetSuggest();
+        if (Board()) Board()->UseHint();
         StartRoutine(ReShowSuggestButton());
-        if (Config::CheckTutorial_3() && Config::isShowTut3) screen.Tutorials().HideTut3();
+        if (Config::CheckTutorial_3(screen.Level()) && Config::isShowTut3) screen.Tutorials().HideTut3();
         API::LogEvent("LogUsePowerUp", {{"type", "Hint"}, {"level", std::to_string(screen.Level())}});
     }
     screen.Tutorials().HideTut_HandGuide();
@@ -153,7 +153,7 @@ engine::Routine BoosterBar::ReShowSuggestButton() {
 }
 
 void BoosterBar::SetSuggestSuccess() {
-    Config::SetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST, Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST) - 1);
+    Config::AddCount_ItemHelp(ITEMHELP_TYPE::SUGGEST, -1);
     SetUpdate_CountItem();
     if (engine::Node* bg = objSuggestBG.Get()) bg->SetActive(true);
 }
@@ -165,11 +165,11 @@ void BoosterBar::TouchShuffle() {
     if (count <= 0) {
         OpenGetMore(screen, ITEMHELP_TYPE::SHUFFLE);
     } else {
-        if (Board()) Board()->SetShuffle();
-        Config::SetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, count - 1);
+        if (Board()) Board()->ShuffleBoard();
+        Config::AddCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, -1);
         SetUpdate_CountItem();
         if (engine::Node* bg = objShuffleBG.Get()) bg->SetActive(true);
-        if (Config::CheckTutorial_4() && Config::isShowTut4) screen.Tutorials().HideTut4();
+        if (Config::CheckTutorial_4(screen.Level()) && Config::isShowTut4) screen.Tutorials().HideTut4();
         API::LogEvent("LogUsePowerUp", {{"type", "Shuffle"}, {"level", std::to_string(screen.Level())}});
     }
     screen.Tutorials().HideTut_HandGuide();
@@ -182,7 +182,7 @@ void BoosterBar::ShowAutoSuggest_Shuffle() {
     if (screen.IsPopupOnScreen("SpinPopup") || screen.IsPopupOnScreen("FreeItemPopup") ||
         screen.IsPopupOnScreen("ShopPopup2"))
         return;
-    const bool hint = Board() && Board()->CheckSuggestAvaiable();
+    const bool hint = Board() && Board()->HintAvailable();
     if ((hint && Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST) > 0) ||
         Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE) <= 0)
         screen.Tutorials().ShowTut3_HandGuild();

@@ -1,5 +1,6 @@
 #include "screen/game_board_host.h"
 
+#include "data/config.h"
 #include "engine/log.h"
 #include "audio/sound_manager.h"
 #include "screen/game_play_manager.h"
@@ -15,6 +16,16 @@ class GameHost final : public BoardHost {
 public:
     int Level() override { return Screen() ? Screen()->Level() : 0; }
     bool IsPlayTest() override { return Screen() && Screen()->IsPlayTest(); }
+    bool IsPlaying() override { return Config::gameState == GAME_STATE::PLAYING; }
+    bool BoosterLessonShowing() override {
+        const int level = Level();
+        return (Config::CheckTutorial_2(level) && Config::isShowTut2) || (Config::CheckTutorial_3(level) && Config::isShowTut3) ||
+               (Config::CheckTutorial_4(level) && Config::isShowTut4);
+    }
+    bool LessonDue(int lesson) override {
+        const int level = Level();
+        return lesson == 1 ? Config::CheckTutorial_1(level) : lesson == 2 && Config::CheckTutorial_2(level);
+    }
     void SetStartPlayingGame() override {
         if (auto* g = Screen()) g->SetStartPlayingGame();
     }

@@ -12,6 +12,12 @@ inline constexpr const char* kName = "Play";
 /// The scene's layout file.
 inline constexpr const char* kLayout = "Layout/play";
 
+/// What a load of "Play" carries: the level picked in the level select (or asked for at start).
+/// A load without it plays the player's stored level (the menu's play button, next, replay).
+struct Arguments {
+    int level = 0;
+};
+
 /// Builds the scene's objects into an empty scene.
 void Build(engine::Scene& scene);
 

@@ -28,6 +28,8 @@ public:
     int currStar = 3;
     bool isCountDownTime = false;
     ConfigLevelGame configLevelGame;
+    // The level being played: while its lesson is due the score stands still.
+    int level = 0;
     float countDownTimeA = 0.0f;
     float score = SCORE_MAX;
 

@@ -33,13 +33,11 @@ protected:
         for (size_t i = 0; i < tray.size(); ++i) SetKind(tiles[i], tray[i]);
         for (auto [name, kind] : kinds) SetKind(tiles[size_t(name)], kind);
         for (size_t i = 0; i < tray.size(); ++i) TakeAndLand(tiles[i]);
-        ASSERT_EQ(board->listItemSlots.size(), tray.size());
+        ASSERT_EQ(board->TraySlots().size(), tray.size());
     }
     std::vector<std::string> Suggest() {
-        board->CollectBoardTiles(board->listSuggest_ItemTiles);
-        board->Split_ListSuggest_ItemTiles();
         std::vector<std::string> out;
-        for (ItemTile* t : board->AI_Suggest()) out.push_back(t->GetNode()->Name());
+        for (ItemTile* t : board->HintTiles()) out.push_back(t->GetNode()->Name());
         return out;
     }
 };
@@ -78,7 +76,7 @@ TEST_F(Boosters, TheHintFollowsItsRules) {
     for (const Case& c : cases) {
         SetUpHint(c.tray, c.kinds);
         EXPECT_EQ(Suggest(), c.expected) << c.what;
-        EXPECT_EQ(board->CheckSuggestAvaiable(), !c.expected.empty()) << c.what;
+        EXPECT_EQ(board->HintAvailable(), !c.expected.empty()) << c.what;
         board->GetNode()->Destroy();
         Config::gameState = GAME_STATE::START;
         host.calls.clear();
@@ -88,7 +86,7 @@ TEST_F(Boosters, TheHintFollowsItsRules) {
 
 TEST_F(Boosters, TheHintFliesItsTilesInOneTenthOfASecondApartAndTheyClear) {
     SetUpHint({}, {{12, B}, {13, B}, {14, B}});
-    board->SetSuggest();
+    board->UseHint();
     EXPECT_EQ(host.Count("SetSuggestSuccess"), 1);
     ItemTile* t14 = TileNamed("14");
     ItemTile* t13 = TileNamed("13");
@@ -103,12 +101,12 @@ TEST_F(Boosters, TheHintFliesItsTilesInOneTenthOfASecondApartAndTheyClear) {
     EXPECT_EQ(t12->itemTileState, ITEMTILE_STATE::MOVE_TO_SLOT);
     StepSeconds(0.4f);
     EXPECT_EQ(host.Count("free_block"), 1);
-    EXPECT_TRUE(board->listItemSlots.empty());
+    EXPECT_TRUE(board->TraySlots().empty());
 }
 
 TEST_F(Boosters, AHintThatFindsNothingUsesNothing) {
     SetUpHint({A, B, C, D, E, F, G}, {});
-    board->SetSuggest();
+    board->UseHint();
     StepSeconds(0.5f);
     EXPECT_EQ(host.Count("SetSuggestSuccess"), 0);
 }
@@ -117,12 +115,12 @@ TEST_F(Boosters, AHintThatFindsNothingUsesNothing) {
 // on the board as ordinary, takeable tiles.
 TEST_F(Boosters, HintTilesThatFindTheTrayFullStayFreeOnTheBoard) {
     SetUpHint({A, B, C, D}, {{12, G}, {13, G}, {14, G}});
-    board->SetSuggest();
+    board->UseHint();
     Take(TileNamed("15"));
     Take(TileNamed("16"));
-    EXPECT_EQ(board->listItemSlots.size(), 6u);
+    EXPECT_EQ(board->TraySlots().size(), 6u);
     StepSeconds(0.5f);
-    EXPECT_EQ(board->listItemSlots.size(), 7u);
+    EXPECT_EQ(board->TraySlots().size(), 7u);
     EXPECT_EQ(TileNamed("14")->itemTileState, ITEMTILE_STATE::SLOT);
     for (const char* name : {"13", "12"}) {
         ItemTile* t = TileNamed(name);
@@ -132,7 +130,7 @@ TEST_F(Boosters, HintTilesThatFindTheTrayFullStayFreeOnTheBoard) {
         EXPECT_EQ(t->bg->SortingLayerName(), "Floor1") << name;
     }
     // Undo makes room again and the left-over hint tiles can be taken by hand.
-    board->SetUndo();
+    board->UndoLastTake();
     StepSeconds(0.3f);
     Take(TileNamed("13"));
     EXPECT_EQ(TileNamed("13")->itemTileState, ITEMTILE_STATE::MOVE_TO_SLOT);
@@ -140,12 +138,12 @@ TEST_F(Boosters, HintTilesThatFindTheTrayFullStayFreeOnTheBoard) {
 
 TEST_F(Boosters, AHintTileTakenByThePlayerMeanwhileIsNotTakenTwice) {
     SetUpHint({}, {{12, B}, {13, B}, {14, B}});
-    board->SetSuggest();
+    board->UseHint();
     Take(TileNamed("13"));
     StepSeconds(0.6f);
     EXPECT_EQ(host.Count("free_block"), 1);
-    EXPECT_TRUE(board->listItemSlots.empty());
-    EXPECT_TRUE(board->listCheckUndo_ItemTileSlots.empty());
+    EXPECT_TRUE(board->TraySlots().empty());
+    EXPECT_TRUE(board->UndoSlots().empty());
     for (const char* name : {"12", "13", "14"}) EXPECT_EQ(TileNamed(name), nullptr) << name;
     EXPECT_EQ(Tiles().size(), 21u);
 }
@@ -155,21 +153,21 @@ TEST_F(Boosters, AHintTileTakenByThePlayerMeanwhileIsNotTakenTwice) {
 TEST_F(Boosters, AHintTakesItsTileEvenWhileUndoIsBringingItBack) {
     SetUpHint({}, {{12, B}, {13, B}, {14, B}});
     TakeAndLand(TileNamed("14"));
-    board->SetUndo();
+    board->UndoLastTake();
     ItemTile* t14 = TileNamed("14");
     ASSERT_EQ(t14->GetNode()->Parent(), board->listFloors[0]);
     ASSERT_NE(t14->itemTileState, ITEMTILE_STATE::FLOOR);  // still on its way back
     host.calls.clear();
-    board->SetSuggest();
+    board->UseHint();
     ASSERT_EQ(host.Count("SetSuggestSuccess"), 1);
     Step(2);
     EXPECT_EQ(t14->itemTileState, ITEMTILE_STATE::MOVE_TO_SLOT);
-    ASSERT_FALSE(board->listItemSlots.empty());
-    EXPECT_EQ(board->listItemSlots[0]->itemTile, t14);
+    ASSERT_FALSE(board->TraySlots().empty());
+    EXPECT_EQ(board->TraySlots()[0]->itemTile, t14);
     StepSeconds(1.0f);
     EXPECT_EQ(host.Count("free_block"), 1);
-    EXPECT_TRUE(board->listItemSlots.empty());
-    EXPECT_TRUE(board->listCheckUndo_ItemTileSlots.empty());
+    EXPECT_TRUE(board->TraySlots().empty());
+    EXPECT_TRUE(board->UndoSlots().empty());
     for (const char* name : {"12", "13", "14"}) EXPECT_EQ(TileNamed(name), nullptr) << name;
 }
 
@@ -182,10 +180,10 @@ TEST_F(Boosters, UndoReturnsTheLatestTakeStillInTheTray) {
     TakeAndLand(tiles[1]);
     TakeAndLand(tiles[2]);  // goes between A and B
     EXPECT_EQ(TrayNames(), (std::vector<std::string>{"0", "2", "1"}));
-    EXPECT_TRUE(board->CheckUndoAvaiable());
+    EXPECT_TRUE(board->UndoAvailable());
     for (const char* expected : {"2", "1", "0"}) {
         ItemTile* t = TileNamed(expected);
-        board->SetUndo();
+        board->UndoLastTake();
         EXPECT_EQ(t->GetNode()->Parent(), board->listFloors[0]);
         EXPECT_EQ(t->GetNode()->SiblingIndex(), int(board->listFloors[0]->ChildCount()) - 1);
         StepSeconds(0.25f);
@@ -194,8 +192,8 @@ TEST_F(Boosters, UndoReturnsTheLatestTakeStillInTheTray) {
         EXPECT_NEAR(t->GetNode()->LocalPosition().x, t->CellLocalPosition().x, 1e-4f);
         EXPECT_EQ(t->bg->SortingLayerName(), "Floor1");
     }
-    EXPECT_FALSE(board->CheckUndoAvaiable());
-    board->SetUndo();  // nothing left: nothing happens
+    EXPECT_FALSE(board->UndoAvailable());
+    board->UndoLastTake();  // nothing left: nothing happens
     EXPECT_EQ(Tiles().size(), 6u);
 }
 
@@ -206,10 +204,10 @@ TEST_F(Boosters, UndoAfterAClearReturnsTheLatestTakeNotACleared) {
     for (size_t i = 0; i < 6; ++i) SetKind(tiles[i], kinds[i]);
     for (int i = 0; i < 4; ++i) TakeAndLand(tiles[size_t(i)]);
     EXPECT_EQ(TrayNames(), (std::vector<std::string>{"2"}));
-    board->SetUndo();
+    board->UndoLastTake();
     StepSeconds(0.3f);
     EXPECT_EQ(TileNamed("2")->itemTileState, ITEMTILE_STATE::FLOOR);
-    EXPECT_TRUE(board->listItemSlots.empty());
+    EXPECT_TRUE(board->TraySlots().empty());
 }
 
 // Undo wins over a flight still running: the tile goes back without landing, once.
@@ -222,7 +220,7 @@ TEST_F(Boosters, UndoOfATileInFlightLosesNothingAndDuplicatesNothing) {
     host.calls.clear();
     Take(tiles[2]);  // would complete the triple
     Step(3);
-    board->SetUndo();
+    board->UndoLastTake();
     StepSeconds(1.5f);
     EXPECT_EQ(host.Count("blockMoveFinish"), 0);
     EXPECT_EQ(host.Count("free_block"), 0);
@@ -231,12 +229,12 @@ TEST_F(Boosters, UndoOfATileInFlightLosesNothingAndDuplicatesNothing) {
     EXPECT_NEAR(tiles[2]->GetNode()->LocalPosition().x, tiles[2]->CellLocalPosition().x, 1e-4f);
     EXPECT_NEAR(tiles[2]->objGroup->LocalScale().x, 1.0f, 1e-4f);
     EXPECT_EQ(TrayNames(), (std::vector<std::string>{"0", "1"}));
-    EXPECT_EQ(board->listCheckUndo_ItemTileSlots.size(), 2u);
+    EXPECT_EQ(board->UndoSlots().size(), 2u);
     EXPECT_EQ(Tiles().size(), 4u);
     // Taken again it lands and clears as usual.
     TakeAndLand(tiles[2]);
     EXPECT_EQ(host.Count("free_block"), 1);
-    EXPECT_TRUE(board->listItemSlots.empty());
+    EXPECT_TRUE(board->TraySlots().empty());
 }
 
 TEST_F(Boosters, ACoveredTilePulledByTheHintAndUndoneIsCoveredAgain) {
@@ -246,7 +244,7 @@ TEST_F(Boosters, ACoveredTilePulledByTheHintAndUndoneIsCoveredAgain) {
     ASSERT_EQ(middle->itemTileCheckCollision->countCollision, 2);
     middle->SetItemTileSuggest();
     StepSeconds(0.4f);
-    board->SetUndo();
+    board->UndoLastTake();
     StepSeconds(0.3f);
     EXPECT_EQ(middle->itemTileState, ITEMTILE_STATE::FLOOR);
     EXPECT_EQ(middle->itemTileCheckCollision->countCollision, 2);
@@ -267,7 +265,7 @@ TEST_F(Boosters, ATileCoveredAgainBeforeItsDelayedUncoverStaysCovered) {
     Take(TileNamed("1"));
     Take(TileNamed("2"));
     Step(2);  // both gone: the uncover is due 0.1 s after they left
-    board->SetUndoAll();
+    board->UndoAllTakes();
     StepSeconds(0.3f);
     EXPECT_EQ(low->itemTileCheckCollision->countCollision, 2);
     EXPECT_FALSE(low->IsTouchable());
@@ -281,7 +279,7 @@ TEST_F(Boosters, ShuffleKeepsEveryKindsCountAndLeavesTheTrayAlone) {
     const auto kindOfTray = TrayKinds();
     std::map<int, int> counts;
     for (ItemTile* t : Tiles()) ++counts[int(t->itemData->itemType)];
-    board->SetShuffle();
+    board->ShuffleBoard();
     Step(4);
     EXPECT_LT(Tiles()[0]->objGroup->LocalScale().x, 0.9f);
     StepSeconds(0.35f);
@@ -305,12 +303,12 @@ TEST_F(Boosters, ReviveEmptiesTheTrayAtOneTenthAndShufflesAtTwoTenths) {
     for (int i = 0; i < 7; ++i) TakeAndLand(tiles[size_t(i)]);
     StepSeconds(1.1f);
     ASSERT_GE(host.Count("SetGameLose"), 1);
-    board->Revive();
+    board->ReviveAfterLoss();
     Step(5);
-    EXPECT_EQ(board->listItemSlots.size(), 7u);
+    EXPECT_EQ(board->TraySlots().size(), 7u);
     Step(1);
-    EXPECT_TRUE(board->listItemSlots.empty());
-    EXPECT_TRUE(board->listCheckUndo_ItemTileSlots.empty());
+    EXPECT_TRUE(board->TraySlots().empty());
+    EXPECT_TRUE(board->UndoSlots().empty());
     EXPECT_EQ(Tiles().size(), 21u);
     for (int i = 0; i < 7; ++i) {
         EXPECT_EQ(tiles[size_t(i)]->itemTileState, ITEMTILE_STATE::FLOOR);

@@ -65,11 +65,19 @@ public:
 
     int Level() override { return level; }
     bool IsPlayTest() override { return playTest; }
+    bool IsPlaying() override { return Config::gameState == GAME_STATE::PLAYING; }
+    bool BoosterLessonShowing() override {
+        return (Config::CheckTutorial_2(level) && Config::isShowTut2) || (Config::CheckTutorial_3(level) && Config::isShowTut3) ||
+               (Config::CheckTutorial_4(level) && Config::isShowTut4);
+    }
+    bool LessonDue(int lesson) override {
+        return lesson == 1 ? Config::CheckTutorial_1(level) : lesson == 2 && Config::CheckTutorial_2(level);
+    }
     // As the game screen does: play starts, and the first tutorial shows its hand.
     void SetStartPlayingGame() override {
         Note("SetStartPlayingGame");
         Config::gameState = GAME_STATE::PLAYING;
-        if (Config::CheckTutorial_1()) ShowTut1();
+        if (Config::CheckTutorial_1(level)) ShowTut1();
     }
     void SetGameWin() override { Note("SetGameWin"); }
     void SetGameLose() override { Note("SetGameLose"); }
@@ -131,10 +139,6 @@ inline std::vector<CellPos> Row(int n, int y = 0, int x0 = 0) {
 }
 
 class BoardTest : public ::testing::Test {
-public:
-    static int PlayingLevel() { return playingLevel; }
-    static inline int playingLevel = 2;
-
 protected:
     void SetUp() override {
         engine::log::SetEnabled(false);
@@ -148,8 +152,6 @@ protected:
         engine::Prefs().DeleteAll();
         Config::ResetMemory();
         Config::currTheme = THEME_TYPE::test;
-        playingLevel = 2;
-        Config::gamePlayLevel = &BoardTest::PlayingLevel;
         engine::app_time::Reset();
         engine::Routines().Clear();
         engine::Tweens().Clear();
@@ -171,7 +173,6 @@ protected:
         engine::Tweens().Clear();
         engine::GetInput().Reset();
         EXPECT_EQ(GameLevelManager::instance, nullptr) << "the board's instance outlived its object";
-        Config::gamePlayLevel = nullptr;
         Config::ResetMemory();
         engine::Prefs().Close();
         std::filesystem::remove_all(dir);
@@ -183,7 +184,6 @@ protected:
 
     // Builds the board of a layout for the given level; its start step runs in the next frame.
     GameLevelManager* Build(const LevelAsset& asset, int level = 2) {
-        playingLevel = level;
         host.level = level;
         engine::Node* root = CreateLevelBoard(*scene, asset);
         board = root->GetComponent<GameLevelManager>();
@@ -200,7 +200,7 @@ protected:
 
     std::vector<ItemTile*> Tiles() const {
         std::vector<ItemTile*> out;
-        board->CollectBoardTiles(out);
+        board->FloorTiles(out);
         return out;
     }
     // Every tile, on the board or in the tray, by creation name.
@@ -211,20 +211,20 @@ protected:
             if (t->GetNode()->Name() == name && t->GetNode()->Parent() != board->itemTileTemplate->Parent()) return t;
         return nullptr;
     }
-    static void SetKind(ItemTile* t, ITEM_TYPE kind) { t->itemData = GameLevelManager::ItemDataOf(kind); }
+    void SetKind(ItemTile* t, ITEM_TYPE kind) const { board->DealKind(t, kind); }
     // Kinds of the tray, left to right.
     std::vector<int> TrayKinds() const {
         std::vector<int> out;
-        for (ItemTileSlot* s : board->listItemSlots) out.push_back(int(s->itemTile->itemData->itemType));
+        for (ItemTileSlot* s : board->TraySlots()) out.push_back(int(s->itemTile->itemData->itemType));
         return out;
     }
     std::vector<std::string> TrayNames() const {
         std::vector<std::string> out;
-        for (ItemTileSlot* s : board->listItemSlots) out.push_back(s->itemTile->GetNode()->Name());
+        for (ItemTileSlot* s : board->TraySlots()) out.push_back(s->itemTile->GetNode()->Name());
         return out;
     }
     // Takes a tile by tap; it then flies for 0.3 s.
-    void Take(ItemTile* t) { t->SetTouchItemTile(); }
+    void Take(ItemTile* t) { t->TakeOnTap(); }
     void TakeAndLand(ItemTile* t) {
         Take(t);
         StepSeconds(0.35f);

@@ -112,7 +112,6 @@ TEST_F(Generation, LoadingRefusesMissingAndUnclearableLevelsWithoutMakingABoard)
 TEST_F(Generation, LevelOneAddsTheTutorialTripleOnFloorOneEvenAfterTheTutorial) {
     for (bool finished : {false, true}) {
         if (finished) Config::SetTut_1_Finished();
-        playingLevel = 1;
         host.level = 1;
         const LevelBoardResult r = LoadLevelBoard(*scene, 1);
         ASSERT_TRUE(r.IsValid()) << r.error;

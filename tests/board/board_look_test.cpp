@@ -34,7 +34,7 @@ TEST_F(Look, ACastShadowFollowsItsTileAndStaysUnderItsFloor) {
     EXPECT_EQ(high->dropShadow->SortingLayerName(), "Move");
     EXPECT_EQ(high->dropShadow->SortingOrder(), ItemTile::DROP_SHADOW_ORDER);
     StepSeconds(0.35f);
-    board->SetUndo();
+    board->UndoLastTake();
     StepSeconds(0.3f);
     EXPECT_EQ(high->dropShadow->SortingLayerName(), "Floor2");
     EXPECT_EQ(high->dropShadow->SortingOrder(), ItemTile::DROP_SHADOW_ORDER);
@@ -49,7 +49,7 @@ TEST_F(Look, ATapOnACoveredTileNudgesItAndTakesNothing) {
     ItemTile* low = TileNamed("0");
     ItemTile* high = TileNamed("2");
     ASSERT_TRUE(low && high);
-    ASSERT_TRUE(low->IsCovered());
+    ASSERT_TRUE(low->IsUnderAnother());
     EXPECT_FALSE(low->IsTouchable());
     EXPECT_TRUE(low->coverTapArea->IsActiveAndEnabled());
     EXPECT_FALSE(high->coverTapArea->IsActiveAndEnabled());
@@ -63,7 +63,7 @@ TEST_F(Look, ATapOnACoveredTileNudgesItAndTakesNothing) {
     EXPECT_NEAR(low->GetNode()->LocalPosition().x, low->CellLocalPosition().x, 1e-5f);
     StepSeconds(ItemTile::NUDGE_SECONDS + 0.05f);
     EXPECT_NEAR(low->objGroup->LocalPosition().x, 0.0f, 1e-4f);
-    EXPECT_TRUE(board->listItemSlots.empty());
+    EXPECT_TRUE(board->TraySlots().empty());
     EXPECT_EQ(low->itemTileState, ITEMTILE_STATE::FLOOR);
     EXPECT_EQ(host.Count("block_click"), 0);
 

@@ -24,7 +24,7 @@ TEST_F(Tray, ATileCoveredByTwoIsFreedOneTenthOfASecondAfterTheSecondLeaves) {
     EXPECT_FALSE(low->IsTouchable());
     EXPECT_TRUE(low->shadow->IsEnabled());
     EXPECT_TRUE(hi1->IsTouchable());
-    EXPECT_FALSE(hi1->IsCovered());
+    EXPECT_FALSE(hi1->IsUnderAnother());
 
     Take(hi1);
     Step(30);
@@ -34,7 +34,7 @@ TEST_F(Tray, ATileCoveredByTwoIsFreedOneTenthOfASecondAfterTheSecondLeaves) {
 
     Take(hi2);
     Step();  // the checker going off is seen in the next frame's overlap step
-    EXPECT_FALSE(low->IsCovered());
+    EXPECT_FALSE(low->IsUnderAnother());
     Step(4);
     EXPECT_FALSE(low->IsTouchable());
     EXPECT_TRUE(low->shadow->IsEnabled());
@@ -88,7 +88,7 @@ TEST_F(Tray, TilesOfOneFloorNeverCoverEachOther) {
     moved->GetNode()->SetLocalPosition({0.6f, 0, moved->pZ});
     Step(10);
     for (ItemTile* t : Tiles()) {
-        EXPECT_FALSE(t->IsCovered()) << t->GetNode()->Name();
+        EXPECT_FALSE(t->IsUnderAnother()) << t->GetNode()->Name();
         EXPECT_TRUE(t->IsTouchable()) << t->GetNode()->Name();
     }
 }
@@ -115,9 +115,9 @@ TEST_F(Tray, ATakeIsInsertedRightAfterTheRightmostTileOfItsKind) {
         ItemTile* next = tiles[c.tray.size()];
         SetKind(next, c.taken);
         for (size_t i = 0; i < c.tray.size(); ++i) TakeAndLand(tiles[i]);
-        EXPECT_EQ(board->FindIndexAddItemTileSlot(next), c.index);
+        EXPECT_EQ(board->Rules()->FindIndexAddItemTileSlot(c.taken), c.index);
         Take(next);
-        EXPECT_EQ(board->listItemSlots[size_t(c.index)]->itemTile, next);
+        EXPECT_EQ(board->TraySlots()[size_t(c.index)]->itemTile, next);
         EXPECT_EQ(next->itemTileState, ITEMTILE_STATE::MOVE_TO_SLOT);
         EXPECT_FALSE(next->IsTouchable());
         EXPECT_EQ(next->bg->SortingLayerName(), "Move");
@@ -126,8 +126,8 @@ TEST_F(Tray, ATakeIsInsertedRightAfterTheRightmostTileOfItsKind) {
         EXPECT_EQ(next->itemTileState, ITEMTILE_STATE::SLOT);
         StepSeconds(0.6f);
         // Every slot stands on its place once the tray has made room or closed up.
-        for (size_t k = 0; k < board->listItemSlots.size(); ++k)
-            EXPECT_NEAR(board->listItemSlots[k]->GetNode()->LocalPosition().x, 1.2f * float(k) - 3.6f, 1e-4f);
+        for (size_t k = 0; k < board->TraySlots().size(); ++k)
+            EXPECT_NEAR(board->TraySlots()[k]->GetNode()->LocalPosition().x, 1.2f * float(k) - 3.6f, 1e-4f);
         board->GetNode()->Destroy();
         Config::gameState = GAME_STATE::START;
         host.calls.clear();
@@ -151,7 +151,7 @@ TEST_F(Tray, AFlightTakesThreeTenthsOfASecondWithItsSounds) {
     StepSeconds(0.25f);
     EXPECT_NEAR(double(host.FrameOf("sfx_wind") - int64_t(f0)), 6, 1);
     EXPECT_NEAR(double(host.FrameOf("blockMoveFinish") - int64_t(f0)), 18, 1);
-    EXPECT_EQ(t->GetNode()->Parent(), board->listItemSlots[0]->GetNode());
+    EXPECT_EQ(t->GetNode()->Parent(), board->TraySlots()[0]->GetNode());
     EXPECT_NEAR(t->GetNode()->LocalPosition().x, 0.0f, 1e-4f);
     EXPECT_NEAR(t->objGroup->LocalScale().x, 1.0f, 1e-4f);
     EXPECT_NEAR(t->objGroup->LocalRotation(), 0.0f, 1e-3f);
@@ -172,7 +172,7 @@ TEST_F(Tray, ABoardDrawnLargeKeepsTheTrayAtItsSizeAndTilesChangeSizeOnTheWay) {
     TakeAndLand(t);
     EXPECT_NEAR(t->GetNode()->LossyScale().x, 1.0f, 1e-4f);
     EXPECT_NEAR(t->GetNode()->WorldPosition().x, -3.6f, 1e-3f);
-    board->SetUndo();
+    board->UndoLastTake();
     StepSeconds(0.3f);
     EXPECT_EQ(t->itemTileState, ITEMTILE_STATE::FLOOR);
     EXPECT_NEAR(t->GetNode()->LossyScale().x, 1.5f, 1e-4f);
@@ -196,8 +196,8 @@ TEST_F(Tray, ATripleClearsAtTheLandingAndTheTrayClosesUp) {
     EXPECT_EQ(host.Count("AddScore"), 1);
     EXPECT_EQ(host.Count("voice1") + host.Count("voice2"), 1);  // the first triple of the level
     EXPECT_EQ(TrayKinds(), (std::vector<int>{B}));
-    EXPECT_TRUE(board->listCheckUndo_ItemTileSlots.size() == 1);
-    ItemTileSlot* bSlot = board->listItemSlots[0];
+    EXPECT_TRUE(board->UndoSlots().size() == 1);
+    ItemTileSlot* bSlot = board->TraySlots()[0];
     EXPECT_NEAR(bSlot->GetNode()->LocalPosition().x, 1.2f * 3 - 3.6f, 1e-4f);
     // The cleared tiles go with their slots at the end of the 0.3 s clear; B moves to slot 0 then.
     StepSeconds(0.32f);
@@ -218,7 +218,7 @@ TEST_F(Tray, ReflowsStartAfterOneHundredthAndThreeTenthsOfASecond) {
     TakeAndLand(tiles[0]);
     TakeAndLand(tiles[1]);
     StepSeconds(0.3f);
-    ItemTileSlot* bSlot = board->listItemSlots[1];
+    ItemTileSlot* bSlot = board->TraySlots()[1];
     ASSERT_NEAR(bSlot->GetNode()->LocalPosition().x, -2.4f, 1e-4f);
 
     Take(tiles[2]);  // A goes between A and B: B makes room
@@ -233,7 +233,7 @@ TEST_F(Tray, ReflowsStartAfterOneHundredthAndThreeTenthsOfASecond) {
     Take(tiles[3]);  // the third A: inserted at 2, B goes to 3, and the triple clears at landing
     StepSeconds(0.3f);
     ASSERT_EQ(host.Count("free_block"), 1);
-    ASSERT_EQ(board->listItemSlots.size(), 1u);
+    ASSERT_EQ(board->TraySlots().size(), 1u);
     const float atLanding = bSlot->GetNode()->LocalPosition().x;
     EXPECT_NEAR(atLanding, 0.0f, 1e-3f);
     Step(17);
@@ -255,8 +255,8 @@ TEST_F(Tray, TheFirstThreeOfAKindClearIncludingOneStillInFlight) {
     host.calls.clear();
     StepSeconds(0.27f);  // the second A lands; the third is still on its way
     ASSERT_EQ(host.Count("free_block"), 1);
-    EXPECT_TRUE(board->listItemSlots.empty());
-    EXPECT_TRUE(board->listCheckUndo_ItemTileSlots.empty());
+    EXPECT_TRUE(board->TraySlots().empty());
+    EXPECT_TRUE(board->UndoSlots().empty());
     StepSeconds(0.5f);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(TileNamed(std::to_string(i)), nullptr) << i;
     EXPECT_EQ(host.Count("free_block"), 1);
@@ -282,7 +282,7 @@ TEST_F(Tray, ASeventhTileWithoutATripleLosesOneSecondLater) {
     EXPECT_EQ(host.Count("SetGameLose"), 0);
     host.calls.clear();
     Take(tiles[6]);
-    EXPECT_FALSE(board->IsItemTileMoveToSlot());
+    EXPECT_FALSE(board->TrayHasRoom());
     // A further tap is refused while the tray is full, and that tile stays as it was.
     Take(tiles[7]);
     EXPECT_EQ(tiles[7]->itemTileState, ITEMTILE_STATE::FLOOR);
@@ -339,12 +339,12 @@ TEST_F(Tray, ASeventhTileThatCompletesATripleDoesNotLose) {
     for (int i = 0; i < 6; ++i) TakeAndLand(tiles[size_t(i)]);
     host.calls.clear();
     Take(tiles[6]);
-    EXPECT_EQ(board->listItemSlots.size(), 7u);  // the tray is full at the take
+    EXPECT_EQ(board->TraySlots().size(), 7u);  // the tray is full at the take
     StepSeconds(2.0f);
     EXPECT_EQ(host.Count("free_block"), 1);
     EXPECT_EQ(host.Count("no_more_move"), 0);
     EXPECT_EQ(host.Count("SetGameLose"), 0);
-    EXPECT_EQ(board->listItemSlots.size(), 4u);
+    EXPECT_EQ(board->TraySlots().size(), 4u);
 }
 
 // A loss check that comes due while three, four or five tiles of one kind fill a tray of seven
@@ -362,10 +362,10 @@ TEST_F(Tray, AFullTrayHoldingThreeOrMoreOfAKindInFlightIsNotLost) {
         StepSeconds(0.75f);
         host.calls.clear();
         for (int i = 0; i < same; ++i) Take(tiles[size_t(others + i)]);
-        ASSERT_EQ(board->listItemSlots.size(), 7u);
+        ASSERT_EQ(board->TraySlots().size(), 7u);
         StepSeconds(0.5f);  // the check runs while they fly; the first landing clears three
         EXPECT_EQ(host.Count("free_block"), 1);
-        EXPECT_EQ(board->listItemSlots.size(), 4u);
+        EXPECT_EQ(board->TraySlots().size(), 4u);
         StepSeconds(2.0f);
         EXPECT_EQ(host.Count("SetGameLose"), 0);
         board->GetNode()->Destroy();
@@ -386,7 +386,7 @@ TEST_F(Tray, TheLastClearWinsHalfASecondLater) {
     const int64_t landing = host.FrameOf("blockMoveFinish");
     ASSERT_GE(landing, 0);
     EXPECT_EQ(host.FrameOf("blockClear"), landing);
-    EXPECT_TRUE(board->CheckGameFinished());
+    EXPECT_TRUE(board->Rules()->CheckGameFinished());
     StepSeconds(0.7f);
     ASSERT_EQ(host.Count("SetGameWin"), 1);
     EXPECT_NEAR(double(host.FrameOf("SetGameWin") - landing), 30, 1);
@@ -405,9 +405,9 @@ TEST_F(Tray, AnUndoWithinTheHalfSecondKeepsTheBoardFromWinning) {
     StepSeconds(0.17f);                             // the A triple lands and clears
     ASSERT_EQ(host.Count("blockClear"), 1);
     ASSERT_EQ(host.Count("free_block"), 1);
-    board->SetUndo();                              // a B comes back to its floor
+    board->UndoLastTake();                              // a B comes back to its floor
     StepSeconds(0.2f);
-    EXPECT_FALSE(board->CheckGameFinished());
+    EXPECT_FALSE(board->Rules()->CheckGameFinished());
     StepSeconds(0.6f);
     EXPECT_EQ(host.Count("SetGameWin"), 0);
 }
@@ -432,14 +432,14 @@ TEST_F(Tray, TapsOutsidePlayAreIgnored) {
     for (GAME_STATE s : {GAME_STATE::PAUSE, GAME_STATE::WIN, GAME_STATE::LOSE, GAME_STATE::SHOP}) {
         Config::gameState = s;
         Take(Tiles()[0]);
-        EXPECT_TRUE(board->listItemSlots.empty());
+        EXPECT_TRUE(board->TraySlots().empty());
     }
     Config::gameState = GAME_STATE::PLAYING;
     // A booster tutorial on its level blocks the board.
-    playingLevel = 3;
+    host.level = 3;
     Config::isShowTut3 = true;
     Take(Tiles()[0]);
-    EXPECT_TRUE(board->listItemSlots.empty());
+    EXPECT_TRUE(board->TraySlots().empty());
 }
 
 // ---------------------------------------------------------------- pointer
@@ -465,14 +465,13 @@ TEST_F(Tray, PressThenReleaseTakesTheTileOnce) {
     t->OnPointerDown({});
     t->OnPointerUp({});
     t->OnPointerClick({});
-    EXPECT_EQ(board->listItemSlots.size(), 1u);
-    EXPECT_EQ(board->listCheckUndo_ItemTileSlots.size(), 1u);
+    EXPECT_EQ(board->TraySlots().size(), 1u);
+    EXPECT_EQ(board->UndoSlots().size(), 1u);
 }
 
 // ---------------------------------------------------------------- level-1 tutorial
 
 TEST_F(Tray, LevelOneTutorialLeadsThroughTheThreePreparedTiles) {
-    playingLevel = 1;
     host.level = 1;
     const LevelBoardResult r = LoadLevelBoard(*scene, 1);
     ASSERT_TRUE(r.IsValid()) << r.error;
@@ -491,7 +490,7 @@ TEST_F(Tray, LevelOneTutorialLeadsThroughTheThreePreparedTiles) {
     ItemTile* other = Tiles()[0];
     ASSERT_FALSE(other->isTileTutorial);
     Take(other);
-    EXPECT_TRUE(board->listItemSlots.empty());
+    EXPECT_TRUE(board->TraySlots().empty());
 
     // The second first: the hand stays on the first remaining one.
     TakeAndLand(second);
@@ -503,13 +502,13 @@ TEST_F(Tray, LevelOneTutorialLeadsThroughTheThreePreparedTiles) {
     Take(third);
     EXPECT_EQ(board->handGuild.Get(), nullptr);
     EXPECT_EQ(host.Count("HideTut1"), 1);
-    EXPECT_FALSE(Config::CheckTutorial_1());
+    EXPECT_FALSE(Config::CheckTutorial_1(1));
     EXPECT_EQ(board->slotBG->GetComponent<engine::SpriteRenderer>()->SortingLayerName(), "Default");
     StepSeconds(0.35f);
     EXPECT_EQ(host.Count("free_block"), 1);  // the tutorial triple clears
     // From now on every tile reacts.
     Take(other);
-    EXPECT_EQ(board->listItemSlots.size(), 1u);
+    EXPECT_EQ(board->TraySlots().size(), 1u);
 }
 
 }  // namespace

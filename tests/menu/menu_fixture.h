@@ -81,9 +81,9 @@ protected:
     }
 
     /// Loads a scene as the app does for its first one.
-    void Load(const std::string& scene) {
+    void Load(const std::string& scene, std::any arguments = {}) {
         auto& scenes = engine::App::Get().Scenes();
-        scenes.LoadScene(scene);
+        scenes.LoadScene(scene, std::move(arguments));
         scenes.EndOfFrame();
     }
     /// The launch: the start scene of a player's start.

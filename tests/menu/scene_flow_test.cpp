@@ -119,7 +119,7 @@ TEST_F(SceneFlow, ThePlayButtonRaisesTheBlockerAndLeavesForTheGame) {
     const auto sounds = engine::GetAudio().RequestedSounds();
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "hideView"), sounds.end());
     ASSERT_GT(StepUntil([&] { return SceneName() == "Play"; }, 5), 0);
-    EXPECT_FALSE(Config::isSelectLevel) << "the play button plays the stored level";
+    EXPECT_FALSE(engine::App::Get().Scenes().Active()->Arguments().has_value()) << "the play button plays the stored level";
 }
 
 // The binary itself: a scene that does not exist, and starting on the menu.

@@ -1,12 +1,22 @@
+#include "screen/play_scene.h"
 // Settings and rate: the sound and music switches (stored at once, the music stopping and
+#include "screen/play_scene.h"
 // starting at once, the icons following), the rate button opening the rate popup only after
+#include "screen/play_scene.h"
 // the settings have hidden, like (recorded, store page, gone at once) and close (nothing
+#include "screen/play_scene.h"
 // recorded); the game screen's prompt after wins opens the same rate popup.
+#include "screen/play_scene.h"
 #include <gtest/gtest.h>
+#include "screen/play_scene.h"
 
+#include "screen/play_scene.h"
 #include <algorithm>
+#include "screen/play_scene.h"
 
+#include "screen/play_scene.h"
 #include "engine/ui_image.h"
+#include "screen/play_scene.h"
 #include "menu/rate_popup.h"
 #include "menu/setting_popup.h"
 #include "menu_fixture.h"
@@ -130,9 +140,7 @@ TEST_F(SettingsRate, LikeRecordsTheRatingOpensTheStoreAndGoesAtOnceWhileCloseRec
 
 TEST_F(SettingsRate, TheGameScreensRatePromptOpensTheRatePopup) {
     Config::LoadPlayerData();
-    Config::isSelectLevel = true;
-    Config::currSelectLevel = 20;
-    Load("Play");
+    Load("Play", play_scene::Arguments{20});
     Step();
     ASSERT_NE(GamePlayManager::instance, nullptr);
     GamePlayManager::instance->OpenRatePopup();

@@ -160,10 +160,10 @@ TEST_F(PausePopupTest, AWinUnderThePausePopupStaysAWin) {
     // The hint flies a triple into the tray; the last one is still flying when pause opens.
     std::vector<ItemTile*> tiles;
     for (int guard = 0; guard < 100; ++guard) {
-        GameLevelManager::instance->CollectBoardTiles(tiles);
+        GameLevelManager::instance->FloorTiles(tiles);
         ASSERT_GE(tiles.size(), 3u);
         const bool last = tiles.size() == 3;
-        GameLevelManager::instance->SetSuggest();
+        GameLevelManager::instance->UseHint();
         Step(2);
         if (last) break;
         StepSeconds(1.0f);

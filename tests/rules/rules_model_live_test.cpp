@@ -1,7 +1,8 @@
-// The rules model against the live game: levels of every size are opened in the real game screen,
-// and after the entrance and after each of a series of taps and boosters (played frame by frame
-// until the board is at rest) the model's free tiles, board order and kinds, tray, undo history
-// and result must equal the live board's.
+// The rules model against the live game: levels of every size (one or more of every hundred) are
+// opened in the real game screen, and after the entrance and after each of a series of taps,
+// boosters and revives (played frame by frame until the board is at rest) the free tiles, board
+// order and kinds, tray, undo history and result of a model played alongside must equal what the
+// live board shows (its tiles' nodes, touch areas and the screen's game state) and its own rules.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,14 +49,14 @@ int NameOf(const ItemTile* t) { return std::stoi(t->GetNode()->Name()); }
 Snapshot LiveSnapshot(const GameLevelManager& live) {
     Snapshot s;
     std::vector<ItemTile*> tiles;
-    live.CollectBoardTiles(tiles);
+    live.FloorTiles(tiles);
     for (const ItemTile* t : tiles) {
         s.board.push_back(NameOf(t));
         s.kinds.push_back(int(t->itemData->itemType));
         if (t->IsTouchable()) s.free.push_back(NameOf(t));
     }
-    for (const ItemTileSlot* slot : live.listItemSlots) s.tray.push_back(NameOf(slot->itemTile));
-    for (const ItemTileSlot* slot : live.listCheckUndo_ItemTileSlots) s.undo.push_back(NameOf(slot->itemTile));
+    for (const ItemTileSlot* slot : live.TraySlots()) s.tray.push_back(NameOf(slot->itemTile));
+    for (const ItemTileSlot* slot : live.UndoSlots()) s.undo.push_back(NameOf(slot->itemTile));
     s.result = Config::gameState == GAME_STATE::WIN ? BoardResult::WIN
                : Config::gameState == GAME_STATE::LOSE ? BoardResult::LOSE
                                                        : BoardResult::PLAYING;
@@ -104,9 +105,13 @@ protected:
         return best;
     }
 
+    // The tiles on screen follow the model played alongside, and so does the live board's own rules state.
     void Check(const rules::BoardRules& model, const GameLevelManager& live, const std::string& after) {
         const Snapshot want = LiveSnapshot(live), got = ModelSnapshot(model);
         ASSERT_EQ(got, want) << "after " << after << "\nmodel: " << Show(got) << "\nlive:  " << Show(want);
+        ASSERT_NE(live.Rules(), nullptr);
+        const Snapshot own = ModelSnapshot(*live.Rules());
+        ASSERT_EQ(own, got) << "after " << after << "\nthe board's rules: " << Show(own) << "\nmodel: " << Show(got);
     }
 };
 
@@ -130,7 +135,7 @@ TEST_P(RulesModelLive, FreeTilesTrayAndResultFollowTheLiveBoard) {
     }
     std::vector<ITEM_TYPE> kinds(size_t(layout.Count()), ITEM_1);
     std::vector<ItemTile*> tiles;
-    live->CollectBoardTiles(tiles);
+    live->FloorTiles(tiles);
     ASSERT_EQ(tiles.size(), size_t(layout.Count()));
     std::map<int, ItemTile*> byName;
     for (ItemTile* t : tiles) {
@@ -164,18 +169,18 @@ TEST_P(RulesModelLive, FreeTilesTrayAndResultFollowTheLiveBoard) {
                 if (!lesson.empty()) lesson.erase(lesson.begin());
                 ASSERT_GE(t, 0);
                 ASSERT_TRUE(model.SetTouchItemTile(t)) << "tile " << t << " is not free in the model";
-                byName.at(t)->SetTouchItemTile();
+                byName.at(t)->TakeOnTap();
                 what = "a tap on " + std::to_string(t);
                 break;
             }
             case Action::UNDO:
                 model.SetUndo();
-                live->SetUndo();
+                live->UndoLastTake();
                 what = "Undo";
                 break;
             case Action::HINT:
                 model.SetSuggest();
-                live->SetSuggest();
+                live->UseHint();
                 what = "the hint";
                 break;
             case Action::SHUFFLE: {
@@ -183,7 +188,7 @@ TEST_P(RulesModelLive, FreeTilesTrayAndResultFollowTheLiveBoard) {
                 const std::mt19937_64 saved = engine::random::Generator();
                 model.SetShuffle(Draw);
                 engine::random::Generator() = saved;
-                live->SetShuffle();
+                live->ShuffleBoard();
                 what = "Shuffle";
                 break;
             }
@@ -191,7 +196,7 @@ TEST_P(RulesModelLive, FreeTilesTrayAndResultFollowTheLiveBoard) {
                 const std::mt19937_64 saved = engine::random::Generator();
                 model.Revive(Draw);
                 engine::random::Generator() = saved;
-                live->Revive();
+                live->ReviveAfterLoss();
                 StepSeconds(0.3f);
                 GamePlayManager::instance->SetRevive_Success();
                 what = "a revive";
@@ -211,8 +216,13 @@ TEST_P(RulesModelLive, FreeTilesTrayAndResultFollowTheLiveBoard) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RulesModelLive,
-                         ::testing::Values(Case{1, 40, false}, Case{12, 80, false}, Case{300, 45, true}, Case{600, 45, false},
-                                           Case{930, 45, true}, Case{1000, 45, false}),
+                         // One level or more of every hundred, small boards to the largest; every other
+                         // one played into a loss and a revive.
+                         ::testing::Values(Case{1, 40, false}, Case{12, 80, false}, Case{99, 45, true}, Case{150, 45, false},
+                                           Case{250, 45, true}, Case{300, 45, true}, Case{350, 45, false},
+                                           Case{450, 45, true}, Case{550, 45, false}, Case{600, 45, false},
+                                           Case{650, 45, true}, Case{750, 45, false}, Case{850, 45, true},
+                                           Case{930, 45, true}, Case{950, 45, false}, Case{1000, 45, false}),
                          [](const ::testing::TestParamInfo<Case>& param) { return "Level" + std::to_string(param.param.level); });
 
 }  // namespace

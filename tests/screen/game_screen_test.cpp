@@ -41,14 +41,14 @@ protected:
     // A tile on the board that a tap could take: uncovered and touchable.
     static ItemTile* FreeTile() {
         std::vector<ItemTile*> tiles;
-        if (GameLevelManager::instance) GameLevelManager::instance->CollectBoardTiles(tiles);
+        if (GameLevelManager::instance) GameLevelManager::instance->FloorTiles(tiles);
         for (ItemTile* t : tiles)
-            if (!t->IsCovered() && t->IsTouchable()) return t;
+            if (!t->IsUnderAnother() && t->IsTouchable()) return t;
         return nullptr;
     }
     static int TrayCount() {
         int n = 0;
-        for (const ItemTileSlot* s : GameLevelManager::instance->listItemSlots)
+        for (const ItemTileSlot* s : GameLevelManager::instance->TraySlots())
             if (s->itemTile) ++n;
         return n;
     }
@@ -77,19 +77,17 @@ TEST_F(GameScreen, ChooseLevelByTheStartRules) {
     for (const Case& c : cases) {
         engine::Prefs().DeleteAll();
         if (c.stored != -999) engine::Prefs().SetInt(Config::CURR_LEVEL, c.stored);
-        Config::isSelectLevel = c.picked;
-        Config::currSelectLevel = c.pickedLevel;
-        EXPECT_EQ(LevelFlow::ChooseLevel(false, 0), c.expected) << c.what;
-        EXPECT_FALSE(Config::isSelectLevel) << c.what;
+        const std::any arguments = c.picked ? std::any(play_scene::Arguments{c.pickedLevel}) : std::any{};
+        EXPECT_EQ(LevelFlow::ChooseLevel(false, 0, arguments), c.expected) << c.what;
     }
     // A test level is kept (and only clamped).
-    EXPECT_EQ(LevelFlow::ChooseLevel(true, 7), 7);
+    EXPECT_EQ(LevelFlow::ChooseLevel(true, 7, play_scene::Arguments{12}), 7);
 }
 
 TEST_F(GameScreen, AStoredLevelPastTheLastLogsTheLevelItPlays) {
     engine::Prefs().SetInt(Config::CURR_LEVEL, 5000);
     lines.clear();
-    EXPECT_EQ(LevelFlow::ChooseLevel(false, 0), 1000);
+    EXPECT_EQ(LevelFlow::ChooseLevel(false, 0, {}), 1000);
     ASSERT_EQ(ErrorsAbout(Config::CURR_LEVEL), 1);
     for (const std::string& e : ConfigErrors()) {
         if (e.find("CURR_LEVEL") != std::string::npos) {
@@ -463,7 +461,7 @@ TEST_F(GameScreen, HintLessonOnLevelThree) {
     EXPECT_FLOAT_EQ(gpm.Top().starGroup->score, 100.0f);
     ItemTile* tile = FreeTile();
     ASSERT_NE(tile, nullptr);
-    tile->SetTouchItemTile();
+    tile->TakeOnTap();
     EXPECT_EQ(TrayCount(), 0);
     const int hints = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST);
     gpm.Boosters().TouchSuggest();
@@ -500,7 +498,7 @@ TEST_F(GameScreen, ABoosterLessonWithNoneLeftGivesTheOneItTeaches) {
         if (c.type == ITEMHELP_TYPE::UNDO) {  // the Undo lesson starts at the first take
             ItemTile* first = FreeTile();
             ASSERT_NE(first, nullptr);
-            first->SetTouchItemTile();
+            first->TakeOnTap();
             Step(30);
             EXPECT_TRUE(Config::isShowTut2);
         }
@@ -519,7 +517,7 @@ TEST_F(GameScreen, ABoosterLessonWithNoneLeftGivesTheOneItTeaches) {
         const int trayNow = TrayCount();
         ItemTile* tile = FreeTile();
         ASSERT_NE(tile, nullptr);
-        tile->SetTouchItemTile();
+        tile->TakeOnTap();
         Step(60);
         EXPECT_GT(TrayCount(), trayNow) << "tray before the lesson's booster: " << trayBefore;
         EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
@@ -602,7 +600,7 @@ TEST_F(LessonTilesMissing, TheLessonIsSkippedAndTheBoardAnswers) {
     GamePlayManager& gpm = OpenLevel(1);
     StepUntilPlaying();
     EXPECT_EQ(gpm.Level(), 1);
-    EXPECT_FALSE(Config::CheckTutorial_1());
+    EXPECT_FALSE(Config::CheckTutorial_1(1));
     EXPECT_FALSE(gpm.Tutorials().tut1Obj->ActiveSelf());
     bool logged = false;
     for (const auto& [tag, message] : lines)
@@ -610,7 +608,7 @@ TEST_F(LessonTilesMissing, TheLessonIsSkippedAndTheBoardAnswers) {
     EXPECT_TRUE(logged);
     ItemTile* tile = FreeTile();
     ASSERT_NE(tile, nullptr);
-    tile->SetTouchItemTile();
+    tile->TakeOnTap();
     Step(60);
     EXPECT_EQ(TrayCount(), 1);
 }
@@ -634,7 +632,6 @@ TEST_F(GameScreen, WinRaisesTheStoredLevelOnce) {
     EXPECT_EQ(win->countStar, 3);
     EXPECT_EQ(Config::GetChestCountStar(), 3);  // recorded once
     EXPECT_EQ(engine::Prefs().GetInt(Config::CURR_LEVEL, 0), 8);
-    EXPECT_EQ(Config::currSelectLevel, 8);
     EXPECT_FALSE(gpm.Top().btnPause->Interactable());
     EXPECT_FALSE(gpm.Boosters().btnShuffle->Interactable());
 }
@@ -646,7 +643,6 @@ TEST_F(GameScreen, WinningAnEarlierLevelLeavesTheStoredLevel) {
     StepUntilPlaying();
     gpm.SetGameWin();
     EXPECT_EQ(engine::Prefs().GetInt(Config::CURR_LEVEL, 0), 30);
-    EXPECT_EQ(Config::currSelectLevel, 30);
 }
 
 TEST_F(GameScreen, RatePromptHalfASecondAfterWinningEveryFifthLevelFromTwenty) {
@@ -702,7 +698,7 @@ TEST_F(GameScreen, ABoosterWhosePressEndsAfterTheLossDoesNothing) {
     StepUntilPlaying();
     ItemTile* t = FreeTile();
     ASSERT_NE(t, nullptr);
-    t->SetTouchItemTile();
+    t->TakeOnTap();
     StepSeconds(0.5f);
     ASSERT_EQ(TrayCount(), 1);
     struct Case {
@@ -716,7 +712,7 @@ TEST_F(GameScreen, ABoosterWhosePressEndsAfterTheLossDoesNothing) {
         SCOPED_TRACE(c.name);
         std::vector<const ItemData*> kinds;
         std::vector<ItemTile*> tiles;
-        GameLevelManager::instance->CollectBoardTiles(tiles);
+        GameLevelManager::instance->FloorTiles(tiles);
         for (ItemTile* b : tiles) kinds.push_back(b->itemData);
         const int count = Config::GetCount_ItemHelp(c.type);
         const int uses = CountEvents("LogUsePowerUp");
@@ -729,7 +725,7 @@ TEST_F(GameScreen, ABoosterWhosePressEndsAfterTheLossDoesNothing) {
         EXPECT_EQ(CountEvents("LogUsePowerUp"), uses);
         EXPECT_EQ(TrayCount(), 1);
         std::vector<const ItemData*> after;
-        GameLevelManager::instance->CollectBoardTiles(tiles);
+        GameLevelManager::instance->FloorTiles(tiles);
         for (ItemTile* b : tiles) after.push_back(b->itemData);
         EXPECT_EQ(after, kinds);
         gpm.SetRevive_Success();  // buttons back on for the next case; the tray is left as it is
@@ -743,41 +739,56 @@ TEST_F(GameScreen, TestModeGrantsEightyEightOfEachBooster) {
         EXPECT_EQ(Config::GetCount_ItemHelp(t), 88);
 }
 
-TEST_F(GameScreen, ControlsComeInOnTheirTimeline) {
+TEST_F(GameScreen, ControlsComeInTogetherAndTheFooterRisesAsOnePiece) {
     GamePlayManager& gpm = OpenLevel(9);  // the start step ran in this frame
-    EXPECT_FALSE(gpm.Boosters().btnUndo->GetNode()->ActiveSelf());
-    EXPECT_FALSE(gpm.Top().btnPause->GetNode()->ActiveSelf());
-    auto shown = [](const engine::WeakRef<FKUIButton>& b) { return b->GetNode()->ActiveSelf(); };
+    BoosterBar& bar = gpm.Boosters();
+    TopBar& top = gpm.Top();
+    EXPECT_FALSE(bar.btnUndo->GetNode()->ActiveSelf());
+    EXPECT_FALSE(top.btnPause->GetNode()->ActiveSelf());
+    auto shown = [](engine::Node* n) { return n->ActiveSelf(); };
     auto showViewPlayed = [] {
         const auto& sounds = engine::GetAudio().RequestedSounds();
         return std::find(sounds.begin(), sounds.end(), "showView") != sounds.end();
     };
     engine::GetAudio().TakeRequestedSounds();
-    // Each group comes on its own frame of the screen's clock: 0.2 s, 0.5 s and 0.7 s after the
-    // start step, counted from that start and not from the group before.
+    engine::Node* footer = bar.bgFooter.Get();
+    engine::Node* boosters = bar.boosterGroup.Get();
+    ASSERT_NE(footer, nullptr);
+    ASSERT_NE(boosters, nullptr);
+    const engine::Vec3 footerRest = footer->LocalPosition();
+    const engine::Vec3 boostersRest = boosters->LocalPosition();
+    engine::Node* const everything[] = {footer,
+                                        bar.btnUndo->GetNode(),
+                                        bar.btnSuggest->GetNode(),
+                                        bar.btnShuffle->GetNode(),
+                                        top.txtLevel->GetNode(),
+                                        top.starGroup->GetNode(),
+                                        top.btnPause->GetNode(),
+                                        top.btnWatchVideo->GetNode()};
+    // Everything comes on one frame of the screen's clock, 0.2 s after the start step.
     Step(11);
-    EXPECT_FALSE(shown(gpm.Boosters().btnUndo));
+    for (engine::Node* n : everything) EXPECT_FALSE(shown(n)) << n->Name();
     EXPECT_FALSE(showViewPlayed());
     Step(1);  // 0.2 s
-    EXPECT_TRUE(shown(gpm.Boosters().btnUndo));
-    EXPECT_TRUE(gpm.Boosters().bgFooter->ActiveSelf());
+    for (engine::Node* n : everything) EXPECT_TRUE(shown(n)) << n->Name();
     EXPECT_TRUE(showViewPlayed());
-    EXPECT_FALSE(shown(gpm.Boosters().btnSuggest));
-    Step(17);
-    EXPECT_FALSE(shown(gpm.Boosters().btnSuggest));
-    EXPECT_FALSE(gpm.Top().txtLevel->GetNode()->ActiveSelf());
-    Step(1);  // 0.5 s
-    EXPECT_TRUE(shown(gpm.Boosters().btnSuggest));
-    EXPECT_TRUE(gpm.Top().txtLevel->GetNode()->ActiveSelf());
-    EXPECT_TRUE(gpm.Top().starGroup->GetNode()->ActiveSelf());
-    EXPECT_FALSE(shown(gpm.Boosters().btnShuffle));
-    Step(11);
-    EXPECT_FALSE(shown(gpm.Boosters().btnShuffle));
-    EXPECT_FALSE(shown(gpm.Top().btnPause));
-    Step(1);  // 0.7 s
-    EXPECT_TRUE(shown(gpm.Boosters().btnShuffle));
-    EXPECT_TRUE(shown(gpm.Top().btnPause));
-    EXPECT_TRUE(shown(gpm.Top().btnWatchVideo));
+    // The panel and the buttons rise by the same distance at every frame, from below the screen.
+    float lastRise = 1e9f;
+    for (int f = 0; f < 22; ++f) {
+        const float footerBelow = footerRest.y - footer->LocalPosition().y;
+        const float boostersBelow = boostersRest.y - boosters->LocalPosition().y;
+        EXPECT_NEAR(footerBelow, boostersBelow, 1e-3f) << "frame " << f;
+        EXPECT_LE(footerBelow, lastRise) << "frame " << f;
+        if (f == 0) {
+            EXPECT_GT(footerBelow, 400.0f) << "it starts below the screen's edge";
+        }
+        lastRise = footerBelow;
+        // The buttons are never scaled on their own while the piece rises.
+        EXPECT_NEAR(bar.btnShuffle->GetNode()->LocalScale().x, 1.0f, 1e-3f) << "frame " << f;
+        Step(1);
+    }
+    EXPECT_NEAR(footer->LocalPosition().y, footerRest.y, 1e-3f);
+    EXPECT_NEAR(boosters->LocalPosition().y, boostersRest.y, 1e-3f);
 }
 
 
@@ -790,7 +801,7 @@ TEST_F(GameScreen, UndoLessonStartsAtTheFirstTakeOnceItIsDue) {
     EXPECT_FALSE(gpm.Tutorials().tut2Obj->ActiveSelf());
     ItemTile* first = FreeTile();
     ASSERT_NE(first, nullptr);
-    first->SetTouchItemTile();
+    first->TakeOnTap();
     Step(30);
     EXPECT_TRUE(Config::isShowTut2);
     EXPECT_TRUE(gpm.Tutorials().tut2Obj->ActiveSelf());
@@ -801,7 +812,7 @@ TEST_F(GameScreen, UndoLessonStartsAtTheFirstTakeOnceItIsDue) {
     // The only way on is the Undo button: tiles are refused and the score holds.
     ItemTile* second = FreeTile();
     ASSERT_NE(second, nullptr);
-    second->SetTouchItemTile();
+    second->TakeOnTap();
     EXPECT_EQ(TrayCount(), 1);
     Step(60 * 10);
     EXPECT_FLOAT_EQ(gpm.Top().starGroup->score, 100.0f);

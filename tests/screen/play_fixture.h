@@ -64,14 +64,10 @@ protected:
 
     /// Opens "Play" on a level as if it was picked in the level list, and steps one frame so
     /// that the screen's start step has run.
-    GamePlayManager& OpenLevel(int level) {
-        Config::isSelectLevel = true;
-        Config::currSelectLevel = level;
-        return OpenPlay();
-    }
-    GamePlayManager& OpenPlay() {
+    GamePlayManager& OpenLevel(int level) { return OpenPlay(play_scene::Arguments{level}); }
+    GamePlayManager& OpenPlay(std::any arguments = {}) {
         auto& scenes = engine::App::Get().Scenes();
-        scenes.LoadScene(play_scene::kName);
+        scenes.LoadScene(play_scene::kName, std::move(arguments));
         scenes.EndOfFrame();
         Step();
         EXPECT_NE(GamePlayManager::instance, nullptr);

@@ -36,7 +36,7 @@ protected:
         engine::Node* bar = node->AddChild("imgProgress");
         group->imgProgress = bar->AddComponent<engine::Image>("UI/Game/star_bar_fill");
         playingLevel = 10;
-        Config::gamePlayLevel = [] { return playingLevel; };
+        group->level = playingLevel;
         Config::gameState = GAME_STATE::PLAYING;
         group->InitStarGroup(ConfigLevelGame{});
     }
@@ -141,6 +141,7 @@ TEST_F(StarGroupTest, NoDrainWhileALessonIsDueOrPlayIsNotRunning) {
     };
     for (const Case& c : frozen) {
         playingLevel = c.level;
+        group->level = playingLevel;
         Config::gameState = c.state;
         group->InitStarGroup(ConfigLevelGame{});
         Step(60 * 40);
@@ -150,6 +151,7 @@ TEST_F(StarGroupTest, NoDrainWhileALessonIsDueOrPlayIsNotRunning) {
     }
     // Once the hint lesson is finished the level-3 score drains like any other.
     playingLevel = 3;
+    group->level = playingLevel;
     Config::gameState = GAME_STATE::PLAYING;
     Config::SetTut_3_Finished();
     group->InitStarGroup(ConfigLevelGame{});
