@@ -17,7 +17,7 @@ for a in "$@"; do
 done
 
 # The desktop build's library packages name the versions the page is built from.
-packages=(emscripten dpkg-dev cmake make python3 brotli gzip librsvg2-bin
+packages=(emscripten dpkg-dev cmake make python3 brotli gzip librsvg2-bin sox libsox-fmt-base
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfreetype-dev libfmt-dev nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -39,11 +39,20 @@ target_link_options(tiletrio PRIVATE
   "SHELL:--pre-js ${TILETRIO_WEB_DIR}/pre.js"
   "SHELL:--pre-js ${TILETRIO_WEB_DIR}/tab.js"
   "SHELL:--pre-js ${TILETRIO_WEB_DIR}/storage.js"
-  "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets")
-# The module is linked anew when its start-up script or an asset changes.
+  "--preload-file=${CMAKE_BINARY_DIR}/assets@/assets")
+# The packaged assets are a staged copy (web/stage_assets.py: the music encoded smaller).
 file(GLOB_RECURSE TILETRIO_ASSET_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/assets.stamp
+  COMMAND python3 ${TILETRIO_WEB_DIR}/stage_assets.py ${CMAKE_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/assets
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/assets.stamp
+  DEPENDS ${TILETRIO_ASSET_FILES} ${TILETRIO_WEB_DIR}/stage_assets.py
+  COMMENT "Staging the page's assets"
+  VERBATIM)
+add_custom_target(tiletrio_assets DEPENDS ${CMAKE_BINARY_DIR}/assets.stamp)
+add_dependencies(tiletrio tiletrio_assets)
+# The module is linked anew when its start-up script or an asset changes.
 set_property(TARGET tiletrio APPEND PROPERTY LINK_DEPENDS
-  ${TILETRIO_WEB_DIR}/pre.js ${TILETRIO_WEB_DIR}/tab.js ${TILETRIO_WEB_DIR}/storage.js ${TILETRIO_ASSET_FILES})
+  ${TILETRIO_WEB_DIR}/pre.js ${TILETRIO_WEB_DIR}/tab.js ${TILETRIO_WEB_DIR}/storage.js ${CMAKE_BINARY_DIR}/assets.stamp)
 # Then the page is finished: icons, manifest, the offline copy's worker with this build's version,
 # and the compressed copies beside the large files.
 # Run on every build (cheap when nothing changed: only changed files are written anew).

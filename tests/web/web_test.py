@@ -403,12 +403,22 @@ def measure(browser, base, loads, slow):
     if slow:
         page.send("Network.emulateNetworkConditions", SLOW_LINK)
         page.send("Emulation.setCPUThrottlingRate", {"rate": 4})
+    encodings = {}
+
+    def seen(message):
+        if message.get("sessionId") == page.session and message.get("method") == "Network.responseReceived":
+            response = message["params"]["response"]
+            name = response["url"].split("?")[0].rsplit("/", 1)[-1]
+            headers = {k.lower(): v for k, v in response.get("headers", {}).items()}
+            encodings[name] = headers.get("content-encoding", "none")
+    browser.on_event(seen)
     times = []
     for i in range(loads):
         _, first, playable = open_menu(page, base, f"data=m{os.getpid()}{'s' if slow else 'f'}{i}", timeout=180)
         times.append((round(first), round(playable)))
     page.close()
-    return {"loads": times, "firstFrameMs": median([a for a, _ in times]), "firstPlayableMs": median([b for _, b in times])}
+    return {"loads": times, "firstFrameMs": median([a for a, _ in times]), "firstPlayableMs": median([b for _, b in times]),
+            "encodings": encodings}
 
 
 class Server:
