@@ -7,7 +7,6 @@
 #include "data/config.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
-#include "menu/level_popup.h"
 #include "ui/fk_ui_button.h"
 
 void ItemLevel::Start() {
@@ -62,5 +61,5 @@ void ItemLevel::ShowInfoLevel() {
 }
 
 void ItemLevel::TouchLevel() {
-    if (LevelPopup* popup = LevelPopup::instance.Get()) popup->SelectLevel(infoLevel);
+    if (onPick) onPick(infoLevel);
 }

@@ -2,6 +2,7 @@
 // One cell of the level select: a level's number, its padlock and its three stars, drawn from
 // the level's record by whether it is won, the current one, open by hack mode, or locked.
 #include <array>
+#include <functional>
 #include <string>
 
 #include "engine/handle.h"
@@ -28,6 +29,9 @@ public:
     std::string spriteStar_Off = "UI/Menu/level_star_off";
     engine::WeakRef<FKUIButton> btnLevel;
     InfoLevel infoLevel;
+    // Where a tap on the cell goes: the list the cell belongs to (handed to the cell template,
+    // so every cell cloned from it reports there).
+    std::function<void(InfoLevel)> onPick;
 
     /// How a cell is drawn (the automation state and tests read it).
     enum class Look { Won, Current, Hack, Locked };

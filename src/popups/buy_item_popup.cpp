@@ -29,8 +29,6 @@ void BuyItemPopup::Bind(const Layout& layout) {
     txtPrice = layout.Get<engine::TextLabel>("txtPrice");
 }
 
-void BuyItemPopup::Awake() { instance = this; }
-
 void BuyItemPopup::Start() {
     if (FKUIButton* b = btnClose.Get()) b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchClose(); });
     if (FKUIButton* b = btnWatchAds.Get())

@@ -19,8 +19,6 @@
 
 class BuyItemPopup : public PopupBase<BuyItemPopup> {
 public:
-    static inline engine::WeakRef<BuyItemPopup> instance;
-
     engine::WeakRef<FKUIButton> btnClose;
     engine::WeakRef<FKUIButton> btnWatchAds;  // the buy button
     engine::WeakRef<FKUIView> popup;
@@ -34,7 +32,6 @@ public:
 
     std::string_view PopupName() const override { return "BuyItemPopup"; }
     void Bind(const Layout& layout) override;
-    void Awake() override;
     void Start() override;
     bool WantsUpdate() const override { return false; }
 

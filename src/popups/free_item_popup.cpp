@@ -44,8 +44,6 @@ void FreeItemPopup::Bind(const Layout& layout) {
     txtCount = layout.Get<engine::TextLabel>("txtCount");
 }
 
-void FreeItemPopup::Awake() { instance = this; }
-
 void FreeItemPopup::Start() {
     if (FKUIButton* b = btnClose.Get()) b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchClose(); });
     if (FKUIButton* b = btnWatchAds.Get())

@@ -18,8 +18,6 @@
 
 class FreeItemPopup : public PopupBase<FreeItemPopup> {
 public:
-    static inline engine::WeakRef<FreeItemPopup> instance;
-
     engine::WeakRef<FKUIButton> btnClose;
     engine::WeakRef<FKUIButton> btnWatchAds;
     engine::WeakRef<FKUIView> popup;
@@ -33,7 +31,6 @@ public:
 
     std::string_view PopupName() const override { return "FreeItemPopup"; }
     void Bind(const Layout& layout) override;
-    void Awake() override;
     void Start() override;
     bool WantsUpdate() const override { return false; }
 

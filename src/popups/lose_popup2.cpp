@@ -18,12 +18,6 @@ namespace {
 constexpr const char* kTag = "LosePopup2";
 }
 
-void LosePopup2::Awake() { instance = this; }
-
-void LosePopup2::OnDestroy() {
-    if (instance == this) instance = nullptr;
-}
-
 void LosePopup2::Bind(const Layout& layout) {
     lockGroup = engine::WeakRef<engine::Node>(layout.Find("lockGroup"));
     popupReward = engine::WeakRef<FKUIView>(layout.Get<FKUIView>("popupReward"));

@@ -33,8 +33,6 @@ void RewardPopup::Bind(const Layout& layout) {
     templates.Build(layout.Find("templates"));
 }
 
-void RewardPopup::Awake() { instance = this; }
-
 void RewardPopup::Start() {
     if (FKUIButton* b = btnClose.Get()) b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchClose(); });
 }

@@ -22,8 +22,6 @@
 
 class RewardPopup : public PopupBase<RewardPopup> {
 public:
-    static inline engine::WeakRef<RewardPopup> instance;
-
     engine::WeakRef<FKUIButton> btnClose;
     engine::WeakRef<FKUIView> popup;
     engine::WeakRef<engine::Node> objLight;
@@ -35,7 +33,6 @@ public:
 
     std::string_view PopupName() const override { return "RewardPopup"; }
     void Bind(const Layout& layout) override;
-    void Awake() override;
     void Start() override;
     bool WantsUpdate() const override { return false; }
 

@@ -55,8 +55,6 @@ void SpinPopup::Bind(const Layout& layout) {
     listPercents = std::move(table.listPercents);
 }
 
-void SpinPopup::Awake() { instance = this; }
-
 void SpinPopup::Start() {
     auto bind = [this](const engine::WeakRef<FKUIButton>& b, void (SpinPopup::*fn)()) {
         if (FKUIButton* button = b.Get())

@@ -35,7 +35,6 @@ public:
 
 class SpinPopup : public PopupBase<SpinPopup> {
 public:
-    static inline engine::WeakRef<SpinPopup> instance;
     static constexpr float kSpinSeconds = 5.0f;
     static constexpr float kWholeTurns = 4.0f;
 
@@ -55,7 +54,6 @@ public:
 
     std::string_view PopupName() const override { return "SpinPopup"; }
     void Bind(const Layout& layout) override;
-    void Awake() override;
     void Start() override;
     void Update(float dt) override;
 

@@ -43,10 +43,7 @@ int WinPopup2::MultiplierAt(float v) {
     return 2;
 }
 
-void WinPopup2::Awake() { instance = this; }
-
 void WinPopup2::OnDestroy() {
-    if (instance == this) instance = nullptr;
     sliderTween_.Kill();
 }
 

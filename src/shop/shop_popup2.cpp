@@ -71,8 +71,6 @@ void ShopPopup2::Bind(const Layout& layout) {
     list_ = list;
 }
 
-void ShopPopup2::Awake() { instance = this; }
-
 void ShopPopup2::Start() {
     if (FKUIView* v = popup.Get()) {
         listeners_[0] = v->ShowBehavior.onCallback_Completed.AddListener(AsTarget(), [this] { ShowView_Finished(); });

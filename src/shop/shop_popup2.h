@@ -20,8 +20,6 @@
 
 class ShopPopup2 : public PopupBase<ShopPopup2> {
 public:
-    static inline engine::WeakRef<ShopPopup2> instance;
-
     engine::WeakRef<FKUIView> popup;
     engine::WeakRef<FKUIButton> btnClose;
     engine::WeakRef<engine::Node> scrollView;
@@ -32,7 +30,6 @@ public:
 
     std::string_view PopupName() const override { return "ShopPopup2"; }
     void Bind(const Layout& layout) override;
-    void Awake() override;
     void Start() override;
     void OnDestroy() override;
     bool WantsUpdate() const override { return false; }
