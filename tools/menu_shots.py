@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Screenshots of the menu scenes, taken by playing the real game headless as a new player:
 the loading splash, the menu, level 1 played and won through the menu's play button, home from
-the win popup, then the level select at its top, middle and end, the settings and the rate
-popup. Writes docs/menu_*.png.
+the win popup, the settings and the rate popup; then the level map of a player at level 37 (as
+it opens, a locked cell's shake, far down the map). Writes docs/menu_*.png.
 
 Usage: tools/menu_shots.py --binary build/default/tiletrio [--out docs]
 """
@@ -16,8 +16,8 @@ import tempfile
 
 
 class Game:
-    def __init__(self, binary, data_dir):
-        self.proc = subprocess.Popen([binary, "--headless", "--data-dir", data_dir, "--seed", "7", "--script", "-"],
+    def __init__(self, binary, data_dir, extra=()):
+        self.proc = subprocess.Popen([binary, "--headless", "--data-dir", data_dir, "--seed", "7", *extra, "--script", "-"],
                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                      text=True)
 
@@ -32,6 +32,55 @@ class Game:
     def close(self):
         self.send("quit")
         self.proc.wait(timeout=30)
+
+
+FNV_OFFSET, FNV_PRIME = 1469598103934665603, 1099511628211
+
+
+def fnv1a64(data, h=FNV_OFFSET):
+    for c in data:
+        h = ((h ^ c) * FNV_PRIME) & 0xFFFFFFFFFFFFFFFF
+    return h
+
+
+def write_prefs(data_dir, values):
+    """A preference file as the game writes it (src/engine/pref_file.cpp: each value with its
+    own checksum, the whole with one), so a shot can start from a player's progress."""
+    entries = []
+    for key in sorted(values):
+        v = values[key]
+        body = json.dumps(key) + (':{"i":%d' % v if isinstance(v, int) else ':{"s":' + json.dumps(v))
+        entries.append(body + ',"c":"%016x"}' % fnv1a64(b"}", fnv1a64(body.encode())))
+    text = "{" + ",".join(entries) + "}"
+    with open(os.path.join(data_dir, "prefs.json"), "w") as f:
+        f.write('{"format":2,"checksum":"%016x","values":%s}\n' % (fnv1a64(text.encode()), text))
+
+
+def level_map_shots(binary, out):
+    """The level map of a player at level 37 with stars on the levels won: as it opens, the
+    current level's glow, and a locked cell shaking after a tap."""
+    data = tempfile.mkdtemp(prefix="tiletrio_map_shots_")
+    stars = ",".join('"%d_%d"' % (lv, 1 + (lv * 7) % 3) for lv in range(1, 37))
+    write_prefs(data, {"CURR_LEVEL": 37, "levelStar": "[" + stars + "]"})
+    g = Game(binary, data, ["--scene", "Menu"])
+    g.send("wait 1.5")
+    g.send("tap btnLevel")
+    g.send('until popups contains "LevelPopup" 1')
+    g.send("until levelSelect.built == true 2")
+    g.send("wait 0.4")
+    g.send(f"screenshot {out}/menu_level_map.png")
+    s = g.state()["levelSelect"]
+    current = [c for c in s["cells"] if c["look"] == "current"]
+    print(json.dumps({"first": s["first"], "last": s["last"], "current": current}))
+    locked = [c["name"] for c in s["cells"] if c["look"] == "locked"][0]
+    g.send("tap " + locked)
+    g.send("wait 0.08")
+    g.send(f"screenshot {out}/menu_level_map_locked_tap.png")
+    print(json.dumps(g.state()["sounds"]))
+    g.send("scroll scrollLevels 30000")
+    g.send("wait 0.1")
+    g.send(f"screenshot {out}/menu_level_map_far.png")
+    g.close()
 
 
 def free_tiles(s):
@@ -93,20 +142,11 @@ def main():
     g.send("tap btnHome")
     g.send('until scene == "Menu" 5')
     g.send("wait 1.5")
+    # The level map of the player who has just won level 1: it opens on level 2.
     g.send("tap btnLevel")
-    g.send('until popups contains "LevelPopup" 1')
-    g.send("wait 0.35")
-    g.send(f"screenshot {out}/menu_level_select_opening.png")
     g.send("until levelSelect.built == true 2")
     g.send("wait 0.5")
-    g.send(f"screenshot {out}/menu_level_select_top.png")
     print(json.dumps(g.state()["levelSelect"]["cells"][:3]))
-    g.send("scroll scrollLevels 26000")
-    g.send("wait 0.1")
-    g.send(f"screenshot {out}/menu_level_select_middle.png")
-    g.send("scroll scrollLevels 1000000")
-    g.send("wait 0.1")
-    g.send(f"screenshot {out}/menu_level_select_end.png")
     g.send("tap btnClose")
     g.send("wait 1")
     g.send("tap btnSetting")
@@ -116,6 +156,7 @@ def main():
     g.send("wait 1.2")
     g.send(f"screenshot {out}/menu_rate.png")
     g.close()
+    level_map_shots(a.binary, out)
 
 
 if __name__ == "__main__":

@@ -14,6 +14,7 @@
 #include "ui/notification_popup.h"
 #include "ui/back_light_rotate_effect.h"
 #include "ui/fk_ui_button.h"
+#include "ui/damaged_files_screen.h"
 #include "ui/layout.h"
 #include "ui/popup_host.h"
 #include "ui/fk_ui_view.h"
@@ -31,6 +32,10 @@ using engine::Node;
 class GalleryPopup : public PopupBase<GalleryPopup> {
 public:
     std::string_view PopupName() const override { return "GalleryPopup"; }
+    static BoundNodes LayoutBinds() {
+        static constexpr std::string_view kBinds[] = {"lockGroup", "popup", "btnClose", "btnOk"};
+        return kBinds;
+    }
 
     void Bind(const Layout& layout) override {
         lockGroup = layout.Find("lockGroup");
@@ -64,11 +69,17 @@ public:
     bool WantsUpdate() const override { return false; }
 };
 
+// Every node Build binds.
+constexpr std::string_view kBinds[] = {
+    "Main Camera", "bg", "MouseCustom", "iconNotify", "btnNormal", "btnDisabled", "btnToasts", "effectsView",
+    "iconEffect", "objBackLight", "Canvas", "btnPopup"};
+
 }  // namespace
 
 void Build(engine::Scene& scene) {
     // The look is data (assets/Layout/gallery.json, gallery_popup.json); the behaviour is here.
-    Layout layout = BuildLayout(scene, kLayout);
+    Layout layout = BuildLayout(scene, kLayout, kBinds);
+    if (!layout.Usable()) return;  // the damaged-files screen takes the scene's place
     layout.Get<BackgroundFitAll>("bg")->cameraBG = layout.Get<engine::Camera>("Main Camera");
     layout.Find("MouseCustom")->AddComponent<MouseCustom>();
 
@@ -109,4 +120,6 @@ void Build(engine::Scene& scene) {
 
 }  // namespace gallery_scene
 
-void RegisterGalleryScene(engine::SceneManager& scenes) { scenes.Register(gallery_scene::kName, gallery_scene::Build); }
+void RegisterGalleryScene(engine::SceneManager& scenes) {
+    scenes.Register(gallery_scene::kName, damaged_files_screen::Checked(gallery_scene::Build));
+}

@@ -16,6 +16,7 @@
 #include "app/gallery_scene.h"
 #include "menu/load_scene.h"
 #include "menu/menu_scene.h"
+#include "ui/damaged_files_screen.h"
 #include "ui/layout.h"
 #include "ui/ui_sounds.h"
 
@@ -56,13 +57,16 @@ engine::GameHooks MakeGameHooks() {
             else if (clip == ui_sounds::kNotification) SoundManager::instance->PlaySound_Notification();
         });
         FpsOverlay::CreatePersistent()->SetShown(engine::App::Get().Options().showFps);
-        scenes.Register(kStartScene, [](engine::Scene& scene) {
-            BuildLayout(scene, load_scene::kLayout);
+        // Each scene is built only from sound layout files, else the damaged-files screen shows.
+        using damaged_files_screen::Checked;
+        scenes.Register(kStartScene, Checked([](engine::Scene& scene) {
+            // The same splash; nothing of it is bound.
+            if (!BuildLayout(scene, load_scene::kLayout, BoundNodes{}).Usable()) return;
             scene.CreateRoot("PreLoadSceneManager")->AddComponent<PreLoadSceneManager>();
-        });
-        scenes.Register(load_scene::kName, load_scene::Build);
-        scenes.Register(menu_scene::kName, menu_scene::Build);
-        scenes.Register(play_scene::kName, play_scene::Build);
+        }));
+        scenes.Register(load_scene::kName, Checked(load_scene::Build));
+        scenes.Register(menu_scene::kName, Checked(menu_scene::Build));
+        scenes.Register(play_scene::kName, Checked(play_scene::Build));
         // A bare scene kept for engine smoke runs.
         scenes.Register("Demo", [](engine::Scene& scene) { scene.CreateRoot("DemoRoot")->AddChild("Hello"); });
         RegisterGalleryScene(scenes);

@@ -12,6 +12,7 @@
 #include "data/config.h"
 #include "engine/app.h"
 #include "engine/audio.h"
+#include "engine/pref_store.h"
 #include "screen/game_play_manager.h"
 #include "screen/star_group.h"
 #include "ui/notification_popup.h"
@@ -36,6 +37,11 @@ void WriteGameState(nlohmann::json& s) {
     s["boosters"] = {{"UNDO", Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO)},
                      {"SUGGEST", Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST)},
                      {"SHUFFLE", Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE)}};
+    // The preference store as it stands, and how many saves went to disk so far.
+    nlohmann::json stored = nlohmann::json::object();
+    for (const auto& [key, value] : engine::Prefs().Values())
+        std::visit([&, &k = key](const auto& v) { stored[k] = v; }, value);
+    s["prefs"] = {{"writes", engine::Prefs().WriteCount()}, {"values", std::move(stored)}};
     WriteBoardState(s);
     if (GamePlayManager::instance && GamePlayManager::instance->Stars()) {
         const StarGroup& g = *GamePlayManager::instance->Stars();

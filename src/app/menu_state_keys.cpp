@@ -12,6 +12,8 @@
 #include "menu/level_popup.h"
 #include "menu/menu_manager.h"
 #include "menu/star_chest_button.h"
+#include "popups/chest_popup.h"
+#include "popups/reward_item.h"
 #include "ui/fk_ui_button.h"
 #include "ui/scroll_view.h"
 
@@ -45,6 +47,18 @@ void WriteMenuState(nlohmann::json& s) {
                           {"tappable", chest->btnChest && chest->btnChest->Interactable()},
                           {"pulsing", chest->Pulse().IsActive()}};
         }
+        // The reward entries the open chest shows: their kind and their label.
+        ChestPopup* chestPopup = ChestPopup::instance.Get();
+        if (chestPopup && chestPopup->IsOnScreen() && m.contains("chest")) {
+            nlohmann::json rewards = nlohmann::json::array();
+            if (engine::Node* content = chestPopup->contentReward.Get())
+                for (const auto& c : content->Children())
+                    if (!c->IsDestroyed())
+                        if (const RewardItem* item = c->GetComponent<RewardItem>())
+                            rewards.push_back({{"kind", std::string(EnumName(item->configItemShopData.shopItemType))},
+                                               {"text", item->txtCountItem ? item->txtCountItem->Text() : std::string()}});
+            m["chest"]["rewards"] = std::move(rewards);
+        }
         s["menu"] = std::move(m);
     }
     LevelPopup* popup = LevelPopup::instance.Get();
@@ -68,7 +82,9 @@ void WriteMenuState(nlohmann::json& s) {
             cells.push_back({{"name", cell->Name()},
                              {"level", item->infoLevel.level},
                              {"look", LookName(item->CurrentLook())},
-                             {"stars", item->LitStars()}});
+                             {"stars", item->LitStars()},
+                             {"glow", item->IsPulsing()},
+                             {"shaking", item->IsShaking()}});
         }
     }
     l["cells"] = std::move(cells);

@@ -56,6 +56,7 @@ void SoundManager::PlaySound_ShowView() { PlayOneShot(showView); }
 void SoundManager::PlaySound_HideView() { PlayOneShot(hideView); }
 void SoundManager::PlaySound_Popup() { PlayOneShot(sfx_popup); }
 void SoundManager::PlaySound_Win() { PlayOneShot(win); }
+void SoundManager::PlaySound_Locked() { PlayOneShot(locked); }
 void SoundManager::PlaySound_WinStarPop() { PlayOneShot(winstarPop); }
 void SoundManager::PlaySound_GameOver() { PlayOneShot(game_over); }
 void SoundManager::PlaySound_Cash() { PlayOneShot(blockCash); }

@@ -34,6 +34,7 @@ public:
     std::string notification = "Sound/notification";
     std::string reward = "Sound/reward";
     std::string spin = "Sound/spin";
+    std::string locked = "Sound/locked";
     // Voice lines, addressed from 1.
     std::array<std::string, 5> voice{"Sound/voice1", "Sound/voice2", "Sound/voice3", "Sound/voice4", "Sound/voice5"};
 
@@ -64,6 +65,8 @@ public:
     void PlaySound_Notification();
     void PlaySound_Gold();
     void PlaySound_Horeo();
+    // A tap on something that cannot be used now (a locked level).
+    void PlaySound_Locked();
 
     // Creates the persistent sound player if there is none yet; returns it.
     static SoundManager* CreatePersistent();

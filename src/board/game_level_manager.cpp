@@ -266,14 +266,21 @@ void GameLevelManager::InitSlotPosition(Vec3 pos) {
     posSlotBG = pos;
     engine::Node* row = slotBG ? slotBG->Parent() : nullptr;
     if (!row) return;
-    // A small board is drawn larger than 1 to fill the screen; the tray keeps the size it has on a
-    // board of scale 1 (or the board's, when smaller) so that its seven places always fit the width.
+    // The board may be drawn at any scale to fit its band; the tray keeps its own world size.
     const float boardScale = GetNode()->LocalScale().x;
-    const float rowScale = boardScale > 1.0f ? 1.0f / boardScale : 1.0f;
+    const float rowScale = boardScale > 0 ? trayScale / boardScale : 1.0f;
     row->SetLocalScale({rowScale, rowScale, 1});
     row->SetWorldPosition({0, pos.y, 0});
     const Vec3 w = row->WorldPosition();
     engine::log::Info(kTag, "InitSlotPosition: ({}, {}, {}) -> tray row ({}, {}, {})", pos.x, pos.y, pos.z, w.x, w.y, w.z);
+}
+
+float GameLevelManager::TrayTopWorldY() const {
+    const engine::Node* row = slotBG ? slotBG->Parent() : nullptr;
+    if (!row) return posSlotBG.y;
+    const auto* picture = slotBG->GetComponent<engine::SpriteRenderer>();
+    const float half = picture ? 0.5f * picture->DrawSize().y : 0.0f;
+    return row->WorldPosition().y + half * trayScale;
 }
 
 engine::Routine GameLevelManager::ShowSlotBG() {

@@ -56,6 +56,9 @@ public:
     std::vector<ItemTileData> listItemTileDatas;
     engine::Node* slotBG = nullptr;
     engine::Vec3 posSlotBG;
+    // The tray row's size in the world whatever the board's scale: the size it has on a board of
+    // the level's own scale, at most 1, so that its seven places always fit the screen's width.
+    float trayScale = 1.0f;
     int32_t _indexMoveBoardStart = -1;
     engine::Node* itemTileSlotTemplate = nullptr;
     engine::Node* slotParentTranform = nullptr;
@@ -105,6 +108,8 @@ public:
 
     // ---- tray
     void InitSlotPosition(engine::Vec3 pos);
+    /// World height of the tray picture's upper edge where the tray row stands now.
+    float TrayTopWorldY() const;
     engine::Routine ShowSlotBG();
     // Whether the tray has room for one more tile.
     bool TrayHasRoom() const;

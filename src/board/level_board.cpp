@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "board/game_level_manager.h"
 #include "board/item_tile.h"
 #include "board/item_tile_check_collision.h"
@@ -108,6 +110,7 @@ Node* CreateLevelBoard(engine::Scene& scene, const LevelAsset& asset, std::strin
     for (const LevelFloor& f : asset.floors) board->listTileMaps.push_back(f.grid);
     board->listFloors = floors;
     board->slotBG = slotBG;
+    board->trayScale = std::min(asset.boardScale, 1.0f);
     board->itemTileSlotTemplate = slotTemplate;
     board->slotParentTranform = slotParent;
     const size_t places = size_t(asset.CountPlaces()) + 3;

@@ -12,14 +12,6 @@ using config_store::WriteInt;
 
 namespace {
 
-// Adds without wrapping: a huge stored balance plus a reward stays at the largest int.
-int SaturatingAdd(int a, int b) {
-    const int64_t sum = int64_t(a) + int64_t(b);
-    if (sum > INT_MAX) return INT_MAX;
-    if (sum < INT_MIN) return INT_MIN;
-    return int(sum);
-}
-
 int DefaultCount(ITEMHELP_TYPE type) {
     switch (type) {
         case ITEMHELP_TYPE::UNDO: return Config::DEFAULT_UNDO;
@@ -56,9 +48,30 @@ void Config::ResetMemory() {
     config_store::ResetReports();
 }
 
+Config::Transaction::Transaction() : store_(engine::Prefs()) {}
+
 // ---- Coins -----------------------------------------------------------------------------
 
+int Config::SaturatedSum(int a, int b) {
+    const int64_t sum = int64_t(a) + int64_t(b);
+    if (sum > INT_MAX) return INT_MAX;
+    if (sum < 0) return 0;
+    return int(sum);
+}
+
+void Config::AddCoin(int delta) { SetCoin(SaturatedSum(currCoin, delta)); }
+
+bool Config::SpendCoin(int price) {
+    if (price < 0 || currCoin < price) return false;
+    AddCoin(-price);
+    return true;
+}
+
 void Config::SetCoin(int coinValue) {
+    if (coinValue < 0) {
+        engine::log::Err("Config", "SetCoin: {} is below 0; 0 stored", coinValue);
+        coinValue = 0;
+    }
     WriteInt(COIN, coinValue);
     currCoin = coinValue;
     OnChangeCoin.Emit(coinValue);
@@ -91,15 +104,19 @@ void Config::SetCount_ItemHelp(ITEMHELP_TYPE type, int count) {
     WriteInt(key, count);
 }
 
+void Config::AddCount_ItemHelp(ITEMHELP_TYPE type, int delta) {
+    SetCount_ItemHelp(type, SaturatedSum(GetCount_ItemHelp(type), delta));
+}
+
 bool Config::BuySuccess_ItemShop(const ConfigItemShopData& data) {
     switch (data.shopItemType) {
-        case SHOPITEM::COIN: SetCoin(SaturatingAdd(currCoin, data.countItem)); return true;
+        case SHOPITEM::COIN: AddCoin(data.countItem); return true;
         case SHOPITEM::UNDO:
         case SHOPITEM::SUGGEST:
         case SHOPITEM::SHUFFLE: {
             // SHOPITEM's boosters are ITEMHELP_TYPE's, one up.
             const auto type = static_cast<ITEMHELP_TYPE>(int32_t(data.shopItemType) - 1);
-            SetCount_ItemHelp(type, SaturatingAdd(GetCount_ItemHelp(type), data.countItem));
+            AddCount_ItemHelp(type, data.countItem);
             return true;
         }
     }

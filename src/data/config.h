@@ -3,6 +3,10 @@
 // preference store (engine::Prefs()), every setter saves at once; shared in-memory state that
 // screens of different scenes hand to each other; the economy's constants and enumerations.
 //
+// One player action (a purchase, a gift, a win, a spin, ...) is one Config::Transaction: its
+// setters change memory at once and the store reaches the disk once, when the action's outermost
+// transaction ends, so a kill leaves the whole action or none of it.
+//
 // Stored values are outside data: a value of the wrong type or out of its range (a tampered
 // save) is ignored with one "Config" error line and the key's default is used.
 #include <cstdint>
@@ -12,6 +16,7 @@
 
 #include "data/config_types.h"
 #include "data/level_stars.h"
+#include "engine/pref_store.h"
 #include "engine/signal.h"
 
 class Config {
@@ -47,6 +52,8 @@ public:
     static constexpr std::string_view DAILY_VIDEOCOIN = "daily_videocoin";
     static constexpr std::string_view DAILY_VIDEOCOIN_COUNT = "daily_videocoin_count";
     static constexpr std::string_view DAILY_FREEREVIVE = "daily_freerevive";
+    // The rewards drawn for the full star chest, kept until they are collected.
+    static constexpr std::string_view CHEST_REWARDS = "chest_rewards";
 
     // ---- Defaults of a fresh install ----------------------------------------------------
     static constexpr int DEFAULT_COIN = 100;
@@ -95,6 +102,19 @@ public:
     // Raised by SetSpin_LastTime.
     static inline engine::Signal<> OnChangeSpin_LastTime;
 
+    // ---- One action, one save ---------------------------------------------------------------
+    // While one lives, the setters below change memory and the store; the store is saved once,
+    // when the outermost one ends. Nested ones join the outer one.
+    class Transaction {
+    public:
+        Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        engine::PrefStore::Transaction store_;
+    };
+
     // ---- Loading ------------------------------------------------------------------------
     // Reads the stored values the loading scene needs, in its order: GetSound(), GetMusic(),
     // currCoin = GetCoin(), GetCurrLevel(), GetLevelStar().
@@ -103,7 +123,13 @@ public:
     static void ResetMemory();
 
     // ---- Coins --------------------------------------------------------------------------
-    // Stores "coin", saves, sets currCoin, then raises OnChangeCoin(coinValue).
+    // The one arithmetic of balances and counts: a + b held to 0 .. INT_MAX (2,147,483,647).
+    static int SaturatedSum(int a, int b);
+    // Every change of the balance: currCoin + delta, held to 0 .. INT_MAX, through SetCoin.
+    static void AddCoin(int delta);
+    // Takes price coins when the balance holds them (true); otherwise changes nothing (false).
+    static bool SpendCoin(int price);
+    // Stores "coin" (held to 0 .. INT_MAX), saves, sets currCoin, then raises OnChangeCoin.
     static void SetCoin(int coinValue);
     // The stored "coin" (default 100); currCoin is not touched.
     static int GetCoin();
@@ -112,6 +138,8 @@ public:
     // Stored count of the booster (defaults UNDO 3, SUGGEST 4, SHUFFLE 4), read on every call.
     static int GetCount_ItemHelp(ITEMHELP_TYPE type);
     static void SetCount_ItemHelp(ITEMHELP_TYPE type, int count);
+    // The count + delta, held to 0 .. INT_MAX.
+    static void AddCount_ItemHelp(ITEMHELP_TYPE type, int delta);
     // Credits one reward or purchase: coins through SetCoin, boosters through their count.
     // An unknown kind changes nothing, logs, and returns false.
     static bool BuySuccess_ItemShop(const ConfigItemShopData& data);
@@ -161,16 +189,26 @@ public:
     static int64_t GetTimeStamp();
     // Stores now as the last spin, saves, raises OnChangeSpin_LastTime.
     static void SetSpin_LastTime();
-    // The stored last spin (default 0).
+    // The stored last spin (default 0). A stamp later than the device clock (the clock was
+    // moved back) counts as now and is stored so: the wait runs from now, never longer.
     static int64_t GetSpinLastTime();
     // TIME_SPIN seconds or more have passed since the last free spin (the one rule of the spin
     // button and the spin popup).
     static bool CheckSpinAvaiable();
+    // Whole seconds until the free spin is due, 0 when it is: read from the stored stamp and
+    // the device clock at every call, so time away from the game counts. At most TIME_SPIN.
+    static int64_t GetSpinWaitLeft();
 
     // ---- Star chest ---------------------------------------------------------------------
     // Stores min(countStar, CHEST_STAR_MAX); no lower bound.
     static void SetChestCountStar(int countStar);
     static int GetChestCountStar();
+    // The rewards stored with the full chest; empty when none are stored, or when the stored
+    // set is not one a chest draws (one "Config" line: the caller draws anew).
+    static std::vector<ConfigItemShopData> GetChestRewards();
+    static void SetChestRewards(const std::vector<ConfigItemShopData>& rewards);
+    // The chest's rewards are collected: none stored.
+    static void ClearChestRewards();
 
     // ---- Level stars --------------------------------------------------------------------
     // Records a result (keeping the best) and rewrites "levelStar".
@@ -199,6 +237,9 @@ public:
     static int GetDaily_FreeRevive();
     // Always true: the revive by video has no daily limit.
     static bool CheckDaily_FreeRevive();
+    // Whole seconds from the device clock to the next local midnight, when the daily gifts
+    // come back (1 .. one day's length).
+    static int64_t GetSecondsToNextDay();
 
     // ---- Formatting ---------------------------------------------------------------------
     // time seconds as "HH:MM:SS", each field at least two digits (3725 -> "01:02:05").

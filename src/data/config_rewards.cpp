@@ -2,6 +2,7 @@
 #include <charconv>
 #include <climits>
 
+#include "data/chest_rewards.h"
 #include "data/config.h"
 #include "data/config_store.h"
 #include "engine/device_clock.h"
@@ -56,11 +57,26 @@ int64_t Config::GetSpinLastTime() {
         ReportTampered(SPIN_LASTTIME, std::to_string(*v) + " is no plausible time", "using 0");
         return 0;
     }
+    // A spin stamped ahead of the device clock (the clock was set forward, then back) would
+    // lock the free spin until that future moment: it counts as a spin taken now.
+    const int64_t now = GetTimeStamp();
+    if (*v > now) {
+        engine::log::Info("Config", "stored \"{}\": {} is later than the device clock ({}); counting it as now",
+                         SPIN_LASTTIME, *v, now);
+        config_store::WriteText(SPIN_LASTTIME, std::to_string(now));
+        return now;
+    }
     return *v;
 }
 
 // Due from the second the wait has run out: the spin button's countdown reaches zero then.
 bool Config::CheckSpinAvaiable() { return GetTimeStamp() >= GetSpinLastTime() + TIME_SPIN; }
+
+int64_t Config::GetSpinWaitLeft() {
+    const int64_t last = GetSpinLastTime();  // first: it may bring a future stamp back to now
+    const int64_t left = last + TIME_SPIN - GetTimeStamp();
+    return left > 0 ? left : 0;
+}
 
 // ---- Star chest ------------------------------------------------------------------------
 
@@ -70,6 +86,21 @@ int Config::GetChestCountStar() {
     // The chest only gains stars from wins and is emptied to 0, so anything below is outside data.
     return ReadInt(CHEST_STAR, 0, 0, CHEST_STAR_MAX);
 }
+
+std::vector<ConfigItemShopData> Config::GetChestRewards() {
+    const std::optional<std::string> text = config_store::ReadText(CHEST_REWARDS);
+    if (!text) return {};
+    std::string problem;
+    std::vector<ConfigItemShopData> rewards = DecodeChestRewards(*text, problem);
+    if (rewards.empty()) ReportTampered(CHEST_REWARDS, problem, "the rewards are drawn anew");
+    return rewards;
+}
+
+void Config::SetChestRewards(const std::vector<ConfigItemShopData>& rewards) {
+    config_store::WriteText(CHEST_REWARDS, EncodeChestRewards(rewards));
+}
+
+void Config::ClearChestRewards() { config_store::Remove(CHEST_REWARDS); }
 
 // ---- Level stars -----------------------------------------------------------------------
 
@@ -123,6 +154,15 @@ int Config::GetDayCode(std::string_view key) {
         ReportTampered(key, fmt::format("{} is no day code", code), "using 0");
         return 0;
     }
+    // A day after today (the clock was moved back) counts as today, and is stored so: the gift
+    // comes back at the next midnight, never later.
+    const int today = GetCurrDayTime();
+    if (code > today) {
+        engine::log::Info("Config", "stored \"{}\": day {} is after today ({}); counting it as today", key, code,
+                         today);
+        WriteInt(key, today);
+        return today;
+    }
     return code;
 }
 
@@ -130,7 +170,6 @@ void Config::SetDayCode(std::string_view key) { WriteInt(key, GetCurrDayTime());
 
 void Config::SetDaily_FreeCoin() { SetDayCode(DAILY_FREECOIN); }
 int Config::GetDaily_FreeCoin() { return GetDayCode(DAILY_FREECOIN); }
-// A clock set back before the stored day keeps the gift closed until that day has passed.
 bool Config::CheckDaily_FreeCoin() { return GetDaily_FreeCoin() < GetCurrDayTime(); }
 
 void Config::SetDaily_VideoCoin() { SetDayCode(DAILY_VIDEOCOIN); }
@@ -152,6 +191,16 @@ void Config::SetDaily_VideoCoin_AddCount() {
 void Config::SetDaily_FreeRevive() { SetDayCode(DAILY_FREEREVIVE); }
 int Config::GetDaily_FreeRevive() { return GetDayCode(DAILY_FREEREVIVE); }
 bool Config::CheckDaily_FreeRevive() { return true; }
+
+int64_t Config::GetSecondsToNextDay() {
+    namespace clock = engine::device_clock;
+    const int64_t now = clock::NowUnixSeconds();
+    clock::DateTime midnight = clock::LocalFromUnix(now);
+    midnight.hour = midnight.minute = midnight.second = 0;
+    ++midnight.day;  // mktime carries the 32nd into the next month
+    const int64_t left = clock::UnixFromLocal(midnight) - now;
+    return left > 0 ? left : 1;
+}
 
 // ---- Formatting ------------------------------------------------------------------------
 

@@ -75,4 +75,11 @@ void WriteText(std::string_view key, std::string_view value) {
     p.Save();
 }
 
+void Remove(std::string_view key) {
+    engine::PrefStore& p = engine::Prefs();
+    if (!p.HasKey(key)) return;
+    p.DeleteKey(key);
+    p.Save();
+}
+
 }  // namespace config_store

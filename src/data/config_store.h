@@ -19,6 +19,8 @@ std::optional<std::string> ReadText(std::string_view key);
 // Store and save at once.
 void WriteInt(std::string_view key, int value);
 void WriteText(std::string_view key, std::string_view value);
+// Removes key and saves.
+void Remove(std::string_view key);
 
 // Logs "<key>: <problem>; <fallback>" once for this key and problem.
 void ReportTampered(std::string_view key, std::string_view problem, std::string_view fallback);

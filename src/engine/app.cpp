@@ -16,6 +16,7 @@
 #include "engine/render_hooks.h"
 #include "engine/renderer.h"
 #include "engine/resources.h"
+#include "engine/scene_fade.h"
 #include "engine/window.h"
 #include "engine/automation.h"
 #include "engine/file_read.h"
@@ -170,6 +171,14 @@ bool App::Init(const AppOptions& options, std::string& error) {
             dir = "." + (options.application.empty() ? std::string("app") : options.application) + "-data";
         }
     }
+    // Test-only: the kill tests make the game stop dead right after its Nth save.
+    if (const char* die = std::getenv("TILETRIO_DIE_AFTER_WRITES")) {
+        int n = 0;
+        const std::string_view text(die);
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (ec == std::errc() && end == text.data() + text.size() && n > 0) Prefs().DieAfterWrite(n);
+        else log::Err("App", "TILETRIO_DIE_AFTER_WRITES=\"{}\" is no positive count; ignored", text);
+    }
     if (!Prefs().Open(dir)) {
         error = "cannot use the data folder " + dir;
         return false;
@@ -184,7 +193,8 @@ bool App::Init(const AppOptions& options, std::string& error) {
         return false;
     }
 #endif
-    auto created = Window::Create(options.headless);
+    dataDir_ = dir;
+    auto created = Window::Create(options.headless, options.headless ? std::string() : ReadRememberedWindowSize(dir));
     if (!created.window) {
         // One line a player can act on, not SDL's own words alone.
         error = options.headless ? "cannot start the headless renderer: " + created.error
@@ -215,6 +225,8 @@ void App::Shutdown() {
     scenes_.Shutdown();
     InstallRenderHooks(*this, GetInput(), nullptr, nullptr);
     renderer_.reset();
+    // The next launch opens the window at the size the player gave it.
+    if (auto size = window_->RestorableSize()) RememberWindowSize(dataDir_, *size);
     window_.reset();
     GetAudio().Shutdown();
     Prefs().Flush();
@@ -253,15 +265,15 @@ void App::HandleEvent(const SDL_Event& e) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
-            // Touch coordinates are normalised to the window.
-            int ww = 0, wh = 0;
-            if (SDL_Window* w = SDL_GetWindowFromID(e.tfinger.windowID)) SDL_GetWindowSize(w, &ww, &wh);
-            const float x = e.tfinger.x * float(ww > 0 ? ww : window_->Width());
-            const float y = e.tfinger.y * float(wh > 0 ? wh : window_->Height());
+            // SDL's renderer hands touches over normalised to its viewport, the game's area
+            // (a touch on a bar beside it is held at the area's edge), not to the whole window:
+            // they are game-area points already, with no bar to take off as for the mouse.
+            const Vec2 game{e.tfinger.x * float(window_->Width()), e.tfinger.y * float(window_->Height())};
+            const Vec2 ref = WindowToReference(game);
             const int id = int(e.tfinger.fingerId & 0x7fffffff);
-            if (e.type == SDL_FINGERDOWN) GetInput().Press(toRef(x, y), id);
-            if (e.type == SDL_FINGERMOTION) GetInput().Move(toRef(x, y), id);
-            if (e.type == SDL_FINGERUP) GetInput().Release(toRef(x, y), id);
+            if (e.type == SDL_FINGERDOWN) GetInput().Press(ref, id);
+            if (e.type == SDL_FINGERMOTION) GetInput().Move(ref, id);
+            if (e.type == SDL_FINGERUP) GetInput().Release(ref, id);
             break;
         }
         case SDL_KEYDOWN:
@@ -390,6 +402,7 @@ void App::Frame() {
     for (Component* c : frameComponents_)
         if (c->started_ && c->WantsUpdate() && c->IsActiveAndEnabled()) c->LateUpdate(dt);
     GetInput().Refresh();
+    Fade().Advance(app_time::UnscaledDeltaTime());
     scenes_.EndOfFrame();
 }
 
@@ -411,6 +424,8 @@ int App::Run(const GameHooks& hooks) {
         }
         scenes_.LoadScene(first, hooks_.firstSceneArguments ? hooks_.firstSceneArguments(options_) : std::any{});
         scenes_.EndOfFrame();
+        // The first scene may already have ended the run (damaged files, headless).
+        if (quit_ && options_.headless) return exitCode_;
     }
     int code = 0;
     if (!options_.script.empty()) {

@@ -95,6 +95,8 @@ public:
     /// Asks the loop to end after this frame.
     void Quit(int code = 0) { quit_ = true; exitCode_ = code; }
     bool QuitRequested() const { return quit_; }
+    /// The exit code asked for with Quit.
+    int ExitCode() const { return exitCode_; }
 
     SceneManager& Scenes() { return scenes_; }
     const AppOptions& Options() const { return options_; }
@@ -146,6 +148,7 @@ private:
     uint64_t loopLast_ = 0;      // performance counter at the previous loop pass
     double loopPending_ = 0;     // real seconds not yet stepped
     std::unique_ptr<Window> window_;
+    std::string dataDir_;  // the data folder (the window remembers its size there)
     std::unique_ptr<Renderer> renderer_;
 };
 

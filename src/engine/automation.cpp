@@ -261,7 +261,9 @@ int AutomationDriver::RunLine(const std::string& rawLine, int lineNumber, std::o
             bool ok = Compare(Resolve(st, words[1]), words[2], expected, bad);
             if (bad) return fail("unknown operator " + words[2]);
             if (ok) break;
-            if (i >= maxFrames || App::Get().QuitRequested()) {
+            // The game ended the run itself: its exit code stands.
+            if (App::Get().QuitRequested()) return App::Get().ExitCode();
+            if (i >= maxFrames) {
                 const nlohmann::json* a = Resolve(st, words[1]);
                 err << "until failed at line " << lineNumber << ": " << words[1] << " " << words[2] << " "
                     << expected.dump() << " within " << s << " s; actual " << (a ? a->dump() : "absent")
@@ -362,7 +364,7 @@ int AutomationDriver::RunLine(const std::string& rawLine, int lineNumber, std::o
             return fail(error.empty() ? "unknown command '" + cmd + "'" : error);
         }
     }
-    return App::Get().QuitRequested() ? kExitOk : -1;
+    return App::Get().QuitRequested() ? App::Get().ExitCode() : -1;
 }
 
 int AutomationDriver::Run(std::istream& in, std::ostream& out, std::ostream& err) {

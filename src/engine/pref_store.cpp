@@ -200,6 +200,10 @@ struct PrefStore::Impl {
     std::string fixText;   // UTF-8 repair buffer
     std::string lastLoggedError;
     std::set<std::string> loggedNotes;  // writer notes already logged this session
+    int transactionDepth = 0;
+    bool changedInTransaction = false;  // a Save was asked inside the open transaction
+    int writeCount = 0;                 // saves handed to the disk
+    int dieAfterWrite = 0;              // test hook: end the process after this write
 
     // Shared with the writer thread, under mutex.
     std::mutex mutex;
@@ -409,14 +413,24 @@ struct PrefStore::Impl {
         pref_file::SerializeValues(values, scratch);
         if (!kWriterThread) {
             WriteInline();
-            return;
+        } else {
+            {
+                std::lock_guard lock(mutex);
+                pending.swap(scratch);
+                pendingSeq = nextSeq++;
+            }
+            wake.notify_one();
         }
-        {
-            std::lock_guard lock(mutex);
-            pending.swap(scratch);
-            pendingSeq = nextSeq++;
-        }
-        wake.notify_one();
+        CountWrite();
+    }
+
+    // The test hook ends the process dead once the counted write is on disk: no flush of
+    // anything else, no destructors, as a phone killing the game in the background.
+    void CountWrite() {
+        ++writeCount;
+        if (dieAfterWrite <= 0 || writeCount != dieAfterWrite) return;
+        WaitForWriter();
+        std::_Exit(PrefStore::kDiedExitStatus);
     }
 
     // Without a writer thread: the snapshot is written here, its outcome reported as the
@@ -506,6 +520,13 @@ void PrefStore::SetString(std::string_view key, std::string_view value) {
     else Put(impl_->values, impl_->ValidKey(key), text);
 }
 
+std::vector<std::pair<std::string, std::variant<int, std::string>>> PrefStore::Values() const {
+    std::vector<std::pair<std::string, std::variant<int, std::string>>> out;
+    out.reserve(impl_->values.size());
+    for (const auto& [key, entry] : impl_->values) out.emplace_back(key, entry.value);
+    return out;
+}
+
 bool PrefStore::HasKey(std::string_view key) const { return impl_->values.find(key) != impl_->values.end(); }
 
 void PrefStore::DeleteKey(std::string_view key) {
@@ -515,8 +536,26 @@ void PrefStore::DeleteKey(std::string_view key) {
 
 void PrefStore::DeleteAll() { impl_->values.clear(); }
 
+PrefStore::Transaction::Transaction(PrefStore& store) : store_(store) { ++store_.impl_->transactionDepth; }
+
+PrefStore::Transaction::~Transaction() {
+    Impl& m = *store_.impl_;
+    if (--m.transactionDepth > 0) return;
+    if (std::exchange(m.changedInTransaction, false)) store_.Save();
+}
+
+bool PrefStore::InTransaction() const { return impl_->transactionDepth > 0; }
+
+int PrefStore::WriteCount() const { return impl_->writeCount; }
+
+void PrefStore::DieAfterWrite(int n) { impl_->dieAfterWrite = n; }
+
 void PrefStore::Save() {
     if (!impl_->open) return;
+    if (impl_->transactionDepth > 0) {
+        impl_->changedInTransaction = true;
+        return;
+    }
     impl_->ReportWriterError();
     impl_->QueueSnapshot();
 }
@@ -534,6 +573,12 @@ void PrefStore::Flush() {
 bool PrefStore::SaveNow() {
     if (!impl_->open) return false;
     Impl& m = *impl_;
+    // Inside a transaction a synchronous write would put half of the change on disk: it waits
+    // for the transaction's end like any other save.
+    if (m.transactionDepth > 0) {
+        m.changedInTransaction = true;
+        return true;
+    }
     std::string valuesText, fileBytes, error, note;
     pref_file::SerializeValues(m.values, valuesText);
     uint64_t seq;
@@ -552,6 +597,7 @@ bool PrefStore::SaveNow() {
     m.ReportNote(note);
     if (ok) m.ReportSuccess();
     else m.ReportError(error);
+    m.CountWrite();
     return ok;
 }
 

@@ -14,6 +14,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
 
 namespace engine {
 
@@ -41,12 +44,32 @@ public:
     std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
     /// Stores a text under key (replacing an integer there); bytes that are not UTF-8 become U+FFFD.
     void SetString(std::string_view key, std::string_view value);
+    /// Every stored value in key order (for the automation state).
+    std::vector<std::pair<std::string, std::variant<int, std::string>>> Values() const;
     /// True when key holds an integer or a text.
     bool HasKey(std::string_view key) const;
     /// Removes key; in memory until Save.
     void DeleteKey(std::string_view key);
     /// Removes every key; in memory until Save.
     void DeleteAll();
+
+    /// A change of several values made as one: while a Transaction lives, Save() only marks the
+    /// store changed, and when the outermost one ends every value set since it began reaches the
+    /// disk in one atomic save (the same checksummed, synced replace of the file as Save). A kill
+    /// before that save leaves the file as it was before the transaction; after it, all of the
+    /// change. Transactions nest: an inner one joins the outer one. Main thread only.
+    class Transaction {
+    public:
+        explicit Transaction(PrefStore& store);
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        PrefStore& store_;
+    };
+    /// True while a Transaction is open.
+    bool InTransaction() const;
 
     /// Writes the values to disk atomically. Cheap on the calling thread (about a microsecond):
     /// the bytes are handed to a writer thread, and only the newest pending snapshot is written;
@@ -56,6 +79,15 @@ public:
     void Flush();
     /// Writes synchronously on this thread (milliseconds: two fsyncs); false when it failed.
     bool SaveNow();
+
+    /// Saves handed to the disk since the process started (each Save outside a transaction,
+    /// each outermost transaction that changed something, each SaveNow).
+    int WriteCount() const;
+    /// Test-only: the process ends at once (std::_Exit(kDiedExitStatus), nothing flushed, no
+    /// destructors) right after its write number n has reached the disk; 0 switches it off.
+    /// The game sets it from the environment variable TILETRIO_DIE_AFTER_WRITES.
+    void DieAfterWrite(int n);
+    static constexpr int kDiedExitStatus = 86;
 
     /// The full path of "prefs.json"; empty before the first successful Open.
     const std::filesystem::path& FilePath() const;

@@ -3,12 +3,15 @@
 #include "engine/app.h"
 #include "engine/input.h"
 #include "engine/renderer.h"
+#include "engine/scene_fade.h"
 #include "engine/window.h"
 
 namespace engine {
 
 void InstallRenderHooks(App& app, Input& input, Window* window, Renderer* renderer) {
     if (!window || !renderer) {
+        Fade().Release();
+        app.Scenes().beforeSwitch = nullptr;
         app.draw = nullptr;
         app.screenshot = nullptr;
         app.nodeToScreen = nullptr;
@@ -19,12 +22,19 @@ void InstallRenderHooks(App& app, Input& input, Window* window, Renderer* render
     renderer->SetScenes(&app.Scenes());
     app.draw = [&app, window, renderer] {
         renderer->Draw(app.Scenes());
+        Fade().DrawOver();
         window->Present();
     };
     app.screenshot = [&app, renderer](const std::string& path, std::string& error) {
         // Headless frames are drawn only when a picture is asked for.
         renderer->Draw(app.Scenes());
+        Fade().DrawOver();
         return renderer->SavePng(path, &error);
+    };
+    // The old scene's last picture, for the fade into the new one.
+    app.Scenes().beforeSwitch = [&app, window, renderer] {
+        Fade().Capture(window->GetRenderer(), window->Width(), window->Height(), [&] { renderer->Draw(app.Scenes()); });
+        renderer->ForgetCollection();  // it lists the nodes of the scene about to go
     };
     app.nodeToScreen = [](const Node& node, Vec2& screenRef) { return Renderer::NodeToReference(node, screenRef); };
     PickResolver resolver;

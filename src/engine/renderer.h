@@ -57,6 +57,9 @@ public:
     void DrawCollected();
     /// Collect, then DrawCollected. The caller presents the frame (Window::Present).
     void Draw(SceneManager& scenes);
+    /// Drops the last collection, so that picking collects anew (after drawing a scene that is
+    /// about to be destroyed).
+    void ForgetCollection() { collectedFrame_ = UINT64_MAX; }
 
     /// Drawing rank of a node in the last collection: higher draws later (on top); -1 when the
     /// node drew nothing. Every node under a canvas has a rank (drawn or not), taken at its place

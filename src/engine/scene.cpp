@@ -173,6 +173,7 @@ void SceneManager::DoLoad(const std::string& name, std::any arguments) {
         return;
     }
     if (active_) {
+        if (beforeSwitch) beforeSwitch();
         active_->Clear();
         active_.reset();
     }

@@ -83,6 +83,10 @@ public:
     /// Name of the scene last loaded.
     const std::string& ActiveName() const;
 
+    /// Called when a loaded scene is about to replace the active one, before the active one
+    /// is destroyed (the render hooks keep its last picture for the fade).
+    std::function<void()> beforeSwitch;
+
 private:
     void DoLoad(const std::string& name, std::any arguments);
 

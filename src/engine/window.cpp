@@ -2,9 +2,11 @@
 
 namespace engine {
 
-Window::CreateResult Window::Create(bool headless) {
+Window::CreateResult Window::Create(bool headless) { return Create(headless, {}); }
+
+Window::CreateResult Window::Create(bool headless, std::string_view remembered) {
     if (headless) return detail::CreateHeadlessWindow(1080, 1920);
-    return detail::CreateDesktopWindow();
+    return detail::CreateDesktopWindow(remembered);
 }
 
 }  // namespace engine

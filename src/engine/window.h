@@ -1,8 +1,9 @@
 #pragma once
 // The window back end: one small interface with two implementations beside it.
-//   window_desktop.cpp  an SDL window (portrait, resizable, 540 x 960 at first) with an
-//                       accelerated, vsynced renderer; in the WebAssembly build the same
-//                       window is the page's canvas, sized by the page;
+//   window_desktop.cpp  an SDL window (portrait, resizable; at first 90% of the display's
+//                       usable height at 9:16, later the size the player last gave it, see
+//                       window_size.h) with an accelerated, vsynced renderer; in the
+//                       WebAssembly build the same window is the page's canvas, sized by the page;
 //   window_headless.cpp no display at all: a software renderer drawing into a 1080 x 1920
 //                       surface, for automation runs, screenshots and tests.
 // A back end must: create its SDL renderer, keep engine::screen's size equal to the drawable
@@ -12,7 +13,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "engine/window_size.h"
 
 namespace engine {
 
@@ -27,6 +31,9 @@ public:
     /// Creates the desktop window, or the headless back end. Never throws; on failure the
     /// result holds no window and a one-line error (e.g. no display found).
     [[nodiscard]] static CreateResult Create(bool headless);
+    /// As Create; the desktop window opens at `remembered` (the text of window_size.h's file)
+    /// when that is a size that fits the display, else at the display's default size.
+    [[nodiscard]] static CreateResult Create(bool headless, std::string_view remembered);
 
     virtual ~Window() = default;
     /// The SDL renderer drawing into this window's frame.
@@ -41,6 +48,9 @@ public:
     virtual bool PumpEvents(const std::function<void(const SDL_Event&)>& onEvent) = 0;
     /// Shows the drawn frame.
     virtual void Present() = 0;
+    /// The size the player has given the window, in window points; nothing while it is
+    /// maximised or full screen (that is not a size to open at), nothing headless.
+    virtual std::optional<WindowSize> RestorableSize() const { return std::nullopt; }
     /// Sets the window title (nothing headless).
     virtual void SetTitle(const std::string& title) { (void)title; }
     /// Maps a point in window coordinates (mouse events) to the game's drawn area, in pixels
@@ -52,7 +62,7 @@ public:
 
 namespace detail {
 /// The desktop back end (window_desktop.cpp).
-Window::CreateResult CreateDesktopWindow();
+Window::CreateResult CreateDesktopWindow(std::string_view remembered);
 /// The headless back end (window_headless.cpp), frame size in pixels.
 Window::CreateResult CreateHeadlessWindow(int widthPx, int heightPx);
 }  // namespace detail

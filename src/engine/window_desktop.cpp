@@ -39,6 +39,18 @@ public:
     }
 
     void Present() override { SDL_RenderPresent(renderer_); }
+    std::optional<WindowSize> RestorableSize() const override {
+#ifdef __EMSCRIPTEN__
+        return std::nullopt;  // the page sizes the canvas
+#else
+        const Uint32 flags = SDL_GetWindowFlags(window_);
+        if (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_MINIMIZED))
+            return std::nullopt;
+        WindowSize size;
+        SDL_GetWindowSize(window_, &size.width, &size.height);
+        return size;
+#endif
+    }
     void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
 
     void WindowPointToGame(float& x, float& y) const override {
@@ -96,7 +108,7 @@ private:
 
 }  // namespace
 
-Window::CreateResult CreateDesktopWindow() {
+Window::CreateResult CreateDesktopWindow(std::string_view remembered) {
     Window::CreateResult result;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         result.error = SDL_GetError();
@@ -120,14 +132,31 @@ Window::CreateResult CreateDesktopWindow() {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     // In the browser the page sizes the canvas (the whole viewport, web/tiletrio.html); a resizable
     // window takes that size and follows it.
-    SDL_Window* w = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960,
+    WindowSize size{540, 960};
+#ifndef __EMSCRIPTEN__
+    // The first window takes most of the display's height in the game's shape; later ones open
+    // at the size the player gave the last one, if the display still has room for it.
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        size = DefaultWindowSize(usable.w, usable.h);
+        if (!remembered.empty()) {
+            if (auto wanted = ParseWindowSize(remembered, usable.w, usable.h)) size = *wanted;
+            else log::Err("Window", "the remembered window size does not fit this display; opening at {}x{}",
+                          size.width, size.height);
+        }
+    }
+    log::Info("Window", "opening at {}x{}", size.width, size.height);
+#else
+    (void)remembered;
+#endif
+    SDL_Window* w = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w) {
         result.error = fmt::format("cannot open a window ({}); run with --headless", SDL_GetError());
         return result;
     }
 #ifndef __EMSCRIPTEN__
-    SDL_SetWindowMinimumSize(w, 180, 320);
+    SDL_SetWindowMinimumSize(w, kMinWindowSize.width, kMinWindowSize.height);
 #endif
     SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) {

@@ -1,6 +1,8 @@
 #include "screen/play_scene.h"
 #include "menu/level_popup.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "data/config.h"
@@ -40,7 +42,18 @@ engine::Routine BasicGridAdapter::BuildList(int count) {
         data.push_back(model);
     }
     built_ = true;
-    if (ScrollView* g = grid.Get()) g->SetItemCount(int(data.size()));
+    if (ScrollView* g = grid.Get()) {
+        g->SetItemCount(int(data.size()));
+        ScrollToCurrentLevel();
+    }
+}
+
+void BasicGridAdapter::ScrollToCurrentLevel() {
+    ScrollView* g = grid.Get();
+    if (!g || !built_) return;
+    // The next level to play; once every level is won that is the last one.
+    const int current = std::clamp(Config::currLevel, 1, int(data.size()));
+    g->ScrollToItemCentered(current - 1);
 }
 
 void BasicGridAdapter::UpdateCellViewsHolder(engine::Node* cell, int index) {
@@ -63,6 +76,15 @@ void BasicGridAdapter::UpdateCellViewsHolder(engine::Node* cell, int index) {
 
 void LevelPopup::Awake() { instance = engine::WeakRef<LevelPopup>(this); }
 
+BoundNodes LevelPopup::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "lockGroup", "popup", "btnClose", "txtCounStar", "scrollLevels", "cellTemplate",
+        "cellTemplate/itemLevelView", "cellTemplate/itemLevelView/txtLevel",
+        "cellTemplate/itemLevelView/iconLock", "cellTemplate/itemLevelView/star1",
+        "cellTemplate/itemLevelView/star2", "cellTemplate/itemLevelView/star3"};
+    return kBinds;
+}
+
 void LevelPopup::Bind(const Layout& layout) {
     lockGroup = layout.Find("lockGroup");
     popup = layout.Get<FKUIView>("popup");
@@ -73,14 +95,17 @@ void LevelPopup::Bind(const Layout& layout) {
     engine::Node* frame = layout.Find("scrollLevels");
     auto* grid = frame->AddComponent<ScrollView>();
     grid->columns = 4;
-    grid->cellSize = {180, 200};
-    grid->spacing = {16, 18};
-    grid->paddingTop = 14;
-    grid->paddingBottom = 14;
+    grid->cellSize = {200, 222};
+    grid->spacing = {24, 24};
+    grid->paddingTop = 18;
+    grid->paddingBottom = 18;
     engine::Node* templ = layout.Find("cellTemplate");
     auto* item = layout.Find("cellTemplate/itemLevelView")->AddComponent<ItemLevel>();
+    item->imgCell = layout.Get<engine::Image>("cellTemplate/itemLevelView");
     item->txtLevel = layout.Get<engine::TextLabel>("cellTemplate/itemLevelView/txtLevel");
     item->iconLock = layout.Get<engine::Image>("cellTemplate/itemLevelView/iconLock");
+    item->txtLockLevel = layout.Get<engine::TextLabel>("cellTemplate/itemLevelView/iconLock/txtLockLevel");
+    item->objCurrent = layout.Find("cellTemplate/itemLevelView/objCurrent");
     for (int i = 0; i < 3; ++i)
         item->listStars[size_t(i)] =
             layout.Get<engine::Image>(fmt::format("cellTemplate/itemLevelView/star{}", i + 1));
@@ -113,6 +138,8 @@ void LevelPopup::InitViews() {
     Hide(NodeOf(popup));
     Hide(NodeOf(btnClose));
     if (engine::TextLabel* t = txtCounStar.Get()) t->SetText(fmt::format("{}/{}", Config::GetCountStars(), 3000));
+    // Every opening shows the level to play next (the first opening once the list is built).
+    if (BasicGridAdapter* a = adapter.Get()) a->ScrollToCurrentLevel();
     timeline_.Kill();
     timeline_ = engine::Tweens().CreateSequence(AsTarget());
     timeline_.InsertCallback(0.01f, [this] { ShowPart(NodeOf(popup)); });

@@ -1,7 +1,8 @@
 #pragma once
-// LevelPopup: the level select. A scrolling grid of all 1000 levels (only the cells on screen
-// exist, re-bound as it scrolls), the stars earned out of 3000, and a close button. Choosing an
-// open level closes the panel and plays it.
+// LevelPopup: the level select, a level map over most of the screen. A scrolling grid of all
+// 1000 levels (only the cells on screen exist, re-bound as it scrolls), opened with the level
+// to play next in the middle, the stars earned out of 3000, and a close button. Choosing an
+// open level closes the panel and plays it; a locked one shakes and says so.
 //
 // The grid's list is built once per scene, half a second after the grid first shows; the
 // panel, the grid's frame and the star total show at once, so the popup never looks empty.
@@ -11,6 +12,7 @@
 #include "engine/routine.h"
 #include "engine/tween.h"
 #include "menu/item_level.h"
+#include "ui/layout.h"
 #include "ui/popup.h"
 
 namespace engine {
@@ -40,6 +42,8 @@ public:
     void UpdateCellViewsHolder(engine::Node* cell, int index);
     /// True once the list has been built.
     bool IsBuilt() const { return built_; }
+    /// Scrolls the grid so that the level to play next is in the middle of the frame.
+    void ScrollToCurrentLevel();
 
 private:
     engine::Routine BuildList(int count);
@@ -61,6 +65,8 @@ public:
 
     std::string_view PopupName() const override { return "LevelPopup"; }
     void Bind(const Layout& layout) override;
+    /// The nodes Bind finds in the popup's layout.
+    static BoundNodes LayoutBinds();
     void Awake() override;
     bool WantsUpdate() const override { return false; }
     void OnDestroy() override { timeline_.Kill(); }

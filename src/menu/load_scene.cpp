@@ -11,9 +11,16 @@
 #include "ui/layout.h"
 
 namespace load_scene {
+namespace {
+
+// Every node the code below binds.
+constexpr std::string_view kBinds[] = {"LoadSceneManager", "imgProgress"};
+
+}  // namespace
 
 void Build(engine::Scene& scene) {
-    Layout layout = BuildLayout(scene, kLayout);
+    Layout layout = BuildLayout(scene, kLayout, kBinds);
+    if (!layout.Usable()) return;  // the damaged-files screen takes the scene's place
     auto* manager = layout.Find("LoadSceneManager")->AddComponent<LoadSceneManager>();
     manager->imgProgress = layout.Get<engine::Image>("imgProgress");
 }

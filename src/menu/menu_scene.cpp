@@ -12,10 +12,19 @@
 #include "ui/popup_host.h"
 
 namespace menu_scene {
+namespace {
+
+// Every node the code below binds.
+constexpr std::string_view kBinds[] = {
+    "MenuManager", "btnSetting", "btnShop", "btnPlay", "btnParty", "btnLevel", "btnChest", "btnAddCoin",
+    "txtLevel", "coinGroup", "logo", "lockGroup", "txtCoin", "txtChest", "imgChest", "Canvas", "ToastLayer"};
+
+}  // namespace
 
 void Build(engine::Scene& scene) {
     // The menu's look is data (assets/Layout/menu.json); here its parts get their behaviour.
-    Layout layout = BuildLayout(scene, kLayout);
+    Layout layout = BuildLayout(scene, kLayout, kBinds);
+    if (!layout.Usable()) return;  // the damaged-files screen takes the scene's place
     auto* menu = layout.Find("MenuManager")->AddComponent<MenuManager>();
     menu->btnSetting = layout.Get<FKUIButton>("btnSetting");
     menu->btnShop = layout.Get<FKUIButton>("btnShop");

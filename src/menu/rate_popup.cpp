@@ -22,6 +22,12 @@ bool OpenRatePopup() {
     return true;
 }
 
+BoundNodes RatePopup::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "lockGroup", "popup", "btnClose", "btnLike"};
+    return kBinds;
+}
+
 void RatePopup::Bind(const Layout& layout) {
     lockGroup = layout.Find("lockGroup");
     popup = layout.Get<FKUIView>("popup");

@@ -5,6 +5,7 @@
 // and the pause popup's rate button).
 #include "engine/handle.h"
 #include "engine/tween.h"
+#include "ui/layout.h"
 #include "ui/popup.h"
 
 class FKUIButton;
@@ -18,6 +19,8 @@ public:
 
     std::string_view PopupName() const override { return "RatePopup"; }
     void Bind(const Layout& layout) override;
+    /// The nodes Bind finds in the popup's layout.
+    static BoundNodes LayoutBinds();
     bool WantsUpdate() const override { return false; }
     void OnDestroy() override { timeline_.Kill(); }
 

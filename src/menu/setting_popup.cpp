@@ -14,6 +14,12 @@ using menu_parts::NodeOf;
 using menu_parts::OnClick;
 using menu_parts::ShowPart;
 
+BoundNodes SettingPopup::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "lockGroup", "popup", "btnClose", "btnRate", "btnSound", "btnMusic", "icon_Sound", "icon_Music"};
+    return kBinds;
+}
+
 void SettingPopup::Bind(const Layout& layout) {
     lockGroup = layout.Find("lockGroup");
     popup = layout.Get<FKUIView>("popup");

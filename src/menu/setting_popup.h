@@ -6,6 +6,7 @@
 
 #include "engine/handle.h"
 #include "engine/tween.h"
+#include "ui/layout.h"
 #include "ui/popup.h"
 
 namespace engine {
@@ -30,6 +31,8 @@ public:
 
     std::string_view PopupName() const override { return "SettingPopup"; }
     void Bind(const Layout& layout) override;
+    /// The nodes Bind finds in the popup's layout.
+    static BoundNodes LayoutBinds();
     bool WantsUpdate() const override { return false; }
     void OnDestroy() override { timeline_.Kill(); }
 

@@ -19,6 +19,12 @@ using economy_parts::HidePart;
 using economy_parts::NodeOf;
 using economy_parts::ShowPart;
 
+BoundNodes BuyItemPopup::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "btnClose", "btnWatchAds", "popup", "lockGroup", "icon", "txtCount", "txtPrice"};
+    return kBinds;
+}
+
 void BuyItemPopup::Bind(const Layout& layout) {
     btnClose = layout.Get<FKUIButton>("btnClose");
     btnWatchAds = layout.Get<FKUIButton>("btnWatchAds");
@@ -67,8 +73,11 @@ void BuyItemPopup::TouchBuyItem() {
         if (GamePlayManager* gpm = GamePlayManager::instance) gpm->OpenShopPopup();
         return;
     }
-    Config::SetCoin(Config::currCoin - configItemShop.price);
-    Config::BuySuccess_ItemShop(configItemShop);
+    {
+        const Config::Transaction purchase;  // the price and the booster in one save
+        Config::SpendCoin(configItemShop.price);
+        Config::BuySuccess_ItemShop(configItemShop);
+    }
     if (GamePlayManager* gpm = GamePlayManager::instance) gpm->SetFreeItem_Success();
     NotificationPopup::AddNotification("Buy Success!");
 }

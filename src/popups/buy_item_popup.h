@@ -14,6 +14,7 @@
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 #include "engine/routine.h"
+#include "ui/layout.h"
 #include "ui/popup.h"
 
 
@@ -32,6 +33,8 @@ public:
 
     std::string_view PopupName() const override { return "BuyItemPopup"; }
     void Bind(const Layout& layout) override;
+    /// The nodes Bind finds in the popup's layout.
+    static BoundNodes LayoutBinds();
     void Start() override;
     bool WantsUpdate() const override { return false; }
 

@@ -53,6 +53,13 @@ engine::ParticleBurst* MakeBurst(engine::Node* n, int count, float speed, float 
 }
 }  // namespace
 
+BoundNodes ChestPopup::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "btnClose", "btnWatchAds", "popup", "lockGroup", "objLight", "objChest", "objChest2", "contentReward",
+        "templates", "fx1", "fx2", "fx3"};
+    return kBinds;
+}
+
 void ChestPopup::Bind(const Layout& layout) {
     btnClose = layout.Get<FKUIButton>("btnClose");
     btnWatchAds = layout.Get<FKUIButton>("btnWatchAds");
@@ -101,7 +108,13 @@ bool ChestPopup::OpenChestPopup(bool isFullStar) {
                           Config::CHEST_STAR_MAX);
         return false;
     }
-    listDatas = RollRewards(isFullStar);
+    // The full chest's rewards are drawn once, at its first opening, and kept with it: every
+    // opening until they are collected shows the same ones.
+    listDatas = Config::GetChestRewards();
+    if (listDatas.empty()) {
+        listDatas = RollRewards(isFullStar);
+        Config::SetChestRewards(listDatas);
+    }
     collected_ = false;
     BeginOpen();
     if (SoundManager* s = Sounds()) s->PlaySound_Popup();
@@ -185,9 +198,13 @@ void ChestPopup::WatchAds_Finished() {
     if (collected_) return;
     collected_ = true;
     if (SoundManager* s = Sounds()) s->PlaySound_Cash();
-    for (const ConfigItemShopData& d : listDatas) Config::BuySuccess_ItemShop(d);
-    // The chest's stars are spent now, with the rewards they paid for.
-    Config::SetChestCountStar(std::max(0, Config::GetChestCountStar() - Config::CHEST_STAR_MAX));
+    {
+        // The rewards, the chest's stars spent on them and the emptied chest in one save.
+        const Config::Transaction collect;
+        for (const ConfigItemShopData& d : listDatas) Config::BuySuccess_ItemShop(d);
+        Config::SetChestCountStar(std::max(0, Config::GetChestCountStar() - Config::CHEST_STAR_MAX));
+        Config::ClearChestRewards();
+    }
     StopAllRoutines();
     ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
     if (GamePlayManager* gpm = GamePlayManager::instance; gpm && gpm->IsActiveAndEnabled()) gpm->SetUpdate_CountItem();

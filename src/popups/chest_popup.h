@@ -1,8 +1,9 @@
 #pragma once
-// ChestPopup: the star chest. Opening a full chest rolls its rewards (coins and boosters) and
-// plays the opening show: the closed chest flies in and shakes, bursts open over turning light
-// and the rewards pop in; from 3.5 s the rewards can be collected after a rewarded video, from
-// 6.5 s the popup can be closed.
+// ChestPopup: the star chest. The first opening of a full chest rolls its rewards (coins and
+// boosters) and stores them with the chest, so every later opening shows the same ones until
+// they are collected. Each opening plays the show: the closed chest flies in and shakes, bursts
+// open over turning light and the rewards pop in; from 3.5 s the rewards can be collected after
+// a rewarded video, from 6.5 s the popup can be closed.
 //
 // The stars of the chest are spent only when its rewards are collected: closing the popup, or
 // having no video, leaves the chest full and ready to open again.
@@ -20,6 +21,7 @@
 #include "engine/signal.h"
 #include "engine/tween.h"
 #include "popups/reward_item.h"
+#include "ui/layout.h"
 #include "ui/popup.h"
 
 
@@ -52,12 +54,14 @@ public:
 
     std::string_view PopupName() const override { return "ChestPopup"; }
     void Bind(const Layout& layout) override;
+    /// The nodes Bind finds in the popup's layout.
+    static BoundNodes LayoutBinds();
     void Awake() override;
     void Start() override;
     bool WantsUpdate() const override { return false; }
 
-    /// Rolls the rewards and opens the popup. A chest that is not full does not open (one log
-    /// line); returns whether it opened.
+    /// Takes the chest's stored rewards (rolls and stores them when there are none) and opens
+    /// the popup. A chest that is not full does not open (one log line); returns whether it opened.
     bool OpenChestPopup(bool isFullStar);
     /// The same, and onceClosed(collected) runs once when this opening has closed (the menu's
     /// chest button refreshes on it). Not called when the chest did not open.

@@ -4,9 +4,17 @@
 
 #include <fmt/format.h>
 
+#include "engine/device_clock.h"
 #include "engine/log.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
+
+namespace {
+// A tenth of a second, give or take the rounding of six frames of 1/60 s.
+constexpr double kTextRefresh = 0.1 - 1e-4;
+// A change of the time left larger than this between two frames is a jump (background, clock).
+constexpr double kJump = 1.0;
+}  // namespace
 
 std::string CountDownTimeGroup::FormatCountDown(double seconds) {
     if (!(seconds > 0)) seconds = 0;
@@ -16,13 +24,33 @@ std::string CountDownTimeGroup::FormatCountDown(double seconds) {
     return fmt::format("{:02}:{:02}:{:02}", h, r / 60, r % 60);
 }
 
+double CountDownTimeGroup::SecondsLeft() const {
+    if (source_) {
+        const double left = source_();
+        return std::isfinite(left) ? left : 0;
+    }
+    const double left = double(endMillis_ - engine::device_clock::NowUnixMillis()) / 1000.0;
+    return left < initTime ? left : initTime;
+}
+
 void CountDownTimeGroup::InitCountDownTimeGroup(double seconds) {
+    if (!std::isfinite(seconds)) seconds = 0;
+    source_ = nullptr;
     initTime = countTime = seconds;
+    endMillis_ = engine::device_clock::NowUnixMillis() + int64_t(std::llround(seconds * 1000.0));
+    ShowTime();
+}
+
+void CountDownTimeGroup::InitCountDownSource(std::function<double()> secondsLeft, double wholeWait) {
+    source_ = std::move(secondsLeft);
+    initTime = wholeWait;
+    countTime = SecondsLeft();
     ShowTime();
 }
 
 void CountDownTimeGroup::StartCountDownTime() {
     lastCountDownTime = countTime;
+    sinceText_ = 0;
     isStartCountTime = true;
 }
 
@@ -39,9 +67,11 @@ void CountDownTimeGroup::ShowTime() {
 
 void CountDownTimeGroup::Update(float dt) {
     if (!isStartCountTime) return;
-    countTime -= double(dt);
-    // A tenth of a second, give or take the rounding of six frames of 1/60 s.
-    if (UseText && lastCountDownTime - countTime >= 0.1 - 1e-4) {
+    const double before = countTime;
+    countTime = SecondsLeft();
+    sinceText_ += double(dt);
+    if (UseText && (sinceText_ >= kTextRefresh || std::fabs(countTime - before) > kJump)) {
+        sinceText_ = 0;
         lastCountDownTime = countTime;
         ShowTime();
     }

@@ -35,6 +35,12 @@ void ShowBoosterOffer(engine::Image* icon, engine::TextLabel* txtCount, const Co
     if (txtCount) txtCount->SetText(fmt::format("{}", offer.countItem));
 }
 
+BoundNodes FreeItemPopup::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "btnClose", "btnWatchAds", "popup", "lockGroup", "icon", "txtCount"};
+    return kBinds;
+}
+
 void FreeItemPopup::Bind(const Layout& layout) {
     btnClose = layout.Get<FKUIButton>("btnClose");
     btnWatchAds = layout.Get<FKUIButton>("btnWatchAds");
@@ -95,7 +101,10 @@ void FreeItemPopup::WatchAds_Finished() {
     engine::log::Info("FreeItemPopup", "WatchAds_FinishedWatchAds_Finished");
     engine::log::Info("FreeItemPopup", "{}", configItemShop.countItem);
     engine::log::Info("FreeItemPopup", "{}", EnumName(configItemShop.shopItemType));
-    Config::BuySuccess_ItemShop(configItemShop);
+    {
+        const Config::Transaction reward;
+        Config::BuySuccess_ItemShop(configItemShop);
+    }
     ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
     API::LogEvent("AdsManager", {{"Type", "Reward"}, {"Action", "FreeItem"}});
 }

@@ -18,6 +18,13 @@ namespace {
 constexpr const char* kTag = "LosePopup2";
 }
 
+BoundNodes LosePopup2::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "lockGroup", "popupReward", "txtCleanAllBoxs", "btnContinue_Video", "btnContinue_Coin", "btnNoThanks",
+        "popupAction", "btnRestart", "btnHome"};
+    return kBinds;
+}
+
 void LosePopup2::Bind(const Layout& layout) {
     lockGroup = engine::WeakRef<engine::Node>(layout.Find("lockGroup"));
     popupReward = engine::WeakRef<FKUIView>(layout.Get<FKUIView>("popupReward"));
@@ -117,7 +124,10 @@ void LosePopup2::TouchContinue_Coin() {
     // The blocker is up before the coins are taken: a second tap while the panel hides must
     // neither charge again nor revive twice.
     SetLocked(true);
-    Config::SetCoin(Config::currCoin - Config::PRICE_COIN_REVIVE);
+    {
+        const Config::Transaction revive;
+        Config::SpendCoin(Config::PRICE_COIN_REVIVE);
+    }
     Revive();
 }
 
@@ -130,8 +140,14 @@ void LosePopup2::TouchNoThank() {
 
 void LosePopup2::PopupReward_HideView_Finished() {
     engine::log::Info(kTag, "PopupReward_HideView_FinishedPopupReward_HideView_Finished");
-    if (rewardAction == REWARD_ACTION::CLOSE) StartRoutine(OpenPopup_Action());
-    else Deactivate();  // play has resumed already
+    if (rewardAction == REWARD_ACTION::CLOSE) {
+        StartRoutine(OpenPopup_Action());
+        return;
+    }
+    // Play resumed with the revive, unless a popup under this one still holds it; when that
+    // popup has closed meanwhile, this was the last one.
+    Deactivate();
+    GamePlayManager::ResumeFromPopup();
 }
 
 engine::Routine LosePopup2::OpenPopup_Action() {

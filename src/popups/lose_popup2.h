@@ -10,6 +10,7 @@
 
 #include "engine/handle.h"
 #include "engine/routine.h"
+#include "ui/layout.h"
 #include "ui/popup.h"
 
 class FKUIButton;
@@ -34,6 +35,8 @@ public:
 
     std::string_view PopupName() const override { return "LosePopup2"; }
     void Bind(const Layout& layout) override;
+    /// The nodes Bind finds in the popup's layout.
+    static BoundNodes LayoutBinds();
 
     /// Opens the popup for a lost level; with isRevive the attempt was revived already and
     /// only restart and home are offered.

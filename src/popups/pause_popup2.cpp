@@ -13,6 +13,13 @@
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
 
+BoundNodes PausePopup2::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "lockGroup", "popup", "btnMusic", "btnSound", "btnRate", "iconSound", "iconMusic", "btnHome",
+        "btnRestart", "btnClose"};
+    return kBinds;
+}
+
 void PausePopup2::Bind(const Layout& layout) {
     lockGroup = engine::WeakRef<engine::Node>(layout.Find("lockGroup"));
     popup = engine::WeakRef<FKUIView>(layout.Get<FKUIView>("popup"));

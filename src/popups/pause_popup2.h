@@ -9,6 +9,7 @@
 
 #include "engine/handle.h"
 #include "engine/routine.h"
+#include "ui/layout.h"
 #include "ui/popup.h"
 
 namespace engine {
@@ -38,6 +39,8 @@ public:
 
     std::string_view PopupName() const override { return "PausePopup2"; }
     void Bind(const Layout& layout) override;
+    /// The nodes Bind finds in the popup's layout.
+    static BoundNodes LayoutBinds();
 
     /// Opens the popup over the level being played (the game screen has set PAUSE).
     void OpenPausePopup(int level);

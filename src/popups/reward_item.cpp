@@ -26,9 +26,15 @@ void RewardItem::OnCloned(const engine::CloneMap& map) {
 }
 
 void RewardItemTemplates::Build(engine::Node* holder, std::string_view layoutFile) {
-    Layout layout = BuildLayout(holder, layoutFile);
     static constexpr std::array<const char*, 4> kNames = {"RewardItemCoin", "RewardItemUndo", "RewardItemSuggest",
                                                           "RewardItemShuffle"};
+    static constexpr std::string_view kBinds[] = {
+        "RewardItemCoin",    "RewardItemCoin/view",    "RewardItemCoin/view/txtCountItem",
+        "RewardItemUndo",    "RewardItemUndo/view",    "RewardItemUndo/view/txtCountItem",
+        "RewardItemSuggest", "RewardItemSuggest/view", "RewardItemSuggest/view/txtCountItem",
+        "RewardItemShuffle", "RewardItemShuffle/view", "RewardItemShuffle/view/txtCountItem"};
+    Layout layout = BuildLayout(holder, layoutFile, kBinds);
+    if (!layout.Usable()) return;  // no templates: the screen gives way to the damaged-files screen
     for (size_t k = 0; k < kNames.size(); ++k) {
         engine::Node* root = layout.Find(kNames[k]);
         auto* item = root->AddComponent<RewardItem>();

@@ -23,6 +23,12 @@ namespace {
 SoundManager* Sounds() { return SoundManager::instance; }
 }  // namespace
 
+BoundNodes RewardPopup::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "btnClose", "popup", "lockGroup", "objLight", "txtCollect", "contentReward", "templates"};
+    return kBinds;
+}
+
 void RewardPopup::Bind(const Layout& layout) {
     btnClose = layout.Get<FKUIButton>("btnClose");
     popup = layout.Get<FKUIView>("popup");
@@ -37,8 +43,10 @@ void RewardPopup::Start() {
     if (FKUIButton* b = btnClose.Get()) b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchClose(); });
 }
 
-void RewardPopup::OpenRewardPopup(const std::vector<ConfigItemShopData>& _listDatas, bool _isShowCollectx2) {
+void RewardPopup::OpenRewardPopup(const std::vector<ConfigItemShopData>& _listDatas, bool _isShowCollectx2,
+                                  bool credited) {
     listDatas = _listDatas;
+    credited_ = credited;
     BeginOpen();
     isShowCollectx2 = _isShowCollectx2;
     granted_ = false;
@@ -86,7 +94,10 @@ void RewardPopup::TouchClose() {
     if (granted_ || !IsOnScreen()) return;
     granted_ = true;
     if (SoundManager* s = Sounds()) s->PlaySound_Cash();
-    for (const ConfigItemShopData& d : listDatas) Config::BuySuccess_ItemShop(d);
+    if (!credited_) {
+        const Config::Transaction collect;
+        for (const ConfigItemShopData& d : listDatas) Config::BuySuccess_ItemShop(d);
+    }
     SetLocked(true);
     if (GamePlayManager* gpm = GamePlayManager::instance) gpm->SetUpdate_CountItem();
     StopAllRoutines();
@@ -115,9 +126,13 @@ void RewardPopup::WatchAds_Finished() {
     if (granted_) return;
     granted_ = true;
     if (SoundManager* s = Sounds()) s->PlaySound_Cash();
-    for (ConfigItemShopData d : listDatas) {
-        d.countItem *= 2;
-        Config::BuySuccess_ItemShop(d);
+    {
+        // Twice the rewards in all: once more when they were credited already.
+        const Config::Transaction collect;
+        for (ConfigItemShopData d : listDatas) {
+            if (!credited_) d.countItem = Config::SaturatedSum(d.countItem, d.countItem);
+            Config::BuySuccess_ItemShop(d);
+        }
     }
     SetLocked(true);
     StopAllRoutines();

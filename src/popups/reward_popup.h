@@ -1,6 +1,7 @@
 #pragma once
 // RewardPopup: shows a list of rewards over turning light rays and grants them when the player
-// collects. The spin wheel hands its won reward here.
+// collects, all in one save. The spin wheel hands its won reward here already credited (it is
+// the player's from the tap that paid for the spin): then collecting only closes the popup.
 //
 // Timeline of an opening: 0.1 s the panel shows; 0.2 s the light grows in (0.3 s, OutBack);
 // 0.6 s the light starts turning and every entry pops in with its sound; 1.0 s the collect
@@ -17,6 +18,7 @@
 #include "engine/routine.h"
 #include "engine/tween.h"
 #include "popups/reward_item.h"
+#include "ui/layout.h"
 #include "ui/popup.h"
 
 
@@ -33,14 +35,17 @@ public:
 
     std::string_view PopupName() const override { return "RewardPopup"; }
     void Bind(const Layout& layout) override;
+    /// The nodes Bind finds in the popup's layout.
+    static BoundNodes LayoutBinds();
     void Start() override;
     bool WantsUpdate() const override { return false; }
 
-    /// Opens the popup with the rewards to grant.
-    void OpenRewardPopup(const std::vector<ConfigItemShopData>& _listDatas, bool _isShowCollectx2);
-    /// Grants every reward once and closes.
+    /// Opens the popup with the rewards to grant; credited: they are the player's already.
+    void OpenRewardPopup(const std::vector<ConfigItemShopData>& _listDatas, bool _isShowCollectx2,
+                         bool credited = false);
+    /// Grants every reward once (unless credited already) and closes.
     void TouchClose();
-    /// Grants every reward twice after a rewarded video (an operation no control is bound to).
+    /// Grants every reward twice in all after a rewarded video (an operation no control is bound to).
     void TouchWatchAds();
 
 private:
@@ -51,4 +56,5 @@ private:
     engine::Routine CloseAfter(float seconds);
     engine::TweenHandle lightTurn_;
     bool granted_ = false;
+    bool credited_ = false;
 };

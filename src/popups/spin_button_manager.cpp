@@ -47,8 +47,6 @@ void SpinButtonManager::ShowSpinButton() {
     CountDownTimeGroup* countdown = countDownTimeGroup.Get();
     if (countdown) countdown->GetNode()->SetActive(false);
     if (FKUIButton* b = buttonSpin.Get()) b->SetInteractable(true);
-    const int64_t due = Config::GetSpinLastTime() + Config::TIME_SPIN;
-    const int64_t now = Config::GetTimeStamp();
     if (Config::CheckSpinAvaiable()) {
         ShowSpinButtonAvaiable();
         return;
@@ -56,7 +54,9 @@ void SpinButtonManager::ShowSpinButton() {
     StopAttention();
     if (countdown) {
         countdown->GetNode()->SetActive(true);
-        countdown->InitCountDownTimeGroup(double(due - now));
+        // Read from the stamp and the device clock at every frame: an hour in the background
+        // is an hour off the wait, and a stamp ahead of the clock waits one day at most.
+        countdown->InitCountDownSource([] { return double(Config::GetSpinWaitLeft()); }, double(Config::TIME_SPIN));
         countdown->StartCountDownTime();
     }
 }

@@ -14,6 +14,7 @@
 #include "engine/text_label.h"
 #include "popups/economy_parts.h"
 #include "popups/economy_video.h"
+#include "popups/offer_wait.h"
 #include "popups/reward_video.h"
 #include "screen/game_play_manager.h"
 #include "ui/fk_ui_button.h"
@@ -36,6 +37,15 @@ void SpinItem::InitSpinItem(const ConfigItemShopData& data) {
     if (engine::TextLabel* t = txtCountItem.Get()) t->SetText(fmt::format("+{}", data.countItem));
 }
 
+BoundNodes SpinPopup::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "btnClose", "btnWatchAds", "btnCoin", "popup", "lockGroup", "spinObj", "slot0", "slot1", "slot2",
+        "slot3", "slot4", "slot5", "slot6", "slot7", "SpinItemCoin", "SpinItemCoin/txtCountItem",
+        "SpinItemUndo", "SpinItemUndo/txtCountItem", "SpinItemSuggest", "SpinItemSuggest/txtCountItem",
+        "SpinItemShuffle", "SpinItemShuffle/txtCountItem"};
+    return kBinds;
+}
+
 void SpinPopup::Bind(const Layout& layout) {
     btnClose = layout.Get<FKUIButton>("btnClose");
     btnWatchAds = layout.Get<FKUIButton>("btnWatchAds");
@@ -49,6 +59,18 @@ void SpinPopup::Bind(const Layout& layout) {
         auto* item = n->AddComponent<SpinItem>();
         item->txtCountItem = layout.Get<engine::TextLabel>(std::string(name) + "/txtCountItem");
         itemTemplates.emplace_back(item);
+    }
+    // The free spin's button says when the next one comes while the day's is used up.
+    if (FKUIButton* free = btnWatchAds.Get()) {
+        auto* wait = free->GetNode()->AddComponent<OfferWait>();
+        wait->button = free;
+        wait->secondsLeft = [] { return Config::GetSpinWaitLeft(); };
+        wait->readyParts = {layout.Find("btnWatchAds/iconVideo"), layout.Find("btnWatchAds/txtFree")};
+        wait->waitParts = {layout.Find("btnWatchAds/txtWait")};
+        wait->waitLabel = layout.Get<engine::TextLabel>("btnWatchAds/txtWait");
+        wait->waitText = "Free in {}";
+        wait->refusedText = "Next free spin in {}";
+        freeWait_ = wait;
     }
     SpinWheelTable table = LoadSpinWheelTable();
     listDatas = std::move(table.listDatas);
@@ -77,6 +99,7 @@ void SpinPopup::InitViews() {
     HidePart(NodeOf(btnWatchAds.Get()));
     HidePart(NodeOf(btnCoin.Get()));
     if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(Config::CheckSpinAvaiable());
+    if (OfferWait* wait = freeWait_.Get()) wait->Refresh();
     HidePart(NodeOf(btnClose.Get()));
     for (const auto& slot : listItemsPos) HidePart(slot.Get());
     InitListItems();
@@ -124,6 +147,11 @@ engine::Routine SpinPopup::RevealTimeline() {
 
 void SpinPopup::TouchWatchAds() {
     if (!IsOnScreen() || isSpin || IsLocked()) return;
+    // The free spin is due once a day: after any spin of this opening it is not.
+    if (!Config::CheckSpinAvaiable()) {
+        if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(false);
+        return;
+    }
     if (!reward_video::IsAvailable()) {
         NotificationPopup::AddNotification(kNoVideoAvailable);
         return;
@@ -133,8 +161,7 @@ void SpinPopup::TouchWatchAds() {
     RequestRewardVideo(*this, [this](bool success) {
         SetLocked(false);
         if (!success) return;
-        freeSpin_ = true;
-        WatchAds_Finished();
+        WatchAds_Finished(0);
         API::LogEvent("AdsManager", {{"Type", "Reward"}, {"Action", "Spin"}});
     });
 }
@@ -146,9 +173,7 @@ void SpinPopup::TouchSpinCoin() {
         if (GamePlayManager* gpm = GamePlayManager::instance) gpm->OpenShopPopup();
         return;
     }
-    Config::SetCoin(Config::currCoin - Config::SPIN_PRICE);
-    freeSpin_ = false;
-    WatchAds_Finished();
+    WatchAds_Finished(Config::SPIN_PRICE);
 }
 
 int SpinPopup::IndexFromPick(int r) { return r == int(SpinWheelTable::kSlots) ? 0 : r; }
@@ -163,11 +188,23 @@ float SpinPopup::TurnDegrees(float startDegrees, int index) {
     return 360.0f * kWholeTurns + NormalizedAngle(NormalizedAngle(startDegrees) - 45.0f * float(index));
 }
 
-void SpinPopup::WatchAds_Finished() {
+void SpinPopup::WatchAds_Finished(int price) {
+    if (listSpinDatas.empty()) return;
     const int r = fennik::RandomExtension::RandomPercentage(std::span<const float>(listPercents));
     indexResult = IndexFromPick(r);
     if (indexResult < 0 || size_t(indexResult) >= listSpinDatas.size()) indexResult = 0;
     engine::log::Info(kTag, "indexResult{}", indexResult);
+    {
+        // The spin is decided and paid for here, before the wheel turns: its price (the coins,
+        // and for every spin the stamp that starts the next free spin's 24-hour wait) and the
+        // prize in one save. The wheel and the reward popup show what is the player's already.
+        const Config::Transaction spin;
+        if (price > 0 && !Config::SpendCoin(price)) return;
+        Config::SetSpin_LastTime();
+        Config::BuySuccess_ItemShop(listSpinDatas[size_t(indexResult)]);
+    }
+    if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(false);  // the free spin is used or restarted
+    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->SetUpdate_CountItem();
     StartSpin();
 }
 
@@ -204,10 +241,7 @@ void SpinPopup::SpinFinished() {
     const ConfigItemShopData won = listSpinDatas.at(size_t(indexResult));
     engine::log::Info(kTag, "{}", EnumName(won.shopItemType));
     engine::log::Info(kTag, "{}", won.countItem);
-    // Only the free spin starts the wait for the next one: a spin paid with coins leaves the
-    // player's free spin (due or on its way) where it was.
-    if (freeSpin_) Config::SetSpin_LastTime();
-    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->OpenRewardPopup({won}, true);
+    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->OpenRewardPopup({won}, true, true);
 }
 
 void SpinPopup::TouchClose() {

@@ -1,7 +1,8 @@
 #pragma once
 // SpinPopup: the spin wheel. Each opening lays its eight rewards around the wheel in a new
 // random order; a spin (free for a rewarded video once the free spin is due, or for
-// Config::SPIN_PRICE coins at any time) picks a stop position by weight, turns the wheel
+// Config::SPIN_PRICE coins at any time) picks a stop position by weight, stores the prize with
+// the spin's price in one save (every spin restarts the free spin's wait), turns the wheel
 // clockwise for 5 s through four whole turns plus the offset that brings the won slot under the
 // pointer, ticking once per 45 degree sector, and hands the won reward to the reward popup.
 //
@@ -19,6 +20,7 @@
 #include "ui/fk_ui_view.h"
 #include "engine/routine.h"
 #include "engine/tween.h"
+#include "ui/layout.h"
 #include "ui/popup.h"
 
 
@@ -32,6 +34,8 @@ public:
     void OnCloned(const engine::CloneMap& map) override { txtCountItem = map.Remap(txtCountItem); }
     bool WantsUpdate() const override { return false; }
 };
+
+class OfferWait;
 
 class SpinPopup : public PopupBase<SpinPopup> {
 public:
@@ -54,6 +58,8 @@ public:
 
     std::string_view PopupName() const override { return "SpinPopup"; }
     void Bind(const Layout& layout) override;
+    /// The nodes Bind finds in the popup's layout.
+    static BoundNodes LayoutBinds();
     void Start() override;
     void Update(float dt) override;
 
@@ -76,11 +82,13 @@ public:
 private:
     void InitViews();
     void InitListItems();
-    void WatchAds_Finished();
+    /// Draws the prize and stores it with its price (coins; 0 for the free spin) in one save,
+    /// then turns the wheel onto it.
+    void WatchAds_Finished(int price);
     void StartSpin();
     void SpinFinished();
     void HidePopup_Finished();
     engine::Routine RevealTimeline();
     engine::TweenHandle spin_;
-    bool freeSpin_ = false;
+    engine::WeakRef<OfferWait> freeWait_;  // the free button's wait display
 };

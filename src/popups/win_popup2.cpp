@@ -8,6 +8,7 @@
 #include "audio/sound_manager.h"
 #include "data/config.h"
 #include "engine/log.h"
+#include "engine/particle_burst.h"
 #include "engine/slider.h"
 #include "engine/text_label.h"
 #include "engine/tween_manager.h"
@@ -47,6 +48,13 @@ void WinPopup2::OnDestroy() {
     sliderTween_.Kill();
 }
 
+BoundNodes WinPopup2::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "lockGroup", "star1", "star2", "star3", "bgStars", "popupReward", "sliderReward", "btnClaim",
+        "txtClaimCoin", "btnClaimxReward", "txtClaimxRewardCoin", "popupAction", "btnNextLevel", "btnHome"};
+    return kBinds;
+}
+
 void WinPopup2::Bind(const Layout& layout) {
     lockGroup = engine::WeakRef<engine::Node>(layout.Find("lockGroup"));
     for (size_t i = 0; i < listStars.size(); ++i)
@@ -61,6 +69,12 @@ void WinPopup2::Bind(const Layout& layout) {
     popupAction = engine::WeakRef<FKUIView>(layout.Get<FKUIView>("popupAction"));
     btnNextLevel = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnNextLevel"));
     btnHome = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnHome"));
+
+    // Thrown up and inwards from the lower corners, so the pieces rain over the panel.
+    fxConfetti[0] = engine::WeakRef<engine::ParticleBurst>(
+        popup_parts::MakeConfetti(layout.Find("fxConfettiLeft"), 60, 2000, 70, 30, 0xC0FE771ull));
+    fxConfetti[1] = engine::WeakRef<engine::ParticleBurst>(
+        popup_parts::MakeConfetti(layout.Find("fxConfettiRight"), 60, 2000, 110, 30, 0xC0FE772ull));
 
     const engine::TargetRef me = AsTarget();
     popup_parts::OnClick(btnClaim, me, [this] { TouchClaim(); });
@@ -107,6 +121,10 @@ void WinPopup2::ShowViews() {
     StopSlider();
     if (engine::Slider* s = sliderReward.Get()) s->SetValueWithoutNotify(0);
     StopAllRoutines();
+    // The celebration starts with the popup: the win sound and the confetti.
+    if (SoundManager::instance) SoundManager::instance->PlaySound_Win();
+    for (auto& fx : fxConfetti)
+        if (engine::ParticleBurst* b = fx.Get()) b->Play();
     StartRoutine(ShowViews_IEnumerator());
 }
 
@@ -164,7 +182,8 @@ void WinPopup2::Slider_UpdateValue() {
 
 void WinPopup2::PayReward(int coins) {
     claimed_ = true;
-    Config::SetCoin(Config::currCoin + coins);
+    const Config::Transaction claim;
+    Config::AddCoin(coins);
 }
 
 void WinPopup2::TouchClaim() {

@@ -4,7 +4,7 @@
 // pointer sweeping over the x2..x5 bar for a rewarded video, then leads on to the next level or
 // home. It lives in the game scene and shows once.
 //
-//   opening:  0.1 s panel, 0.4 s star 1, +0.1 s star 2, +0.1 s star 3, +0.1 s x-reward button
+//   opening:  at once the win sound and confetti from both lower corners; 0.1 s panel, 0.4 s star 1, +0.1 s star 2, +0.1 s star 3, +0.1 s x-reward button
 //             (pointer sweeping, blocker down), +0.3 s plain claim
 //   claimed:  0.2 s later the reward panel hides; when it has hidden, the action panel shows,
 //             0.1 s later next level (blocker down), 2 s after that home
@@ -14,9 +14,11 @@
 #include "engine/handle.h"
 #include "engine/routine.h"
 #include "engine/tween.h"
+#include "ui/layout.h"
 #include "ui/popup.h"
 
 namespace engine {
+class ParticleBurst;
 class Slider;
 class TextLabel;
 }  // namespace engine
@@ -38,6 +40,8 @@ public:
     engine::WeakRef<FKUIView> popupAction;
     engine::WeakRef<FKUIButton> btnNextLevel;
     engine::WeakRef<FKUIButton> btnHome;
+    /// Confetti thrown up from the lower left and right corners as the popup opens.
+    std::array<engine::WeakRef<engine::ParticleBurst>, 2> fxConfetti;
     int countStar = 0;
     int coinValue = 0;
     int addStar = 0;
@@ -50,6 +54,8 @@ public:
 
     std::string_view PopupName() const override { return "WinPopup2"; }
     void Bind(const Layout& layout) override;
+    /// The nodes Bind finds in the popup's layout.
+    static BoundNodes LayoutBinds();
 
     /// Opens the popup for a won level with the stars of the star timer.
     void ShowWinPopup(int level, int countStar, int coinValue);

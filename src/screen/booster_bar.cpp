@@ -120,7 +120,7 @@ void BoosterBar::TouchUndo() {
     const int count = Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO);
     if (Board() && Board()->UndoAvailable() && count > 0) {
         Board()->UndoLastTake();
-        Config::SetCount_ItemHelp(ITEMHELP_TYPE::UNDO, count - 1);
+        Config::AddCount_ItemHelp(ITEMHELP_TYPE::UNDO, -1);
         SetUpdate_CountItem();
         if (engine::Node* bg = objUndoBG.Get()) bg->SetActive(true);
         if (Config::CheckTutorial_2(screen.Level()) && Config::isShowTut2) screen.Tutorials().HideTut2();
@@ -153,7 +153,7 @@ engine::Routine BoosterBar::ReShowSuggestButton() {
 }
 
 void BoosterBar::SetSuggestSuccess() {
-    Config::SetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST, Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST) - 1);
+    Config::AddCount_ItemHelp(ITEMHELP_TYPE::SUGGEST, -1);
     SetUpdate_CountItem();
     if (engine::Node* bg = objSuggestBG.Get()) bg->SetActive(true);
 }
@@ -166,7 +166,7 @@ void BoosterBar::TouchShuffle() {
         OpenGetMore(screen, ITEMHELP_TYPE::SHUFFLE);
     } else {
         if (Board()) Board()->ShuffleBoard();
-        Config::SetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, count - 1);
+        Config::AddCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, -1);
         SetUpdate_CountItem();
         if (engine::Node* bg = objShuffleBG.Get()) bg->SetActive(true);
         if (Config::CheckTutorial_4(screen.Level()) && Config::isShowTut4) screen.Tutorials().HideTut4();

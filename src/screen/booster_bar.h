@@ -33,6 +33,8 @@ public:
     engine::WeakRef<engine::Node> txtShuffleAdd;
     engine::WeakRef<engine::Node> objShuffleBG;
     engine::WeakRef<engine::Node> bgFooter;
+    /// The group of the three booster buttons (and their lessons); it slides in with the footer.
+    engine::WeakRef<engine::Node> boosterGroup;
     ButtonItemLockManager* lockUndo = nullptr;
     ButtonItemLockManager* lockSuggest = nullptr;
     ButtonItemLockManager* lockShuffle = nullptr;

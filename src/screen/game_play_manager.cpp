@@ -27,6 +27,7 @@ void GamePlayManager::Awake() {
     tutorials_ = n->AddComponent<InGameTutorials>();
     top_ = n->AddComponent<TopBar>();
     if (API::IsTestMode()) {
+        const Config::Transaction bonus;
         Config::SetCount_ItemHelp(ITEMHELP_TYPE::UNDO, ITEM_HELP_BONUS);
         Config::SetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST, ITEM_HELP_BONUS);
         Config::SetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, ITEM_HELP_BONUS);
@@ -73,6 +74,16 @@ void GamePlayManager::ResumeFromPopup() {
     if (!PopupsOnScreen().empty()) return;
     Config::gameState = GAME_STATE::PLAYING;
 }
+GAME_STATE GamePlayManager::StateUnderPopups(std::string_view except) {
+    bool any = false;
+    for (const std::string& name : PopupsOnScreen()) {
+        if (name == except) continue;
+        if (name == "PausePopup2") return GAME_STATE::PAUSE;
+        any = true;
+    }
+    return any ? GAME_STATE::SHOP : GAME_STATE::PLAYING;
+}
+
 void GamePlayManager::OpenRatePopup() { flow_->OpenRatePopup(); }
 void GamePlayManager::SetUpdate_CountItem() { boosters_->SetUpdate_CountItem(); }
 void GamePlayManager::ShowTut_TouchSpin() { tutorials_->ShowTut_TouchSpin(); }
@@ -108,7 +119,8 @@ void GamePlayManager::OpenSpinPopup() {
     spin->OpenSpinPopup();
 }
 
-void GamePlayManager::OpenRewardPopup(const std::vector<ConfigItemShopData>& _listDatas, bool _isShowCollectx2) {
+void GamePlayManager::OpenRewardPopup(const std::vector<ConfigItemShopData>& _listDatas, bool _isShowCollectx2,
+                                      bool credited) {
     engine::log::Info(kTag, "OpenRewardPopup:{}", _listDatas.size());
     auto* reward = HostPopup<RewardPopup>();
     if (!reward) {
@@ -119,7 +131,7 @@ void GamePlayManager::OpenRewardPopup(const std::vector<ConfigItemShopData>& _li
     // close can hand play back; a level already won or lost keeps its state.
     if (Config::gameState != GAME_STATE::WIN && Config::gameState != GAME_STATE::LOSE)
         Config::gameState = GAME_STATE::SHOP;
-    reward->OpenRewardPopup(_listDatas, _isShowCollectx2);
+    reward->OpenRewardPopup(_listDatas, _isShowCollectx2, credited);
 }
 
 // A booster at zero whose popup cannot open still answers, on the booster bar.

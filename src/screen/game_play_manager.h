@@ -62,10 +62,14 @@ public:
     void SetRevive_Success();
     void OpenShopPopup();
     void OpenSpinPopup();
-    void OpenRewardPopup(const std::vector<ConfigItemShopData>& _listDatas, bool _isShowCollectx2);
+    void OpenRewardPopup(const std::vector<ConfigItemShopData>& _listDatas, bool _isShowCollectx2,
+                         bool credited = false);
     static void SetRewardPopup_Finished();
     /// Back to PLAYING from PAUSE or SHOP once no popup is left on screen.
     static void ResumeFromPopup();
+    /// The state play stands in under the popups on screen other than `except`: PAUSE under
+    /// the pause popup, SHOP under any other popup, PLAYING when there is none.
+    static GAME_STATE StateUnderPopups(std::string_view except);
     void OpenRatePopup();
     void SetUpdate_CountItem();
     void SetFreeItem_Success();

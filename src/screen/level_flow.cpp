@@ -11,6 +11,7 @@
 #include "engine/camera.h"
 #include "engine/canvas.h"
 #include "engine/log.h"
+#include "engine/node_tweens.h"
 #include "engine/pref_store.h"
 #include "engine/scene.h"
 #include "engine/screen.h"
@@ -27,7 +28,6 @@
 #include "ui/fk_ui_view.h"
 #include "ui/popup_host.h"
 #include "popups/lose_popup2.h"
-#include "popups/pause_popup2.h"
 #include "popups/win_popup2.h"
 
 namespace {
@@ -56,17 +56,21 @@ void SetActive(const engine::WeakRef<engine::Node>& n, bool on) {
     if (engine::Node* node = n.Get()) node->SetActive(on);
 }
 
-// World position of a canvas object as the board's world sees it (the camera's world units).
-engine::Vec3 CanvasToWorld(engine::Node* node) {
+// A point of a canvas object's rectangle (its local units) as the board's world sees it (the
+// camera's world units).
+engine::Vec3 CanvasPointToWorld(engine::Node* node, engine::Vec2 local) {
     if (!node) return {};
     engine::Canvas* canvas = engine::Canvas::RootOf(node);
     engine::Camera* camera = engine::Camera::Main();
-    if (!canvas || !camera) return node->WorldPosition();
-    const engine::Vec3 w = node->WorldPosition();
-    const engine::Vec2 inCanvas = canvas->GetNode()->WorldToLocal({w.x, w.y});
+    const engine::Vec2 w = node->LocalToWorld(local);
+    if (!canvas || !camera) return {w.x, w.y, 0};
+    const engine::Vec2 inCanvas = canvas->GetNode()->WorldToLocal(w);
     const engine::Vec2 ref = canvas->CanvasToReference(inCanvas);
     return camera->ReferenceToWorldPoint(ref);
 }
+
+// World position of a canvas object.
+engine::Vec3 CanvasToWorld(engine::Node* node) { return CanvasPointToWorld(node, {0, 0}); }
 
 }  // namespace
 
@@ -117,9 +121,10 @@ void LevelFlow::LoadLevelGame() {
         return;
     }
     Board()->host = &GameBoardHost();
+    footprint_ = FootprintOf(*loaded.asset, level == 1);
     const engine::Vec3 anchor = CanvasToWorld(slotBGTranform.Get());
     engine::log::Info(kTag, "slotBGTranform {} {}", anchor.x, anchor.y);
-    Board()->InitSlotPosition(anchor);
+    PlaceBoardAndTray(anchor);
     if (StarGroup* stars = GetNode()->GetComponent<TopBar>()->starGroup) {
         stars->level = level;
         stars->InitStarGroup(Board()->configLevelGame);
@@ -127,11 +132,47 @@ void LevelFlow::LoadLevelGame() {
     StartRoutine(ReInitSlotPosition());
 }
 
+BoardBand LevelFlow::BoardBandNow() const {
+    engine::Camera* camera = engine::Camera::Main();
+    GameLevelManager* board = Board();
+    if (!camera || !board) return {};
+    BoardBand band;
+    // The screen's left and right edges, and the margin in world units.
+    const engine::Canvas* canvas = slotBGTranform ? engine::Canvas::RootOf(slotBGTranform.Get()) : nullptr;
+    const float widthRef = canvas ? canvas->CanvasSize().x : 1080.0f;
+    const engine::Vec3 topLeft = camera->ReferenceToWorldPoint({0, 0});
+    const engine::Vec3 bottomRight = camera->ReferenceToWorldPoint({widthRef, BOARD_MARGIN_PX});
+    const float margin = topLeft.y - bottomRight.y;
+    band.left = topLeft.x;
+    band.right = bottomRight.x;
+    band.top = topLeft.y;
+    if (engine::Node* bar = topBar.Get()) {
+        const engine::Rect r = bar->LocalRect();
+        band.top = CanvasPointToWorld(bar, {r.x + 0.5f * r.w, r.y}).y;
+    }
+    band.bottom = board->TrayTopWorldY();
+    return band.Inset(margin);
+}
+
+void LevelFlow::PlaceBoardAndTray(engine::Vec3 trayAnchor) {
+    GameLevelManager* board = Board();
+    if (!board) return;
+    // The tray first: its upper edge bounds the board's band.
+    board->InitSlotPosition(trayAnchor);
+    const BoardPlacement p = FitBoardInBand(footprint_, BoardBandNow());
+    engine::Node* root = board->GetNode();
+    const engine::Vec3 was = root->LocalPosition();
+    root->SetLocalScale({p.scale, p.scale, 1});
+    root->SetLocalPosition({p.position.x, p.position.y, was.z});
+    // The tray row is the board's child: it keeps its world size and place under the new scale.
+    board->InitSlotPosition(trayAnchor);
+}
+
 engine::Routine LevelFlow::ReInitSlotPosition() {
     co_await engine::WaitSeconds{0.02f};
     const engine::Vec3 anchor = CanvasToWorld(slotBGTranform.Get());
     engine::log::Info(kTag, "slotBGTranform {} {}", anchor.x, anchor.y);
-    if (Board()) Board()->InitSlotPosition(anchor);
+    PlaceBoardAndTray(anchor);
     placedForScreen_ = engine::screen::SizeVersion();
     placedAnchorY_ = anchor.y;
 }
@@ -139,14 +180,14 @@ engine::Routine LevelFlow::ReInitSlotPosition() {
 void LevelFlow::LateUpdate(float) {
     // The tray lives in the world but belongs under a screen anchor; after a window resize the
     // canvas has refitted by now, so the anchor's world place is current. The anchor also moves
-    // when the banner at the bottom edge comes or goes.
+    // when the banner at the bottom edge comes or goes; the board's band moves with it.
     if (placedForScreen_ < 0 || !Board()) return;
     const bool resized = placedForScreen_ != engine::screen::SizeVersion();
     const engine::Vec3 anchor = CanvasToWorld(slotBGTranform.Get());
     if (!resized && std::abs(anchor.y - placedAnchorY_) < 1e-4f) return;
     placedForScreen_ = engine::screen::SizeVersion();
     placedAnchorY_ = anchor.y;
-    Board()->InitSlotPosition(anchor);
+    PlaceBoardAndTray(anchor);
 }
 
 void LevelFlow::InitViews() {
@@ -167,18 +208,26 @@ void LevelFlow::InitViews() {
 engine::Routine LevelFlow::ShowViews() {
     const TopBar& top = *GetNode()->GetComponent<TopBar>();
     const BoosterBar& bar = *GetNode()->GetComponent<BoosterBar>();
-    co_await engine::WaitSeconds{0.2f};
+    co_await engine::WaitSeconds{kControlsAt};
     if (SoundManager::instance) SoundManager::instance->PlaySound_ShowView();
-    ShowWithView(bar.bgFooter.Get());
-    ShowWithView(NodeOf(bar.btnUndo));
-    co_await engine::WaitSeconds{0.3f};
+    // The top bar fills at once, so it never stands empty.
     ShowWithView(top.txtLevel ? top.txtLevel->GetNode() : nullptr);
     ShowWithView(top.starGroup ? top.starGroup->GetNode() : nullptr);
-    ShowWithView(NodeOf(bar.btnSuggest));
-    co_await engine::WaitSeconds{0.2f};
     ShowWithView(NodeOf(top.btnPause));
     ShowWithView(NodeOf(top.btnWatchVideo));
-    ShowWithView(NodeOf(bar.btnShuffle));
+    // The footer is one piece: its panel and the booster buttons on it rise together, the
+    // buttons already in place on the panel, so none floats on the sky or passes the tray.
+    for (engine::Node* n : {bar.bgFooter.Get(), NodeOf(bar.btnUndo), NodeOf(bar.btnSuggest), NodeOf(bar.btnShuffle)}) {
+        if (!n) continue;
+        n->SetActive(true);
+        if (auto* view = n->GetComponent<FKUIView>()) view->SetVisibility(ViewVisibility::Visible);
+    }
+    for (engine::Node* n : {bar.bgFooter.Get(), bar.boosterGroup.Get()}) {
+        if (!n) continue;
+        const engine::Vec3 rest = n->LocalPosition();
+        n->SetLocalPosition({rest.x, rest.y - kFooterRise, rest.z});
+        engine::DOLocalMoveY(n, rest.y, kFooterSlideSeconds).SetEase(engine::Ease::OutQuart);
+    }
 }
 
 void LevelFlow::SetStartPlayingGame() {
@@ -217,6 +266,8 @@ void LevelFlow::SetGameWin() {
         if (s >= 0 && size_t(s) < rewards.size()) coin = rewards[size_t(s)];
         else engine::log::Err(kTag, "level {} has no coin reward for {} stars", level, s);
     }
+    // The win's records (the level's stars, the chest's stars, the level reached) in one save.
+    const Config::Transaction winRecords;
     if (WinPopup2* win = ScreenPopup<WinPopup2>()) win->ShowWinPopup(level, s, coin);
     else engine::log::Info(kTag, "win popup not built; level {} won with {} stars, {} coins", level, s, coin);
     Config::SetCurrLevel(level + 1);
@@ -235,10 +286,10 @@ void LevelFlow::SetGameLose() {
 void LevelFlow::SetRevive_Success() {
     isRevive = true;
     if (StarGroup* stars = GetNode()->GetComponent<TopBar>()->starGroup) stars->Revive_InitStarGroup();
-    // A loss that came under the pause popup (a tile landed after the pause) goes back to the
-    // pause it interrupted: play resumes when that popup closes, not behind it.
-    const PausePopup2* pause = ScreenPopup<PausePopup2>();
-    Config::gameState = pause && pause->IsOnScreen() ? GAME_STATE::PAUSE : GAME_STATE::PLAYING;
+    // A loss that came under another popup (a tile landed after the pause, or after a booster
+    // popup opened) goes back to the state that popup holds: play resumes when the last popup
+    // closes, never behind one.
+    Config::gameState = GamePlayManager::StateUnderPopups("LosePopup2");
     GetNode()->GetComponent<TopBar>()->SetInteractable(true);
     GetNode()->GetComponent<BoosterBar>()->SetInteractable(true);
 }

@@ -11,11 +11,19 @@
 #include "engine/handle.h"
 #include "engine/node.h"
 #include "engine/routine.h"
+#include "rules/board_fit.h"
 
 struct ConfigItemShopData;
 
 class LevelFlow : public engine::ComponentBase<LevelFlow> {
 public:
+    /// The screen's controls come in together kControlsAt seconds after the start step: the
+    /// top bar's parts pop in and the footer (its panel and the three booster buttons) slides up
+    /// as one piece from kFooterRise reference pixels below, in kFooterSlideSeconds.
+    static constexpr float kControlsAt = 0.2f;
+    static constexpr float kFooterRise = 640.0f;
+    static constexpr float kFooterSlideSeconds = 0.35f;
+
     int level = 1;
     bool isTest = false;
     bool isPlayTest = false;
@@ -23,6 +31,11 @@ public:
     engine::WeakRef<engine::Node> lockGroup;
     engine::WeakRef<engine::Node> levelGame;
     engine::WeakRef<engine::Node> slotBGTranform;
+    // The top bar: the board lies below its lower edge.
+    engine::WeakRef<engine::Node> topBar;
+
+    // Space kept free between the board and the band's edges, in reference pixels.
+    static constexpr float BOARD_MARGIN_PX = 24.0f;
 
     void Start() override;
     /// Puts the tray back at its anchor when the window was resized (desktop) or the banner ad
@@ -33,6 +46,12 @@ public:
     // current level), clamped to 1 .. 1000; a picked level comes with the scene's load
     // (play_scene::Arguments).
     static int ChooseLevel(bool isTest, int testLevel, const std::any& sceneArguments);
+
+    /// The band the screen leaves the board now, in world units: from the top bar's lower edge
+    /// down to the tray's upper edge, the screen's width, less the board's margin on every side.
+    BoardBand BoardBandNow() const;
+    /// The board's footprint, read from its level when it was loaded.
+    const BoardFootprint& Footprint() const { return footprint_; }
 
     void SetStartPlayingGame();
     void SetGameWin();
@@ -46,6 +65,8 @@ public:
 
 private:
     void LoadLevelGame();
+    // Puts the tray under its anchor, then scales and centres the board in the band that leaves.
+    void PlaceBoardAndTray(engine::Vec3 trayAnchor);
     void InitViews();
     void SetFinishedGame();
     engine::Routine ShowViews();
@@ -53,4 +74,5 @@ private:
     engine::Routine OpenRatePopupDelayed();
     int placedForScreen_ = -1;  // screen size version the tray was last placed for
     float placedAnchorY_ = 0;   // world height of the tray anchor it was last placed at
+    BoardFootprint footprint_;
 };

@@ -48,11 +48,25 @@ void BindBooster(const Layout& layout, const char* button, const char* count, co
     lockOut = lm;
 }
 
+// Every node the code below binds.
+constexpr std::string_view kBinds[] = {
+    "GamePlayManager", "btnPause", "btnWatchVideo", "txtLevel", "countDownTimeGroup",
+    "countDownTimeGroup/timeTxt", "btnWatchVideo/icon", "coinGroup", "coinGroup/txtCoin", "starGroup",
+    "starGroup/imgProgress", "starGroup/star1", "starGroup/star2", "starGroup/star3", "slotBGTranform",
+    "bgFooter", "tut1Obj", "btnUndo", "txtUndoCount", "txtUndoAdd", "objUndoBG", "btnUndo/openGroup",
+    "btnUndo/lock", "btnSuggest", "txtSuggestCount", "txtSuggestAdd", "objSuggestBG", "btnSuggest/openGroup",
+    "btnSuggest/lock", "btnShuffle", "txtShuffleCount", "txtShuffleAdd", "objShuffleBG",
+    "btnShuffle/openGroup", "btnShuffle/lock", "tut2Obj", "tut3Obj", "tut4Obj", "HandGroup", "Canvas",
+    "ToastLayer", "lockGroup",
+    // Moved onto the banner's room by name.
+    "Tut1Group", "BoosterGroup"};
+
 }  // namespace
 
 void Build(engine::Scene& scene) {
     // The screen's look is data (assets/Layout/play.json); here its parts get their behaviour.
-    Layout layout = BuildLayout(scene, kLayout);
+    Layout layout = BuildLayout(scene, kLayout, kBinds);
+    if (!layout.Usable()) return;  // the damaged-files screen takes the scene's place
 
     // The game screen controller (its Start loads the board).
     auto* gpm = layout.Find("GamePlayManager")->AddComponent<GamePlayManager>();
@@ -83,7 +97,9 @@ void Build(engine::Scene& scene) {
 
     // The board puts its tray row at this anchor.
     flow.slotBGTranform = layout.Find("slotBGTranform");
+    flow.topBar = layout.Find("TopBar");
     bar.bgFooter = layout.Find("bgFooter");
+    bar.boosterGroup = layout.Find("BoosterGroup");
     tutorials.tut1Obj = layout.Find("tut1Obj");
 
     BindBooster(layout, "btnUndo", "txtUndoCount", "txtUndoAdd", "objUndoBG", bar.btnUndo, bar.txtUndoCount,

@@ -8,6 +8,7 @@
 #include "engine/random.h"
 #include "engine/tween_manager.h"
 #include "engine/ui_image.h"
+#include "ui/popup_host.h"
 
 void StarGroup::InitStarGroup(const ConfigLevelGame& config) {
     score = SCORE_MAX;
@@ -35,6 +36,8 @@ void StarGroup::Revive_InitStarGroup() {}
 
 void StarGroup::Update(float dt) {
     if (Config::gameState != GAME_STATE::PLAYING) return;
+    // Nor under a popup, whatever state a popup left behind: the player cannot play under it.
+    if (const PopupHost* host = PopupHost::Current(); host && host->AnyOnScreen()) return;
     // While a tutorial is due the level is a lesson: neither the grace period nor the drain runs.
     if (Config::CheckTutorial_1(level) || Config::CheckTutorial_2(level) || Config::CheckTutorial_3(level) ||
         Config::CheckTutorial_4(level))

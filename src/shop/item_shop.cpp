@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "popups/reward_video.h"
 #include "popups/economy_video.h"
+#include "popups/offer_wait.h"
 #include "screen/game_play_manager.h"
 #include "ui/notification_popup.h"
 #include "ui/popup.h"
@@ -45,8 +46,11 @@ void ItemShop::TouchBuy() {
         return;
     }
     if (SoundManager* s = Sounds()) s->PlaySound_Cash();
-    Config::SetCoin(Config::currCoin - itemShopData.price);
-    Config::BuySuccess_ItemShop(itemShopData);
+    {
+        const Config::Transaction purchase;  // the price and the pack in one save
+        Config::SpendCoin(itemShopData.price);
+        Config::BuySuccess_ItemShop(itemShopData);
+    }
     RefreshBoosterBar();
     NotificationPopup::AddNotification("Buy Success!");
 }
@@ -63,6 +67,10 @@ void ItemShop_FreeCoin::Init_ItemShop(const ConfigItemShopData& data) {
     itemShopData = data;
     if (engine::TextLabel* t = txtCounItem.Get()) t->SetText(fmt::format("{}", data.countItem));
     if (FKUIButton* b = btnBuy.Get()) b->SetInteractable(Config::CheckDaily_FreeCoin());
+    if (OfferWait* w = wait.Get()) {
+        w->secondsLeft = [] { return Config::CheckDaily_FreeCoin() ? int64_t(0) : Config::GetSecondsToNextDay(); };
+        w->Refresh();
+    }
 }
 
 void ItemShop_FreeCoin::Start() { BindBuy(this); }
@@ -76,14 +84,17 @@ void ItemShop_FreeCoin::TouchBuy() {
         return;
     }
     if (FKUIButton* b = btnBuy.Get()) b->SetInteractable(false);
-    Config::SetDaily_FreeCoin();
     if (SoundManager* s = Sounds()) s->PlaySound_Cash();
+    const Config::Transaction gift;  // the day's mark and the coins in one save
+    Config::SetDaily_FreeCoin();
     Config::BuySuccess_ItemShop(itemShopData);
+    if (OfferWait* w = wait.Get()) w->Refresh();
 }
 
 void ItemShop_FreeCoin::OnCloned(const engine::CloneMap& map) {
     txtCounItem = map.Remap(txtCounItem);
     btnBuy = map.Remap(btnBuy);
+    wait = map.Remap(wait);
 }
 
 // ---- Coins for a video ---------------------------------------------------------------------
@@ -92,10 +103,23 @@ void ItemShop_VideoCoin::Init_ItemShop(const ConfigItemShopData& data) {
     itemShopData = data;
     if (engine::TextLabel* t = txtCounItem.Get()) t->SetText(fmt::format("x{}", data.countItem));
     if (Config::CheckDaily_VideoCoin()) {
+        const Config::Transaction refill;  // the day and its count in one save
         Config::SetDaily_VideoCoin();
         Config::SetDaily_VideoCoin_Count(Config::DAILY_VIDEOCOIN_MAX);
     }
     ShowCount();
+    if (OfferWait* w = wait.Get()) {
+        // Used up until the next day, when the allowance is refilled: a row left on screen past
+        // midnight refills then.
+        w->secondsLeft = [] {
+            return Config::CheckDaily_VideoCoin() || Config::GetDaily_VideoCoin_Count() > 0 ? int64_t(0)
+                                                                                           : Config::GetSecondsToNextDay();
+        };
+        w->onReady = [self = engine::WeakRef<ItemShop_VideoCoin>(this)] {
+            if (ItemShop_VideoCoin* row = self.Get()) row->Init_ItemShop(row->itemShopData);
+        };
+        w->Refresh();
+    }
 }
 
 void ItemShop_VideoCoin::ShowCount() {
@@ -138,11 +162,16 @@ void ItemShop_VideoCoin::WatchAds_Finished(bool success) {
     }
     if (Config::GetDaily_VideoCoin_Count() <= 0) return;  // the day's videos are used up
     if (SoundManager* s = Sounds()) s->PlaySound_Cash();
-    // A coin video leaves the free coins of the day alone: watching one must not cost the
-    // player the daily gift.
-    Config::SetDaily_VideoCoin_AddCount();
-    Config::BuySuccess_ItemShop(itemShopData);
+    {
+        // One save: the coins, one video fewer, and the day's free coins marked as taken (a paid
+        // coin video stands in for the day's gift).
+        const Config::Transaction video;
+        Config::SetDaily_FreeCoin();
+        Config::SetDaily_VideoCoin_AddCount();
+        Config::BuySuccess_ItemShop(itemShopData);
+    }
     ShowCount();
+    if (OfferWait* w = wait.Get()) w->Refresh();
     API::LogEvent("AdsManager", {{"Type", "Reward"}, {"Action", "ItemShop"}});
 }
 
@@ -152,4 +181,5 @@ void ItemShop_VideoCoin::OnCloned(const engine::CloneMap& map) {
     btnBuy = map.Remap(btnBuy);
     lockGroup = map.Remap(lockGroup);
     shop = map.Remap(shop);
+    wait = map.Remap(wait);
 }

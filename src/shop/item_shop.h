@@ -10,6 +10,7 @@
 #include "engine/text_label.h"
 #include "ui/fk_ui_button.h"
 
+class OfferWait;
 class Popup;
 
 class ItemShop : public engine::ComponentBase<ItemShop> {
@@ -32,6 +33,8 @@ public:
     ConfigItemShopData itemShopData;
     engine::WeakRef<engine::TextLabel> txtCounItem;
     engine::WeakRef<FKUIButton> btnBuy;
+    /// Once taken, the button reads "Claimed" and the time to the next day's gift.
+    engine::WeakRef<OfferWait> wait;
 
     /// Shows the offer; its button is usable when today's free coins were not taken yet.
     void Init_ItemShop(const ConfigItemShopData& data);
@@ -50,6 +53,8 @@ public:
     engine::WeakRef<engine::Node> lockGroup;
     /// The shop the row belongs to: a video answer pays only while it is open.
     engine::WeakRef<Popup> shop;
+    /// Once the day's videos are used up, the button reads the time to the next day's.
+    engine::WeakRef<OfferWait> wait;
 
     /// Shows the offer and the videos left today, refilling the day's allowance on a new day.
     void Init_ItemShop(const ConfigItemShopData& data);

@@ -3,6 +3,8 @@
 #include "audio/sound_manager.h"
 #include "engine/log.h"
 #include "popups/economy_parts.h"
+#include "popups/offer_wait.h"
+#include "screen/game_play_manager.h"
 #include "shop/item_shop.h"
 #include "ui/scroll_view.h"
 #include "ui/layout.h"
@@ -30,6 +32,18 @@ public:
 
 }  // namespace
 
+BoundNodes ShopPopup2::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "popup", "btnClose", "ShopPopup2/lockGroup", "scrollView", "coinGroup", "coinGroup/txtCoin",
+        "ShopOffer", "ShopOffer/itemGroup", "ShopOffer/itemGroup/txtCounItem",
+        "ShopOffer/itemGroup/btnBuy/txtPrice", "ShopOffer/itemGroup/btnBuy", "ShopOffer/freeCoinGroup",
+        "ShopOffer/freeCoinGroup/txtCounItem", "ShopOffer/freeCoinGroup/btnBuy", "ShopOffer/videoCoinGroup",
+        "ShopOffer/videoCoinGroup/txtCounItem", "ShopOffer/videoCoinGroup/txtCountVideo",
+        "ShopOffer/videoCoinGroup/btnBuy", "ShopOffer/videoCoinGroup/lockGroup", "ShopOffer/loadMoreObj",
+        "ShopOffer/loadMoreObj/btnLoadMores"};
+    return kBinds;
+}
+
 void ShopPopup2::Bind(const Layout& layout) {
     popup = layout.Get<FKUIView>("popup");
     btnClose = layout.Get<FKUIButton>("btnClose");
@@ -53,6 +67,24 @@ void ShopPopup2::Bind(const Layout& layout) {
     video->btnBuy = layout.Get<FKUIButton>("ShopOffer/videoCoinGroup/btnBuy");
     video->lockGroup = layout.Find("ShopOffer/videoCoinGroup/lockGroup");
     video->shop = engine::WeakRef<Popup>(this);
+    // A used-up free offer says so, and when the next one comes.
+    auto addWait = [&](std::string_view group, std::initializer_list<const char*> ready,
+                       std::initializer_list<const char*> waiting, const char* label, const char* text,
+                       const char* refused) {
+        const std::string button = "ShopOffer/" + std::string(group) + "/btnBuy";
+        auto* w = layout.Find(button)->AddComponent<OfferWait>();
+        w->button = layout.Get<FKUIButton>(button);
+        for (const char* n : ready) w->readyParts.emplace_back(layout.Find(button + "/" + n));
+        for (const char* n : waiting) w->waitParts.emplace_back(layout.Find(button + "/" + n));
+        w->waitLabel = layout.Get<engine::TextLabel>(button + "/" + label);
+        w->waitText = text;
+        w->refusedText = refused;
+        return w;
+    };
+    free->wait = addWait("freeCoinGroup", {"txtFree"}, {"txtClaimed", "txtNextGift"}, "txtNextGift",
+                         "Next in {}", "Next gift in {}");
+    video->wait = addWait("videoCoinGroup", {"iconVideo", "txtWatch"}, {"txtAllWatched", "txtNextVideos"},
+                          "txtNextVideos", "More in {}", "More videos in {}");
     auto* more = layout.Find("ShopOffer/loadMoreObj")->AddComponent<ShopLoadMoreRow>();
     more->button = layout.Get<FKUIButton>("ShopOffer/loadMoreObj/btnLoadMores");
     more->shop = this;
@@ -114,7 +146,9 @@ void ShopPopup2::TouchClose() {
 
 void ShopPopup2::HideView_Finished() {
     // Closing the shop over a booster popup or the spin wheel leaves them as they are; the
-    // screen below keeps its state.
+    // screen below keeps its state. When the shop was the last popup over a level (a revive
+    // handed play back to it), play resumes now.
+    if (GamePlayManager::instance) GamePlayManager::ResumeFromPopup();
 }
 
 void ShopPopup2::TouchLoadMore() {

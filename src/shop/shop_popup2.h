@@ -15,6 +15,7 @@
 #include "shop/coin_group.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
+#include "ui/layout.h"
 #include "ui/popup.h"
 #include "ui/scroll_view.h"
 
@@ -30,6 +31,8 @@ public:
 
     std::string_view PopupName() const override { return "ShopPopup2"; }
     void Bind(const Layout& layout) override;
+    /// The nodes Bind finds in the popup's layout.
+    static BoundNodes LayoutBinds();
     void Start() override;
     void OnDestroy() override;
     bool WantsUpdate() const override { return false; }

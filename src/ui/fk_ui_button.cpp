@@ -118,8 +118,12 @@ void FKUIButton::SetInteractable(bool interactable) {
 }
 
 void FKUIButton::OnPointerClick() {
-    if (!UseOnPointerClick || !SettingFKUIButton::isClickAvaiable || !Interactable()) return;
+    if (!UseOnPointerClick || !SettingFKUIButton::isClickAvaiable) return;
     if (!GetNode() || !GetNode()->ActiveInHierarchy()) return;
+    if (!Interactable()) {
+        if (!disablePending_) OnPointerClickCallBack_Refused.Invoke();
+        return;
+    }
     const float d = OnPointerClick_FKUIButtonBehavior.GetTotalDuration();
     // The three timers start in this order so that, running out together, the button is
     // interactable and unblocked again before the completed event is raised.

@@ -64,6 +64,10 @@ public:
     FKUIButtonBehavior OnPointerClick_FKUIButtonBehavior;
     UIEvent OnPointerClickCallBack_Start;
     UIEvent OnPointerClickCallBack_Completed;
+    /// A tap on the button while it is shown but not interactable (an offer used up, nothing
+    /// to buy now): the screen answers it, so that no tap goes unanswered. Not raised while
+    /// the button's own press runs or every button is blocked.
+    UIEvent OnPointerClickCallBack_Refused;
     bool UseOnPointerDown = false;
     UIEvent OnPointerDownCallBack;
     bool UseOnPointerUp = false;

@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <utility>
 #include <set>
 
 #include <fmt/format.h>
@@ -12,6 +15,7 @@
 #include "engine/blocker.h"
 #include "engine/camera.h"
 #include "engine/canvas.h"
+#include "engine/file_read.h"
 #include "engine/input.h"
 #include "engine/json_limits.h"
 #include "engine/log.h"
@@ -35,8 +39,42 @@ constexpr std::string_view kTag = "Layout";
 constexpr const char* kDefaultFont = "Font/Comfortaa-Bold";
 // Layouts are a few levels deep; anything deeper than this is damage, not design.
 constexpr int kMaxDepth = 64;
+// A layout is a few kilobytes; a file far larger is not one.
+constexpr std::size_t kMaxFileBytes = 4u << 20;
+// A damaged file may hold thousands of faults: the first few are logged, then their count.
+constexpr int kMaxLoggedProblems = 5;
+
+// What a number of a field may be: far beyond any design, yet small enough that a position, a
+// size or a count made from it stays finite and fits its type (1e308 would be an infinite float
+// and an undefined integer).
+struct Range {
+    double lo, hi;
+};
+constexpr Range kCoordinates{-100000, 100000};
+Range RangeOf(std::string_view key) {
+    if (key == "size") return {0, 100000};
+    if (key == "anchor" || key == "pivot") return {-10, 10};
+    if (key == "scale") return {-1000, 1000};
+    if (key == "rotation") return {-36000, 36000};
+    if (key == "fillAmount" || key == "value") return {0, 1};
+    if (key == "fillOrigin") return {0, 3};
+    if (key == "order") return {-100000, 100000};
+    return kCoordinates;
+}
+constexpr Range kFontSize{1, 1000};
+constexpr Range kColor{0, 1};
 
 bool IsNumber(const json& j) { return j.is_number() && std::isfinite(j.get<double>()); }
+bool InRange(const json& j, Range r) {
+    if (!IsNumber(j)) return false;
+    const double v = j.get<double>();
+    return v >= r.lo && v <= r.hi;
+}
+
+std::vector<std::string>& DamagedFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
 
 }  // namespace
 
@@ -65,6 +103,31 @@ public:
         if (layout_.roots_.empty()) MakePlaceholderRoot(parent);
     }
 
+    // Reads, builds and checks one layout; shown names the file in log lines.
+    static Layout BuildChecked(engine::Node* parent, engine::Scene* scene, const std::optional<std::string_view>& text,
+                               std::string_view file, std::string shown, const std::string& readError,
+                               const BoundNodes* bound) {
+        Layout layout;
+        layout.file_ = std::string(file);
+        layout.shown_ = std::move(shown);
+        LayoutBuilder builder(layout, scene);
+        json doc;
+        std::string error = readError;
+        // Bounded nesting: building recurses once per level of children.
+        if (!text || !engine::ParseJsonLimited(*text, doc, error, kMaxDepth)) {
+            // The parser quotes what it last read, which can be the whole damaged line.
+            constexpr size_t kMaxErrorChars = 160;
+            if (error.size() > kMaxErrorChars) error = error.substr(0, kMaxErrorChars) + "...";
+            builder.Problem("", text ? fmt::format("cannot be read ({})", error) : error);
+            builder.MakePlaceholderRoot(parent);
+            builder.Finish(bound, false);
+        } else {
+            builder.Build(parent, doc);
+            builder.Finish(bound, true);
+        }
+        return layout;
+    }
+
     void MakePlaceholderRoot(engine::Node* parent) {
         engine::Node* n = NewNode(parent, "LayoutPlaceholder");
         n->SetSize({400, 120});
@@ -74,13 +137,31 @@ public:
         layout_.roots_.push_back(n);
     }
 
-private:
-    void Problem(const std::string& path, const std::string& what) {
-        std::string line = path.empty() ? fmt::format("{}: {}", layout_.file_, what)
-                                        : fmt::format("{}: node '{}': {}", layout_.file_, path, what);
-        engine::log::Err(kTag, "{}", line);
+    // A problem of the file: logged (the first few of a file), kept, and unless it is only a
+    // missing picture it makes the layout unusable.
+    void Problem(const std::string& path, const std::string& what, bool damage = true) {
+        std::string line = path.empty() ? fmt::format("{}: {}", layout_.shown_, what)
+                                        : fmt::format("{}: node '{}': {}", layout_.shown_, path, what);
+        if (int(layout_.problems_.size()) < kMaxLoggedProblems) engine::log::Err(kTag, "{}", line);
+        if (damage && layout_.fault_.empty()) layout_.fault_ = line;
         layout_.problems_.push_back(std::move(line));
     }
+
+    // Ends the build: the declared nodes are looked for, the faults beyond the logged ones counted.
+    void Finish(const BoundNodes* bound, bool readable) {
+        if (bound) {
+            layout_.declared_ = true;
+            for (std::string_view name : *bound) {
+                layout_.bound_.emplace(name);
+                if (readable && !layout_.FindQuiet(name))
+                    Problem("", fmt::format("no node '{}', which the screen's code binds", name));
+            }
+        }
+        const int unlogged = int(layout_.problems_.size()) - kMaxLoggedProblems;
+        if (unlogged > 0) engine::log::Err(kTag, "{}: {} more problems", layout_.shown_, unlogged);
+    }
+
+private:
 
     engine::Node* NewNode(engine::Node* parent, const std::string& name) {
         if (parent) return parent->AddChild(name);
@@ -94,6 +175,11 @@ private:
             Problem(path, fmt::format("'{}' must be two numbers", key));
             return false;
         }
+        const Range r = RangeOf(key);
+        if (!InRange((*it)[0], r) || !InRange((*it)[1], r)) {
+            Problem(path, fmt::format("'{}' must be two numbers from {} to {}", key, r.lo, r.hi));
+            return false;
+        }
         out = {(*it)[0].get<float>(), (*it)[1].get<float>()};
         return true;
     }
@@ -105,7 +191,7 @@ private:
         }
         float c[4] = {1, 1, 1, 1};
         for (size_t i = 0; i < j.size(); ++i) {
-            if (!IsNumber(j[i])) {
+            if (!InRange(j[i], kColor)) {
                 Problem(path, "'color' must be three or four numbers from 0 to 1");
                 return false;
             }
@@ -117,8 +203,18 @@ private:
 
     template <class T>
     bool Read(const json& obj, const char* key, const std::string& path, T& out) {
+        return Read(obj, key, path, out, RangeOf(key));
+    }
+    template <class T>
+    bool Read(const json& obj, const char* key, const std::string& path, T& out, Range range) {
         auto it = obj.find(key);
         if (it == obj.end()) return false;
+        if constexpr (!std::is_same_v<T, bool> && !std::is_same_v<T, std::string>) {
+            if (IsNumber(*it) && !InRange(*it, range)) {
+                Problem(path, fmt::format("'{}' must be from {} to {}", key, range.lo, range.hi));
+                return false;
+            }
+        }
         try {
             if constexpr (std::is_same_v<T, bool>) {
                 if (!it->is_boolean()) throw std::invalid_argument("type");
@@ -147,7 +243,7 @@ private:
     void LoadPicture(engine::Image* img, const std::string& picture, const std::string& path) {
         if (picture.empty()) return;
         if (!engine::Resources().FindFile(picture, {".png", ".jpg"})) {
-            Problem(path, fmt::format("missing picture '{}'", picture));
+            Problem(path, fmt::format("missing picture '{}'", picture), false);
             img->color = engine::Color{1, 0, 1, 1};  // the placeholder is seen, not hidden
             return;
         }
@@ -212,7 +308,7 @@ private:
         Read(j, "font", path, font);
         t->SetFont(font);
         int size = 0;
-        if (Read(j, "size", path, size)) t->SetFontSize(size);
+        if (Read(j, "size", path, size, kFontSize)) t->SetFontSize(size);
         if (auto c = j.find("color"); c != j.end()) {
             engine::Color color;
             if (ReadColor(*c, path, color)) t->color = color;
@@ -272,7 +368,8 @@ private:
         auto* sprite = n->AddComponent<engine::SpriteRenderer>();
         std::string picture;
         if (Read(j, "picture", path, picture)) {
-            if (!engine::Resources().FindFile(picture, {".png", ".jpg"})) Problem(path, fmt::format("missing picture '{}'", picture));
+            if (!engine::Resources().FindFile(picture, {".png", ".jpg"}))
+                Problem(path, fmt::format("missing picture '{}'", picture), false);
             sprite->SetTexture(picture);
         }
         std::string layer;
@@ -457,10 +554,16 @@ engine::Node* Layout::FindQuiet(std::string_view nameOrPath) const {
 
 bool Layout::Has(std::string_view nameOrPath) const { return FindQuiet(nameOrPath) != nullptr; }
 
+void Layout::CheckBinding(std::string_view nameOrPath) const {
+    if (declared_ && bound_.find(nameOrPath) == bound_.end())
+        engine::log::Err(kTag, "{}: the code binds node '{}', which its screen does not declare", shown_, nameOrPath);
+}
+
 engine::Node* Layout::Find(std::string_view nameOrPath) const {
+    CheckBinding(nameOrPath);
     if (engine::Node* n = FindQuiet(nameOrPath)) return n;
     const size_t count = byName_.count(nameOrPath);
-    engine::log::Err(kTag, "{}: no node '{}'{}", file_, nameOrPath,
+    engine::log::Err(kTag, "{}: no node '{}'{}", shown_, nameOrPath,
                      count > 1 ? " (the name is used more than once: give its path)" : "");
     // A stand-in keeps the screen's code going; it sits inactive under the first root.
     engine::Node* holder = standIns_.Get();
@@ -476,43 +579,47 @@ engine::Node* Layout::Find(std::string_view nameOrPath) const {
 void Layout::ReportMissingComponent(std::string_view nameOrPath, const char* type) const {
     int status = 0;
     char* readable = abi::__cxa_demangle(type, nullptr, nullptr, &status);
-    engine::log::Err(kTag, "{}: node '{}' lacks a {}; one was added", file_, nameOrPath,
+    engine::log::Err(kTag, "{}: node '{}' lacks a {}; one was added", shown_, nameOrPath,
                      status == 0 && readable ? readable : type);
     std::free(readable);
 }
 
-Layout BuildLayoutFromText(engine::Node* parent, engine::Scene* scene, std::string_view text, std::string_view file) {
-    Layout layout;
-    layout.file_ = std::string(file);
-    LayoutBuilder builder(layout, scene);
-    json doc;
-    std::string error;
-    // Bounded nesting: building recurses once per level of children.
-    if (!engine::ParseJsonLimited(text, doc, error, kMaxDepth)) {
-        engine::log::Err(kTag, "{}: cannot be read ({})", file, error);
-        layout.problems_.push_back(error);
-        builder.MakePlaceholderRoot(parent);
-        return layout;
-    }
-    builder.Build(parent, doc);
-    return layout;
+Layout BuildLayoutFromText(engine::Node* parent, engine::Scene* scene, std::string_view text, std::string_view file,
+                           const BoundNodes* bound) {
+    return LayoutBuilder::BuildChecked(parent, scene, text, file, std::string(file), {}, bound);
 }
 
-Layout BuildLayoutFromFile(engine::Node* parent, engine::Scene* scene, std::string_view file) {
-    auto text = engine::Resources().LoadText(file);
-    if (!text) {
-        Layout layout;
-        layout.file_ = std::string(file);
-        engine::log::Err(kTag, "{}: missing", file);
-        layout.problems_.push_back("missing");
-        LayoutBuilder(layout, scene).MakePlaceholderRoot(parent);
-        return layout;
+Layout BuildLayoutFromFile(engine::Node* parent, engine::Scene* scene, std::string_view file, const BoundNodes* bound) {
+    // Read here rather than through the resource cache: the layout's one log line then says
+    // why the file could not be read (a folder or a FIFO in its place is refused at once).
+    const std::string shown = std::string(file) + ".json";
+    std::string bytes, error;
+    bool read = false;
+    const engine::FileReadResult r = engine::ReadRegularFile(engine::Resources().FullPath(shown), kMaxFileBytes, bytes);
+    read = r.Ok();
+    if (r.status == engine::FileReadStatus::Missing) error = "missing";
+    else if (!read) error = fmt::format("cannot be read ({})", r.error);
+    Layout layout = LayoutBuilder::BuildChecked(parent, scene, read ? std::optional<std::string_view>(bytes) : std::nullopt, file,
+                                 shown, error, bound);
+    if (!layout.Usable()) {
+        auto& damaged = DamagedFiles();
+        if (std::find(damaged.begin(), damaged.end(), shown) == damaged.end()) damaged.push_back(shown);
     }
-    return BuildLayoutFromText(parent, scene, *text, file);
+    return layout;
 }
 
 Layout BuildLayout(engine::Scene& scene, std::string_view file) { return BuildLayoutFromFile(nullptr, &scene, file); }
 
+Layout BuildLayout(engine::Scene& scene, std::string_view file, BoundNodes bound) {
+    return BuildLayoutFromFile(nullptr, &scene, file, &bound);
+}
+
 Layout BuildLayout(engine::Node* parent, std::string_view file) {
     return BuildLayoutFromFile(parent, parent->GetScene(), file);
 }
+
+Layout BuildLayout(engine::Node* parent, std::string_view file, BoundNodes bound) {
+    return BuildLayoutFromFile(parent, parent->GetScene(), file, &bound);
+}
+
+std::vector<std::string> TakeDamagedLayouts() { return std::exchange(DamagedFiles(), {}); }

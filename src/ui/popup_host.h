@@ -27,14 +27,16 @@ public:
 
     /// Builds a popup from its layout under the host: the layout's first root becomes the
     /// popup's root, renamed to the popup's class name, with a T added and left inactive.
-    /// The popup's Bind(layout) is called to find its parts. Returns the popup.
+    /// The layout is checked against the nodes T::LayoutBinds() declares; when it is usable
+    /// the popup's Bind(layout) is called to find its parts (a damaged one is never bound, and
+    /// its screen gives way to the damaged-files screen). Returns the popup.
     template <class T>
     T* Add(std::string_view layoutFile) {
-        Layout layout = BuildLayout(GetNode(), layoutFile);
+        Layout layout = BuildLayout(GetNode(), layoutFile, T::LayoutBinds());
         engine::Node* root = layout.Root();
         T* popup = root->AddComponent<T>();
         root->SetName(std::string(popup->PopupName()));
-        popup->Bind(layout);
+        if (layout.Usable()) popup->Bind(layout);
         root->SetActive(false);
         popups_.push_back(engine::WeakRef<Popup>(popup));
         return popup;

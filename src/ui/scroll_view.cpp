@@ -119,6 +119,12 @@ void ScrollView::ScrollToItem(int index) {
     SetPosition(paddingTop + float(std::max(0, index) / cols) * RowPitch() - paddingTop);
 }
 
+void ScrollView::ScrollToItemCentered(int index) {
+    const int cols = std::max(1, columns);
+    const float rowTop = paddingTop + float(std::max(0, index) / cols) * RowPitch();
+    SetPosition(rowTop + cellSize.y * 0.5f - ViewHeight() * 0.5f);
+}
+
 bool ScrollView::IsMoving() const {
     return !dragging_ && (velocity_ != 0 || position_ < 0 || position_ > MaxPosition());
 }

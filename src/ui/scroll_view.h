@@ -66,6 +66,8 @@ public:
     void SetPosition(float position);
     /// Jumps so that the row of an item is at the top (as far as the content allows).
     void ScrollToItem(int index);
+    /// Jumps so that the row of an item is in the middle of the frame (as far as the content allows).
+    void ScrollToItemCentered(int index);
     /// Speed of the content, units per second, positive towards the end.
     float Velocity() const { return velocity_; }
     bool IsDragging() const { return dragging_; }

@@ -201,6 +201,55 @@ TEST_F(ConfigTest, CreditsSaturateInsteadOfWrapping) {
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO), INT_MAX);
 }
 
+// The one arithmetic of the balance and the counts: every change is held to 0 .. INT_MAX.
+TEST_F(ConfigTest, EveryCoinAndBoosterChangeSaturatesToTheRangeOfABalance) {
+    struct Case {
+        int balance, delta, expected;
+    };
+    const Case cases[] = {
+        {INT_MAX - 2, 5, INT_MAX},  // a win's claim from near the top
+        {INT_MAX, INT_MAX, INT_MAX},
+        {10, -25, 0},               // never below zero
+        {0, INT_MIN, 0},
+        {150, -150, 0},
+        {100, 50, 150},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.balance) + " + " + std::to_string(c.delta));
+        Config::SetCoin(c.balance);
+        Config::AddCoin(c.delta);
+        EXPECT_EQ(Config::currCoin, c.expected);
+        EXPECT_EQ(Config::GetCoin(), c.expected);
+        Config::SetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, c.balance);
+        Config::AddCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, c.delta);
+        EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE), c.expected);
+    }
+    // A price is taken only when the balance holds it.
+    Config::SetCoin(149);
+    EXPECT_FALSE(Config::SpendCoin(150));
+    EXPECT_EQ(Config::currCoin, 149);
+    Config::SetCoin(150);
+    EXPECT_TRUE(Config::SpendCoin(150));
+    EXPECT_EQ(Config::currCoin, 0);
+}
+
+TEST_F(ConfigTest, ATransactionSavesAnActionsValuesOnce) {
+    const int writes = engine::Prefs().WriteCount();
+    {
+        const Config::Transaction action;
+        Config::SetCoin(250);
+        Config::AddCount_ItemHelp(ITEMHELP_TYPE::UNDO, 2);
+        Config::SetDaily_FreeCoin();
+        EXPECT_EQ(Config::currCoin, 250) << "memory changes at once";
+        EXPECT_EQ(engine::Prefs().WriteCount(), writes);
+    }
+    EXPECT_EQ(engine::Prefs().WriteCount(), writes + 1);
+    Relaunch();
+    EXPECT_EQ(Config::GetCoin(), 250);
+    EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO), 5);
+    EXPECT_EQ(Config::GetDaily_FreeCoin(), 20240070);
+}
+
 TEST_F(ConfigTest, BoosterOperationsIgnoreAnUnknownBooster) {
     const auto bad = static_cast<ITEMHELP_TYPE>(3);
     Config::SetCount_ItemHelp(bad, 5);

@@ -188,6 +188,49 @@ TEST_F(RewardRecordsTest, ChestCountOutsideItsRangeReadsAsEmpty) {
     }
 }
 
+TEST_F(RewardRecordsTest, ChestRewardsAreStoredWithTheChestUntilCleared) {
+    EXPECT_TRUE(Config::GetChestRewards().empty()) << "none on a fresh install";
+    const std::vector<ConfigItemShopData> drawn{{SHOPITEM::COIN, 75, 0}, {SHOPITEM::SUGGEST, 2, 0}, {SHOPITEM::SHUFFLE, 1, 0}};
+    Config::SetChestRewards(drawn);
+    EXPECT_EQ(engine::Prefs().GetString("chest_rewards"), "COIN_75,SUGGEST_2,SHUFFLE_1");
+    Relaunch();
+    EXPECT_EQ(Config::GetChestRewards(), drawn);
+    Config::ClearChestRewards();
+    EXPECT_FALSE(engine::Prefs().HasKey("chest_rewards"));
+    EXPECT_TRUE(Config::GetChestRewards().empty());
+}
+
+// A stored set a chest cannot draw is refused with one line, and the chest draws anew.
+TEST_F(RewardRecordsTest, TamperedChestRewardsAreRefused) {
+    const char* cases[] = {
+        "",                             // empty
+        "COIN_1000000",                 // more coins than a chest gives
+        "COIN_49",                      // fewer
+        "SUGGEST_1",                    // no coins first
+        "COIN_60,SHUFFLE_1,UNDO_1",     // out of the draw's order
+        "COIN_60,UNDO_1,UNDO_1",        // a kind twice
+        "COIN_60,UNDO_2",               // two undos
+        "COIN_60,SUGGEST_0",            // a reward of nothing
+        "COIN_60,",                     // a trailing comma
+        "COIN_-60",                     // a sign
+        "COIN_6x",                      // not a number
+        "GOLD_60",                      // no such kind
+        "COIN60",                       // no separator
+    };
+    for (const char* text : cases) {
+        SCOPED_TRACE(text);
+        Config::ResetMemory();
+        lines.clear();
+        engine::Prefs().SetString("chest_rewards", text);
+        EXPECT_TRUE(Config::GetChestRewards().empty());
+        EXPECT_EQ(ErrorsAbout("chest_rewards"), 1);
+    }
+    engine::Prefs().SetInt("chest_rewards", 5);
+    EXPECT_TRUE(Config::GetChestRewards().empty()) << "an integer is no set of rewards";
+    engine::Prefs().SetString("chest_rewards", "COIN_99,UNDO_1,SUGGEST_1,SHUFFLE_1");
+    EXPECT_EQ(Config::GetChestRewards().size(), 4u) << "the largest draw is taken";
+}
+
 // ---- Spin clock ----------------------------------------------------------------------------
 
 TEST_F(RewardRecordsTest, TimeStampCountsUtcSecondsFrom2020) {
@@ -246,6 +289,37 @@ TEST_F(RewardRecordsTest, SpinTimeSurvivesARelaunch) {
     Relaunch();
     EXPECT_EQ(Config::GetSpinLastTime(), spun);
     EXPECT_FALSE(Config::CheckSpinAvaiable());
+}
+
+// A spin stamped ahead of the clock (the clock set forward for the spin, then back) counts as a
+// spin taken now: the free spin is due again one wait later, however far back the clock went.
+TEST_F(RewardRecordsTest, ASpinStampedAheadOfTheClockWaitsOneDayAtMost) {
+    struct Case {
+        const char* spun;
+        const char* back;
+    };
+    const Case cases[] = {
+        {"2100-06-01T12:00:00", "2026-06-01T12:00:00"},  // 74 years
+        {"2026-06-02T12:00:00", "2026-06-01T12:00:00"},  // one day
+        {"2026-06-01T12:00:30", "2026-06-01T12:00:00"},  // half a minute
+    };
+    for (const Case& c : cases) {
+        engine::Prefs().DeleteAll();
+        PinClock(c.spun);
+        Config::SetSpin_LastTime();
+        PinClock(c.back);
+        lines.clear();
+        EXPECT_FALSE(Config::CheckSpinAvaiable()) << c.back;
+        EXPECT_EQ(Config::GetSpinWaitLeft(), Config::TIME_SPIN) << "the wait runs from now: " << c.spun;
+        EXPECT_EQ(Config::GetSpinLastTime(), Config::GetTimeStamp()) << "and is stored so";
+        EXPECT_EQ(ErrorsAbout("spin_lastTime"), 1) << "one line says so, once";
+        engine::device_clock::Advance(Config::TIME_SPIN - 1);
+        EXPECT_EQ(Config::GetSpinWaitLeft(), 1);
+        EXPECT_FALSE(Config::CheckSpinAvaiable());
+        engine::device_clock::Advance(1);
+        EXPECT_EQ(Config::GetSpinWaitLeft(), 0);
+        EXPECT_TRUE(Config::CheckSpinAvaiable()) << c.spun;
+    }
 }
 
 TEST_F(RewardRecordsTest, SpinTimeThatIsNoDecimalIntegerCountsAsNeverSpun) {
@@ -321,25 +395,38 @@ TEST_F(RewardRecordsTest, AGiftTakenOnNewYearsEveReturnsAtMidnight) {
     EXPECT_TRUE(Config::CheckDaily_FreeCoin());
 }
 
-TEST_F(RewardRecordsTest, ClockSetBackKeepsTheGiftClosedUntilTheStoredDayHasPassed) {
-    struct Step {
-        const char* when;
-        bool available;
+// A day stored after today means the clock was moved back: it counts as today, so the gifts come
+// back at the next midnight however far back the clock went, never locked for longer.
+TEST_F(RewardRecordsTest, ClockSetBackBringsTheGiftsBackAtTheNextMidnight) {
+    struct Case {
+        const char* taken;
+        const char* back;
+        const char* lastClosed;
+        const char* open;
     };
-    // Taken on 1 January 2025, then the clock goes back into the old year and forward again.
-    PinClock("2025-01-01T09:00:00");
-    Config::SetDaily_FreeCoin();
-    Config::SetDaily_VideoCoin();
-    const Step steps[] = {
-        {"2024-12-31T09:00:00", false}, {"2024-06-01T09:00:00", false}, {"2025-01-01T00:00:00", false},
-        {"2025-01-01T23:59:59", false}, {"2025-01-02T00:00:00", true},
+    const Case cases[] = {
+        {"2025-01-01T09:00:00", "2024-12-31T09:00:00", "2024-12-31T23:59:59", "2025-01-01T00:00:00"},
+        {"2025-01-01T09:00:00", "2024-06-01T09:00:00", "2024-06-01T23:59:59", "2024-06-02T00:00:00"},
+        {"2100-07-01T12:00:00", "2026-07-01T12:00:00", "2026-07-01T23:59:59", "2026-07-02T00:00:00"},
     };
-    for (const Step& s : steps) {
-        PinClock(s.when);
-        EXPECT_EQ(Config::CheckDaily_FreeCoin(), s.available) << s.when;
-        EXPECT_EQ(Config::CheckDaily_VideoCoin(), s.available) << s.when;
+    for (const Case& c : cases) {
+        engine::Prefs().DeleteAll();
+        PinClock(c.taken);
+        Config::SetDaily_FreeCoin();
+        Config::SetDaily_VideoCoin();
+        PinClock(c.back);
+        lines.clear();
+        EXPECT_FALSE(Config::CheckDaily_FreeCoin()) << c.back;
+        EXPECT_FALSE(Config::CheckDaily_VideoCoin()) << c.back;
+        EXPECT_EQ(Config::GetDaily_FreeCoin(), Config::GetCurrDayTime()) << "stored as today";
+        EXPECT_EQ(ErrorsAbout("daily_freecoin"), 1) << "one line says so, once";
+        PinClock(c.lastClosed);
+        EXPECT_FALSE(Config::CheckDaily_FreeCoin()) << c.lastClosed;
+        EXPECT_EQ(Config::GetSecondsToNextDay(), 1) << c.lastClosed;
+        PinClock(c.open);
+        EXPECT_TRUE(Config::CheckDaily_FreeCoin()) << c.open;
+        EXPECT_TRUE(Config::CheckDaily_VideoCoin()) << c.open;
     }
-    EXPECT_TRUE(ConfigErrors().empty()) << "a clock set back is no tampering";
 }
 
 TEST_F(RewardRecordsTest, CoinVideosAreRefilledDailyAndCountDownToZero) {
@@ -416,12 +503,12 @@ TEST_F(RewardRecordsTest, TamperedDailyRecordsFallBack) {
         EXPECT_EQ(c.read(), c.expected) << label;
         EXPECT_EQ(ErrorsAbout(c.key), 1) << label;
     }
-    // A far-future but well-formed day is a clock set back, not tampering.
+    // A far-future but well-formed day is a clock set back, not tampering: it counts as today.
     engine::Prefs().SetInt("daily_freecoin", 20990001);
     lines.clear();
-    EXPECT_EQ(Config::GetDaily_FreeCoin(), 20990001);
+    EXPECT_EQ(Config::GetDaily_FreeCoin(), Config::GetCurrDayTime());
     EXPECT_FALSE(Config::CheckDaily_FreeCoin());
-    EXPECT_TRUE(ConfigErrors().empty());
+    EXPECT_EQ(ErrorsAbout("daily_freecoin"), 1) << "one line: counted as today";
 }
 
 // ---- Formatting ----------------------------------------------------------------------------

@@ -73,6 +73,42 @@ inline std::string PlayOut(GameProcess& game, std::vector<json>& events, int max
     }
     return "<too many taps>";
 }
+// A free tile of a kind the tray holds least of, so that no triple forms.
+inline std::string PickAgainstTriple(const json& s) {
+    const auto tray = TrayKinds(s);
+    std::map<int, int> free;
+    const auto tiles = FreeTiles(s);
+    for (const json& t : tiles) ++free[t["kind"].get<int>()];
+    std::string best;
+    int bestScore = -1 << 30;
+    for (const json& t : tiles) {
+        const int k = t["kind"].get<int>();
+        const int inTray = tray.count(k) ? tray.at(k) : 0;
+        const int score = -inTray * 100 - free[k];
+        if (score > bestScore) {
+            bestScore = score;
+            best = t["name"].get<std::string>();
+        }
+    }
+    return best;
+}
+// Plays the level to a loss by never completing a triple; returns the final game state name.
+inline std::string PlayToLose(GameProcess& game, int maxTaps = 100) {
+    for (int i = 0; i < maxTaps; ++i) {
+        const json s = game.State();
+        if (s.is_discarded()) return "<no answer>";
+        const std::string state = s["gameState"];
+        if (state == "WIN" || state == "LOSE") return state;
+        const std::string tile = state == "PLAYING" ? PickAgainstTriple(s) : std::string();
+        if (tile.empty()) {
+            game.Send("wait 0.5");
+            continue;
+        }
+        game.Send("tap " + tile);
+        game.Send("wait 0.4");
+    }
+    return "<too many taps>";
+}
 // Level 1's lesson: only its three tiles (floor 1, cells (0,0), (-1,0), (-2,0)) react; taps
 // them in turn. Returns how many were found.
 inline int PlayLevelOneLesson(GameProcess& game) {

@@ -1,6 +1,6 @@
 // The economy played through the automation interface from a fresh data folder, as a player
 // does it: a booster spent to zero and bought back with coins; the spin wheel spun for coins and
-// its reward collected. Video offers answer "No Video Available!" while no ad network is wired.
+// its reward credited at the tap, before the wheel turns. Video offers answer "No Video Available!" while no ad network is wired.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -82,7 +82,7 @@ TEST_F(EconomyE2E, ABoosterSpentToZeroIsBoughtBackWithCoins) {
     EXPECT_TRUE(s["popups"].empty());
 }
 
-TEST_F(EconomyE2E, TheWheelSpunForCoinsPaysItsRewardOnCollect) {
+TEST_F(EconomyE2E, TheWheelSpunForCoinsPaysItsRewardAtTheTap) {
     GameProcess game(dir, 5, {"--scene", "Play", "--level", "8", "--clock", "2026-06-10T10:00:00"});
     game.Send("ads none");  // the networks have nothing to show
     game.Send("until gameState == \"PLAYING\" 10");
@@ -114,8 +114,19 @@ TEST_F(EconomyE2E, TheWheelSpunForCoinsPaysItsRewardOnCollect) {
     game.Send("tap SpinPopup/popup/btnCoin");
     game.Send("wait 0.5");
     s = game.State();
-    EXPECT_EQ(s["coins"], 0);
     EXPECT_EQ(s["popups"], json::array({"SpinPopup"}));
+    // Exactly one reward is the player's while the wheel turns: coins, or one kind of booster.
+    auto rewardsGained = [&before](const json& st) {
+        int gained = st["coins"].get<int>() > 0 ? 1 : 0;
+        for (const char* b : {"UNDO", "SUGGEST", "SHUFFLE"})
+            if (st["boosters"][b].get<int>() != before[b].get<int>()) {
+                EXPECT_GT(st["boosters"][b].get<int>(), before[b].get<int>()) << b;
+                ++gained;
+            }
+        return gained;
+    };
+    EXPECT_EQ(rewardsGained(s), 1);
+    const json credited = s;
     game.Send("until popups contains \"RewardPopup\" 6");
     s = game.State();
     int ticks = 0;
@@ -127,15 +138,9 @@ TEST_F(EconomyE2E, TheWheelSpunForCoinsPaysItsRewardOnCollect) {
     s = game.State();
     EXPECT_EQ(s["popups"], json::array({"SpinPopup"}));
     EXPECT_EQ(s["gameState"], "SHOP") << "the wheel is still open";
-    // Exactly one reward was paid: coins, or one kind of booster.
-    int gained = 0;
-    if (s["coins"].get<int>() > 0) ++gained;
-    for (const char* b : {"UNDO", "SUGGEST", "SHUFFLE"})
-        if (s["boosters"][b].get<int>() != before[b].get<int>()) {
-            EXPECT_GT(s["boosters"][b].get<int>(), before[b].get<int>()) << b;
-            ++gained;
-        }
-    EXPECT_EQ(gained, 1);
+    // Collecting adds nothing to what was credited.
+    EXPECT_EQ(s["coins"], credited["coins"]);
+    EXPECT_EQ(s["boosters"], credited["boosters"]);
     game.Send("tap SpinPopup/popup/btnClose");
     game.Send("until popups.length == 0 2");
     s = game.State();
@@ -152,7 +157,7 @@ const json* FindNode(const json& n, const std::string& name) {
     return nullptr;
 }
 
-TEST_F(EconomyE2E, AFreeSpinForAVideoPaysItsRewardAndStartsTheCountdown) {
+TEST_F(EconomyE2E, AFreeSpinForAVideoPaysItsRewardAtOnceAndStartsTheCountdown) {
     GameProcess game(dir, 5, {"--scene", "Play", "--level", "8", "--clock", "2026-06-10T10:00:00"});
     game.Send("ads fill");
     game.Send("ads reward complete");
@@ -180,14 +185,17 @@ TEST_F(EconomyE2E, AFreeSpinForAVideoPaysItsRewardAndStartsTheCountdown) {
     bool spinEvent = false;
     for (const json& e : events) spinEvent |= e["name"] == "AdsManager" && e["data"]["Action"] == "Spin";
     EXPECT_TRUE(spinEvent);
-    EXPECT_EQ(s["coins"], coins) << "a free spin takes no coins";
+    EXPECT_GE(s["coins"].get<int>(), coins) << "a free spin takes no coins";
+    int gained = s["coins"].get<int>() > coins ? 1 : 0;
+    for (const char* b : {"UNDO", "SUGGEST", "SHUFFLE"}) gained += s["boosters"][b] != boosters[b];
+    EXPECT_EQ(gained, 1) << "one reward, the player's before the wheel stops";
+    const json credited = s;
     game.Send("wait 1.1");
     game.Send("tap RewardPopup/popup/btnClose");
     game.Send("until popups.length == 1 2");
     s = game.State();
-    int gained = s["coins"].get<int>() > coins ? 1 : 0;
-    for (const char* b : {"UNDO", "SUGGEST", "SHUFFLE"}) gained += s["boosters"][b] != boosters[b];
-    EXPECT_EQ(gained, 1) << "one reward, paid on collect";
+    EXPECT_EQ(s["coins"], credited["coins"]) << "collecting adds nothing more";
+    EXPECT_EQ(s["boosters"], credited["boosters"]);
     game.Send("tap SpinPopup/popup/btnClose");
     game.Send("until popups.length == 0 2");
     EXPECT_EQ(game.State()["gameState"], "PLAYING");

@@ -95,9 +95,12 @@ TEST_F(EndFlowE2E, WinClaimAndGoOnToTheNextLevel) {
     ASSERT_TRUE(game.IsRunning());
     game.Send("ads none");  // no ads to show: no video for the x-reward, no interstitial at next level
     game.Send("until gameState == \"PLAYING\" 10");
-    ASSERT_EQ(PlayUntilEnd(game, true), "WIN");
+    json atWin;
+    ASSERT_EQ(PlayUntilEnd(game, true, &atWin), "WIN");
     json s = game.State();
     EXPECT_EQ(s["popups"], json::array({"WinPopup2"}));
+    // The popup opens with the win sound (heard by the state that saw the win, or the next).
+    EXPECT_TRUE(Contains(atWin["sounds"], "win") || Contains(s["sounds"], "win"));
     const int stars = s["stars"]["currStar"];
     const int reward = stars == 3 ? 5 : stars == 2 ? 3 : stars == 1 ? 2 : 0;
     const int coins = s["coins"];
@@ -107,7 +110,6 @@ TEST_F(EndFlowE2E, WinClaimAndGoOnToTheNextLevel) {
     int pops = 0;
     for (const json& snd : s["sounds"]) pops += snd == "winstarPop";
     EXPECT_EQ(pops, stars);
-    EXPECT_FALSE(Contains(s["sounds"], "win"));
     // No video to show: the x-reward says so and pays nothing.
     game.Send("tap btnClaimxReward");
     game.Send("wait 0.5");

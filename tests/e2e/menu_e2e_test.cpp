@@ -129,7 +129,7 @@ TEST_F(MenuE2E, TheLevelSelectScrollsByDragAndByTheScrollCommand) {
     s = game.State();
     EXPECT_EQ(s["levelSelect"]["last"], 1000);
     EXPECT_EQ(s["levelSelect"]["position"], s["levelSelect"]["maxPosition"]);
-    EXPECT_LE(s["levelSelect"]["cellCount"].get<int>(), 24);
+    EXPECT_LE(s["levelSelect"]["cellCount"].get<int>(), 28) << "seven rows of four at most";
     game.Send("scroll Level990 -100000");
     EXPECT_EQ(game.State()["levelSelect"]["first"], 1);
 }

@@ -750,4 +750,73 @@ TEST_F(PrefStoreTest, KilledWhileSavingLeavesACompleteEarlierSave) {
     EXPECT_GT(lastCommitted, 40);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Transactions: several values, one save
+
+TEST_F(PrefStoreTest, ATransactionReachesTheDiskOnceWhenItsOutermostScopeEnds) {
+    PrefStore s;
+    ASSERT_TRUE(s.Open(dir));
+    s.SetInt("coin", 100);
+    s.Save();
+    s.Flush();
+    const int writes = s.WriteCount();
+    {
+        const PrefStore::Transaction outer(s);
+        EXPECT_TRUE(s.InTransaction());
+        s.SetInt("coin", 50);
+        s.Save();
+        {
+            const PrefStore::Transaction inner(s);  // joins the outer one
+            s.SetInt("UNDO", 9);
+            s.Save();
+            EXPECT_TRUE(s.SaveNow()) << "a synchronous save inside waits for the end as well";
+        }
+        EXPECT_EQ(s.WriteCount(), writes) << "nothing written while the transaction is open";
+        s.Flush();
+        PrefStore disk;
+        ASSERT_TRUE(disk.Open(dir));
+        EXPECT_EQ(disk.GetInt("coin", 0), 100) << "the disk still holds the values before";
+        EXPECT_FALSE(disk.HasKey("UNDO"));
+        EXPECT_EQ(s.GetInt("coin", 0), 50) << "memory has the change at once";
+    }
+    EXPECT_FALSE(s.InTransaction());
+    EXPECT_EQ(s.WriteCount(), writes + 1) << "one save for the whole change";
+    s.Flush();
+    {
+        PrefStore disk;
+        ASSERT_TRUE(disk.Open(dir));
+        EXPECT_EQ(disk.GetInt("coin", 0), 50);
+        EXPECT_EQ(disk.GetInt("UNDO", 0), 9);
+    }
+    // A transaction that changed nothing saves nothing; setters outside save at once as before.
+    { const PrefStore::Transaction idle(s); }
+    EXPECT_EQ(s.WriteCount(), writes + 1);
+    s.SetInt("coin", 7);
+    s.Save();
+    EXPECT_EQ(s.WriteCount(), writes + 2);
+}
+
+TEST_F(PrefStoreTest, TheDieHookEndsTheProcessRightAfterTheCountedSaveHasLanded) {
+    fs::create_directories(dir);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        PrefStore s;
+        if (!s.Open(dir)) ::_exit(2);
+        s.DieAfterWrite(2);
+        for (int n = 1; n <= 5; ++n) {
+            s.SetInt("n", n);
+            s.Save();
+        }
+        ::_exit(3);  // never reached
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), PrefStore::kDiedExitStatus);
+    PrefStore s;
+    ASSERT_TRUE(s.Open(dir));
+    EXPECT_EQ(s.GetInt("n", 0), 2) << "the second save is on disk, nothing after it";
+}
+
 }  // namespace

@@ -1,8 +1,12 @@
-// The level select: each cell drawn by whether its level is won (with its stars), the current
-// one, open by hack mode, or locked; the star total; the frame and total shown at once while
-// the grid fills half a second later; choosing an open level plays it, a locked one does
-// nothing; the grid scrolls with only its screen of cells, named by their levels.
+// The level select, a level map: each cell drawn by whether its level is won (with its stars),
+// the current one (green, its glow pulsing, scrolled into view at every opening), open by hack
+// mode, or locked (its number under the padlock); the star total; the frame and total shown at
+// once while the grid fills half a second later; choosing an open level plays it, a locked one
+// shakes with its sound; the grid scrolls with only its screen of cells, named by their levels.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
@@ -126,7 +130,7 @@ TEST_F(LevelSelect, TheFrameAndTheStarTotalShowAtOnceAndTheGridFillsHalfASecondL
     const int built = StepUntil([] { return LevelPopup::instance->adapter->IsBuilt(); }, 60);
     EXPECT_NEAR(float(built + 2) / 60.0f, 0.5f, 2.5f / 60.0f);
     Step();
-    EXPECT_EQ(LevelPopup::instance->Grid()->ActiveCellCount(), 16);
+    EXPECT_EQ(LevelPopup::instance->Grid()->ActiveCellCount(), 24) << "six rows of four at the top";
 }
 
 TEST_F(LevelSelect, ChoosingAnOpenLevelClosesThePanelAndPlaysIt) {
@@ -151,9 +155,28 @@ TEST_F(LevelSelect, ChoosingTheCurrentLevelPlaysItAsThePlayButtonWould) {
     EXPECT_EQ(GamePlayManager::instance->Level(), 5);
 }
 
-TEST_F(LevelSelect, ALockedLevelTakesNoTapAndTheCloseButtonCloses) {
+TEST_F(LevelSelect, ALockedLevelShakesWithItsSoundAndTheCloseButtonCloses) {
     OpenLevels();
+    ItemLevel* locked = Cell(2);
+    ASSERT_NE(locked, nullptr);
+    engine::Node* cell = locked->GetNode();
+    engine::GetAudio().TakeRequestedSounds();
     Tap("Level2");
+    const std::vector<std::string> sounds = engine::GetAudio().TakeRequestedSounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "locked"), 1);
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "click2"), 0) << "a locked cell is no button press";
+    EXPECT_TRUE(locked->IsShaking());
+    // The cell moves sideways and settles back where it belongs within its shake.
+    float widest = 0;
+    for (int f = 0; f < int(ItemLevel::kShakeSeconds * 60) + 2; ++f) {
+        widest = std::max(widest, std::fabs(cell->LocalPosition().x));
+        EXPECT_EQ(cell->LocalPosition().y, 0.0f);
+        Step();
+    }
+    EXPECT_GT(widest, ItemLevel::kShakePixels * 0.5f);
+    EXPECT_FALSE(locked->IsShaking());
+    EXPECT_EQ(cell->LocalPosition().x, 0.0f);
+    // Nothing else happens: no level, no close.
     StepSeconds(1.0f);
     EXPECT_EQ(SceneName(), "Menu");
     EXPECT_TRUE(LevelPopup::instance->IsOnScreen());
@@ -161,6 +184,82 @@ TEST_F(LevelSelect, ALockedLevelTakesNoTapAndTheCloseButtonCloses) {
     ASSERT_GT(StepUntil([] { return !LevelPopup::instance->IsOnScreen(); }, 120), 0);
     EXPECT_EQ(SceneName(), "Menu");
     EXPECT_EQ(menu_ads::Requests().interstitial, 0);
+}
+
+TEST_F(LevelSelect, OpensOnTheCurrentLevelMarkedWithAPulsingGlow) {
+    for (int level : {37, 1, 500, 1000}) {
+        SCOPED_TRACE(level);
+        engine::Prefs().DeleteAll();
+        Config::ResetMemory();
+        engine::Prefs().SetInt("CURR_LEVEL", level);
+        OpenLevels();
+        ScrollView* grid = LevelPopup::instance->Grid();
+        // On screen without any scroll by the player, in the middle rows where the map allows.
+        engine::Node* cell = grid->CellOfItem(level - 1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->Name(), "Level" + std::to_string(level));
+        const int rows = grid->LastVisibleItem() / 4 - grid->FirstVisibleItem() / 4;
+        const int row = (level - 1) / 4 - grid->FirstVisibleItem() / 4;
+        if (level > 12 && level < 990) {
+            EXPECT_GE(row, 1);
+            EXPECT_LE(row, rows - 1);
+        }
+        ItemLevel* item = cell->Find("itemLevelView")->GetComponent<ItemLevel>();
+        EXPECT_EQ(item->CurrentLook(), ItemLevel::Look::Current);
+        ASSERT_TRUE(item->objCurrent);
+        EXPECT_TRUE(item->objCurrent->ActiveSelf());
+        EXPECT_EQ(item->imgCell->GetTexture()->Name(), item->spriteCell_Current);
+        EXPECT_TRUE(item->IsPulsing());
+        // The glow grows and shrinks again.
+        float low = 10, high = 0;
+        for (int f = 0; f < 80; ++f) {
+            Step();
+            low = std::min(low, item->objCurrent->LocalScale().x);
+            high = std::max(high, item->objCurrent->LocalScale().x);
+        }
+        EXPECT_LT(low, 1.01f);
+        EXPECT_GT(high, ItemLevel::kPulseScale - 0.01f);
+        // Only the current cell glows; every other cell keeps the open picture or the padlock.
+        for (int i = grid->FirstVisibleItem(); i <= grid->LastVisibleItem(); ++i) {
+            if (i == level - 1) continue;
+            ItemLevel* other = grid->CellOfItem(i)->Find("itemLevelView")->GetComponent<ItemLevel>();
+            EXPECT_FALSE(other->objCurrent->ActiveSelf()) << i + 1;
+            EXPECT_FALSE(other->IsPulsing()) << i + 1;
+        }
+        // Opened again after a scroll away, the map comes back to the current level.
+        grid->SetPosition(grid->MaxPosition() * (level < 500 ? 1.0f : 0.0f));
+        Step();
+        Tap("btnClose");
+        ASSERT_GT(StepUntil([] { return !LevelPopup::instance->IsOnScreen(); }, 120), 0);
+        StepSeconds(0.5f);
+        Tap("btnLevel");
+        ASSERT_GT(StepUntil([] { return LevelPopup::instance->IsOnScreen(); }, 60), 0);
+        Step(2);
+        EXPECT_NE(grid->CellOfItem(level - 1), nullptr);
+    }
+}
+
+TEST_F(LevelSelect, EveryCellShowsItsNumberLockedCellsUnderThePadlock) {
+    engine::Prefs().SetInt("CURR_LEVEL", 3);
+    OpenLevels();
+    ScrollView* grid = LevelPopup::instance->Grid();
+    for (int i = grid->FirstVisibleItem(); i <= grid->LastVisibleItem(); ++i) {
+        ItemLevel* item = grid->CellOfItem(i)->Find("itemLevelView")->GetComponent<ItemLevel>();
+        const std::string number = std::to_string(i + 1);
+        if (item->CurrentLook() == ItemLevel::Look::Locked) {
+            ASSERT_TRUE(item->txtLockLevel);
+            EXPECT_TRUE(item->txtLockLevel->GetNode()->ActiveInHierarchy()) << number;
+            EXPECT_EQ(item->txtLockLevel->Text(), number);
+        } else {
+            EXPECT_TRUE(item->txtLevel->GetNode()->ActiveInHierarchy()) << number;
+            EXPECT_EQ(item->txtLevel->Text(), number);
+        }
+    }
+    // A recycled cell shows its new level's number.
+    grid->ScrollToItem(600);
+    Step();
+    ItemLevel* far = Cell(603);
+    EXPECT_EQ(far->txtLockLevel->Text(), "603");
 }
 
 TEST_F(LevelSelect, ADragScrollsTheGridAndAFarLevelIsTappedByItsName) {
@@ -179,7 +278,7 @@ TEST_F(LevelSelect, ADragScrollsTheGridAndAFarLevelIsTappedByItsName) {
     EXPECT_NEAR(released, 600, 1);
     StepSeconds(2.0f);
     EXPECT_GT(grid->Position(), released + 500);
-    EXPECT_LE(grid->CellCount(), 24);
+    EXPECT_LE(grid->CellCount(), 28) << "seven rows at most are on screen";
     grid->ScrollToItem(736);
     Step();
     Tap("Level737");

@@ -47,7 +47,7 @@ TEST_F(SoundMusic, EveryEffectPlaysItsClipOnlyWhileSoundIsOn) {
         {[](SoundManager& m) { m.PlaySound_Cash(); }, "blockCash"},        {[](SoundManager& m) { m.PlaySound_Reward(); }, "reward"},
         {[](SoundManager& m) { m.PlaySound_PhaoGiay(); }, "phaogiay"},     {[](SoundManager& m) { m.PlaySound_Spin(); }, "spin"},
         {[](SoundManager& m) { m.PlaySound_Notification(); }, "notification"}, {[](SoundManager& m) { m.PlaySound_Gold(); }, "gold"},
-        {[](SoundManager& m) { m.PlaySound_Horeo(); }, "horeo"},
+        {[](SoundManager& m) { m.PlaySound_Horeo(); }, "horeo"},          {[](SoundManager& m) { m.PlaySound_Locked(); }, "locked"},
     };
     for (const Case& c : cases) {
         Config::isSound = true;

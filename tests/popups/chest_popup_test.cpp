@@ -2,6 +2,7 @@
 // the rewards are collected.
 #include <map>
 
+#include "data/chest_rewards.h"
 #include "engine/camera.h"
 #include "engine/canvas.h"
 #include "engine/renderer.h"
@@ -45,6 +46,9 @@ TEST(ChestRolls, RangesOfEveryRollAndWhichRewardsAreListed) {
         for (int i = 0; i < kRolls; ++i) {
             const auto list = ChestPopup::RollRewards(full);
             ASSERT_FALSE(list.empty());
+            // Every draw can be stored with the chest and read back as it was.
+            std::string problem;
+            EXPECT_EQ(DecodeChestRewards(EncodeChestRewards(list), problem), list) << problem;
             EXPECT_EQ(list[0].shopItemType, SHOPITEM::COIN) << "coins always come first";
             SHOPITEM previous = SHOPITEM::COIN;
             for (size_t j = 0; j < list.size(); ++j) {

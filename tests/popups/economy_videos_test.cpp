@@ -1,6 +1,7 @@
 // The economy's video offers with a network the test answers for: a watched video pays once,
 // a skipped one releases the blocker and pays nothing, an answer repeated or arriving after the
 // popup closed (or in a later opening) pays nothing and reaches nothing destroyed.
+#include "engine/pref_store.h"
 #include "popups/count_down_time_group.h"
 #include "popups/economy_fixture.h"
 #include "popups/spin_button_manager.h"
@@ -91,19 +92,25 @@ TEST_F(EconomyVideos, AFreeSpinStartsTheWaitAndTheButtonCountsDown) {
     ASSERT_TRUE(spin.btnWatchAds->Interactable());
     spin.TouchWatchAds();
     EXPECT_FALSE(spin.btnWatchAds->Interactable());
+    const int before = Config::currCoin;
     Answer(true);
     EXPECT_TRUE(spin.isSpin);
     EXPECT_EQ(EventValue("AdsManager", "Action"), "Spin");
-    const int coins = Config::currCoin;
-    EXPECT_EQ(FramesUntil([&] { return !spin.isSpin; }, 400), 300) << "5 s of turning";
-    EXPECT_EQ(Config::currCoin, coins) << "a free spin takes no coins";
+    // The spin is stamped with its prize at the answer, before the wheel turns.
     EXPECT_FALSE(Config::CheckSpinAvaiable()) << "the free spin starts the 24 hours";
     EXPECT_FALSE(button->IsShowingAttention());
     EXPECT_EQ(button->countDownTimeGroup->timeTxt->Text(), "24:00:00");
+    const ConfigItemShopData prize = spin.listSpinDatas.at(size_t(spin.indexResult));
+    EXPECT_EQ(Config::currCoin, before + (prize.shopItemType == SHOPITEM::COIN ? prize.countItem : 0))
+        << "a free spin takes no coins";
+    const int coins = Config::currCoin;
+    EXPECT_EQ(FramesUntil([&] { return !spin.isSpin; }, 400), 300) << "5 s of turning";
+    EXPECT_EQ(Config::currCoin, coins);
+    EXPECT_EQ(button->countDownTimeGroup->timeTxt->Text().rfind("23:59:5", 0), 0u) << "5 s into the wait";
     EXPECT_TRUE(Host().IsOnScreen("RewardPopup"));
 }
 
-TEST_F(EconomyVideos, ACoinVideoPaysCountsDownAndLeavesTheDailyGift) {
+TEST_F(EconomyVideos, ACoinVideoPaysCountsDownAndMarksTheDailyGiftTaken) {
     PinClock("2026-06-10T10:00:00");
     GamePlayManager& gpm = Playing();
     gpm.OpenShopPopup();
@@ -122,7 +129,7 @@ TEST_F(EconomyVideos, ACoinVideoPaysCountsDownAndLeavesTheDailyGift) {
     EXPECT_EQ(Config::currCoin, video->itemShopData.countItem);
     EXPECT_EQ(Config::GetDaily_VideoCoin_Count(), 9);
     EXPECT_EQ(video->txtCountVideo->Text(), "9");
-    EXPECT_TRUE(Config::CheckDaily_FreeCoin()) << "the daily gift is still there";
+    EXPECT_FALSE(Config::CheckDaily_FreeCoin()) << "a paid coin video marks the day's free coins as taken";
     // Nine more: the tenth empties the day.
     for (int i = 0; i < 9; ++i) {
         video->TouchBuy();
@@ -162,6 +169,58 @@ TEST_F(EconomyVideos, TheRewardPopupsDoubledCollectPaysTwiceTheCountsOnce) {
     EXPECT_EQ(EventValue("AdsManager", "Action"), "RewardPopUp");
     Step(40);
     EXPECT_FALSE(reward.IsOnScreen());
+}
+
+// A spin's prize reaches the reward popup credited already: collecting adds nothing, and the
+// doubled collect adds the one more count that makes it twice.
+TEST_F(EconomyVideos, ACreditedRewardIsNotPaidAgainAndItsDoubleAddsOneMore) {
+    GamePlayManager& gpm = Playing();
+    auto& reward = Get<RewardPopup>();
+    for (bool doubled : {false, true}) {
+        SCOPED_TRACE(doubled);
+        Config::SetCoin(30);  // the prize of 30 coins, credited
+        gpm.OpenRewardPopup({{SHOPITEM::COIN, 30, 0}}, true, true);
+        Step(70);
+        const int writes = engine::Prefs().WriteCount();
+        if (doubled) {
+            reward.TouchWatchAds();
+            Answer(true, pendingVideos.size() - 1);
+        } else {
+            reward.TouchClose();
+        }
+        EXPECT_EQ(Config::currCoin, doubled ? 60 : 30);
+        EXPECT_EQ(engine::Prefs().WriteCount(), writes + (doubled ? 1 : 0));
+        Step(40);
+        EXPECT_FALSE(reward.IsOnScreen());
+    }
+}
+
+TEST_F(EconomyVideos, TheFullChestKeepsItsRewardsUntilCollectedAndDrawsATamperedSetAnew) {
+    Playing();
+    Config::SetChestCountStar(15);
+    auto* chest = Host().Add<ChestPopup>("Layout/chest_popup");
+    Step();
+    auto reopen = [&] {
+        chest->TouchClose();
+        Step(60);
+        EXPECT_FALSE(chest->IsOnScreen());
+        EXPECT_TRUE(chest->OpenChestPopup(true));
+    };
+    ASSERT_TRUE(chest->OpenChestPopup(true));
+    const std::vector<ConfigItemShopData> drawn = chest->listDatas;
+    EXPECT_EQ(Config::GetChestRewards(), drawn) << "stored with the chest at the first opening";
+    for (int i = 0; i < 4; ++i) {
+        reopen();
+        EXPECT_EQ(chest->listDatas, drawn);
+    }
+    // A set no chest can give is drawn anew, and the new set is stored.
+    engine::Prefs().SetString(Config::CHEST_REWARDS, "COIN_100000");
+    reopen();
+    ASSERT_FALSE(chest->listDatas.empty());
+    EXPECT_EQ(chest->listDatas[0].shopItemType, SHOPITEM::COIN);
+    EXPECT_GE(chest->listDatas[0].countItem, 50);
+    EXPECT_LE(chest->listDatas[0].countItem, 99);
+    EXPECT_EQ(Config::GetChestRewards(), chest->listDatas);
 }
 
 TEST_F(EconomyVideos, CollectingTheChestPaysEveryRewardOnceAndSpendsItsStars) {

@@ -5,6 +5,11 @@
 #include "board/game_level_manager.h"
 #include "board/item_tile.h"
 #include "board/item_tile_slot.h"
+#include "popups/buy_item_popup.h"
+#include "popups/free_item_popup.h"
+#include "popups/spin_popup.h"
+#include "screen/star_group.h"
+#include "shop/shop_popup2.h"
 #include "data/config.h"
 #include "engine/pref_store.h"
 #include "end_flow_fixture.h"
@@ -211,6 +216,71 @@ TEST_F(LosePopupTest, DeclineLeadsToRestartWhichReplaysTheLevel) {
     EXPECT_EQ(GamePlayManager::instance->Level(), 6);
     EXPECT_FALSE(GamePlayManager::instance->Flow().isRevive);
     EXPECT_TRUE(PopupsOnScreen().empty());
+}
+
+
+// A tile still flying when a booster popup (or the wheel, or the shop) opened lands and loses the
+// level under it. The revive hands play back to that popup: the state stays the popup's and the
+// star score does not drain until it closes; then play resumes and the score drains again.
+TEST_F(LosePopupTest, ARevivedLossUnderAnotherPopupWaitsForThatPopupToClose) {
+    struct Case {
+        const char* popup;
+        std::function<void(GamePlayManager&)> open;
+        std::function<void()> close;
+    };
+    PopupHost* host = nullptr;
+    const Case cases[] = {
+        {"FreeItemPopup", [](GamePlayManager& g) { g.OpenFreeItemPopup(ITEMHELP_TYPE::UNDO); },
+         [&] { host->Get<FreeItemPopup>()->TouchClose(); }},
+        {"BuyItemPopup", [](GamePlayManager& g) { g.OpenBuyItemPopup(ITEMHELP_TYPE::SHUFFLE); },
+         [&] { host->Get<BuyItemPopup>()->TouchClose(); }},
+        {"SpinPopup", [](GamePlayManager& g) { g.OpenSpinPopup(); }, [&] { host->Get<SpinPopup>()->TouchClose(); }},
+        {"ShopPopup2", [](GamePlayManager& g) { g.OpenShopPopup(); }, [&] { host->Get<ShopPopup2>()->TouchClose(); }},
+    };
+    for (const Case& c : cases) {
+        GamePlayManager& gpm = Play(8);
+        host = PopupHost::Current();
+        StarGroup& stars = *gpm.Stars();
+        c.open(gpm);
+        ASSERT_TRUE(host->IsOnScreen(c.popup)) << c.popup;
+        StepSeconds(2.5f);  // its opening timeline is over
+        gpm.SetGameLose();  // as the board reports the landing
+        LosePopup2& l = Lose();
+        Config::SetCoin(100);
+        StepUntilOffering(l);
+        ASSERT_TRUE(Tap(l, l.btnContinue_Coin)) << c.popup;
+        ASSERT_GT(StepUntil([] { return Config::gameState != GAME_STATE::LOSE; }, 60), 0) << c.popup;
+        EXPECT_EQ(Config::gameState, GAME_STATE::SHOP) << c.popup << ": the revive goes back to the popup's stop";
+        EXPECT_EQ(Config::currCoin, 0) << c.popup;
+        ASSERT_GT(StepUntil([&] { return !l.IsOnScreen(); }, 90), 0) << c.popup;
+        EXPECT_EQ(host->OnScreen(), std::vector<std::string>{c.popup});
+        const float held = stars.score;
+        StepSeconds(8.0f);  // past the grace time: play would drain 3 points
+        EXPECT_EQ(Config::gameState, GAME_STATE::SHOP) << c.popup;
+        EXPECT_EQ(stars.score, held) << c.popup << ": no drain under the popup";
+        c.close();
+        ASSERT_GT(StepUntil([] { return Config::gameState == GAME_STATE::PLAYING; }, 90), 0) << c.popup;
+        EXPECT_TRUE(host->OnScreen().empty()) << c.popup;
+        StepSeconds(8.0f);
+        EXPECT_LT(stars.score, held) << c.popup << ": play drains again once the popup has closed";
+    }
+}
+
+// The same when the popup under the loss closes while the revived lose popup is still hiding:
+// the lose popup was the last one, and its close resumes play.
+TEST_F(LosePopupTest, AReviveWhoseUnderPopupClosedFirstResumesWhenTheLosePopupHasGone) {
+    GamePlayManager& gpm = Play(8);
+    PopupHost* host = PopupHost::Current();
+    gpm.OpenBuyItemPopup(ITEMHELP_TYPE::UNDO);
+    StepSeconds(2.0f);
+    gpm.SetGameLose();
+    LosePopup2& l = Lose();
+    Config::SetCoin(100);
+    StepUntilOffering(l);
+    ASSERT_TRUE(Tap(l, l.btnContinue_Coin));
+    host->Get<BuyItemPopup>()->TouchClose();  // while the offer panel hides
+    ASSERT_GT(StepUntil([&] { return host->OnScreen().empty(); }, 120), 0);
+    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
 }
 
 }  // namespace

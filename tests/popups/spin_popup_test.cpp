@@ -4,6 +4,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/app.h"
 #include "engine/pref_store.h"
 #include "engine/random.h"
 #include "popups/count_down_time_group.h"
@@ -78,7 +79,9 @@ TEST_F(SpinWheel, APaidSpinRestsWithTheWonSlotUnderThePointerFromAnyStartAngle) 
         spin.spinObj->SetLocalRotation(start);
         CountSounds("");
         spin.TouchSpinCoin();
-        EXPECT_EQ(Config::currCoin, 0);
+        // Paid for and won at the tap: the price gone, the prize the player's before the wheel turns.
+        const ConfigItemShopData prize = spin.listSpinDatas.at(size_t(spin.indexResult));
+        EXPECT_EQ(Config::currCoin, prize.shopItemType == SHOPITEM::COIN ? prize.countItem : 0);
         EXPECT_TRUE(spin.isSpin);
         EXPECT_TRUE(spin.IsLocked()) << "no second spin while the wheel turns";
         spin.TouchSpinCoin();
@@ -107,8 +110,10 @@ TEST_F(SpinWheel, APaidSpinRestsWithTheWonSlotUnderThePointerFromAnyStartAngle) 
         EXPECT_EQ(Host().OnScreen(), (std::vector<std::string>{"SpinPopup", "RewardPopup"}));
         auto& reward = Get<RewardPopup>();
         EXPECT_EQ(reward.listDatas, (std::vector<ConfigItemShopData>{spin.listSpinDatas[size_t(k)]}));
+        const int credited = Config::currCoin;
         Step(70);
         reward.TouchClose();
+        EXPECT_EQ(Config::currCoin, credited) << "collecting adds nothing to what the tap credited";
         Step(40);
         EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
     }
@@ -144,12 +149,14 @@ TEST_F(SpinWheel, TheRewardWonIsUniformOverOpeningsWhateverTheWeights) {
     EXPECT_NEAR(stops[1], kOpenings * 0.70, 5 * 29);
 }
 
-TEST_F(SpinWheel, LeavingTheSceneMidSpinPaysNothingAndReachesNothingDestroyed) {
+TEST_F(SpinWheel, LeavingTheSceneMidSpinKeepsThePrizeAndReachesNothingDestroyed) {
     GamePlayManager& gpm = Playing();
     gpm.Top().TouchWatchVideo();
     Step(130);
     Config::SetCoin(Config::SPIN_PRICE + 10);
-    Get<SpinPopup>().TouchSpinCoin();
+    auto& spin = Get<SpinPopup>();
+    spin.TouchSpinCoin();
+    const ConfigItemShopData prize = spin.listSpinDatas.at(size_t(spin.indexResult));
     Step(100);
     const int undo = Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO);
     auto& scenes = engine::App::Get().Scenes();
@@ -157,7 +164,8 @@ TEST_F(SpinWheel, LeavingTheSceneMidSpinPaysNothingAndReachesNothingDestroyed) {
     scenes.EndOfFrame();
     Step(400);
     EXPECT_EQ(PopupHost::Current(), nullptr);
-    EXPECT_EQ(Config::currCoin, 10) << "charged once, nothing paid";
+    EXPECT_EQ(Config::currCoin, 10 + (prize.shopItemType == SHOPITEM::COIN ? prize.countItem : 0))
+        << "charged once, the prize paid with the charge and nothing more";
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO), undo);
 }
 
@@ -175,18 +183,23 @@ TEST_F(SpinWheel, NotEnoughCoinsOpensTheShopAndTakesNothing) {
     EXPECT_TRUE(Host().IsOnScreen("ShopPopup2"));
 }
 
-TEST_F(SpinWheel, APaidSpinLeavesTheFreeSpinWhereItWas) {
+TEST_F(SpinWheel, APaidSpinRestartsTheFreeSpinsWait) {
     PinClock("2026-03-01T12:00:00");
     GamePlayManager& gpm = Playing();
-    const int64_t stamp = Config::GetSpinLastTime();
+    ASSERT_TRUE(Config::CheckSpinAvaiable());
     gpm.Top().TouchWatchVideo();
     auto& spin = Get<SpinPopup>();
     Step(130);
     Config::SetCoin(Config::SPIN_PRICE);
     spin.TouchSpinCoin();
+    EXPECT_EQ(Config::GetSpinLastTime(), Config::GetTimeStamp()) << "stamped with the payment, at the tap";
+    EXPECT_FALSE(Config::CheckSpinAvaiable()) << "every spin starts the 24 hours to the next free one";
+    EXPECT_FALSE(spin.btnWatchAds->Interactable()) << "the open wheel offers no free spin after it";
     Step(310);
-    EXPECT_EQ(Config::GetSpinLastTime(), stamp);
-    EXPECT_TRUE(Config::CheckSpinAvaiable()) << "the free spin that was due stays due";
+    const int coins = Config::currCoin;
+    spin.TouchWatchAds();
+    EXPECT_FALSE(spin.isSpin);
+    EXPECT_EQ(Config::currCoin, coins);
 }
 
 TEST_F(SpinWheel, TheButtonAndThePopupAgreeWhenTheFreeSpinIsDue) {
@@ -219,8 +232,8 @@ TEST_F(SpinWheel, TheSpinButtonCountsDownToTheNextFreeSpin) {
     EXPECT_FALSE(button->IsShowingAttention());
     EXPECT_TRUE(countdown->GetNode()->ActiveInHierarchy());
     EXPECT_EQ(countdown->timeTxt->Text(), "24:00:00");
-    Step(6);  // 0.1 s
-    EXPECT_EQ(countdown->timeTxt->Text(), "23:59:59");
+    // Whole seconds of the device clock: the next second of the clock shows 23:59:59.
+    EXPECT_LE(FramesUntil([&] { return countdown->timeTxt->Text() == "23:59:59"; }, 66), 66);
     EXPECT_TRUE(gpm.Top().btnWatchVideo->Interactable()) << "the paid spin is always offered";
     // Near the end: 61.5 s left, then the end.
     countdown->InitCountDownTimeGroup(61.5f);
@@ -229,6 +242,46 @@ TEST_F(SpinWheel, TheSpinButtonCountsDownToTheNextFreeSpin) {
     countdown->InitCountDownTimeGroup(0.2f);
     countdown->StartCountDownTime();
     EXPECT_EQ(countdown->timeTxt->Text(), "00:00:00");
+}
+
+// A phone runs no frames in the background: the countdown reads the stamp and the device clock
+// at every frame, so an hour away is an hour off the wait as soon as the game is back.
+TEST_F(SpinWheel, TheCountdownCountsTheTimeInTheBackground) {
+    PinClock("2026-03-01T12:00:00");
+    GamePlayManager& gpm = Playing();
+    Config::SetSpin_LastTime();
+    CountDownTimeGroup* countdown =
+        gpm.Top().btnWatchVideo->GetNode()->GetComponent<SpinButtonManager>()->countDownTimeGroup.Get();
+    const int64_t before = Config::GetSpinWaitLeft();
+    EXPECT_EQ(countdown->timeTxt->Text(), CountDownTimeGroup::FormatCountDown(double(before)));
+    engine::App::Get().SetFocus(false);
+    engine::device_clock::Advance(3600);  // `clock +3600`: time passes, no frame runs
+    engine::App::Get().SetFocus(true);
+    Step(1);
+    const int64_t after = Config::GetSpinWaitLeft();
+    EXPECT_GE(before - after, 3600);
+    EXPECT_LE(before - after, 3601) << "one frame may cross a second";
+    EXPECT_EQ(countdown->timeTxt->Text(), CountDownTimeGroup::FormatCountDown(double(after)))
+        << "shown at the first frame back, not a tenth of a second later";
+    EXPECT_EQ(countdown->timeTxt->Text().substr(0, 3), "23:");
+}
+
+// The clock moved back 74 years after a spin stamped in 2100: the stamp counts as now, so the
+// countdown shows one day, never "650808:00:10", and the free spin is due one day later.
+TEST_F(SpinWheel, AfterTheClockWentBackTheFreeSpinIsDueWithinOneWait) {
+    PinClock("2100-03-01T12:00:00");
+    Config::SetSpin_LastTime();
+    PinClock("2026-03-01T12:00:00");
+    GamePlayManager& gpm = Playing();
+    auto* button = gpm.Top().btnWatchVideo->GetNode()->GetComponent<SpinButtonManager>();
+    CountDownTimeGroup* countdown = button->countDownTimeGroup.Get();
+    ASSERT_FALSE(button->IsShowingAttention());
+    EXPECT_LE(countdown->timeTxt->Text(), "24:00:00");
+    EXPECT_EQ(countdown->timeTxt->Text().size(), 8u) << countdown->timeTxt->Text();
+    engine::device_clock::Advance(Config::TIME_SPIN);
+    Step(1);
+    EXPECT_TRUE(Config::CheckSpinAvaiable());
+    EXPECT_TRUE(button->IsShowingAttention());
 }
 
 TEST_F(SpinWheel, TheButtonsAttentionAnimationLeavesTheDealsGeneratorAlone) {

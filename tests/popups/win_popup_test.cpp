@@ -1,9 +1,13 @@
 // The win popup in a real game scene: its timeline for 0 to 3 stars, the star sounds, the
 // pointer's zones and sweep, both claims paying once, the frozen pointer on a failed video,
 // late and repeated video answers, the stars and chest stars it records, the action panel.
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "data/config.h"
+#include "engine/particle_burst.h"
+#include "engine/random.h"
 #include "engine/slider.h"
 #include "engine/text_label.h"
 #include "end_flow_fixture.h"
@@ -64,13 +68,38 @@ TEST_F(WinPopupTest, RevealsItsStarsOneByOneOnTheTimeline) {
     }
 }
 
-TEST_F(WinPopupTest, PlaysNoJingleOfItsOwn) {
+TEST_F(WinPopupTest, OpensWithTheWinSoundAndConfetti) {
     WinPopup2& w = OpenWin(4, 3);
-    (void)w;
+    // The sound and both bursts start with the popup, before its first frame has run.
+    EXPECT_EQ(TakeSounds(), std::vector<std::string>{"win"});
+    for (auto& fx : w.fxConfetti) {
+        ASSERT_NE(fx.Get(), nullptr);
+        EXPECT_TRUE(fx->IsPlaying());
+        EXPECT_EQ(fx->Particles().size(), size_t(fx->count));
+    }
+    // The pieces fly up over the panel and fall; the star pops follow as before.
+    Step(30);
+    for (auto& fx : w.fxConfetti) {
+        float highest = -1e9f;
+        for (const auto& p : fx->Particles()) highest = std::max(highest, p.position.y);
+        EXPECT_GT(highest, 600.0f) << "the confetti reaches well above its corner";
+    }
     StepSeconds(2);
     const auto sounds = TakeSounds();
-    EXPECT_EQ(Count(sounds, "win"), 0);
+    EXPECT_EQ(Count(sounds, "win"), 0) << "one win sound per popup";
     EXPECT_EQ(Count(sounds, "winstarPop"), 3);
+    for (auto& fx : w.fxConfetti) EXPECT_FALSE(fx->IsPlaying()) << "the burst is over";
+}
+
+TEST_F(WinPopupTest, TheConfettiLeavesTheGameRandomSequenceAlone) {
+    Play(4);
+    Config::gameState = GAME_STATE::WIN;
+    engine::random::Seed(99);
+    const float before = engine::random::Value();
+    engine::random::Seed(99);
+    Win().ShowWinPopup(4, 3, 99);
+    Step(10);
+    EXPECT_EQ(engine::random::Value(), before);
 }
 
 TEST_F(WinPopupTest, CoinRewardComesFromItsStarTable) {

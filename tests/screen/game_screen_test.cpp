@@ -739,41 +739,56 @@ TEST_F(GameScreen, TestModeGrantsEightyEightOfEachBooster) {
         EXPECT_EQ(Config::GetCount_ItemHelp(t), 88);
 }
 
-TEST_F(GameScreen, ControlsComeInOnTheirTimeline) {
+TEST_F(GameScreen, ControlsComeInTogetherAndTheFooterRisesAsOnePiece) {
     GamePlayManager& gpm = OpenLevel(9);  // the start step ran in this frame
-    EXPECT_FALSE(gpm.Boosters().btnUndo->GetNode()->ActiveSelf());
-    EXPECT_FALSE(gpm.Top().btnPause->GetNode()->ActiveSelf());
-    auto shown = [](const engine::WeakRef<FKUIButton>& b) { return b->GetNode()->ActiveSelf(); };
+    BoosterBar& bar = gpm.Boosters();
+    TopBar& top = gpm.Top();
+    EXPECT_FALSE(bar.btnUndo->GetNode()->ActiveSelf());
+    EXPECT_FALSE(top.btnPause->GetNode()->ActiveSelf());
+    auto shown = [](engine::Node* n) { return n->ActiveSelf(); };
     auto showViewPlayed = [] {
         const auto& sounds = engine::GetAudio().RequestedSounds();
         return std::find(sounds.begin(), sounds.end(), "showView") != sounds.end();
     };
     engine::GetAudio().TakeRequestedSounds();
-    // Each group comes on its own frame of the screen's clock: 0.2 s, 0.5 s and 0.7 s after the
-    // start step, counted from that start and not from the group before.
+    engine::Node* footer = bar.bgFooter.Get();
+    engine::Node* boosters = bar.boosterGroup.Get();
+    ASSERT_NE(footer, nullptr);
+    ASSERT_NE(boosters, nullptr);
+    const engine::Vec3 footerRest = footer->LocalPosition();
+    const engine::Vec3 boostersRest = boosters->LocalPosition();
+    engine::Node* const everything[] = {footer,
+                                        bar.btnUndo->GetNode(),
+                                        bar.btnSuggest->GetNode(),
+                                        bar.btnShuffle->GetNode(),
+                                        top.txtLevel->GetNode(),
+                                        top.starGroup->GetNode(),
+                                        top.btnPause->GetNode(),
+                                        top.btnWatchVideo->GetNode()};
+    // Everything comes on one frame of the screen's clock, 0.2 s after the start step.
     Step(11);
-    EXPECT_FALSE(shown(gpm.Boosters().btnUndo));
+    for (engine::Node* n : everything) EXPECT_FALSE(shown(n)) << n->Name();
     EXPECT_FALSE(showViewPlayed());
     Step(1);  // 0.2 s
-    EXPECT_TRUE(shown(gpm.Boosters().btnUndo));
-    EXPECT_TRUE(gpm.Boosters().bgFooter->ActiveSelf());
+    for (engine::Node* n : everything) EXPECT_TRUE(shown(n)) << n->Name();
     EXPECT_TRUE(showViewPlayed());
-    EXPECT_FALSE(shown(gpm.Boosters().btnSuggest));
-    Step(17);
-    EXPECT_FALSE(shown(gpm.Boosters().btnSuggest));
-    EXPECT_FALSE(gpm.Top().txtLevel->GetNode()->ActiveSelf());
-    Step(1);  // 0.5 s
-    EXPECT_TRUE(shown(gpm.Boosters().btnSuggest));
-    EXPECT_TRUE(gpm.Top().txtLevel->GetNode()->ActiveSelf());
-    EXPECT_TRUE(gpm.Top().starGroup->GetNode()->ActiveSelf());
-    EXPECT_FALSE(shown(gpm.Boosters().btnShuffle));
-    Step(11);
-    EXPECT_FALSE(shown(gpm.Boosters().btnShuffle));
-    EXPECT_FALSE(shown(gpm.Top().btnPause));
-    Step(1);  // 0.7 s
-    EXPECT_TRUE(shown(gpm.Boosters().btnShuffle));
-    EXPECT_TRUE(shown(gpm.Top().btnPause));
-    EXPECT_TRUE(shown(gpm.Top().btnWatchVideo));
+    // The panel and the buttons rise by the same distance at every frame, from below the screen.
+    float lastRise = 1e9f;
+    for (int f = 0; f < 22; ++f) {
+        const float footerBelow = footerRest.y - footer->LocalPosition().y;
+        const float boostersBelow = boostersRest.y - boosters->LocalPosition().y;
+        EXPECT_NEAR(footerBelow, boostersBelow, 1e-3f) << "frame " << f;
+        EXPECT_LE(footerBelow, lastRise) << "frame " << f;
+        if (f == 0) {
+            EXPECT_GT(footerBelow, 400.0f) << "it starts below the screen's edge";
+        }
+        lastRise = footerBelow;
+        // The buttons are never scaled on their own while the piece rises.
+        EXPECT_NEAR(bar.btnShuffle->GetNode()->LocalScale().x, 1.0f, 1e-3f) << "frame " << f;
+        Step(1);
+    }
+    EXPECT_NEAR(footer->LocalPosition().y, footerRest.y, 1e-3f);
+    EXPECT_NEAR(boosters->LocalPosition().y, boostersRest.y, 1e-3f);
 }
 
 

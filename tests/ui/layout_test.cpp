@@ -1,5 +1,6 @@
 // Layout files: what the builder makes, what it refuses and how it says so, and that every
 // shipped layout builds without a problem.
+#include <cmath>
 #include <filesystem>
 
 #include "engine/canvas.h"
@@ -120,6 +121,89 @@ TEST_F(LayoutTest, DamageIsLoggedWithFileAndNodeAndStillBuilds) {
     }
 }
 
+// A number far outside any design would make an infinite float or an undefined integer: it is
+// refused, and the file is damaged.
+TEST_F(LayoutTest, NumbersOutsideTheirSaneRangeAreRefused) {
+    struct Case {
+        const char* name;
+        const char* json;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"HugePosition", R"({"roots": [{"name": "a", "pos": [1e308, 0]}]})",
+         "node 'a': 'pos' must be two numbers from -100000 to 100000"},
+        {"HugeSize", R"({"roots": [{"name": "a", "size": [100, 1e9]}]})", "node 'a': 'size' must be two numbers"},
+        {"NegativeSize", R"({"roots": [{"name": "a", "size": [-5, 10]}]})", "node 'a': 'size' must be two numbers"},
+        {"HugeScale", R"({"roots": [{"name": "a", "scale": [1e30, 1]}]})", "node 'a': 'scale' must be two numbers"},
+        {"HugeRotation", R"({"roots": [{"name": "a", "rotation": -1e308}]})", "node 'a': 'rotation' must be from"},
+        {"HugeOrder", R"({"roots": [{"name": "a", "canvas": {"order": 1e308}}]})", "node 'a': 'order' must be from"},
+        {"HugeFontSize", R"({"roots": [{"name": "a", "text": {"text": "x", "size": 1e12}}]})",
+         "node 'a': 'size' must be from 1 to 1000"},
+        {"ColourAboveOne", R"({"roots": [{"name": "a", "image": {"color": [1, 1e308, 1]}}]})",
+         "'color' must be three or four numbers from 0 to 1"},
+        {"FillAmountAboveOne", R"({"roots": [{"name": "a", "image": {"fillAmount": 7}}]})",
+         "node 'a': 'fillAmount' must be from 0 to 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture cap;
+        Layout l = FromText(c.json);
+        EXPECT_EQ(cap.Count(c.logged), 1) << (cap.lines.empty() ? "" : cap.lines.front());
+        EXPECT_EQ(cap.Count("Layout"), 1);
+        EXPECT_FALSE(l.Usable());
+        ASSERT_TRUE(l.Has("a"));
+        EXPECT_TRUE(std::isfinite(l.Find("a")->LocalPosition().x));
+    }
+}
+
+// A screen declares what its code binds: a missing declared node makes the layout unusable, and
+// binding a name that was not declared is said.
+TEST_F(LayoutTest, DeclaredNodesAreCheckedAndUndeclaredBindingsSaid) {
+    const std::string_view binds[] = {"panel", "panel/btnOk"};
+    const BoundNodes bound(binds);
+    {
+        LogCapture cap;
+        Layout l = BuildLayoutFromText(Parent(), scene, R"({"roots": [{"name": "panel", "children": [{"name": "btnOk"}]}]})",
+                                       "Layout/test.json", &bound);
+        EXPECT_TRUE(l.Usable()) << l.Fault();
+        EXPECT_EQ(cap.Count("Layout"), 0);
+        l.Find("panel/btnOk");
+        EXPECT_EQ(cap.Count("Layout"), 0);
+        l.Find("btnOk");
+        EXPECT_EQ(cap.Count("Layout/test.json: the code binds node 'btnOk', which its screen does not declare"), 1);
+    }
+    {
+        LogCapture cap;
+        Layout l = BuildLayoutFromText(Parent(), scene, R"({"roots": [{"name": "panel", "children": [{"name": "btnNo"}]}]})",
+                                       "Layout/test.json", &bound);
+        EXPECT_FALSE(l.Usable());
+        EXPECT_EQ(cap.Count("Layout/test.json: no node 'panel/btnOk', which the screen's code binds"), 1);
+        EXPECT_EQ(cap.Count("Layout"), 1);
+    }
+    {
+        // A missing picture is seen on screen, not a damaged file.
+        LogCapture cap;
+        Layout l = BuildLayoutFromText(Parent(), scene,
+                                       R"({"roots": [{"name": "panel", "image": "UI/NoSuchPicture", "children": [{"name": "btnOk"}]}]})",
+                                       "Layout/test.json", &bound);
+        EXPECT_TRUE(l.Usable()) << l.Fault();
+        EXPECT_EQ(cap.Count("missing picture"), 1);
+    }
+}
+
+// A file with thousands of faults logs the first few and their count.
+TEST_F(LayoutTest, ManyFaultsLogAFewLinesAndTheirCount) {
+    std::string json = R"({"roots": [{"name": "a", "children": [)";
+    for (int i = 0; i < 1000; ++i) json += std::string(i ? "," : "") + R"({"name": "n)" + std::to_string(i) + R"(", "pos": ["1", "2"]})";
+    json += "]}]}";
+    LogCapture cap;
+    Layout l = FromText(json);
+    EXPECT_FALSE(l.Usable());
+    EXPECT_EQ(l.Problems().size(), 1000u);
+    EXPECT_EQ(cap.Count("Layout"), 6);
+    EXPECT_EQ(cap.Count("Layout/test: 995 more problems"), 1);
+}
+
 TEST_F(LayoutTest, AMissingPictureIsAVisiblePlaceholder) {
     LogCapture cap;
     Layout l = FromText(R"({"roots": [{"name": "a", "size": [10, 10], "image": "UI/NoSuchPicture"}]})");
@@ -144,7 +228,7 @@ TEST_F(LayoutTest, AMissingNodeIsAStandInAndAMissingFileAPlaceholder) {
     EXPECT_NE(l.Get<FKUIButton>("btnNope"), nullptr);
 
     Layout none = BuildLayout(Parent(), "Layout/no_such_layout");
-    EXPECT_EQ(cap.Count("Layout/no_such_layout: missing"), 1);
+    EXPECT_EQ(cap.Count("Layout/no_such_layout.json: missing"), 1);
     ASSERT_NE(none.Root(), nullptr);
     EXPECT_EQ(none.Root()->Name(), "LayoutPlaceholder");
 }

@@ -538,8 +538,9 @@ def wheel_slices(cx, cy, R, gid, n):
 def make_popups():
     # Panel.
     for name, W, H, desc in (
-            ("panel", 920, 1120, "Large popup panel (win, lose, shop, spin, chest, level select)."),
-            ("panel_small", 920, 760, "Small popup panel (pause, settings, rate, free/buy booster).")):
+            ("panel", 920, 1120, "Large popup panel (win, lose, shop, spin, chest)."),
+            ("panel_small", 920, 760, "Small popup panel (pause, settings, rate, free/buy booster)."),
+            ("panel_tall", 1000, 1600, "Tall popup panel (the level map).")):
         d = (lin("pb", [(0, "#ffb85c"), (1, "#e9822a")]) +
              lin("pi", [(0, CREAM_HI), (1, CREAM)]) +
              lin("pg", [(0, "#ffffff", 0.5), (1, "#ffffff", 0)]))
@@ -859,24 +860,42 @@ def make_menu():
     add("btn_play", "UI/Menu/btn_play.png", W, H,
         "Menu play button `btnPlay`, big green with a play glyph and the word PLAY drawn in; "
         "the current level number may go below it.", svg(W, H, b, dd))
-    # Level cells.
+    # Level cells of the level map, drawn on a 180x200 grid and rendered at 200x222.
     W, H = 180, 200
-    for locked in (False, True):
-        color = "grey" if locked else "blue"
+    OW, OH = 200, 222
+    k = OW / W
+    for kind in ("open", "current", "locked"):
+        color = {"open": "blue", "current": "green", "locked": "grey"}[kind]
         hi, mid, lo, deep = BUTTONS[color]
         dd = lin("lc", [(0, hi), (1, mid)]) + lin("lg", [(0, "#fff", 0.55), (1, "#fff", 0)]) + LOCK_DEFS
         b = (rr(6, 16, W - 12, H - 22, 36, deep) +
              rr(6, 6, W - 12, H - 24, 36, "url(#lc)", f'stroke="{deep}" stroke-width="5"') +
              rr(18, 12, W - 36, 44, 20, "url(#lg)"))
-        if locked:
-            b += f'<g transform="translate(90 94) scale(0.9)">{g_lock()}</g>'
+        if kind == "locked":
+            # The padlock sits high, so the level's number fits under it.
+            b += f'<g transform="translate(90 70) scale(0.62)">{g_lock()}</g>'
+            b += rr(34, 116, W - 68, 46, 23, deep, 'opacity="0.18"')
         else:
             b += rr(20, 138, W - 40, 40, 20, deep, 'opacity="0.35"')
-        name = "level_cell_locked" if locked else "level_cell"
-        desc = ("Level select cell, locked: grey with a padlock; no number or stars." if locked else
-                "Level select cell, unlocked: blue; level number (white, ~56 px) at (90, 84), three "
-                "small stars in the dark strip at y 158 (x 50, 90, 130).")
-        add(name, f"UI/Menu/{name}.png", W, H, desc, svg(W, H, b, dd))
+        name = {"open": "level_cell", "current": "level_cell_current", "locked": "level_cell_locked"}[kind]
+        desc = {"open": "Level map cell, open: blue; level number (white, ~64 px) at (100, 93), three small "
+                        "stars in the dark strip at y 176 (x 56, 100, 144).",
+                "current": "Level map cell of the current level: green, laid out as the open cell; "
+                           "`level_cell_glow` pulses around it.",
+                "locked": "Level map cell, locked: grey with a small padlock high up (centre (100, 78)) and a "
+                          "soft strip under it for the level number (dark, ~46 px, centre (100, 154))."}[kind]
+        add(name, f"UI/Menu/{name}.png", OW, OH, desc,
+            svg(OW, OH, f'<g transform="scale({k:.6f})">{b}</g>', dd))
+    # The current level's glow: a golden ring with a soft halo, drawn over the cell's edge.
+    W, H = 236, 258
+    dd = ('<filter id="gl" x="-20%" y="-20%" width="140%" height="140%">'
+          '<feGaussianBlur stdDeviation="6"/></filter>')
+    b = (rr(10, 10, W - 20, H - 20, 48, "none", f'stroke="{GOLD}" stroke-width="14" opacity="0.7" filter="url(#gl)"') +
+         rr(16, 16, W - 32, H - 32, 42, "none", f'stroke="{GOLD_HI}" stroke-width="6"') +
+         rr(16, 16, W - 32, H - 32, 42, "none", f'stroke="{GOLD_DK}" stroke-width="2" opacity="0.8"'))
+    add("level_cell_glow", "UI/Menu/level_cell_glow.png", W, H,
+        "Glow of the current level on the level map: a golden ring (inner edge 18 px out from a 200x222 "
+        "cell) with a soft halo; it pulses around the cell.", svg(W, H, b, dd))
     for name, on in (("level_star_on", True), ("level_star_off", False)):
         S = 48
         if on:

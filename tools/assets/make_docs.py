@@ -33,6 +33,7 @@ SOUNDS = [
     ("spin", "`PlaySound_Spin`: wheel tick per 45 degree sector (very short)"),
     ("notification", "`PlaySound_Notification`: a toast message is shown"),
     ("gold", "`PlaySound_Gold`: coin ding (no caller in the game yet)"),
+    ("locked", "`PlaySound_Locked`: a tap on a locked level in the level select (the cell shakes)"),
     ("horeo", "`PlaySound_Horeo`: a cheer, \"Hooray!\" (no caller in the game yet)"),
     ("voice1", "`voice[0]`, `PlaySound_Voice(1)`: \"Great!\" (cleared triple)"),
     ("voice2", "`voice[1]`, `PlaySound_Voice(2)`: \"Awesome!\" (cleared triple)"),
@@ -41,8 +42,13 @@ SOUNDS = [
     ("voice5", "`voice[4]`, `PlaySound_Voice(5)`: \"Nice move!\" (tray at 4 or 6 tiles)"),
 ]
 MUSIC = [
-    ("bgm_sunny", "bright plucked arpeggios over C-Am-F-G-C-Am-Dm-G, 100 bpm"),
-    ("bgm_breeze", "calm marimba-like notes over F-Dm-Bb-C (twice), Em-Am-Dm-G, 120 bpm"),
+    ("bgm_sunny", "bright plucked arpeggios, 100 bpm, in five sections of eight bars: the verse "
+                  "C-Am-F-G-C-Am-Dm-G, the verse with a tune, a turn F-G-Em-Am-F-G-C-G with the "
+                  "arpeggio turned round and a second tune, the verse with a third tune, and a calm "
+                  "Am-F-C-G-Am-F-Dm-G without bass that leads back to the top"),
+    ("bgm_breeze", "calm marimba-like notes, 120 bpm, in four sections of twelve bars: the verse "
+                   "F-Dm-Bb-C (twice), Em-Am-Dm-G, the verse with a tune, a middle Bb-C-Am-Dm-Gm-C-F-F-"
+                   "Bb-C-Dm-G with its own marimba figure and tune, and the verse with a third tune"),
 ]
 
 
@@ -163,7 +169,10 @@ def main():
     L.append("## Music")
     L.append("")
     L.append("`Music/<track>.ogg`, stereo 44.1 kHz Ogg Vorbis, seamless loops (play with looping on; "
-             "the reverb tail of the end is already at the start). About 4 dB under the effects.")
+             "the reverb tail of the end is already at the start; `make_sounds.py` prints how far the seam "
+             "jumps beside the largest step inside the loop). About 4 dB under the effects. Each "
+             "track is 96 s, so a player hears a track through a few times in a session, not dozens; "
+             "`tools/assets/make_sounds.py --music` remakes only the music.")
     L.append("")
     L.append("| Path | Length | Character |")
     L.append("|---|---|---|")

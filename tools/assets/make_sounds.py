@@ -7,7 +7,8 @@
 
 Effects and voices are brought to one loudness: first to a common RMS level, then
 limited so that no peak rises above -1.5 dBFS. Needs sox (with Ogg Vorbis) and
-espeak-ng; only the Python standard library is used.
+espeak-ng; only the Python standard library is used. `--music` remakes only the
+music (it needs sox alone), `--effect NAME` only that effect.
 """
 import os
 import re
@@ -130,6 +131,10 @@ def make_effects():
                        "highpass", "200")
     out["click3"] = fx(tone(0.09, ["triangle", "700-380"], "fade", "p", "0.001", "0.09", "0.08"),
                        "lowpass", "3000")
+    # A tap on what cannot be used (a locked level): a dull double bump, falling.
+    bump = lambda f0, f1: tone(0.07, ["triangle", f"{f0}-{f1}"], "lowpass", "1800",
+                               "fade", "p", "0.002", "0.07", "0.06")
+    out["locked"] = concat(bump(330, 240), silence(0.045), bump(260, 180))
     # A tile leaves the board: a light wooden knock.
     knock = mix(tone(0.09, ["sine", "780-520"], "fade", "p", "0.001", "0.09", "0.085"),
                 tone(0.03, ["pinknoise"], "highpass", "1500", "fade", "p", "0.001", "0.03", "0.028",
@@ -252,9 +257,16 @@ def hz(name):
 
 def render_loop(name, bars, beat, make_bar, reverb=("50", "50", "80")):
     """Renders the bars twice, adds reverb and keeps the second pass, so the loop's
-    start already carries the reverb tail of its own end and the seam is clean."""
+    start already carries the reverb tail of its own end and the seam is clean.
+    `bars` is a list of (section, chord); equal bars are rendered once."""
     bar_len = beat * 4
-    layers = [make_bar(b, bar_len, beat) for b in bars]
+    made = {}
+    layers = []
+    for section, chord in bars:
+        key = (section, chord[0], tuple(chord[1]))
+        if key not in made:
+            made[key] = make_bar(section, chord, bar_len, beat)
+        layers.append(made[key])
     one = concat(*layers)
     two = concat(one, one)
     wet = fx(two, "reverb", *reverb, "100", "0", "-4")
@@ -263,9 +275,9 @@ def render_loop(name, bars, beat, make_bar, reverb=("50", "50", "80")):
     stereo = fx(out, "remix", "1", "1", "highpass", "40")
     s = stats(stereo)
     dst = os.path.join(MUSIC, name + ".ogg")
-    # Music sits a little under the effects.
+    # Music sits a little under the effects; quality 2 keeps a 90 s loop near 1 MB.
     gain = min(-21.0 - s["RMS lev dB"], PEAK_CEILING_DB - 0.5 - s["Pk lev dB"])
-    sox(stereo, "-C", "3", dst, "gain", f"{gain:.2f}")
+    sox(stereo, "-C", "2", dst, "gain", f"{gain:.2f}")
     return dst, loop_len
 
 
@@ -274,41 +286,97 @@ def padded(part, length):
     return fx(part, "pad", "0", f"{length:.4f}", "trim", "0", f"{length:.4f}")
 
 
-def bar_sunny(chord, bar_len, beat):
+def up(note, octaves=1):
+    """The same note name some octaves higher ("E4" -> "E5")."""
+    m = re.match(r"([A-G][#b]?)(\d)", note)
+    return f"{m.group(1)}{int(m.group(2)) + octaves}"
+
+
+def line(steps, beat, maker):
+    """A melody: steps of (note or None, beats), each note made by maker(note, seconds)."""
+    parts = []
+    for note, beats in steps:
+        d = beat * beats
+        parts.append(silence(d) if note is None else padded(maker(note, d), d))
+    return concat(*parts)
+
+
+# Melody rhythms over one bar of four beats; numbers pick the chord's tones (0..2, 3 = the
+# root an octave up), None is a rest. Each section of a track has its own.
+RHYTHMS = {
+    "lead1": [(2, 1.5), (1, 0.5), (0, 1), (1, 1)],
+    "lead2": [(0, 0.5), (1, 0.5), (2, 1), (3, 1.5), (None, 0.5)],
+    "lead3": [(3, 1), (2, 1), (1, 0.5), (2, 0.5), (0, 1)],
+    "lead4": [(1, 2), (None, 0.5), (2, 0.5), (0, 1)],
+}
+
+
+def melody(chord, rhythm, beat, maker, octave=1):
+    _, tones = chord
+    picks = tones + [up(tones[0])]
+    return line([(None if i is None else up(picks[i], octave), b) for i, b in RHYTHMS[rhythm]], beat, maker)
+
+
+def lead_sunny(note, d):
+    f = hz(note)
+    return mix(tone(d, ["square", f], "lowpass", "1400", "fade", "p", "0.01", d, d * 0.6, "vol", "0.10"),
+               tone(d, ["sine", f], "fade", "p", "0.01", d, d * 0.6, "vol", "0.22"))
+
+
+def lead_breeze(note, d):
+    f = hz(note)
+    return mix(tone(d, ["sine", f], "tremolo", "5", "20", "fade", "t", "0.04", d, d * 0.5, "vol", "0.26"),
+               tone(d, ["triangle", f"{float(f) * 2:.1f}"], "fade", "p", "0.005", d, d * 0.8, "vol", "0.05"))
+
+
+def bar_sunny(section, chord, bar_len, beat):
     root, tones = chord
     # Soft pad: triangle chord swelling within the bar.
     pad = mix(*[tone(bar_len, ["triangle", hz(t)], "lowpass", "1800",
                      "fade", "t", "0.25", bar_len, "0.5", "vol", "0.22") for t in tones])
-    # Bass on beats 1 and 3.
-    bass = concat(*[padded(tone(beat * 1.6, ["sine", hz(root)], "fade", "p", "0.01", beat * 1.6,
-                                beat * 1.2, "vol", "0.7"), beat * 2) for _ in range(2)])
-    # Plucked arpeggio in eighths.
-    pattern = [tones[0], tones[1], tones[2], tones[1], tones[0], tones[2], tones[1], tones[2]]
-    arp = concat(*[padded(tone(beat * 0.5, ["pluck", hz(n.replace("4", "5").replace("3", "4"))],
-                               "fade", "p", "0.002", beat * 0.5, beat * 0.45, "vol", "0.35"), beat * 0.5)
-                   for n in pattern])
-    return padded(mix(pad, bass, arp), bar_len)
+    layers = [pad]
+    if section != "calm":
+        # Bass on beats 1 and 3.
+        layers.append(concat(*[padded(tone(beat * 1.6, ["sine", hz(root)], "fade", "p", "0.01", beat * 1.6,
+                                           beat * 1.2, "vol", "0.7"), beat * 2) for _ in range(2)]))
+    # Plucked arpeggio in eighths; the middle section turns it around, the calm one thins it out.
+    pattern = {"b": [tones[2], tones[1], tones[0], tones[1], tones[2], tones[0], tones[1], tones[0]],
+               "calm": [tones[0], None, tones[2], None, tones[1], None, tones[2], None]}.get(
+        section, [tones[0], tones[1], tones[2], tones[1], tones[0], tones[2], tones[1], tones[2]])
+    layers.append(line([(None if n is None else up(n), 0.5) for n in pattern], beat,
+                       lambda n, d: tone(d, ["pluck", hz(n)], "fade", "p", "0.002", d, d * 0.9, "vol", "0.35")))
+    lead = {"a2": "lead1", "b": "lead2", "a3": "lead3"}.get(section)
+    if lead:
+        layers.append(melody(chord, lead, beat, lead_sunny))
+    return padded(mix(*layers), bar_len)
 
 
-def bar_breeze(chord, bar_len, beat):
+def bar_breeze(section, chord, bar_len, beat):
     root, tones = chord
     pad = mix(*[tone(bar_len, ["sine", hz(t)], "tremolo", "4", "15",
                      "fade", "t", "0.4", bar_len, "0.6", "vol", "0.25") for t in tones])
-    bass = padded(tone(bar_len * 0.9, ["sine", hz(root)], "fade", "t", "0.02", bar_len * 0.9, bar_len * 0.5,
-                       "vol", "0.6"), bar_len)
+    layers = [pad]
+    if section != "calm":
+        layers.append(padded(tone(bar_len * 0.9, ["sine", hz(root)], "fade", "t", "0.02", bar_len * 0.9,
+                                  bar_len * 0.5, "vol", "0.6"), bar_len))
     # Marimba-like notes: quick decaying sines on beats and off-beats.
-    pattern = [tones[2], None, tones[1], tones[2], None, tones[0], tones[1], None]
-    notes = []
-    for n in pattern:
-        if n is None:
-            notes.append(silence(beat * 0.5))
-        else:
-            f = hz(n.replace("4", "5").replace("3", "4"))
-            notes.append(padded(mix(tone(beat * 0.5, ["sine", f], "fade", "p", "0.002", beat * 0.5,
-                                         beat * 0.48, "vol", "0.4"),
-                                    tone(beat * 0.5, ["sine", f"{float(f) * 4:.1f}"], "fade", "p", "0.001",
-                                         beat * 0.2, beat * 0.19, "vol", "0.06")), beat * 0.5))
-    return padded(mix(pad, bass, concat(*notes)), bar_len)
+    pattern = {"b": [tones[0], tones[1], None, tones[2], tones[1], None, tones[0], None]}.get(
+        section, [tones[2], None, tones[1], tones[2], None, tones[0], tones[1], None])
+
+    def marimba(n, d):
+        f = hz(up(n))
+        return mix(tone(d, ["sine", f], "fade", "p", "0.002", d, d * 0.96, "vol", "0.4"),
+                   tone(d, ["sine", f"{float(f) * 4:.1f}"], "fade", "p", "0.001", d * 0.4, d * 0.38, "vol", "0.06"))
+    layers.append(line([(n, 0.5) for n in pattern], beat, marimba))
+    lead = {"a2": "lead4", "b": "lead1", "a3": "lead3"}.get(section)
+    if lead:
+        layers.append(melody(chord, lead, beat, lead_breeze))
+    return padded(mix(*layers), bar_len)
+
+
+def sections(*parts):
+    """[(section, [chords])...] -> the track's bars as (section, chord)."""
+    return [(name, chord) for name, chords in parts for chord in chords]
 
 
 def make_music():
@@ -316,30 +384,64 @@ def make_music():
         ("F2", ["F3", "A3", "C4"]), ("G2", ["G3", "B3", "D4"])
     Dm, Em = ("D2", ["D4", "F4", "A4"]), ("E2", ["E3", "G3", "B3"])
     tracks = []
-    tracks.append(render_loop("bgm_sunny", [C, Am, F, G, C, Am, Dm, G], 0.6, bar_sunny))
+    # 40 bars at 100 bpm: 96 s. Verse, verse with a tune, a turn to F, the tune again, a calm
+    # bar-line back into the top.
+    verse = [C, Am, F, G, C, Am, Dm, G]
+    turn = [F, G, Em, Am, F, G, C, G]
+    calm = [Am, F, C, G, Am, F, Dm, G]
+    tracks.append(render_loop("bgm_sunny", sections(("a1", verse), ("a2", verse), ("b", turn), ("a3", verse),
+                                                    ("calm", calm)), 0.6, bar_sunny))
     Fm, Bb, Cc, Dm2 = ("F2", ["F3", "A3", "C4"]), ("Bb1", ["Bb3", "D4", "F4"]), \
         ("C2", ["C4", "E4", "G4"]), ("D2", ["D4", "F4", "A4"])
-    tracks.append(render_loop("bgm_breeze", [Fm, Dm2, Bb, Cc, Fm, Dm2, Bb, Cc, Em, Am, Dm, G], 0.5,
-                              bar_breeze))
+    Gm = ("G1", ["G3", "Bb3", "D4"])
+    # 48 bars at 120 bpm: 96 s.
+    verse2 = [Fm, Dm2, Bb, Cc, Fm, Dm2, Bb, Cc, Em, Am, Dm, G]
+    middle = [Bb, Cc, Am, Dm2, Gm, Cc, Fm, Fm, Bb, Cc, Dm2, G]
+    tracks.append(render_loop("bgm_breeze", sections(("a1", verse2), ("a2", verse2), ("b", middle), ("a3", verse2)),
+                              0.5, bar_breeze))
     return tracks
 
 
+def seam(path):
+    """How far the loop's last sample jumps to its first, beside the largest step between two
+    neighbouring samples inside the loop (full scale 1): a seam that jumps no more than the
+    music itself does is not heard."""
+    import array
+    raw = tmp("raw").replace(".wav", ".raw")
+    sox(path, "-r", RATE, "-c", "1", "-b", "16", "-e", "signed", raw)
+    with open(raw, "rb") as f:
+        a = array.array("h", f.read())
+    inside = max(abs(a[i + 1] - a[i]) for i in range(len(a) - 1))
+    return abs(a[-1] - a[0]) / 32768, inside / 32768
+
+
 def main():
-    for tool in ("sox", "espeak-ng"):
+    music_only = "--music" in sys.argv[1:]
+    # --effect NAME remakes one effect only (a new clip without touching the others).
+    only = sys.argv[sys.argv.index("--effect") + 1] if "--effect" in sys.argv[:-1] else None
+    for tool in ("sox",) if music_only else ("sox", "espeak-ng"):
         if not shutil.which(tool):
             sys.exit(f"{tool} missing: apt-get install sox libsox-fmt-all espeak-ng")
     os.makedirs(SOUND, exist_ok=True)
     os.makedirs(MUSIC, exist_ok=True)
     try:
-        effects = make_effects()
-        for name, part in sorted(effects.items()):
-            finish(part, name)
-        for name, words in VOICES:
-            finish(speak(words), name)
+        if only:
+            finish(make_effects()[only], only)
+            print(f"Sound/{only}.ogg", file=sys.stderr)
+            return
+        if not music_only:
+            effects = make_effects()
+            for name, part in sorted(effects.items()):
+                finish(part, name)
+            for name, words in VOICES:
+                finish(speak(words), name)
+            print(f"{len(effects)} effects, {len(VOICES)} voices", file=sys.stderr)
         tracks = make_music()
-        print(f"{len(effects)} effects, {len(VOICES)} voices, {len(tracks)} music loops", file=sys.stderr)
+        print(f"{len(tracks)} music loops", file=sys.stderr)
         for path, length in tracks:
-            print(f"  {os.path.relpath(path, ROOT)}: {length:.2f} s loop", file=sys.stderr)
+            jump, inside = seam(path)
+            print(f"  {os.path.relpath(path, ROOT)}: {length:.2f} s loop, {os.path.getsize(path) // 1024} KiB, "
+                  f"seam jump {jump:.4f} (largest step inside {inside:.4f})", file=sys.stderr)
     finally:
         shutil.rmtree(TMP, ignore_errors=True)
 
