@@ -50,6 +50,7 @@ void Build(engine::Scene& scene) {
     engine::Node* canvasNode = layout.Find("Canvas");
     PopupHost* host = PopupHost::Create(canvasNode, "Popup", 100);
     host->GetNode()->SetSiblingIndex(layout.Find("ToastLayer")->SiblingIndex());
+    host->SetOwner(menu, menu->AsTarget());
     AddMenuPopups(*host);
     menu->popupHost = host;
     NotificationPopup::Create(layout.Find("ToastLayer"), {0, 200});

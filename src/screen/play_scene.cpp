@@ -123,6 +123,7 @@ void Build(engine::Scene& scene) {
     BannerRoom::Wrap(canvasNode, {"slotBGTranform", "bgFooter", "Tut1Group", "BoosterGroup"});
     PopupHost* host = PopupHost::Create(canvasNode, "Popup", 100);
     host->GetNode()->SetSiblingIndex(layout.Find("ToastLayer")->SiblingIndex());
+    host->SetOwner(gpm, gpm->AsTarget());
     AddGamePopups(*host);
     AddEconomyPopups(*host, EconomyScreen::Play);
     AddRatePopup(*host);
