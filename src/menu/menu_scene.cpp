@@ -52,6 +52,7 @@ void Build(engine::Scene& scene) {
     engine::Node* canvasNode = layout.Find("Canvas");
     PopupHost* host = PopupHost::Create(canvasNode, "Popup", 100);
     host->GetNode()->SetSiblingIndex(layout.Find("ToastLayer")->SiblingIndex());
+    host->SetOwner(menu, menu->AsTarget());
     AddMenuPopups(*host);
     menu->popupHost = host;
     // The banner draws over the toasts: a toast kept clear of a popup's parts stays above it.

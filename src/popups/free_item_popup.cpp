@@ -11,7 +11,7 @@
 #include "popups/economy_parts.h"
 #include "popups/economy_video.h"
 #include "popups/reward_video.h"
-#include "screen/game_play_manager.h"
+#include "popups/popup_owner.h"
 #include "ui/fk_ui_button.h"
 #include "ui/refused_tap.h"
 #include "ui/fk_ui_view.h"
@@ -50,8 +50,6 @@ void FreeItemPopup::Bind(const Layout& layout) {
     icon = layout.Get<engine::Image>("icon");
     txtCount = layout.Get<engine::TextLabel>("txtCount");
 }
-
-void FreeItemPopup::Awake() { instance = this; }
 
 void FreeItemPopup::Start() {
     if (FKUIButton* b = btnClose.Get()) b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchClose(); });
@@ -120,8 +118,8 @@ void FreeItemPopup::TouchClose() {
 }
 
 void FreeItemPopup::HidePopup_Finished() {
-    GamePlayManager* gpm = GamePlayManager::instance;
-    if (!gpm) return;
-    if (isSuccess) gpm->SetFreeItem_Success();
-    gpm->SetUnPause();
+    PopupOwner* owner = OwnerOf(*this);
+    if (!owner) return;
+    if (isSuccess) owner->SetFreeItem_Success();
+    owner->SetUnPause();
 }

@@ -16,7 +16,7 @@
 #include "popups/economy_video.h"
 #include "popups/offer_wait.h"
 #include "popups/reward_video.h"
-#include "screen/game_play_manager.h"
+#include "popups/popup_owner.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
@@ -77,8 +77,6 @@ void SpinPopup::Bind(const Layout& layout) {
     listDatas = std::move(table.listDatas);
     listPercents = std::move(table.listPercents);
 }
-
-void SpinPopup::Awake() { instance = this; }
 
 void SpinPopup::Start() {
     auto bind = [this](const engine::WeakRef<FKUIButton>& b, void (SpinPopup::*fn)()) {
@@ -173,7 +171,7 @@ void SpinPopup::TouchSpinCoin() {
     if (!IsOnScreen() || isSpin || IsLocked()) return;
     if (Config::currCoin < Config::SPIN_PRICE) {
         NotificationPopup::AddNotification("Not enough Coin!");
-        if (GamePlayManager* gpm = GamePlayManager::instance) gpm->OpenShopPopup();
+        if (PopupOwner* owner = OwnerOf(*this)) owner->OpenShopPopup();
         return;
     }
     WatchAds_Finished(Config::SPIN_PRICE);
@@ -207,7 +205,7 @@ void SpinPopup::WatchAds_Finished(int price) {
         Config::BuySuccess_ItemShop(listSpinDatas[size_t(indexResult)]);
     }
     if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(false);  // the free spin is used or restarted
-    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->SetUpdate_CountItem();
+    if (PopupOwner* owner = OwnerOf(*this)) owner->SetUpdate_CountItem();
     StartSpin();
 }
 
@@ -244,7 +242,7 @@ void SpinPopup::SpinFinished() {
     const ConfigItemShopData won = listSpinDatas.at(size_t(indexResult));
     engine::log::Info(kTag, "{}", EnumName(won.shopItemType));
     engine::log::Info(kTag, "{}", won.countItem);
-    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->OpenRewardPopup({won}, true, true);
+    if (PopupOwner* owner = OwnerOf(*this)) owner->OpenRewardPopup({won}, true, true);
 }
 
 void SpinPopup::TouchClose() {
@@ -253,5 +251,5 @@ void SpinPopup::TouchClose() {
 }
 
 void SpinPopup::HidePopup_Finished() {
-    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->CloseShopSuccess();
+    if (PopupOwner* owner = OwnerOf(*this)) owner->CloseShopSuccess();
 }

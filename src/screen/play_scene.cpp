@@ -124,6 +124,7 @@ void Build(engine::Scene& scene) {
     BannerRoom* bannerRoom = BannerRoom::Wrap(canvasNode, {"slotBGTranform", "bgFooter", "Tut1Group", "BoosterGroup"});
     PopupHost* host = PopupHost::Create(canvasNode, "Popup", 100);
     host->GetNode()->SetSiblingIndex(layout.Find("ToastLayer")->SiblingIndex());
+    host->SetOwner(gpm, gpm->AsTarget());
     AddGamePopups(*host);
     AddEconomyPopups(*host, EconomyScreen::Play);
     // The wheel's panel covers the screen's coin counter; it shows the balance beside its price.

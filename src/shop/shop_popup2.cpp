@@ -4,7 +4,7 @@
 #include "engine/log.h"
 #include "popups/economy_parts.h"
 #include "popups/offer_wait.h"
-#include "screen/game_play_manager.h"
+#include "popups/popup_owner.h"
 #include "shop/item_shop.h"
 #include "ui/scroll_view.h"
 #include "ui/layout.h"
@@ -106,8 +106,6 @@ void ShopPopup2::Bind(const Layout& layout) {
     list_ = list;
 }
 
-void ShopPopup2::Awake() { instance = this; }
-
 void ShopPopup2::Start() {
     if (FKUIView* v = popup.Get()) {
         listeners_[0] = v->ShowBehavior.onCallback_Completed.AddListener(AsTarget(), [this] { ShowView_Finished(); });
@@ -153,7 +151,7 @@ void ShopPopup2::HideView_Finished() {
     // Closing the shop over a booster popup or the spin wheel leaves them as they are; the
     // screen below keeps its state. When the shop was the last popup over a level (a revive
     // handed play back to it), play resumes now.
-    if (GamePlayManager::instance) GamePlayManager::ResumeFromPopup();
+    if (PopupOwner* owner = OwnerOf(*this)) owner->ResumePlay();
 }
 
 void ShopPopup2::TouchLoadMore() {
