@@ -33,6 +33,7 @@ target_link_options(tiletrio PRIVATE
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864
   -lidbfs.js
+  -sFETCH=1
   @${CMAKE_BINARY_DIR}/web_link.rsp
   "-sEXPORTED_FUNCTIONS=['_main','_tiletrio_command','_tiletrio_reference_to_page']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall','FS','IDBFS','addRunDependency','removeRunDependency']"

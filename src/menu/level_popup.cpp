@@ -81,8 +81,7 @@ BoundNodes LevelPopup::LayoutBinds() {
         "lockGroup", "popup", "btnClose", "txtCounStar", "scrollLevels", "cellTemplate",
         "cellTemplate/itemLevelView", "cellTemplate/itemLevelView/txtLevel",
         "cellTemplate/itemLevelView/iconLock", "cellTemplate/itemLevelView/star1",
-        "cellTemplate/itemLevelView/star2", "cellTemplate/itemLevelView/star3",
-        "cellTemplate/itemLevelView/iconLock/txtLockLevel", "cellTemplate/itemLevelView/objCurrent"};
+        "cellTemplate/itemLevelView/star2", "cellTemplate/itemLevelView/star3", "cellTemplate/itemLevelView/iconLock/txtLockLevel", "cellTemplate/itemLevelView/objCurrent"};
     return kBinds;
 }
 

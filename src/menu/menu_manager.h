@@ -55,6 +55,9 @@ public:
     void SelectLevel(int levelSelect);
     void TouchParty();
     void OpenRatePopup();
+    void OpenCloudPopup();
+    /// Opens the cloud save's question when one is waiting and no other popup is up.
+    void OpenCloudChoiceIfDue();
     void OpenChestPopup(bool isFullStar);
     /// Reloads the menu.
     void TouchResetScene();

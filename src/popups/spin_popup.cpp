@@ -42,8 +42,7 @@ BoundNodes SpinPopup::LayoutBinds() {
         "btnClose", "btnWatchAds", "btnCoin", "popup", "lockGroup", "spinObj", "slot0", "slot1", "slot2",
         "slot3", "slot4", "slot5", "slot6", "slot7", "SpinItemCoin", "SpinItemCoin/txtCountItem",
         "SpinItemUndo", "SpinItemUndo/txtCountItem", "SpinItemSuggest", "SpinItemSuggest/txtCountItem",
-        "SpinItemShuffle", "SpinItemShuffle/txtCountItem", "btnWatchAds/iconVideo", "btnWatchAds/txtFree",
-        "btnWatchAds/txtWait"};
+        "SpinItemShuffle", "SpinItemShuffle/txtCountItem", "btnWatchAds/iconVideo", "btnWatchAds/txtFree", "btnWatchAds/txtWait"};
     return kBinds;
 }
 

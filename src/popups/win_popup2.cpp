@@ -54,8 +54,7 @@ void WinPopup2::OnDestroy() {
 BoundNodes WinPopup2::LayoutBinds() {
     static constexpr std::string_view kBinds[] = {
         "lockGroup", "star1", "star2", "star3", "bgStars", "popupReward", "sliderReward", "btnClaim",
-        "txtClaimCoin", "btnClaimxReward", "txtClaimxRewardCoin", "popupAction", "btnNextLevel", "btnHome",
-        "fxConfettiLeft", "fxConfettiRight"};
+        "txtClaimCoin", "btnClaimxReward", "txtClaimxRewardCoin", "popupAction", "btnNextLevel", "btnHome", "fxConfettiLeft", "fxConfettiRight"};
     return kBinds;
 }
 

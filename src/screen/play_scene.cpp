@@ -60,7 +60,7 @@ constexpr std::string_view kBinds[] = {
     "btnShuffle/openGroup", "btnShuffle/lock", "tut2Obj", "tut3Obj", "tut4Obj", "HandGroup", "Canvas",
     "ToastLayer", "lockGroup", "TopBar",
     // Moved onto the banner's room by name.
-    "Tut1Group", "BoosterGroup"};
+    "Tut1Group", "BoosterGroup", "TopBar"};
 
 }  // namespace
 

@@ -40,10 +40,7 @@ BoundNodes ShopPopup2::LayoutBinds() {
         "ShopOffer/freeCoinGroup/txtCounItem", "ShopOffer/freeCoinGroup/btnBuy", "ShopOffer/videoCoinGroup",
         "ShopOffer/videoCoinGroup/txtCounItem", "ShopOffer/videoCoinGroup/txtCountVideo",
         "ShopOffer/videoCoinGroup/btnBuy", "ShopOffer/videoCoinGroup/lockGroup", "ShopOffer/loadMoreObj",
-        "ShopOffer/loadMoreObj/btnLoadMores", "ShopOffer/freeCoinGroup/btnBuy/txtFree",
-        "ShopOffer/freeCoinGroup/btnBuy/txtClaimed", "ShopOffer/freeCoinGroup/btnBuy/txtNextGift",
-        "ShopOffer/videoCoinGroup/btnBuy/iconVideo", "ShopOffer/videoCoinGroup/btnBuy/txtWatch",
-        "ShopOffer/videoCoinGroup/btnBuy/txtAllWatched", "ShopOffer/videoCoinGroup/btnBuy/txtNextVideos"};
+        "ShopOffer/loadMoreObj/btnLoadMores", "ShopOffer/freeCoinGroup/btnBuy/txtClaimed", "ShopOffer/freeCoinGroup/btnBuy/txtFree", "ShopOffer/freeCoinGroup/btnBuy/txtNextGift", "ShopOffer/videoCoinGroup/btnBuy/iconVideo", "ShopOffer/videoCoinGroup/btnBuy/txtAllWatched", "ShopOffer/videoCoinGroup/btnBuy/txtNextVideos", "ShopOffer/videoCoinGroup/btnBuy/txtWatch"};
     return kBinds;
 }
 

@@ -142,10 +142,13 @@ TEST_F(BoardBandTest, TheLiveBoardStandsWhereTheFitPutsIt) {
             EXPECT_FLOAT_EQ(root->LocalScale().x, p.scale);
             EXPECT_NEAR(root->LocalPosition().x, p.position.x, kEps);
             EXPECT_NEAR(root->LocalPosition().y, p.position.y, kEps);
-            std::vector<ItemTile*> tiles;
-            GameLevelManager::instance->FloorTiles(tiles);
-            ASSERT_FALSE(tiles.empty());
-            for (ItemTile* t : tiles) {
+            std::vector<int> onBoard;
+            ASSERT_NE(GameLevelManager::instance->Rules(), nullptr);
+            GameLevelManager::instance->Rules()->CollectBoardTiles(onBoard);
+            ASSERT_FALSE(onBoard.empty());
+            for (int index : onBoard) {
+                ItemTile* t = GameLevelManager::instance->TileAt(index);
+                ASSERT_NE(t, nullptr);
                 const engine::Vec3 c = t->GetNode()->WorldPosition();
                 const float side = ItemTile::TILE_SIZE * p.scale;
                 const engine::Rect sq{c.x - 0.5f * side, c.y - 0.5f * side, side, side};
