@@ -1,4 +1,5 @@
 #include "engine/app.h"
+#include "engine/text_entry.h"
 
 #include <nlohmann/json.hpp>
 #include <SDL.h>
@@ -280,8 +281,10 @@ void App::HandleEvent(const SDL_Event& e) {
             break;
         }
         case SDL_KEYDOWN:
-            if (!e.key.repeat && hooks_.onKey) hooks_.onKey(int(e.key.keysym.sym));
+            if (e.key.keysym.sym == SDLK_BACKSPACE && text_entry::Active()) text_entry::Backspace();
+            else if (!e.key.repeat && hooks_.onKey) hooks_.onKey(int(e.key.keysym.sym));
             break;
+        case SDL_TEXTINPUT: text_entry::Feed(e.text.text); break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetFocus(true);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false);

@@ -464,6 +464,38 @@ TEST_F(RenderTest, TextLabelRendersUtf8InItsRectangle) {
     EXPECT_GT(leftLit, 0);
 }
 
+// A wrapped label drawn smaller or larger than its own size (a panel scaling in) keeps the lines it
+// has at its own size: the height drawn, in the label's units, stays that of the same line count.
+TEST_F(RenderTest, AWrappedLabelKeepsItsLinesAtEveryDrawnScale) {
+    // The game's font, and the lose popup's caption as its layout gives it (one line at its size).
+    const std::string font = std::string(TILETRIO_SOURCE_DIR) + "/assets/Font/Comfortaa-Bold.ttf";
+    struct Case {
+        const char* text;
+        float width;
+        int size;
+    };
+    Node* canvas = AddCanvas();
+    for (const Case& c : {Case{"Clear the tray and keep playing?", 780, 46},
+                          Case{"Enjoying Tile Trio? Tap Like to rate it in the store and tell your friends!", 780, 46}}) {
+        SCOPED_TRACE(c.text);
+        Node* n = canvas->AddChild("caption");
+        n->SetSize({c.width, 140});
+        auto* label = n->AddComponent<TextLabel>(c.text);
+        label->SetFont(font);
+        label->SetFontSize(c.size);
+        label->SetWrap(true);
+        const Vec2 own = label->SizeAtScale(1.0f);
+        ASSERT_GT(own.y, 0);
+        // A line more or less changes the height by a whole line; drawing at another scale by a pixel.
+        for (int step = 0; step <= 60; ++step) {
+            const float scale = 0.5f + 0.01f * float(step);
+            const Vec2 drawn = label->SizeAtScale(scale);
+            EXPECT_NEAR(drawn.y, own.y, 0.25f * own.y) << "scale " << scale;
+        }
+        n->Destroy();
+    }
+}
+
 TEST_F(RenderTest, ScreenshotIsAReadablePngOfTheFrame) {
     AddSprite("red", kRed, {0, 0, 0}, {2, 2});
     DrawFrame();

@@ -111,7 +111,9 @@ TEST_F(BoardBandTest, EveryLevelLiesInsideTheBandAndFillsItBannerOnAndOff) {
             }
             // The level's own size when it fits; a board that had to shrink fills the band's width or height.
             EXPECT_LE(p.scale, fp.levelScale + 1e-6f);
-            if (band.Height() == bands.off.Height()) EXPECT_FLOAT_EQ(p.scale, fp.levelScale) << "without the banner every board keeps its size";
+            if (band.Height() == bands.off.Height()) {
+                EXPECT_FLOAT_EQ(p.scale, fp.levelScale) << "without the banner every board keeps its size";
+            }
             smallest = std::min(smallest, p.scale);
             if (p.scale < fp.levelScale) {
                 ++shrunk;
@@ -141,7 +143,7 @@ TEST_F(BoardBandTest, TheLiveBoardStandsWhereTheFitPutsIt) {
             EXPECT_NEAR(root->LocalPosition().x, p.position.x, kEps);
             EXPECT_NEAR(root->LocalPosition().y, p.position.y, kEps);
             std::vector<ItemTile*> tiles;
-            GameLevelManager::instance->CollectBoardTiles(tiles);
+            GameLevelManager::instance->FloorTiles(tiles);
             ASSERT_FALSE(tiles.empty());
             for (ItemTile* t : tiles) {
                 const engine::Vec3 c = t->GetNode()->WorldPosition();
