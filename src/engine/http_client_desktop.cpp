@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <SDL.h>
@@ -38,16 +39,20 @@ public:
     }
 
     void Poll() override {
-        std::deque<Answered> answered;
+        // Made only when something was answered: an empty deque allocates, and this runs every
+        // frame.
+        std::optional<std::deque<Answered>> answered;
         {
             std::unique_lock lock(mutex_);
             // Headless runs take their time from the frame clock alone: a request sent on one
             // frame is answered by the next, however long the network takes (within its timeout).
             if (App::Get().IsHeadless())
                 settled_.wait(lock, [&] { return queue_.empty() && !working_; });
-            answered.swap(answered_);
+            if (answered_.empty()) return;
+            answered.emplace();
+            answered->swap(answered_);
         }
-        for (auto& a : answered) {
+        for (auto& a : *answered) {
             --inFlight_;
             if (a.done) a.done(a.response);
         }

@@ -5,8 +5,22 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace engine {
+
+struct TextLabel::DigitGlyphs {
+    std::string path;
+    int pt = 0;
+    // Each digit rendered alone, as the font renders a one-character text: its picture's left
+    // edge sits at `left` from the pen, and the pen moves on by `advance`.
+    std::shared_ptr<Texture> glyph[10];
+    int left[10] = {};
+    int advance[10] = {};
+    int height = 0;
+    bool ok = false;
+};
+
 namespace {
 std::string& DefaultFontPath() {
     static std::string path;
@@ -40,6 +54,42 @@ std::string BreakLines(TTF_Font* font, const std::string& text, float width) {
         start = end + 1;
     }
     return out + line;
+}
+bool IsDigits(const std::string& text) {
+    if (text.empty() || text.size() > 16) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The digit glyphs of every font and size met, a few dozen at most (labels hold theirs).
+std::shared_ptr<const TextLabel::DigitGlyphs> FindDigitGlyphs(const std::string& path, int pt) {
+    static std::vector<std::shared_ptr<TextLabel::DigitGlyphs>> sets;
+    for (const auto& g : sets)
+        if (g->pt == pt && g->path == path) return g;
+    auto g = std::make_shared<TextLabel::DigitGlyphs>();
+    g->path = path;
+    g->pt = pt;
+    FontHandle font = Resources().LoadFont(path, pt);
+    if (TTF_Font* f = font->Get()) {
+        g->ok = true;
+        g->height = TTF_FontHeight(f);
+        for (int d = 0; d < 10; ++d) {
+            const char text[2] = {char('0' + d), '\0'};
+            int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+            SDL_Surface* s = TTF_GlyphMetrics32(f, Uint32('0' + d), &minx, &maxx, &miny, &maxy, &advance) == 0
+                                 ? TTF_RenderUTF8_Blended(f, text, SDL_Color{255, 255, 255, 255})
+                                 : nullptr;
+            if (!s) {
+                g->ok = false;
+                break;
+            }
+            g->left[d] = std::min(0, minx);
+            g->advance[d] = advance;
+            g->glyph[d] = std::make_shared<Texture>(s, std::string("digit:") + text[0]);
+        }
+    }
+    if (sets.size() >= 32) sets.erase(sets.begin());
+    sets.push_back(g);
+    return g;
 }
 }  // namespace
 
@@ -116,7 +166,42 @@ const Texture* TextLabel::Rendered(float scale) const {
     return cache_.get();
 }
 
+const TextLabel::DigitGlyphs* TextLabel::Digits(float scale) const {
+    if (scale <= 0) scale = 1;
+    if (wrap_ || !IsDigits(text_)) return nullptr;
+    const std::string& path = fontPath_.empty() ? DefaultFontPath() : fontPath_;
+    if (path.empty()) return nullptr;
+    const int pt = std::max(1, int(std::lround(float(fontSize_) * scale)));
+    if (!digits_ || digits_->pt != pt || digits_->path != path) digits_ = FindDigitGlyphs(path, pt);
+    if (!digits_->ok) return nullptr;
+    digitsScale_ = scale;
+    if (cache_) {
+        // The whole text's picture is not needed while the digits draw it.
+        cache_.reset();
+        dirty_ = true;
+    }
+    return digits_.get();
+}
+
+int TextLabel::DigitsWidth(const DigitGlyphs& g, int* left) const {
+    int pen = 0, minx = 0, maxx = 0;
+    bool first = true;
+    for (char c : text_) {
+        const int d = c - '0';
+        const int x0 = pen + g.left[d];
+        const int x1 = x0 + g.glyph[d]->Width();
+        minx = first ? x0 : std::min(minx, x0);
+        maxx = first ? x1 : std::max(maxx, x1);
+        first = false;
+        pen += g.advance[d];
+    }
+    if (left) *left = minx;
+    return maxx - minx;
+}
+
 Vec2 TextLabel::PreferredSize() const {
+    if (const float s = cacheScale_ > 0 ? cacheScale_ : 1; const DigitGlyphs* g = Digits(s))
+        return {float(DigitsWidth(*g, nullptr)) / s, float(g->height) / s};
     const Texture* t = Rendered(cacheScale_ > 0 ? cacheScale_ : 1);
     if (!t) return {};
     const float s = cacheScale_ > 0 ? cacheScale_ : 1;
@@ -125,6 +210,7 @@ Vec2 TextLabel::PreferredSize() const {
 
 Vec2 TextLabel::SizeAtScale(float scale) const {
     if (scale <= 0) scale = 1;
+    if (const DigitGlyphs* g = Digits(scale)) return {float(DigitsWidth(*g, nullptr)) / scale, float(g->height) / scale};
     const Texture* t = Rendered(scale);
     if (!t) return {};
     return {float(t->Width()) / scale, float(t->Height()) / scale};
@@ -132,12 +218,36 @@ Vec2 TextLabel::SizeAtScale(float scale) const {
 
 void TextLabel::Draw(const DrawContext& ctx) const {
     if (color.a <= 0 || !GetNode()) return;
-    const Texture* t = Rendered(std::fabs(ctx.pixelsPerUnit));
+    const float scale = std::fabs(ctx.pixelsPerUnit);
+    if (const DigitGlyphs* g = Digits(scale)) {
+        const float s = digitsScale_;
+        int left = 0;
+        const float w = float(DigitsWidth(*g, &left)) / s, h = float(g->height) / s;
+        const Vec2 at = Place(w, h);
+        int pen = 0;
+        for (char c : text_) {
+            const int d = c - '0';
+            const Texture& t = *g->glyph[d];
+            if (SDL_Texture* tex = t.ForRenderer(ctx.sdl)) {
+                const float x = at.x + float(pen + g->left[d] - left) / s;
+                DrawQuad(ctx, tex, Rect{x, at.y, float(t.Width()) / s, float(t.Height()) / s}, Rect{0, 0, 1, 1},
+                         ToSdlColor(color), &t);
+            }
+            pen += g->advance[d];
+        }
+        return;
+    }
+    const Texture* t = Rendered(scale);
     if (!t) return;
     SDL_Texture* tex = t->ForRenderer(ctx.sdl);
     if (!tex) return;
     const float s = cacheScale_;
     const float w = float(t->Width()) / s, h = float(t->Height()) / s;
+    const Vec2 at = Place(w, h);
+    DrawQuad(ctx, tex, Rect{at.x, at.y, w, h}, Rect{0, 0, 1, 1}, ToSdlColor(color), t);
+}
+
+Vec2 TextLabel::Place(float w, float h) const {
     const Rect r = GetNode()->LocalRect();
     float x = r.x, y = r.y;
     switch (hAlign) {
@@ -150,7 +260,7 @@ void TextLabel::Draw(const DrawContext& ctx) const {
     case VAlign::Middle: y = r.y + (r.h - h) * 0.5f; break;
     case VAlign::Bottom: break;
     }
-    DrawQuad(ctx, tex, Rect{x, y, w, h}, Rect{0, 0, 1, 1}, ToSdlColor(color), t);
+    return {x, y};
 }
 
 void TextLabel::AddLook(LookHash& hash) const {

@@ -1,7 +1,9 @@
 #pragma once
 // A UI text: UTF-8 text in a TrueType font, size in reference pixels, tinted, aligned inside its
 // node's rectangle. The text is rendered to a texture at screen resolution and the texture is
-// kept until the text, font, size, wrapping or screen scale changes.
+// kept until the text, font, size, wrapping or screen scale changes. A text of digits alone on one
+// line (a level's number, a count) is drawn from the ten digits' glyphs, rendered once per font
+// and size and shared by every label: changing it renders and allocates nothing.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -52,9 +54,19 @@ public:
     void AddLook(LookHash& hash) const override;
     bool WantsUpdate() const override { return false; }
 
+    /// The ten digits of a font at a point size, rendered once and shared.
+    struct DigitGlyphs;
+
 private:
     // The rendered texture for a given render scale (screen pixels per reference pixel).
     const Texture* Rendered(float scale) const;
+    // The digits' glyphs at a render scale when the text is drawn from them (digits alone, not
+    // wrapped); nullptr otherwise.
+    const DigitGlyphs* Digits(float scale) const;
+    // Width of the text drawn from the glyphs, in pixels, and the left edge of its first glyph.
+    int DigitsWidth(const DigitGlyphs& g, int* left) const;
+    // Where a text of w x h units sits in the node's rectangle by the alignment.
+    Vec2 Place(float w, float h) const;
 
     std::string text_;
     std::string fontPath_;
@@ -66,6 +78,8 @@ private:
     mutable float cacheWrapWidth_ = -1;
     mutable HAlign cacheAlign_ = HAlign::Center;
     mutable bool dirty_ = true;
+    mutable std::shared_ptr<const DigitGlyphs> digits_;
+    mutable float digitsScale_ = 0;
 };
 
 }  // namespace engine

@@ -66,7 +66,8 @@ void ItemLevel::ShowInfoLevel() {
         t->GetNode()->SetActive(open);
     }
     if (engine::TextLabel* t = txtLockLevel.Get()) t->SetText(text);
-    if (engine::Image* cell = imgCell.Get()) cell->SetTexture(look_ == Look::Current ? spriteCell_Current : spriteCell);
+    ResolvePictures();
+    if (engine::Image* cell = imgCell.Get()) cell->SetTexture(look_ == Look::Current ? texCellCurrent_ : texCell_);
     SetPulse(look_ == Look::Current);
     lit_ = 0;
     const int star = (look_ == Look::Won || look_ == Look::Hack) ? infoLevel.star : 0;
@@ -75,9 +76,22 @@ void ItemLevel::ShowInfoLevel() {
         if (!img) continue;
         img->GetNode()->SetActive(open);
         const bool on = int(i) < star;
-        img->SetTexture(on ? spriteStar_On : spriteStar_Off);
+        img->SetTexture(on ? texStarOn_ : texStarOff_);
         lit_ += on && open ? 1 : 0;
     }
+}
+
+void ItemLevel::ResolvePictures() {
+    if (resolved_) return;
+    resolved_ = true;
+    // An empty path shows a plain colour, as Image::SetTexture(path) does.
+    auto load = [](const std::string& path) {
+        return path.empty() ? engine::TextureHandle{} : engine::Resources().LoadTexture(path);
+    };
+    texCell_ = load(spriteCell);
+    texCellCurrent_ = load(spriteCell_Current);
+    texStarOn_ = load(spriteStar_On);
+    texStarOff_ = load(spriteStar_Off);
 }
 
 void ItemLevel::SetPulse(bool on) {

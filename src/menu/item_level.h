@@ -10,6 +10,7 @@
 #include "engine/handle.h"
 #include "engine/input.h"
 #include "engine/node.h"
+#include "engine/resources.h"
 #include "engine/tween.h"
 
 namespace engine {
@@ -79,10 +80,15 @@ public:
 
 private:
     void SetPulse(bool on);
+    /// The cell's and stars' pictures, looked up by their paths once, at the first binding:
+    /// rebinding a scrolled cell then only swaps shared handles.
+    void ResolvePictures();
 
     Look look_ = Look::Locked;
     int lit_ = 0;
     bool bound_ = false;
     engine::TweenHandle pulse_;
     engine::TweenHandle shake_;
+    bool resolved_ = false;
+    engine::TextureHandle texCell_, texCellCurrent_, texStarOn_, texStarOff_;
 };
