@@ -295,8 +295,18 @@ void CloudService::Mount(httplib::Server& server) {
         if (allow.find("POST") == std::string::npos) server.Post(path, refuse);
         server.Patch(path, refuse);
         server.Delete(path, refuse);
-        server.Options(path, refuse);
+        // A browser asks first whether a page of another origin may send these headers. The
+        // service authenticates by bearer token, never by cookie, so any page may ask.
+        server.Options(path, [allow](const httplib::Request&, httplib::Response& res) {
+            res.status = 204;
+            res.set_header("Access-Control-Allow-Methods", allow);
+            res.set_header("Access-Control-Allow-Headers", "Authorization, If-Match, Content-Type");
+            res.set_header("Access-Control-Max-Age", "600");
+        });
     }
+    server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Access-Control-Allow-Origin", "*");
+    });
     server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
         if (res.status == 404) Fail(res, 404, "no such address");

@@ -325,6 +325,24 @@ TEST_P(CloudApiTest, TheAccessLogHasALineARequestWithoutTokensOrSaves) {
     EXPECT_EQ(json::parse(log_[3])["status"], 404);
 }
 
+TEST_P(CloudApiTest, ThePageOfTheBrowserGameMayCallFromAnotherOrigin) {
+    httplib::Request pre;
+    pre.method = "OPTIONS";
+    pre.path = "/v1/save";
+    pre.headers = {{"Origin", "http://127.0.0.1:8080"}, {"Access-Control-Request-Method", "PUT"},
+                   {"Access-Control-Request-Headers", "authorization, if-match, content-type"}};
+    auto res = client_->send(pre);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 204);
+    EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "*");
+    EXPECT_NE(res->get_header_value("Access-Control-Allow-Methods").find("PUT"), std::string::npos);
+    EXPECT_NE(res->get_header_value("Access-Control-Allow-Headers").find("If-Match"), std::string::npos);
+    NextSecond();
+    res = client_->Post("/v1/players", "", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "*");
+}
+
 TEST_P(CloudApiTest, TokensAndCodesAreStoredOnlyAsHashes) {
     Account a = NewAccount();
     EXPECT_FALSE(store_->PlayerOfToken(a.token).has_value());

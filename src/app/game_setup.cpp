@@ -52,8 +52,6 @@ engine::GameHooks MakeGameHooks() {
         auto& scenes = engine::App::Get().Scenes();
         SoundManager::CreatePersistent();
         MusicManager::CreatePersistent();
-        // The ad facade lives across scene loads; its start brings up the networks.
-        API::CreatePersistent();
         // Button clicks and toast chimes go through the sound player and its switch.
         ui_sounds::SetPlayer([](std::string_view clip) {
             if (!SoundManager::instance) return;
@@ -79,6 +77,9 @@ engine::GameHooks MakeGameHooks() {
         scenes.Register("Demo", [](engine::Scene& scene) { scene.CreateRoot("DemoRoot")->AddChild("Hello"); });
         RegisterGalleryScene(scenes);
     };
+    // The ad facade lives across scene loads; its start brings up the networks. It is not on the
+    // splash, so a window shows the splash before it is made.
+    hooks.lateSetup = [] { API::CreatePersistent(); };
     hooks.firstScene = [](const engine::AppOptions& o) {
         if (o.scene.empty()) return std::string(kStartScene);
         // Starting in a later scene: the log goes off as the start scene would switch it, and

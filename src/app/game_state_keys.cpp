@@ -15,7 +15,11 @@
 #include "engine/app.h"
 #include "engine/audio.h"
 #include "engine/pref_store.h"
+#include "popups/count_down_time_group.h"
+#include "popups/spin_button_manager.h"
 #include "screen/game_play_manager.h"
+#include "screen/top_bar.h"
+#include "ui/fk_ui_button.h"
 #include "screen/star_group.h"
 #include "ui/notification_popup.h"
 #include "ui/popup_host.h"
@@ -54,6 +58,17 @@ void WriteGameState(nlohmann::json& s) {
 
     // Popups on screen in stacking order, from every screen's popup host.
     s["popups"] = PopupsOnScreen();
+
+    // The free offers' waits, from the stored stamps and the device clock, and what the spin
+    // button's countdown shows (null while the free spin is due).
+    nlohmann::json spin = {{"waitLeft", Config::GetSpinWaitLeft()}, {"countdown", nullptr}};
+    if (GamePlayManager::instance)
+        if (FKUIButton* b = GamePlayManager::instance->Top().btnWatchVideo.Get())
+            if (auto* button = b->GetNode()->GetComponent<SpinButtonManager>())
+                if (CountDownTimeGroup* c = button->countDownTimeGroup.Get(); c && c->GetNode()->ActiveInHierarchy())
+                    if (engine::TextLabel* t = c->timeTxt.Get()) spin["countdown"] = t->Text();
+    s["offers"] = {{"spin", std::move(spin)},
+                   {"dailyGift", {{"waitLeft", Config::CheckDaily_FreeCoin() ? 0 : Config::GetSecondsToNextDay()}}}};
 
     // What happened since the previous `state` print; `expect` and `until` look without taking.
     s["toasts"] = NotificationPopup::RaisedTexts();
