@@ -6,6 +6,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <SDL.h>
 #include <httplib.h>
@@ -38,19 +39,19 @@ public:
     }
 
     void Poll() override {
-        std::deque<Answered> answered;
         {
             std::unique_lock lock(mutex_);
             // Headless runs take their time from the frame clock alone: a request sent on one
             // frame is answered by the next, however long the network takes (within its timeout).
-            if (App::Get().IsHeadless())
-                settled_.wait(lock, [&] { return queue_.empty() && !working_; });
-            answered.swap(answered_);
+            if (App::Get().IsHeadless()) settled_.wait(lock, [&] { return queue_.empty() && !working_; });
+            if (answered_.empty()) return;  // the usual frame: nothing to hand out, nothing allocated
+            delivering_.swap(answered_);
         }
-        for (auto& a : answered) {
+        for (auto& a : delivering_) {
             --inFlight_;
             if (a.done) a.done(a.response);
         }
+        delivering_.clear();
     }
 
     int InFlight() const override { return inFlight_; }
@@ -134,7 +135,8 @@ private:
     std::condition_variable settled_;  // the queue ran empty
     bool working_ = false;
     std::deque<Job> queue_;
-    std::deque<Answered> answered_;
+    std::vector<Answered> answered_;
+    std::vector<Answered> delivering_;  // main thread only
     bool stop_ = false;
     std::atomic<int> inFlight_{0};
     std::thread worker_;
