@@ -140,8 +140,9 @@ AdOverlay* AdOverlay::Create(engine::Scene& persistent, bool testMode) {
     Text(ribbon, "txtTitle", "Sponsored", {0, 14}, {700, 100}, 64);
     Picture(panel, "logo", "UI/Menu/logo", {0, 250}, {752, 336});
     TileRow(panel, -30, 1, 6, 3);
-    Text(panel, "txtPitch", "Match three, clear the board! A fresh puzzle every day.", {0, -220}, {780, 150}, 44, kInk);
-    GreenButton(panel, "btnInstall", "PLAY FREE", {0, -400}, {440, 150}, 56);
+    Text(panel, "txtPitch", "Match three, clear the board!\nA fresh puzzle every day.", {0, -220}, {780, 150}, 44, kInk);
+    // Clear of the panel's bottom strip.
+    GreenButton(panel, "btnInstall", "PLAY FREE", {0, -385}, {440, 150}, 56);
     AdMark(in, {testMode ? -420.f : -460.f, 880}, testMode);
     overlay->interstitialClose = CloseButton(in, {450, 870});
     Node* wait = Picture(in, "closeWait", "UI/Common/white_rounded", {450, 870}, {96, 96});

@@ -5,8 +5,8 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <optional>
 #include <thread>
+#include <vector>
 
 #include <SDL.h>
 #include <httplib.h>
@@ -39,23 +39,19 @@ public:
     }
 
     void Poll() override {
-        // Made only when something was answered: an empty deque allocates, and this runs every
-        // frame.
-        std::optional<std::deque<Answered>> answered;
         {
             std::unique_lock lock(mutex_);
             // Headless runs take their time from the frame clock alone: a request sent on one
             // frame is answered by the next, however long the network takes (within its timeout).
-            if (App::Get().IsHeadless())
-                settled_.wait(lock, [&] { return queue_.empty() && !working_; });
-            if (answered_.empty()) return;
-            answered.emplace();
-            answered->swap(answered_);
+            if (App::Get().IsHeadless()) settled_.wait(lock, [&] { return queue_.empty() && !working_; });
+            if (answered_.empty()) return;  // the usual frame: nothing to hand out, nothing allocated
+            delivering_.swap(answered_);
         }
-        for (auto& a : *answered) {
+        for (auto& a : delivering_) {
             --inFlight_;
             if (a.done) a.done(a.response);
         }
+        delivering_.clear();
     }
 
     int InFlight() const override { return inFlight_; }
@@ -139,7 +135,8 @@ private:
     std::condition_variable settled_;  // the queue ran empty
     bool working_ = false;
     std::deque<Job> queue_;
-    std::deque<Answered> answered_;
+    std::vector<Answered> answered_;
+    std::vector<Answered> delivering_;  // main thread only
     bool stop_ = false;
     std::atomic<int> inFlight_{0};
     std::thread worker_;

@@ -21,10 +21,19 @@ void StarChestButton::OnDestroy() {
     fill_.Kill();
 }
 
+engine::Color StarChestButton::CountColor(int count, int max) {
+    // The count sits in the middle of the bar: white on the dark empty bar, dark on the yellow fill
+    // once the fill has reached the middle (white on yellow cannot be read).
+    return count * 2 >= max && max > 0 ? engine::Color{0.17f, 0.11f, 0.36f, 1} : engine::Color::White();
+}
+
 void StarChestButton::Init_Button() {
     const int count = Config::GetChestCountStar();
     const int max = Config::CHEST_STAR_MAX;
-    if (engine::TextLabel* t = txtChest.Get()) t->SetText(fmt::format("{}/{}", count, max));
+    if (engine::TextLabel* t = txtChest.Get()) {
+        t->SetText(fmt::format("{}/{}", count, max));
+        t->color = CountColor(count, max);
+    }
     if (engine::Image* img = imgChest.Get()) {
         fill_.Kill();
         img->SetFillAmount(0);

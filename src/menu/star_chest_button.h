@@ -33,6 +33,9 @@ public:
     /// The chest popup closed (collected or not): draw the count again.
     void ChestClosed();
 
+    /// The count's colour for a bar filled count of max: readable on the part under the text.
+    static engine::Color CountColor(int count, int max);
+
     /// The running pulse (tests).
     const engine::TweenHandle& Pulse() const { return pulse_; }
 

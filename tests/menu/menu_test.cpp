@@ -78,8 +78,10 @@ TEST_F(MenuTest, TheChestButtonIsTappableAndPulsesOnlyWhenFull) {
         int count;
         const char* text;
         bool full;
+        bool darkCount;  // the fill has reached the text in the bar's middle
     };
-    const Case cases[] = {{0, "0/15", false}, {14, "14/15", false}, {15, "15/15", true}};
+    const Case cases[] = {{0, "0/15", false, false}, {7, "7/15", false, false}, {8, "8/15", false, true},
+                          {14, "14/15", false, true}, {15, "15/15", true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         Config::SetChestCountStar(c.count);
@@ -90,6 +92,8 @@ TEST_F(MenuTest, TheChestButtonIsTappableAndPulsesOnlyWhenFull) {
         EXPECT_EQ(chest->txtChest->Text(), c.text);
         EXPECT_NEAR(chest->imgChest->FillAmount(), float(c.count) / 15.0f, 1e-4);
         EXPECT_EQ(chest->btnChest->Interactable(), c.full);
+        const engine::Color ink = chest->txtChest->color;
+        EXPECT_EQ(ink.r + ink.g + ink.b < 1.5f, c.darkCount) << "the count readable on the bar";
         EXPECT_FALSE(chest->Pulse().IsActive()) << "pulsing before the entrance has shown the menu";
         StepSeconds(0.2f);
         EXPECT_EQ(chest->Pulse().IsActive(), c.full);

@@ -275,6 +275,9 @@ TEST_F(CoinShop, ATakenDailyGiftSaysClaimedAndCountsToMidnight) {
     EXPECT_FALSE(Showing(free, "btnBuy/txtFree"));
     EXPECT_TRUE(Showing(free, "btnBuy/txtClaimed"));
     EXPECT_EQ(TextOf(free, "btnBuy/txtClaimed"), "Claimed");
+    engine::Image* picture = free->btnBuy->GetNode()->GetComponent<engine::Image>();
+    const auto grey = engine::Resources().LoadTexture("UI/Popup/btn_grey");
+    EXPECT_EQ(picture->GetTexture(), grey) << "a taken gift looks unavailable";
     auto wait = [] { return CountDownTimeGroup::FormatCountDown(double(Config::GetSecondsToNextDay())); };
     EXPECT_EQ(TextOf(free, "btnBuy/txtNextGift"), "Next in " + wait());
     EXPECT_EQ(wait().substr(0, 5), "01:44") << "to midnight";
@@ -295,6 +298,7 @@ TEST_F(CoinShop, ATakenDailyGiftSaysClaimedAndCountsToMidnight) {
     EXPECT_TRUE(free->btnBuy->Interactable());
     EXPECT_TRUE(Showing(free, "btnBuy/txtFree"));
     EXPECT_FALSE(Showing(free, "btnBuy/txtClaimed"));
+    EXPECT_NE(picture->GetTexture(), grey) << "the new day's gift looks available again";
     const int coins = Config::currCoin;
     free->TouchBuy();
     EXPECT_EQ(Config::currCoin, coins + free->itemShopData.countItem) << "the new day's gift";

@@ -4,7 +4,7 @@
 #include <emscripten/fetch.h>
 
 #include <cstring>
-#include <deque>
+#include <vector>
 
 #include "engine/http_client.h"
 
@@ -41,12 +41,13 @@ public:
     }
 
     void Poll() override {
-        std::deque<std::pair<HttpResponse, Done>> answered;
-        answered.swap(answered_);
-        for (auto& [response, done] : answered) {
+        if (answered_.empty()) return;
+        delivering_.swap(answered_);
+        for (auto& [response, done] : delivering_) {
             --inFlight_;
             if (done) done(response);
         }
+        delivering_.clear();
     }
 
     int InFlight() const override { return inFlight_; }
@@ -71,7 +72,7 @@ private:
         delete job;
     }
 
-    std::deque<std::pair<HttpResponse, Done>> answered_;
+    std::vector<std::pair<HttpResponse, Done>> answered_, delivering_;
     int inFlight_ = 0;
 };
 
