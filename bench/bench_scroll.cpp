@@ -70,7 +70,10 @@ struct Drawer {
     explicit Drawer(bool on) {
         if (!on) return;
         window = engine::Window::Create(true).window;
-        if (window) renderer.SetTarget(window->GetRenderer());
+        if (!window) return;
+        // As the game draws headless: into the frame's own pixels.
+        renderer.SetTarget(window->GetRenderer());
+        renderer.SetFrameSurface(window->FrameSurface());
     }
     void operator()() {
         if (window) renderer.Draw(engine::App::Get().Scenes());

@@ -29,6 +29,43 @@ Node::Affine Compose(const Node::Affine& o, const Node::Affine& i) {
 
 namespace {
 
+// A blended fill of one colour over the frame's pixels, as SDL's software renderer blends it
+// (the same rectangle, clip and arithmetic, so the same pixels), in one pass over whole rows:
+// SDL blends a frame of this layout pixel by pixel through its generic format path, which made
+// the level select's dim and panels most of its frame. False when the frame is not a 32-bit
+// RGBA32 frame; SDL draws it then.
+bool BlendFillFrame(const DrawContext& ctx, const SDL_FRect& dst, SDL_Color color) {
+    SDL_Surface* s = ctx.frame;
+    if (!s || !s->format || s->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(s)) return false;
+    // SDL's software renderer: truncated corner and size, at least one pixel each way.
+    SDL_Rect r{int(dst.x), int(dst.y), std::max(int(dst.w), 1), std::max(int(dst.h), 1)};
+    SDL_Rect clip{0, 0, s->w, s->h};
+    if (SDL_RenderIsClipEnabled(ctx.sdl)) {
+        SDL_Rect c{};
+        SDL_RenderGetClipRect(ctx.sdl, &c);
+        if (!SDL_IntersectRect(&clip, &c, &clip)) return true;
+    }
+    if (!SDL_IntersectRect(&r, &clip, &r)) return true;
+    // What is queued draws first.
+    SDL_RenderFlush(ctx.sdl);
+    const unsigned a = color.a, inva = 255 - a;
+    auto mul = [](unsigned x, unsigned y) { return (x * y) / 255; };
+    const unsigned pr = mul(color.r, a), pg = mul(color.g, a), pb = mul(color.b, a);
+    // Per channel: the old value scaled by the inverse alpha, plus the premultiplied colour.
+    uint8_t keep[256];
+    for (unsigned v = 0; v < 256; ++v) keep[v] = uint8_t(mul(inva, v));
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        auto* row = static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch) + size_t(r.x) * 4;
+        for (int x = 0; x < r.w; ++x, row += 4) {
+            row[0] = uint8_t(keep[row[0]] + pr);
+            row[1] = uint8_t(keep[row[1]] + pg);
+            row[2] = uint8_t(keep[row[2]] + pb);
+            row[3] = uint8_t(keep[row[3]] + a);
+        }
+    }
+    return true;
+}
+
 // Draws a quad whose screen image is a rectangle (possibly turned or mirrored) with one copy
 // call, which the software renderer does far faster than triangles. Returns false when the
 // quad needs the triangle path: sheared, part of a picture, or a turned plain rectangle (a
@@ -46,6 +83,7 @@ bool TryDrawRectQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Re
     const bool turned = std::fabs(angle) > 1e-3;
     if (!texture) {
         if (turned) return false;
+        if (ctx.software && color.a != 255 && BlendFillFrame(ctx, dst, color)) return true;
         SDL_SetRenderDrawBlendMode(ctx.sdl, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(ctx.sdl, color.r, color.g, color.b, color.a);
         SDL_RenderFillRectF(ctx.sdl, &dst);

@@ -29,6 +29,9 @@ struct DrawContext {
     std::vector<int>* indices = nullptr;
     /// The target is a software renderer (pictures are pre-scaled before copying).
     bool software = false;
+    /// The pixels the software renderer draws into, when they are in memory (headless) and
+    /// drawn unscaled: blended fills are done on them directly.
+    SDL_Surface* frame = nullptr;
 };
 
 /// A digest of what a frame shows (FNV-1a 64 over the bytes of the values added), so that the

@@ -229,6 +229,13 @@ void Renderer::DrawCollected() {
     ctx.indices = &indices_;
     SDL_RendererInfo info{};
     ctx.software = SDL_GetRendererInfo(target_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (ctx.software && frame_ && !SDL_GetRenderTarget(target_)) {
+        float sx = 0, sy = 0;
+        SDL_RenderGetScale(target_, &sx, &sy);
+        SDL_Rect vp{};
+        SDL_RenderGetViewport(target_, &vp);
+        if (sx == 1 && sy == 1 && vp.x == 0 && vp.y == 0) ctx.frame = frame_;
+    }
     int32_t lastBatch = -2;
     int32_t lastClip = -1;
     SDL_RenderSetClipRect(target_, nullptr);
