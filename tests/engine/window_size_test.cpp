@@ -88,8 +88,12 @@ TEST_F(RememberedWindow, ASizeWrittenIsReadBackAndNothingIsReadWhenNoneWasWritte
 }
 
 TEST_F(RememberedWindow, TheDesktopWindowOpensAtTheRememberedSizeAndHeadlessIgnoresIt) {
-    // The off-screen video driver (asked for by name) stands in for a display.
+    // The off-screen video driver (asked for by name) stands in for a display. Drawn in software:
+    // an accelerated renderer there brings up Mesa's EGL, whose driver leaks on unloading (outside
+    // the game, and past the sanitizer's reach to name it); the size is the window's either way.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     auto made = engine::Window::Create(false, "300 500\n");
     if (!made.window) GTEST_SKIP() << "no off-screen display: " << made.error;
     auto size = made.window->RestorableSize();
