@@ -10,6 +10,7 @@
 #include "ads/api.h"
 #include "ads/simulated_ads.h"
 #include "bench_alloc.h"
+#include "bench_restore.h"
 #include "engine/app.h"
 #include "engine/device_clock.h"
 #include "engine/log.h"
@@ -18,6 +19,7 @@
 namespace {
 
 void BM_AdsFrame(benchmark::State& state) {
+    BenchProcessState keep;
     const bool videoUp = state.range(0) == 1;
     engine::log::SetEnabled(false);
     const auto dir = std::filesystem::temp_directory_path() / ("tiletrio_bench_ads_" + std::to_string(::getpid()));

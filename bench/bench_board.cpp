@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench_alloc.h"
+#include "bench_restore.h"
 #include "board/game_level_manager.h"
 #include "rules/level_asset.h"
 #include "board/level_board.h"
@@ -79,6 +80,7 @@ engine::Scene& FreshScene() {
 void Step() { engine::App::Get().Step(kFrame); }
 
 void BM_LoadLargestLevel(benchmark::State& state) {
+    BenchProcessState keep;
     int places = 0;
     const int level = LargestLevel(&places);
     engine::Scene& scene = FreshScene();
@@ -111,6 +113,7 @@ GameLevelManager* BuildLargest(engine::Scene& scene) {
 }
 
 void BM_BoardFrame_Entrance(benchmark::State& state) {
+    BenchProcessState keep;
     engine::Scene& scene = FreshScene();
     GameLevelManager* board = BuildLargest(scene);
     if (!board) {
@@ -137,6 +140,7 @@ void BM_BoardFrame_Entrance(benchmark::State& state) {
 BENCHMARK(BM_BoardFrame_Entrance)->Unit(benchmark::kMicrosecond);
 
 void BM_BoardFrame_Play(benchmark::State& state) {
+    BenchProcessState keep;
     engine::Scene& scene = FreshScene();
     GameLevelManager* board = BuildLargest(scene);
     if (!board) {

@@ -20,6 +20,8 @@
 #include "app/game_setup.h"
 #include "screen/game_play_manager.h"
 
+#include "bench_restore.h"
+
 namespace {
 
 // The level with the most tile places.
@@ -38,13 +40,18 @@ int LargestLevel(int& places) {
 }
 
 void BM_PlayLargestLevelHeadless(benchmark::State& state) {
+    BenchProcessState keep;
     engine::log::SetEnabled(false);
     const auto dir = std::filesystem::temp_directory_path() / ("tiletrio_bench_play_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     engine::Prefs().Open(dir);
     static int places = 0;
     static const int level = LargestLevel(places);
-    game::MakeGameHooks().setup();
+    {
+        engine::GameHooks hooks = game::MakeGameHooks();
+        hooks.setup();
+        hooks.lateSetup();
+    }
     Config::LoadPlayerData();
     auto& scenes = engine::App::Get().Scenes();
     scenes.LoadScene(play_scene::kName, play_scene::Arguments{level});

@@ -18,9 +18,12 @@
 #include "engine/ui_image.h"
 #include "engine/window.h"
 
+#include "bench_restore.h"
+
 namespace {
 
 struct BenchScene {
+    BenchProcessState keep;  // the asset folder goes back to the game's
     std::unique_ptr<engine::Window> window;
     std::unique_ptr<engine::Scene> scene;
     engine::Renderer renderer;

@@ -17,6 +17,7 @@
 
 #include "app/game_setup.h"
 #include "bench_alloc.h"
+#include "bench_restore.h"
 #include "data/config.h"
 #include "engine/pref_store.h"
 #include "menu/level_popup.h"
@@ -46,7 +47,11 @@ ScrollView* MakeGrid() {
     std::filesystem::remove_all(gDataDir);
     engine::Prefs().Open(gDataDir);
     static bool setUp = false;
-    if (!setUp) game::MakeGameHooks().setup();
+    if (!setUp) {
+        engine::GameHooks hooks = game::MakeGameHooks();
+        hooks.setup();
+        hooks.lateSetup();
+    }
     setUp = true;
     Config::LoadPlayerData();
     for (int level = 1; level <= 200; ++level) Config::SetLevelStar(level, 1 + level % 3);
@@ -85,6 +90,7 @@ void Finish() {
 }
 
 void BM_LevelGridIdle(benchmark::State& state) {
+    BenchProcessState keep;
     MakeGrid();
     Drawer draw(state.range(0) != 0);
     for (auto _ : state) {
@@ -96,6 +102,7 @@ void BM_LevelGridIdle(benchmark::State& state) {
 BENCHMARK(BM_LevelGridIdle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_LevelGridShowOneScreen(benchmark::State& state) {
+    BenchProcessState keep;
     ScrollView* grid = MakeGrid();
     Drawer draw(state.range(0) != 0);
     int shift = 0;
@@ -113,6 +120,7 @@ BENCHMARK(BM_LevelGridShowOneScreen)->Arg(0)->Arg(1)->Unit(benchmark::kMicroseco
 
 // Top to bottom and back, range(0) units a frame (60 a frame is a brisk flick's 3600 per second).
 void BM_LevelGridScrollTopToBottom(benchmark::State& state) {
+    BenchProcessState keep;
     ScrollView* grid = MakeGrid();
     Drawer draw(state.range(1) != 0);
     const float step = float(state.range(0));

@@ -17,7 +17,7 @@ for a in "$@"; do
 done
 
 # The desktop build's library packages name the versions the page is built from.
-packages=(emscripten dpkg-dev cmake make python3
+packages=(emscripten dpkg-dev cmake make python3 brotli gzip librsvg2-bin sox libsox-fmt-base
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfreetype-dev libfmt-dev nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do
@@ -44,7 +44,7 @@ if [ ! -f "$build/CMakeCache.txt" ] || ! grep -q "^CMAKE_PREFIX_PATH:.*=$TILETRI
   emcmake cmake -S . -B "$build" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$TILETRIO_WEB_PREFIX" -DCMAKE_FIND_ROOT_PATH="$TILETRIO_WEB_PREFIX" >&2
 fi
-cmake --build "$build" -j "$jobs" --target tiletrio >&2
+cmake --build "$build" -j "$jobs" --target tiletrio_site >&2
 echo "The page is in $build/site" >&2
 if ((build_only)); then
   echo "$build/site"

@@ -74,7 +74,7 @@ def level_map_shots(binary, out):
     print(json.dumps({"first": s["first"], "last": s["last"], "current": current}))
     locked = [c["name"] for c in s["cells"] if c["look"] == "locked"][0]
     g.send("tap " + locked)
-    g.send("wait 0.08")
+    g.send("frames 1")  # the shake at its widest, about 17 pixels to the right
     g.send(f"screenshot {out}/menu_level_map_locked_tap.png")
     print(json.dumps(g.state()["sounds"]))
     g.send("scroll scrollLevels 30000")

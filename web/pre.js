@@ -1,6 +1,7 @@
 // The page's start-up for the WebAssembly build, run before the game's module: the game's
-// flags from the page's address, the player's data on the browser's storage, and the
-// automation entry for JavaScript (docs/automation.md, "In the browser").
+// flags from the page's address and the automation entry for JavaScript (docs/automation.md,
+// "In the browser"). The player's data on the browser's storage is web/storage.js's, the one
+// tab that plays web/tab.js's.
 
 // Address query -> flags. Only these, each value checked against its form before it reaches the
 // game, which parses them again as it parses a command line: ?scene=Play&level=1&data=trial&seed=7
@@ -32,62 +33,6 @@
 
 Module['tiletrioTimes'] = { runtimeReady: 0, firstFrame: 0 };
 
-// The player's data: /data is kept in IndexedDB. It is read back before main runs; after each
-// save the game asks for a copy (tiletrioPersist), which IDBFS writes in one transaction.
-Module['preRun'] = (Module['preRun'] || []).concat(function () {
-  FS.mkdir('/data');
-  FS.mount(IDBFS, {}, '/data');
-  addRunDependency('tiletrio-data');
-  FS.syncfs(true, function (err) {
-    if (err) console.error('Tile Trio: cannot read the saved data from the browser storage (' + err + '); starting without it');
-    removeRunDependency('tiletrio-data');
-  });
-});
-
-(function () {
-  var running = false, again = false, lastStamp = 0, lastError = '', copies = 0;
-  var waiters = [];
-  // IDBFS copies a file only when its time stamp differs from the stored copy's; two saves in one
-  // millisecond would share a stamp, so every copy first gives the files a stamp of its own.
-  function stampFiles(path, stamp) {
-    var names;
-    try { names = FS.readdir(path); } catch (e) { return; }
-    names.forEach(function (name) {
-      if (name === '.' || name === '..') return;
-      var full = path + '/' + name;
-      var mode = FS.stat(full).mode;
-      if (FS.isDir(mode)) stampFiles(full, stamp);
-      else if (FS.isFile(mode)) FS.utime(full, stamp, stamp);
-    });
-  }
-  Module['tiletrioPersist'] = function () {
-    if (running) { again = true; return; }
-    running = true;
-    copies++;
-    lastStamp = Math.max(Date.now(), lastStamp + 1);
-    stampFiles('/data', lastStamp);
-    FS.syncfs(false, function (err) {
-      running = false;
-      if (err) {
-        var text = String(err && err.name || err);
-        if (text !== lastError) console.error('Tile Trio: saving to the browser storage failed (' + text + '); the next save retries');
-        lastError = text;
-      } else {
-        lastError = '';
-      }
-      if (again) { again = false; Module['tiletrioPersist'](); return; }
-      waiters.splice(0).forEach(function (resolve) { resolve(!err); });
-    });
-  };
-  Module['tiletrioStorage'] = function () {
-    return { copies: copies, copying: running, lastError: lastError };
-  };
-  Module['tiletrioStored'] = function () {
-    if (!running) return Promise.resolve(lastError === '');
-    return new Promise(function (resolve) { waiters.push(resolve); });
-  };
-})();
-
 Module['onRuntimeInitialized'] = function () {
   Module['tiletrioTimes'].runtimeReady = performance.now();
   if (Module['setStatus']) Module['setStatus']('');
@@ -112,8 +57,12 @@ Module['onRuntimeInitialized'] = function () {
     },
     // Resolves once every save so far is in the browser's storage (true) or failed to get there.
     stored: function () { return Module['tiletrioStored'](); },
-    // The copies to the browser's storage so far: {copies, copying, lastError}.
+    // The copies to the browser's storage so far: {available, copies, copying, lastError,
+    // failures, retrying, noticeShown, persisted}.
     storage: function () { return Module['tiletrioStorage'](); },
+    // This tab's part: "owner" (it plays), "waiting", "elsewhere" (another tab plays) or "gone"
+    // (it handed the game over).
+    tab: function () { return Module['tiletrioTab'](); },
     // Milliseconds from navigation: the runtime ready, the first frame drawn (0 until then).
     times: function () { return Object.assign({}, Module['tiletrioTimes']); },
     // The sound context's state ("suspended" until the first touch in most browsers).

@@ -25,20 +25,40 @@ target_compile_options(tiletrio_engine PUBLIC -fexceptions -Wno-deprecated-exper
 file(WRITE ${CMAKE_BINARY_DIR}/web_link.rsp "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$autoResumeAudioContext,$dynCall]\n")
 
 set_target_properties(tiletrio PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
-# The page is ours as it stands (emcc's own html step is not used).
-configure_file(${TILETRIO_WEB_DIR}/tiletrio.html ${CMAKE_BINARY_DIR}/site/tiletrio.html COPYONLY)
+# The page is ours as it stands (emcc's own html step is not used): web/finish_site.py copies it.
 target_link_options(tiletrio PRIVATE
   -fexceptions
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864
   -lidbfs.js
+  -sFETCH=1
   @${CMAKE_BINARY_DIR}/web_link.rsp
-  "-sEXPORTED_FUNCTIONS=['_main','_tiletrio_command','_tiletrio_reference_to_page']"
+  "-sEXPORTED_FUNCTIONS=['_main','_tiletrio_command','_tiletrio_reference_to_page','_tiletrio_hand_over']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall','FS','IDBFS','addRunDependency','removeRunDependency']"
-  --pre-js ${TILETRIO_WEB_DIR}/pre.js
-  "--preload-file=${CMAKE_SOURCE_DIR}/assets@/assets")
-# The module is linked anew when its start-up script or an asset changes.
+  # The address's flags and the automation entry; the one tab that plays; the saves' storage.
+  "SHELL:--pre-js ${TILETRIO_WEB_DIR}/pre.js"
+  "SHELL:--pre-js ${TILETRIO_WEB_DIR}/tab.js"
+  "SHELL:--pre-js ${TILETRIO_WEB_DIR}/storage.js"
+  "--preload-file=${CMAKE_BINARY_DIR}/assets@/assets")
+# The packaged assets are a staged copy (web/stage_assets.py: the music encoded smaller).
 file(GLOB_RECURSE TILETRIO_ASSET_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/assets.stamp
+  COMMAND python3 ${TILETRIO_WEB_DIR}/stage_assets.py ${CMAKE_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/assets
+  COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/assets.stamp
+  DEPENDS ${TILETRIO_ASSET_FILES} ${TILETRIO_WEB_DIR}/stage_assets.py
+  COMMENT "Staging the page's assets"
+  VERBATIM)
+add_custom_target(tiletrio_assets DEPENDS ${CMAKE_BINARY_DIR}/assets.stamp)
+add_dependencies(tiletrio tiletrio_assets)
+# The module is linked anew when its start-up script or an asset changes.
 set_property(TARGET tiletrio APPEND PROPERTY LINK_DEPENDS
-  ${TILETRIO_WEB_DIR}/pre.js ${TILETRIO_ASSET_FILES})
+  ${TILETRIO_WEB_DIR}/pre.js ${TILETRIO_WEB_DIR}/tab.js ${TILETRIO_WEB_DIR}/storage.js ${CMAKE_BINARY_DIR}/assets.stamp)
+# Then the page is finished: icons, manifest, the offline copy's worker with this build's version,
+# and the compressed copies beside the large files.
+# Run on every build (cheap when nothing changed: only changed files are written anew).
+add_custom_target(tiletrio_site ALL
+  COMMAND python3 ${TILETRIO_WEB_DIR}/finish_site.py ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/site
+  COMMENT "Finishing the page (icons, manifest, offline worker, compressed copies)"
+  VERBATIM)
+add_dependencies(tiletrio_site tiletrio)

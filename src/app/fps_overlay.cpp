@@ -1,6 +1,7 @@
 #include "app/fps_overlay.h"
 
 #include <SDL_keycode.h>
+#include <fmt/format.h>
 
 #include "engine/app.h"
 #include "engine/app_time.h"
@@ -54,5 +55,12 @@ bool FpsOverlay::IsShown() const {
 
 void FpsOverlay::Update(float) {
     display.Update(engine::app_time::UnscaledDeltaTime());
-    if (engine::TextLabel* t = label.Get(); t && t->GetNode()->ActiveSelf()) t->SetText(display.Text());
+    engine::TextLabel* t = label.Get();
+    if (!t || !t->GetNode()->ActiveSelf()) return;
+    // The frames the loop drew in the last second beside the frame time: a still screen draws
+    // none (the line itself changes once a second at most, when the count does).
+    const std::string_view time = display.Text();
+    const auto r = fmt::format_to_n(text_, sizeof text_ - 1, "{}, drawn {}/s", time,
+                                    engine::App::Get().PresentedLastSecond());
+    t->SetText(std::string_view(text_, size_t(r.out - text_)));
 }

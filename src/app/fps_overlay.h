@@ -1,7 +1,8 @@
 #pragma once
-// The frame-time line: fennik::FPSDisplay's smoothed frame time drawn in the screen's top strip
-// ("16.7 ms (60 fps)"), above everything, in every scene. Off by default; --fps switches it on
-// from the start and, on the desktop, the F3 key switches it on and off.
+// The frame-time line: fennik::FPSDisplay's smoothed frame time and the frames the loop drew in
+// the last second ("16.7 ms (60 fps), drawn 60/s"), in the screen's top strip, above everything,
+// in every scene. Off by default; --fps switches it on from the start and, on the desktop, the F3
+// key switches it on and off.
 #include "engine/handle.h"
 #include "engine/node.h"
 #include "util/fps_display.h"
@@ -29,4 +30,7 @@ public:
     void Awake() override;
     void Update(float dt) override;
     void OnDestroy() override;
+
+private:
+    char text_[80] = {};
 };

@@ -1,8 +1,11 @@
 #include "app/game_setup.h"
 
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include "ads/api.h"
+#include "data/cloud_save.h"
 #include "data/config.h"
 #include "engine/app_time.h"
 #include "engine/audio.h"
@@ -12,6 +15,7 @@
 #include "audio/music_manager.h"
 #include "audio/sound_manager.h"
 #include "screen/play_scene.h"
+#include "app/cloud_save_driver.h"
 #include "app/fps_overlay.h"
 #include "app/gallery_scene.h"
 #include "menu/load_scene.h"
@@ -48,8 +52,6 @@ engine::GameHooks MakeGameHooks() {
         auto& scenes = engine::App::Get().Scenes();
         SoundManager::CreatePersistent();
         MusicManager::CreatePersistent();
-        // The ad facade lives across scene loads; its start brings up the networks.
-        API::CreatePersistent();
         // Button clicks and toast chimes go through the sound player and its switch.
         ui_sounds::SetPlayer([](std::string_view clip) {
             if (!SoundManager::instance) return;
@@ -57,6 +59,10 @@ engine::GameHooks MakeGameHooks() {
             else if (clip == ui_sounds::kNotification) SoundManager::instance->PlaySound_Notification();
         });
         FpsOverlay::CreatePersistent()->SetShown(engine::App::Get().Options().showFps);
+        // The cloud save's address is a setting (Config/cloud.json); tests point it elsewhere.
+        const char* cloudAddress = std::getenv("TILETRIO_CLOUD_ADDRESS");
+        CloudSave::Init(cloudAddress ? cloudAddress : "");
+        CloudSaveDriver::CreatePersistent();
         // Each scene is built only from sound layout files, else the damaged-files screen shows.
         using damaged_files_screen::Checked;
         scenes.Register(kStartScene, Checked([](engine::Scene& scene) {
@@ -71,6 +77,9 @@ engine::GameHooks MakeGameHooks() {
         scenes.Register("Demo", [](engine::Scene& scene) { scene.CreateRoot("DemoRoot")->AddChild("Hello"); });
         RegisterGalleryScene(scenes);
     };
+    // The ad facade lives across scene loads; its start brings up the networks. It is not on the
+    // splash, so a window shows the splash before it is made.
+    hooks.lateSetup = [] { API::CreatePersistent(); };
     hooks.firstScene = [](const engine::AppOptions& o) {
         if (o.scene.empty()) return std::string(kStartScene);
         // Starting in a later scene: the log goes off as the start scene would switch it, and
@@ -87,7 +96,10 @@ engine::GameHooks MakeGameHooks() {
     hooks.writeState = WriteGameState;
     hooks.stateShown = StartNewStateLists;
     hooks.command = RunGameCommand;
-    hooks.onFocus = [](bool gained) { API::OnWindowFocus(gained); };
+    hooks.onFocus = [](bool gained) {
+        API::OnWindowFocus(gained);
+        CloudSave::OnFocus(gained);
+    };
     hooks.onKey = [](int key) {
         if (key == FpsOverlay::ToggleKey() && FpsOverlay::instance) FpsOverlay::instance->Toggle();
     };

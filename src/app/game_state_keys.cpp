@@ -9,11 +9,17 @@
 #include "ads/api.h"
 #include "ads/ads_state.h"
 #include "board/board_state.h"
+#include "data/cloud_save.h"
+#include "engine/text_entry.h"
 #include "data/config.h"
 #include "engine/app.h"
 #include "engine/audio.h"
 #include "engine/pref_store.h"
+#include "popups/count_down_time_group.h"
+#include "popups/spin_button_manager.h"
 #include "screen/game_play_manager.h"
+#include "screen/top_bar.h"
+#include "ui/fk_ui_button.h"
 #include "screen/star_group.h"
 #include "ui/notification_popup.h"
 #include "ui/popup_host.h"
@@ -34,13 +40,15 @@ void WriteGameState(nlohmann::json& s) {
     s["gameState"] = std::string(EnumName(Config::gameState));
     s["level"] = GamePlayManager::instance ? GamePlayManager::instance->Level() : Config::currLevel;
     s["coins"] = Config::currCoin;
+    s["cloud"] = CloudSave::StateJson();
     s["boosters"] = {{"UNDO", Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO)},
                      {"SUGGEST", Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST)},
                      {"SHUFFLE", Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE)}};
     // The preference store as it stands, and how many saves went to disk so far.
     nlohmann::json stored = nlohmann::json::object();
     for (const auto& [key, value] : engine::Prefs().Values())
-        std::visit([&, &k = key](const auto& v) { stored[k] = v; }, value);
+        if (key != CloudSave::TOKEN_KEY)  // the device's secret for the cloud is never shown
+            std::visit([&, &k = key](const auto& v) { stored[k] = v; }, value);
     s["prefs"] = {{"writes", engine::Prefs().WriteCount()}, {"values", std::move(stored)}};
     WriteBoardState(s);
     if (GamePlayManager::instance && GamePlayManager::instance->Stars()) {
@@ -50,6 +58,17 @@ void WriteGameState(nlohmann::json& s) {
 
     // Popups on screen in stacking order, from every screen's popup host.
     s["popups"] = PopupsOnScreen();
+
+    // The free offers' waits, from the stored stamps and the device clock, and what the spin
+    // button's countdown shows (null while the free spin is due).
+    nlohmann::json spin = {{"waitLeft", Config::GetSpinWaitLeft()}, {"countdown", nullptr}};
+    if (GamePlayManager::instance)
+        if (FKUIButton* b = GamePlayManager::instance->Top().btnWatchVideo.Get())
+            if (auto* button = b->GetNode()->GetComponent<SpinButtonManager>())
+                if (CountDownTimeGroup* c = button->countDownTimeGroup.Get(); c && c->GetNode()->ActiveInHierarchy())
+                    if (engine::TextLabel* t = c->timeTxt.Get()) spin["countdown"] = t->Text();
+    s["offers"] = {{"spin", std::move(spin)},
+                   {"dailyGift", {{"waitLeft", Config::CheckDaily_FreeCoin() ? 0 : Config::GetSecondsToNextDay()}}}};
 
     // What happened since the previous `state` print; `expect` and `until` look without taking.
     s["toasts"] = NotificationPopup::RaisedTexts();
@@ -83,6 +102,21 @@ void StartNewStateLists() {
 }
 
 bool RunGameCommand(const std::vector<std::string>& words, std::string& error) {
+    if (!words.empty() && words[0] == "type") {
+        // Typing into the field that asks for text, as a keyboard would.
+        if (words.size() < 2) {
+            error = "type takes the text to type";
+            return false;
+        }
+        if (!engine::text_entry::Active()) {
+            error = "no field is taking text";
+            return false;
+        }
+        std::string text = words[1];
+        for (std::size_t i = 2; i < words.size(); ++i) text += " " + words[i];
+        engine::text_entry::Feed(text);
+        return true;
+    }
     if (words.empty() || words[0] != "ads") return false;
     if (ads_state::RunCommand(words, error)) return true;
     if (words.size() == 2 && words[1] == "video") {

@@ -1,10 +1,14 @@
 #include "engine/app.h"
+#include "engine/text_entry.h"
 
 #include <nlohmann/json.hpp>
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <cstring>
 #include <iostream>
 #include <sstream>
@@ -277,8 +281,10 @@ void App::HandleEvent(const SDL_Event& e) {
             break;
         }
         case SDL_KEYDOWN:
-            if (!e.key.repeat && hooks_.onKey) hooks_.onKey(int(e.key.keysym.sym));
+            if (e.key.keysym.sym == SDLK_BACKSPACE && text_entry::Active()) text_entry::Backspace();
+            else if (!e.key.repeat && hooks_.onKey) hooks_.onKey(int(e.key.keysym.sym));
             break;
+        case SDL_TEXTINPUT: text_entry::Feed(e.text.text); break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetFocus(true);
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false);
@@ -289,51 +295,113 @@ void App::HandleEvent(const SDL_Event& e) {
     }
 }
 
-bool App::LoopPass(bool& stepped) {
-    stepped = false;
+void App::FirstPresented() {
+    // For start-up measurements (tools/perf/first_frame.py): the moment of the first present on
+    // the monotonic clock, then the run ends.
+    const char* measure = std::getenv("TILETRIO_QUIT_AFTER_FIRST_PRESENT");
+    if (!measure || std::string_view(measure) != "1") return;
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "first present %.6f\n", double(now.tv_sec) + double(now.tv_nsec) * 1e-9);
+    Quit(0);
+}
+
+bool App::PresentFrame(bool force) {
+    const uint64_t frame = app_time::FrameCount();
+    const uint64_t perSecond = uint64_t(app_time::TargetFrameRate() > 0 ? app_time::TargetFrameRate() : 60);
+    // A touch or a new scene keeps the screen lively for a while (a list coasting after a flick,
+    // a scene's entrance, a loading bar).
+    if (GetInput().EventCount() != seenInputEvents_) {
+        seenInputEvents_ = GetInput().EventCount();
+        livelyUntilFrame_ = std::max(livelyUntilFrame_, frame + kLivelySeconds * perSecond);
+    }
+    if (scenes_.Active() != seenScene_) {
+        seenScene_ = scenes_.Active();
+        livelyUntilFrame_ = std::max(livelyUntilFrame_, frame + kSceneLivelySeconds * perSecond);
+    }
+    // A tween that ends this frame has left the manager already: its last frame counts too.
+    if (Tweens().CountFinite() > 0) livelyUntilFrame_ = std::max(livelyUntilFrame_, frame + 2);
+    const bool lively = force || frame < livelyUntilFrame_;
+    const bool due = lively || frame >= lastPresentFrame_ + perSecond / kIdlePresentRate;
+    const bool drew = due && presentIfChanged && presentIfChanged(force);
+    if (drew) {
+        ++presented_;
+        lastPresentFrame_ = frame;
+        if (presented_ == 1) FirstPresented();
+    }
+    // Presents counted per second of frames, for the frame-time line.
+    if (frame >= secondStartFrame_ + perSecond) {
+        presentedLastSecond_ = int(presented_ - presentedAtSecond_);
+        presentedAtSecond_ = presented_;
+        secondStartFrame_ = frame;
+    }
+    return drew;
+}
+
+bool App::LoopPass(bool& drew) {
+    drew = false;
     if (quit_) return false;
     // Pointer events wait for the next frame's overlap step, as touches are handled after
     // the physics step on a phone: a tile that came back to the board this frame has heard
     // of the tiles covering it before a finger can reach it.
-    if (!window_->PumpEvents([this](const SDL_Event& e) { pendingEvents_.push_back(e); })) return false;
-    // Fixed steps of the target frame time; a slow frame is caught up by at most a few steps
-    // so a stall never turns into a burst of game time.
+    const bool running = window_->PumpEvents([this](const SDL_Event& e) {
+        if (e.type == SDL_WINDOWEVENT &&
+            (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+             e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+             e.window.event == SDL_WINDOWEVENT_RESIZED))
+            exposed_ = true;
+        pendingEvents_.push_back(e);
+    });
+    if (!running) return false;
+    // Fixed steps of the target frame time; slow frames are caught up so that game time follows
+    // real time, up to the pacer's limit (a stall or a hidden tab never turns into a burst).
     const Uint64 now = SDL_GetPerformanceCounter();
-    loopPending_ += double(now - loopLast_) / double(SDL_GetPerformanceFrequency());
+    const double elapsed = double(now - loopLast_) / double(SDL_GetPerformanceFrequency());
     loopLast_ = now;
-    const double step = 1.0 / double(app_time::TargetFrameRate());
-    if (loopPending_ > 4 * step) loopPending_ = 4 * step;
-    while (loopPending_ >= step) {
-        Step(float(step));
-        loopPending_ -= step;
-        stepped = true;
+    pacer_.SetStep(1.0 / double(app_time::TargetFrameRate()));
+    const int steps = pacer_.Take(elapsed);
+    for (int i = 0; i < steps; ++i) Step(float(pacer_.Step()));
+    // A frame is drawn only when it shows something new; the game steps all the same.
+    if (steps > 0) {
+        drew = PresentFrame(exposed_);
+        exposed_ = false;
     }
-    if (stepped && draw) draw();
     return true;
 }
 
 int App::WindowLoop() {
+    // The splash first: the start scene is built, so it is presented before anything it does not
+    // need is made.
+    if (SplashFirst()) {
+        window_->PumpEvents([this](const SDL_Event& e) { pendingEvents_.push_back(e); });
+        PresentFrame(true);
+        if (hooks_.lateSetup) hooks_.lateSetup();
+    }
     loopLast_ = SDL_GetPerformanceCounter();
-    loopPending_ = 0;
+    pacer_.Reset();
+    exposed_ = true;
 #ifdef __EMSCRIPTEN__
     // The browser calls one pass per animation frame and draws the page in between, so the loop
     // never blocks it. This call does not return: the page owns the loop from here on.
     emscripten_set_main_loop_arg(
         [](void* self) {
             App& app = *static_cast<App*>(self);
-            bool stepped = false;
-            if (!app.LoopPass(stepped)) {
+            bool drew = false;
+            if (!app.LoopPass(drew)) {
                 emscripten_cancel_main_loop();
                 Prefs().Flush();
-            } else if (stepped) {
+            } else if (drew) {
                 web::FrameDrawn();
             }
         },
         this, 0, 1);
 #else
-    bool stepped = false;
-    while (LoopPass(stepped))
-        if (!stepped) SDL_Delay(1);
+    // Between passes the loop sleeps until the next step is due or an event comes in.
+    bool drew = false;
+    while (LoopPass(drew)) {
+        const int ms = int(pacer_.UntilNextStep() * 1000.0);
+        if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+    }
 #endif
     return exitCode_;
 }
@@ -403,7 +471,10 @@ void App::Frame() {
         if (c->started_ && c->WantsUpdate() && c->IsActiveAndEnabled()) c->LateUpdate(dt);
     GetInput().Refresh();
     Fade().Advance(app_time::UnscaledDeltaTime());
+    const Scene* before = scenes_.Active();
     scenes_.EndOfFrame();
+    // The scene that went took its pictures' only users with it: their memory goes too.
+    if (scenes_.Active() != before) Resources().ReleaseUnusedTextures();
 }
 
 void App::Step(float dt) {
@@ -415,6 +486,7 @@ void App::Step(float dt) {
 int App::Run(const GameHooks& hooks) {
     hooks_ = hooks;
     if (hooks_.setup) hooks_.setup();
+    if (!SplashFirst() && hooks_.lateSetup) hooks_.lateSetup();
     std::string first = hooks_.firstScene ? hooks_.firstScene(options_) : std::string();
     if (!first.empty()) {
         if (!scenes_.IsRegistered(first)) {

@@ -26,6 +26,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/device_clock.h"
+#include "engine/frame_pacer.h"
 #include "engine/math_types.h"
 #include "engine/scene.h"
 
@@ -57,6 +58,10 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
 struct GameHooks {
     /// Called once after the services are up: register scenes, create persistent objects.
     std::function<void()> setup;
+    /// Creates what the first frame does not show (the ad networks and their screens). In a
+    /// window started on the start scene it runs once the splash is presented, before the first
+    /// frame steps; otherwise right after setup. Either way before any frame steps.
+    std::function<void()> lateSetup;
     /// The first scene to load (the start scene, or the override of --scene).
     std::function<std::string(const AppOptions&)> firstScene;
     // What the load of that first scene carries (Scene::Arguments); none when not set.
@@ -116,6 +121,21 @@ public:
     std::function<bool(const std::string& path, std::string& error)> screenshot;
     /// Draws one frame (installed by the renderer).
     std::function<void()> draw;
+    /// Draws and presents the frame when it would look different from the one presented last,
+    /// or in any case with force; returns whether it did (installed by the renderer).
+    std::function<bool(bool force)> presentIfChanged;
+    /// What the windowed loop does after each stepped frame: presents it if it changed (or the
+    /// window was exposed or resized since: force). A screen that only idles (nothing runs but
+    /// endless loops such as a floating logo, no touch for kLivelySeconds, no scene loaded for
+    /// kSceneLivelySeconds) is presented at most kIdlePresentRate times a second; anything else
+    /// that changes is presented every frame. Counts the frames presented.
+    bool PresentFrame(bool force);
+    static constexpr int kIdlePresentRate = 6;
+    static constexpr int kLivelySeconds = 2;
+    static constexpr int kSceneLivelySeconds = 3;
+    /// Frames presented since the start, and in the last whole second of frames stepped.
+    uint64_t PresentedFrames() const { return presented_; }
+    int PresentedLastSecond() const { return presentedLastSecond_; }
     /// The windowed loop (installed by the window back end); returns the exit code.
     std::function<int()> windowLoop;
 
@@ -130,10 +150,12 @@ private:
     ~App();
     void RunComponents(float dt);
     int WindowLoop();
+    bool SplashFirst() const { return !options_.headless && options_.script.empty() && options_.scene.empty(); }
     /// One pass of the windowed loop: events, the fixed steps real time asks for, a drawing.
-    /// Returns false once the loop should end; stepped tells whether a frame was stepped and drawn.
-    bool LoopPass(bool& stepped);
+    /// Returns false once the loop should end; drew tells whether a frame was presented.
+    bool LoopPass(bool& drew);
     void HandleEvent(const SDL_Event& e);
+    void FirstPresented();
 
     AppOptions options_;
     GameHooks hooks_;
@@ -146,7 +168,16 @@ private:
     int exitCode_ = 0;
     bool initialised_ = false;
     uint64_t loopLast_ = 0;      // performance counter at the previous loop pass
-    double loopPending_ = 0;     // real seconds not yet stepped
+    FramePacer pacer_{1.0 / 60.0};
+    bool exposed_ = true;        // the window needs a frame whatever it shows (first, exposed, resized)
+    uint64_t presented_ = 0;
+    uint64_t lastPresentFrame_ = 0;
+    uint64_t livelyUntilFrame_ = 0;
+    uint64_t seenInputEvents_ = 0;
+    const Scene* seenScene_ = nullptr;
+    uint64_t presentedAtSecond_ = 0;
+    uint64_t secondStartFrame_ = 0;
+    int presentedLastSecond_ = 0;
     std::unique_ptr<Window> window_;
     std::string dataDir_;  // the data folder (the window remembers its size there)
     std::unique_ptr<Renderer> renderer_;

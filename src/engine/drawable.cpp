@@ -1,11 +1,14 @@
 #include "engine/drawable.h"
 
+#include "engine/app_time.h"
 #include "engine/resources.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace engine {
+
+void Drawable::AddLook(LookHash& hash) const { hash.Add(app_time::FrameCount()); }
 
 SDL_Color ToSdlColor(Color c, float alphaFactor) {
     auto byte = [](float v) { return Uint8(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
@@ -28,16 +31,14 @@ namespace {
 
 // Draws a quad whose screen image is a rectangle (possibly turned or mirrored) with one copy
 // call, which the software renderer does far faster than triangles. Returns false when the
-// quad needs the triangle path: sheared, part of a picture, or a turned plain rectangle.
+// quad needs the triangle path: sheared, part of a picture, or a turned plain rectangle (a
+// plain rectangle shows no picture, so any part of it is a rectangle too).
 bool TryDrawRectQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Rect uv, SDL_Color color,
                      const Texture* picture) {
     const Node::Affine& m = ctx.toScreen;
     const float lx = std::hypot(m.a, m.b), ly = std::hypot(m.c, m.d);
     if (lx <= 0 || ly <= 0) return true;  // collapsed: nothing to draw
     if (std::fabs(m.a * m.c + m.b * m.d) > 1e-4f * lx * ly) return false;
-    const bool fullU = (uv.x == 0 && uv.w == 1) || (uv.x == 1 && uv.w == -1);
-    const bool fullV = (uv.y == 0 && uv.h == 1) || (uv.y == 1 && uv.h == -1);
-    if (!fullU || !fullV) return false;
     const float w = lx * std::fabs(rect.w), h = ly * std::fabs(rect.h);
     const Vec2 c = Apply(m, rect.Center());
     const SDL_FRect dst{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
@@ -45,11 +46,15 @@ bool TryDrawRectQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Re
     const bool turned = std::fabs(angle) > 1e-3;
     if (!texture) {
         if (turned) return false;
-        SDL_SetRenderDrawBlendMode(ctx.sdl, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawBlendMode(ctx.sdl, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(ctx.sdl, color.r, color.g, color.b, color.a);
         SDL_RenderFillRectF(ctx.sdl, &dst);
+        SDL_SetRenderDrawBlendMode(ctx.sdl, SDL_BLENDMODE_BLEND);  // what untextured triangles expect
         return true;
     }
+    const bool fullU = (uv.x == 0 && uv.w == 1) || (uv.x == 1 && uv.w == -1);
+    const bool fullV = (uv.y == 0 && uv.h == 1) || (uv.y == 1 && uv.h == -1);
+    if (!fullU || !fullV) return false;
     int flip = SDL_FLIP_NONE;
     if (uv.w < 0) flip ^= SDL_FLIP_HORIZONTAL;
     if (uv.h < 0) flip ^= SDL_FLIP_VERTICAL;
@@ -77,8 +82,22 @@ bool TryDrawRectQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Re
 
 }  // namespace
 
+SDL_Color SolidTint(const Texture& picture, SDL_Color tint) {
+    const SDL_Color p = picture.SolidColor();
+    auto mul = [](Uint8 a, Uint8 b) { return Uint8((unsigned(a) * unsigned(b) + 127) / 255); };
+    return {mul(p.r, tint.r), mul(p.g, tint.g), mul(p.b, tint.b), mul(p.a, tint.a)};
+}
+
 void DrawQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Rect uv, SDL_Color color,
               const Texture* picture) {
+    if (picture && picture->IsSolid()) {
+        // One pixel stretched is one colour: a filled rectangle, whatever part of it is shown.
+        color = SolidTint(*picture, color);
+        if (color.a == 0) return;
+        texture = nullptr;
+        picture = nullptr;
+        uv = Rect{0, 0, 1, 1};
+    }
     if (TryDrawRectQuad(ctx, texture, rect, uv, color, picture)) return;
     auto& v = *ctx.vertices;
     auto& idx = *ctx.indices;

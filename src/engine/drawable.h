@@ -4,6 +4,10 @@
 // writes only to the SDL target and to the renderer's scratch buffers.
 #include <SDL.h>
 
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/math_types.h"
@@ -27,10 +31,38 @@ struct DrawContext {
     bool software = false;
 };
 
+/// A digest of what a frame shows (FNV-1a 64 over the bytes of the values added), so that the
+/// loop can tell a frame that would look like the one on screen and skip drawing it.
+class LookHash {
+public:
+    template <typename T>
+        requires std::is_trivially_copyable_v<T>
+    void Add(const T& value) {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        AddBytes(bytes, sizeof(T));
+    }
+    void Add(std::string_view text) {
+        Add(text.size());
+        AddBytes(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+    }
+    uint64_t Value() const { return h_; }
+
+private:
+    void AddBytes(const unsigned char* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) h_ = (h_ ^ p[i]) * 0x100000001b3ull;
+    }
+    uint64_t h_ = 0xcbf29ce484222325ull;
+};
+
 /// Something the renderer draws.
 class Drawable {
 public:
     virtual ~Drawable() = default;
+    /// Adds everything of this drawable that its picture depends on, besides its node's
+    /// transform and clip (the renderer adds those). A drawable that cannot tell adds the frame
+    /// number, so it is drawn anew every frame.
+    virtual void AddLook(LookHash& hash) const;
     /// Sorting layer index and order in layer when drawn in the world (outside any canvas).
     virtual int SortingLayer() const { return 0; }
     virtual int SortingOrder() const { return 0; }
@@ -48,9 +80,12 @@ Node::Affine Compose(const Node::Affine& outer, const Node::Affine& inner);
 
 /// Draws a textured quad: rect is the local rectangle, uv the part of the picture in [0,1]
 /// (y down, as in the picture; a negative size mirrors). texture nullptr: a plain colour.
-/// picture, when given, lets a software target copy a pre-scaled version.
+/// picture, when given, lets a software target copy a pre-scaled version, and a one-pixel
+/// picture is drawn as a blended filled rectangle of its colour.
 void DrawQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Rect uv, SDL_Color color,
               const Texture* picture = nullptr);
+/// The colour a one-pixel picture shows under a tint.
+SDL_Color SolidTint(const Texture& picture, SDL_Color tint);
 /// Draws the scratch buffers as triangles and clears them.
 void FlushGeometry(const DrawContext& ctx, SDL_Texture* texture);
 

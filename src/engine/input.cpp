@@ -93,6 +93,7 @@ void Input::SetHover(Finger& f, TouchArea* area) {
 }
 
 void Input::Press(Vec2 screenRef, int fingerId) {
+    ++events_;
     lastPosition_ = screenRef;
     if (FindFinger(fingerId)) Release(screenRef, fingerId);
     Finger nf;
@@ -109,6 +110,7 @@ void Input::Press(Vec2 screenRef, int fingerId) {
 }
 
 void Input::Move(Vec2 screenRef, int fingerId) {
+    ++events_;
     lastPosition_ = screenRef;
     Finger* f = FindFinger(fingerId);
     if (!f) return;
@@ -145,6 +147,7 @@ void Input::BeginDrag(Finger& f) {
 }
 
 void Input::Wheel(Vec2 screenRef, float notches) {
+    ++events_;
     TouchArea* hit = Pick(screenRef);
     if (!hit) return;
     for (Node* n = hit->GetNode(); n; n = n->Parent())
@@ -157,6 +160,7 @@ void Input::Wheel(Vec2 screenRef, float notches) {
 }
 
 void Input::Release(Vec2 screenRef, int fingerId) {
+    ++events_;
     lastPosition_ = screenRef;
     Finger* f = FindFinger(fingerId);
     if (!f) return;

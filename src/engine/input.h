@@ -100,6 +100,9 @@ public:
 
     /// Number of fingers on the screen (the mouse button counts as one).
     int FingerCount() const { return int(fingers_.size()); }
+    /// Pointer events taken so far (presses, moves, releases, wheel notches): a change tells
+    /// the loop that someone is using the screen.
+    uint64_t EventCount() const { return events_; }
     /// Position of the primary finger in reference pixels.
     Vec2 PointerPosition() const { return lastPosition_; }
 
@@ -133,6 +136,7 @@ private:
     std::vector<TouchArea*> areas_;
     std::vector<Finger> fingers_;
     Vec2 lastPosition_{};
+    uint64_t events_ = 0;
 };
 
 /// The app's input.

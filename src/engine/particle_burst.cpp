@@ -92,4 +92,14 @@ void ParticleBurst::Draw(const DrawContext& ctx) const {
     FlushGeometry(ctx, tex);
 }
 
+void ParticleBurst::AddLook(LookHash& hash) const {
+    hash.Add(texture_.get());
+    hash.Add(particles_.size());
+    for (const Particle& p : particles_) {
+        hash.Add(p.position);
+        hash.Add(p.age);
+        hash.Add(p.rotation);
+    }
+}
+
 }  // namespace engine

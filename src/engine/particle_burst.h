@@ -72,6 +72,7 @@ public:
     void OnEnable() override;
     void Update(float dt) override;
     void Draw(const DrawContext& ctx) const override;
+    void AddLook(LookHash& hash) const override;
 
 private:
     float Draw01();                    // [0, 1] from the own generator or the shared one

@@ -255,6 +255,38 @@ void Renderer::DrawCollected() {
     if (lastClip >= 0) SDL_RenderSetClipRect(target_, nullptr);
 }
 
+uint64_t Renderer::LookSignature() const {
+    LookHash hash;
+    CameraView view;
+    view.screenPx = screen::Size();
+    const Camera* cam = Camera::Main();
+    if (cam) {
+        view = cam->View();
+        hash.Add(cam->background);
+    }
+    hash.Add(view.screenPx);
+    const Node::Affine worldToScreen = view.WorldToScreenMatrix();
+    hash.Add(worldToScreen);
+    int32_t lastBatch = -2;
+    Node::Affine canvasToWindow;
+    for (const Item& it : items_) {
+        if (!it.drawable) continue;
+        hash.Add(it.drawable);
+        if (it.clip >= 0) hash.Add(clips_[size_t(it.clip)]);
+        if (it.batch >= 0) {
+            if (it.batch != lastBatch) {
+                canvasToWindow = batches_[size_t(it.batch)].root->CanvasToWindow();
+                lastBatch = it.batch;
+            }
+            hash.Add(Compose(canvasToWindow, it.node->WorldMatrix()));
+        } else {
+            hash.Add(Compose(worldToScreen, it.node->WorldMatrix()));
+        }
+        it.drawable->AddLook(hash);
+    }
+    return hash.Value();
+}
+
 void Renderer::Draw(SceneManager& scenes) {
     Collect(scenes);
     DrawCollected();
@@ -341,15 +373,18 @@ bool Renderer::SavePng(const std::string& path, std::string* errorOut) const {
     if (!target_) return fail("nothing is drawn");
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(target_, &w, &h) != 0 || w <= 0 || h <= 0) return fail(SDL_GetError());
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    // A frame drawn into memory is written as it is; a window's frame is read back first.
+    const bool direct = frame_ && !SDL_GetRenderTarget(target_) && frame_->w == w && frame_->h == h &&
+                        frame_->format->format == SDL_PIXELFORMAT_RGBA32 && SDL_RenderFlush(target_) == 0;
+    SDL_Surface* s = direct ? frame_ : SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!s) return fail(SDL_GetError());
     std::string png;
-    bool ok = SDL_RenderReadPixels(target_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
+    bool ok = direct || SDL_RenderReadPixels(target_, nullptr, SDL_PIXELFORMAT_RGBA32, s->pixels, s->pitch) == 0;
     if (ok) {
         SDL_RWops* rw = OpenAppendStream(png);
         ok = rw && IMG_SavePNG_RW(s, rw, /*freedst=*/1) == 0;
     }
-    SDL_FreeSurface(s);
+    if (!direct) SDL_FreeSurface(s);
     if (!ok) return fail(SDL_GetError());
     if (!WriteFileAtomically(path, png, error)) return fail(error);
     return true;

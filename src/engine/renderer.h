@@ -47,6 +47,9 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     void SetTarget(SDL_Renderer* target) { target_ = target; }
+    /// The surface the target draws into, when it draws into memory (headless): screenshots
+    /// read it directly.
+    void SetFrameSurface(SDL_Surface* frame) { frame_ = frame; }
     SDL_Renderer* Target() const { return target_; }
 
     /// Gathers and sorts the drawables of every scene, persistent first.
@@ -57,6 +60,10 @@ public:
     void DrawCollected();
     /// Collect, then DrawCollected. The caller presents the frame (Window::Present).
     void Draw(SceneManager& scenes);
+    /// A digest of what the last collection shows: every drawable's look with its place on the
+    /// screen and its clip, the camera and the screen's size. Two collections with the same
+    /// digest draw the same picture, so a loop presents a frame only when it changed.
+    uint64_t LookSignature() const;
     /// Drops the last collection, so that picking collects anew (after drawing a scene that is
     /// about to be destroyed).
     void ForgetCollection() { collectedFrame_ = UINT64_MAX; }
@@ -102,6 +109,7 @@ private:
     void Finish();
 
     SDL_Renderer* target_ = nullptr;
+    SDL_Surface* frame_ = nullptr;
     SceneManager* scenes_ = nullptr;
     uint64_t collectedFrame_ = UINT64_MAX;
     std::vector<std::pair<const Node*, int>> subtree_;

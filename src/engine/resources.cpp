@@ -4,7 +4,9 @@
 #include <SDL_mixer.h>
 #include <SDL_ttf.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 
 #include "engine/file_read.h"
@@ -25,6 +27,10 @@ struct TextureLink {
     TextureLink* next;
 };
 TextureLink* gTextures = nullptr;
+
+// The scaled copies of every picture: their bytes, and a use clock for the oldest-first rule.
+size_t gScaledBytes = 0;
+uint64_t gScaledClock = 0;
 
 // The largest text asset (a level map, a layout) is far below this.
 constexpr size_t kMaxTextBytes = 32u << 20;
@@ -71,10 +77,48 @@ Texture::Texture(SDL_Surface* surface, std::string name, bool placeholder)
     if (surface_) {
         width_ = surface_->w;
         height_ = surface_->h;
+        if (width_ == 1 && height_ == 1 && SDL_LockSurface(surface_) == 0) {
+            Uint32 px = 0;
+            std::memcpy(&px, surface_->pixels, sizeof px);
+            SDL_GetRGBA(px, surface_->format, &solidColor_.r, &solidColor_.g, &solidColor_.b, &solidColor_.a);
+            SDL_UnlockSurface(surface_);
+            solid_ = true;
+        }
     }
     auto* link = new TextureLink{this, nullptr, gTextures};
     if (gTextures) gTextures->prev = link;
     gTextures = link;
+}
+
+Texture::Texture(LazyTag, std::string file, std::string name, int width, int height)
+    : name_(std::move(name)), file_(std::move(file)), width_(width), height_(height) {
+    auto* link = new TextureLink{this, nullptr, gTextures};
+    if (gTextures) gTextures->prev = link;
+    gTextures = link;
+}
+
+std::shared_ptr<Texture> Texture::FromPngFile(const std::string& file, std::string name) {
+    // The signature, then the IHDR chunk: length, type, width, height (big-endian).
+    unsigned char head[24];
+    FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return nullptr;
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (n != sizeof head || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return nullptr;
+    auto be32 = [&](int at) {
+        return (uint32_t(head[at]) << 24) | (uint32_t(head[at + 1]) << 16) | (uint32_t(head[at + 2]) << 8) | head[at + 3];
+    };
+    const uint32_t w = be32(16), h = be32(20);
+    // One-pixel pictures are read now (their colour is needed at once); absurd sizes never lazily.
+    if (w == 0 || h == 0 || w > 16384 || h > 16384 || (w == 1 && h == 1)) return nullptr;
+    return std::make_shared<Texture>(LazyTag{}, file, std::move(name), int(w), int(h));
+}
+
+SDL_Surface* Texture::Surface() const {
+    EnsurePixels();
+    return surface_;
 }
 
 Texture::~Texture() {
@@ -92,17 +136,59 @@ Texture::~Texture() {
 void Texture::DropGpu() const {
     if (gpu_) SDL_DestroyTexture(gpu_);
     gpu_ = nullptr;
-    for (Scaled& s : scaled_) {
-        if (s.texture) SDL_DestroyTexture(s.texture);
-        s = Scaled{};
-    }
+    for (Scaled& s : scaled_) DropScaled(s);
     gpuOwner_ = nullptr;
 }
 
+void Texture::DropScaled(Scaled& slot) const {
+    if (slot.texture) {
+        SDL_DestroyTexture(slot.texture);
+        gScaledBytes -= size_t(slot.w) * size_t(slot.h) * 4;
+    }
+    slot = Scaled{};
+}
+
+bool Texture::DropOldestScaled() {
+    const Texture* owner = nullptr;
+    Scaled* oldest = nullptr;
+    for (TextureLink* l = gTextures; l; l = l->next)
+        for (Scaled& s : l->texture->scaled_)
+            if (s.texture && (!oldest || s.lastUse < oldest->lastUse)) {
+                oldest = &s;
+                owner = l->texture;
+            }
+    if (!oldest) return false;
+    owner->DropScaled(*oldest);
+    return true;
+}
+
+size_t Texture::ScaledBytes() { return gScaledBytes; }
+
+bool Texture::EnsurePixels() const {
+    if (surface_) return true;
+    if (file_.empty() || unreadable_) return false;
+    EnsureImageInit();
+    SDL_Surface* s = IMG_Load(file_.c_str());
+    if (s && s->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        s = converted;
+    }
+    if (!s || s->w != width_ || s->h != height_) {
+        log::Err("Resources", "cannot read picture '{}': {}", file_, s ? "its size changed" : IMG_GetError());
+        if (s) SDL_FreeSurface(s);
+        unreadable_ = true;  // said once; the picture draws nothing
+        return false;
+    }
+    surface_ = s;
+    return true;
+}
+
 SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer) const {
-    if (!renderer || !surface_) return nullptr;
+    if (!renderer) return nullptr;
     if (gpuOwner_ == renderer && gpu_) return gpu_;
     DropGpu();  // made for another renderer that is still alive
+    if (!EnsurePixels()) return nullptr;
     gpu_ = SDL_CreateTextureFromSurface(renderer, surface_);
     gpuOwner_ = renderer;
     if (!gpu_) {
@@ -110,6 +196,12 @@ SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer) const {
         return nullptr;
     }
     SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
+    // A large picture from a file is held once, by its GPU copy (a software renderer's copy is
+    // in memory too): two copies of a full-screen background would be 16 MB.
+    if (!file_.empty() && size_t(width_) * size_t(height_) * 4 > kKeepPixelsMaxBytes) {
+        SDL_FreeSurface(surface_);
+        surface_ = nullptr;
+    }
     return gpu_;
 }
 
@@ -117,8 +209,23 @@ SDL_Texture* Texture::ScaledForRenderer(SDL_Renderer* renderer, int w, int h) co
     if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
     if (w == width_ && h == height_) return ForRenderer(renderer);
     if (!ForRenderer(renderer)) return nullptr;
-    for (const Scaled& s : scaled_)
-        if (s.texture && s.w == w && s.h == h) return s.texture;
+    for (Scaled& s : scaled_)
+        if (s.texture && s.w == w && s.h == h) {
+            s.lastUse = ++gScaledClock;
+            return s.texture;
+        }
+    // Large pictures are copied scaled each time: a copy of a screen-sized picture would hold
+    // megabytes for a few milliseconds saved.
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    if (bytes > kScaledMaxBytes) return nullptr;
+    // A large picture whose pixels only its GPU copy holds is not read again for a copy.
+    if (!surface_ && size_t(width_) * size_t(height_) * 4 > kKeepPixelsMaxBytes) return nullptr;
+    if (!EnsurePixels()) return nullptr;
+    Scaled& slot = scaled_[nextScaled_];
+    nextScaled_ = (nextScaled_ + 1) % kScaledSlots;
+    DropScaled(slot);
+    while (gScaledBytes + bytes > kScaledBudgetBytes && DropOldestScaled()) {
+    }
     SDL_Surface* tmp = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!tmp) return nullptr;
     SDL_Texture* made = nullptr;
@@ -126,10 +233,8 @@ SDL_Texture* Texture::ScaledForRenderer(SDL_Renderer* renderer, int w, int h) co
     SDL_FreeSurface(tmp);
     if (!made) return nullptr;
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
-    Scaled& slot = scaled_[nextScaled_];
-    nextScaled_ = (nextScaled_ + 1) % kScaledSlots;
-    if (slot.texture) SDL_DestroyTexture(slot.texture);
-    slot = Scaled{w, h, made};
+    slot = Scaled{w, h, made, ++gScaledClock};
+    gScaledBytes += bytes;
     return made;
 }
 
@@ -204,14 +309,35 @@ void ResourceCache::ReportMissing(std::string_view kind, std::string_view path) 
 
 bool ResourceCache::WasMissing(std::string_view path) const { return missing_.find(path) != missing_.end(); }
 
+int ResourceCache::ReleaseUnusedTextures() {
+    int released = 0;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.use_count() == 1) {
+            it = textures_.erase(it);
+            ++released;
+        } else {
+            ++it;
+        }
+    }
+    return released;
+}
+
 TextureHandle ResourceCache::LoadTexture(std::string_view path) {
     if (auto it = textures_.find(path); it != textures_.end()) return it->second;
     TextureHandle result;
     if (auto file = FindFile(path, {".png", ".jpg", ".jpeg"})) {
+        // Pictures are read when first drawn: a screen built but never shown (headless, or
+        // before the splash is up) costs its files' headers only.
+        if (auto lazy = Texture::FromPngFile(*file, std::string(path))) {
+            textures_.emplace(std::string(path), lazy);
+            return lazy;
+        }
         EnsureImageInit();
         SDL_Surface* s = IMG_Load(file->c_str());
         if (s) {
-            result = std::make_shared<Texture>(s, std::string(path));
+            auto made = std::make_shared<Texture>(s, std::string(path));
+            made->SetSourceFile(*file);
+            result = std::move(made);
         } else {
             log::Err("Resources", "cannot read picture '{}': {}", *file, IMG_GetError());
         }

@@ -24,7 +24,10 @@ namespace engine {
 
 /// A picture: pixels in memory plus a per-renderer GPU copy made on first use.
 class Texture {
+    struct LazyTag {};
+
 public:
+    Texture(LazyTag, std::string file, std::string name, int width, int height);
     /// Takes ownership of surface (nullptr: an empty 1x1 transparent picture).
     explicit Texture(SDL_Surface* surface, std::string name = {}, bool placeholder = false);
     ~Texture();
@@ -39,33 +42,64 @@ public:
     const std::string& Name() const { return name_; }
     /// True for the stand-in of a missing file.
     bool IsPlaceholder() const { return placeholder_; }
-    /// The pixels (RGBA32), kept for re-upload to another renderer.
-    SDL_Surface* Surface() const { return surface_; }
+    /// A picture read from a PNG file when it is first drawn: its size comes from the file's
+    /// header now, its pixels later. nullptr when the header cannot be read (read it whole then).
+    static std::shared_ptr<Texture> FromPngFile(const std::string& file, std::string name);
+    /// The pixels (RGBA32), read from the file on first use. A large picture read from a file lets
+    /// its GPU copy hold its pixels alone: they are read again only if another renderer needs them.
+    /// nullptr when the file can no longer be read.
+    SDL_Surface* Surface() const;
+    /// Names the file the picture was read from, so that its pixels may leave memory once the
+    /// GPU copy holds them.
+    void SetSourceFile(std::string file) { file_ = std::move(file); }
+    /// Pictures larger than this (bytes of pixels) keep their pixels only in the GPU copy.
+    static constexpr size_t kKeepPixelsMaxBytes = size_t(1) << 20;
     /// The GPU copy for a renderer, created on first call; nullptr when it cannot be made.
     SDL_Texture* ForRenderer(SDL_Renderer* renderer) const;
+    /// True for a one-pixel picture: it shows one colour however it is stretched, so it is drawn
+    /// as a filled rectangle of SolidColor (times the tint), never as a copy of the picture.
+    bool IsSolid() const { return solid_; }
+    /// The colour of a one-pixel picture (transparent for any other).
+    SDL_Color SolidColor() const { return solidColor_; }
 
     /// A GPU copy scaled to exactly w x h pixels, for software renderers, which copy an unscaled
-    /// picture many times faster than a scaled one. A few sizes are kept per picture.
+    /// picture many times faster than a scaled one. A few sizes are kept per picture, and all
+    /// copies together stay within kScaledBudgetBytes (the least recently used go first); a copy
+    /// larger than kScaledMaxBytes is never made (nullptr: the caller copies scaled).
     SDL_Texture* ScaledForRenderer(SDL_Renderer* renderer, int w, int h) const;
+    /// Bytes held by every scaled copy of every picture now (4 bytes a pixel).
+    static size_t ScaledBytes();
+    static constexpr size_t kScaledMaxBytes = size_t(1) << 20;     // 512 x 512
+    static constexpr size_t kScaledBudgetBytes = size_t(8) << 20;
 
     /// Frees every GPU copy made for a renderer; the renderer calls this before it is destroyed.
     static void ReleaseAllFor(SDL_Renderer* renderer);
 
 private:
-    SDL_Surface* surface_ = nullptr;
+    mutable SDL_Surface* surface_ = nullptr;
     std::string name_;
+    std::string file_;
     int width_ = 1, height_ = 1;
     bool placeholder_ = false;
+    mutable bool unreadable_ = false;
     mutable SDL_Renderer* gpuOwner_ = nullptr;
     mutable SDL_Texture* gpu_ = nullptr;
     struct Scaled {
         int w = 0, h = 0;
         SDL_Texture* texture = nullptr;
+        uint64_t lastUse = 0;
     };
+    bool solid_ = false;
+    SDL_Color solidColor_{0, 0, 0, 0};
     static constexpr int kScaledSlots = 4;
     mutable Scaled scaled_[kScaledSlots];
     mutable int nextScaled_ = 0;
     void DropGpu() const;
+    // Reads the pixels again from the file when they were let go; false when they cannot be.
+    bool EnsurePixels() const;
+    void DropScaled(Scaled& slot) const;
+    // Frees the least recently used scaled copy of any picture; false when there is none.
+    static bool DropOldestScaled();
 };
 using TextureHandle = std::shared_ptr<const Texture>;
 
@@ -153,6 +187,9 @@ public:
 
     /// True when a resource of that path was asked for and not found (tests, diagnostics).
     bool WasMissing(std::string_view path) const;
+    /// Forgets the pictures nothing but the cache holds (the last scene's, after a scene change),
+    /// with their pixels and GPU copies; they are read again if asked for. Returns how many.
+    int ReleaseUnusedTextures();
     /// Forgets every cached resource (handles held elsewhere stay valid). Call before the
     /// audio device and the renderer go away.
     void Clear();

@@ -35,4 +35,12 @@ void SpriteRenderer::Draw(const DrawContext& ctx) const {
     DrawQuad(ctx, tex, Rect{-s.x * 0.5f, -s.y * 0.5f, s.x, s.y}, uv, ToSdlColor(color_), texture_.get());
 }
 
+void SpriteRenderer::AddLook(LookHash& hash) const {
+    hash.Add(texture_.get());
+    hash.Add(size_);
+    hash.Add(color_);
+    hash.Add(flipX);
+    hash.Add(flipY);
+}
+
 }  // namespace engine

@@ -48,6 +48,7 @@ public:
     bool flipY = false;
 
     void Draw(const DrawContext& ctx) const override;
+    void AddLook(LookHash& hash) const override;
     bool WantsUpdate() const override { return false; }
 
 private:

@@ -2,13 +2,44 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace engine {
 namespace {
 std::string& DefaultFontPath() {
     static std::string path;
     return path;
+}
+
+// The text with a line break wherever a line of the font would pass `width` (greedy, at word
+// gaps; a single word wider than the width keeps its own line).
+std::string BreakLines(TTF_Font* font, const std::string& text, float width) {
+    std::string out, line;
+    auto fits = [&](const std::string& candidate) {
+        int w = 0, h = 0;
+        return TTF_SizeUTF8(font, candidate.c_str(), &w, &h) != 0 || float(w) <= width;
+    };
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t end = std::min(text.find_first_of(" \n", start), text.size());
+        const std::string word = text.substr(start, end - start);
+        const std::string candidate = line.empty() ? word : line + " " + word;
+        if (line.empty() || fits(candidate)) {
+            line = candidate;
+        } else {
+            out += line + "\n";
+            line = word;
+        }
+        if (end >= text.size()) break;
+        if (text[end] == '\n') {
+            out += line + "\n";
+            line.clear();
+        }
+        start = end + 1;
+    }
+    return out + line;
 }
 }  // namespace
 
@@ -72,8 +103,14 @@ const Texture* TextLabel::Rendered(float scale) const {
     TTF_SetFontWrappedAlign(f, hAlign == HAlign::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                : hAlign == HAlign::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                          : TTF_WRAPPED_ALIGN_CENTER);
-    const Uint32 wrapPx = Uint32(std::max(0.f, wrapWidth * scale));
-    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text_.c_str(), SDL_Color{255, 255, 255, 255}, wrapPx);
+    // Lines are broken at the label's own size, not at the size it is drawn now, so a label that
+    // grows or shrinks with its panel (a popup scaling in) keeps its lines all the way.
+    std::string lines = text_;
+    if (wrapWidth > 0) {
+        FontHandle own = Resources().LoadFont(path, fontSize_);
+        if (own->Get()) lines = BreakLines(own->Get(), text_, wrapWidth);
+    }
+    SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, lines.c_str(), SDL_Color{255, 255, 255, 255}, 0);
     if (!s) return nullptr;
     cache_ = std::make_unique<Texture>(s, "text:" + text_);
     return cache_.get();
@@ -84,6 +121,13 @@ Vec2 TextLabel::PreferredSize() const {
     if (!t) return {};
     const float s = cacheScale_ > 0 ? cacheScale_ : 1;
     return {float(t->Width()) / s, float(t->Height()) / s};
+}
+
+Vec2 TextLabel::SizeAtScale(float scale) const {
+    if (scale <= 0) scale = 1;
+    const Texture* t = Rendered(scale);
+    if (!t) return {};
+    return {float(t->Width()) / scale, float(t->Height()) / scale};
 }
 
 void TextLabel::Draw(const DrawContext& ctx) const {
@@ -107,6 +151,17 @@ void TextLabel::Draw(const DrawContext& ctx) const {
     case VAlign::Bottom: break;
     }
     DrawQuad(ctx, tex, Rect{x, y, w, h}, Rect{0, 0, 1, 1}, ToSdlColor(color), t);
+}
+
+void TextLabel::AddLook(LookHash& hash) const {
+    hash.Add(std::string_view(text_));
+    hash.Add(std::string_view(fontPath_));
+    hash.Add(fontSize_);
+    hash.Add(wrap_);
+    hash.Add(color);
+    hash.Add(hAlign);
+    hash.Add(vAlign);
+    hash.Add(GetNode() ? GetNode()->LocalRect() : Rect{});
 }
 
 }  // namespace engine

@@ -40,12 +40,16 @@ public:
 
     /// Size of the rendered text in reference pixels at scale 1 (for layout).
     Vec2 PreferredSize() const;
+    /// Size of the text, in the label's units, as drawn at a render scale (screen pixels per
+    /// reference pixel): a label on a panel that scales in is drawn at many.
+    Vec2 SizeAtScale(float scale) const;
 
     /// The font used by labels that name none.
     static void SetDefaultFont(std::string path);
     static const std::string& DefaultFont();
 
     void Draw(const DrawContext& ctx) const override;
+    void AddLook(LookHash& hash) const override;
     bool WantsUpdate() const override { return false; }
 
 private:

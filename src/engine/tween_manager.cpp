@@ -211,6 +211,14 @@ int TweenManager::Count() const {
     return count;
 }
 
+int TweenManager::CountFinite() const {
+    int count = 0;
+    for (const std::vector<uint32_t>* list : {&active_, &pending_})
+        for (uint32_t index : *list)
+            if (const TweenBase* t = slots_[index].tween.get(); t && !t->Finished() && t->EffectiveLoops() >= 0) ++count;
+    return count;
+}
+
 int TweenManager::CountOf(const void* targetId) const {
     if (!targetId) return 0;
     int count = 0;

@@ -71,6 +71,8 @@ public:
     int KillAll(bool complete = false);
     /// Running (not yet finished) top-level tweens, the ones created this frame included.
     int Count() const;
+    /// Running top-level tweens that end (not endless loops), the ones created this frame included.
+    int CountFinite() const;
     /// Running top-level tweens bound to a target.
     int CountOf(const void* targetId) const;
     /// Drops every tween at once without any callback (e.g. on a scene change). During an

@@ -65,16 +65,22 @@ SDL_Vertex MakeVertex(const DrawContext& ctx, Rect r, Vec2 local, SDL_Color col)
 
 void Image::Draw(const DrawContext& ctx) const {
     if (color.a <= 0 || fillAmount_ <= 0) return;
-    SDL_Texture* tex = texture_ ? texture_->ForRenderer(ctx.sdl) : nullptr;
-    if (texture_ && !tex) return;
     const Rect r = DrawRect();
     if (r.w <= 0 || r.h <= 0) return;
-    const SDL_Color col = ToSdlColor(color);
+    SDL_Color col = ToSdlColor(color);
+    // A one-pixel picture (the white pixel of dims and frames) is a plain colour: no texture.
+    const bool solid = texture_ && texture_->IsSolid();
+    if (solid) {
+        col = SolidTint(*texture_, col);
+        if (col.a == 0) return;
+    }
+    SDL_Texture* tex = texture_ && !solid ? texture_->ForRenderer(ctx.sdl) : nullptr;
+    if (texture_ && !solid && !tex) return;
     const float f = fillAmount_;
 
     switch (fillMethod) {
     case FillMethod::None:
-        DrawQuad(ctx, tex, r, Rect{0, 0, 1, 1}, col, texture_.get());
+        DrawQuad(ctx, tex, r, Rect{0, 0, 1, 1}, col, solid ? nullptr : texture_.get());
         return;
     case FillMethod::Horizontal: {
         Rect part = r;
@@ -95,7 +101,7 @@ void Image::Draw(const DrawContext& ctx) const {
     }
     case FillMethod::Radial360: {
         if (f >= 1) {
-            DrawQuad(ctx, tex, r, Rect{0, 0, 1, 1}, col, texture_.get());
+            DrawQuad(ctx, tex, r, Rect{0, 0, 1, 1}, col, solid ? nullptr : texture_.get());
             return;
         }
         // An exact fan: the centre, the edge point at the start angle, every corner inside the
@@ -136,6 +142,17 @@ void Image::Draw(const DrawContext& ctx) const {
         return;
     }
     }
+}
+
+void Image::AddLook(LookHash& hash) const {
+    hash.Add(texture_.get());
+    hash.Add(color);
+    hash.Add(GetNode() ? GetNode()->LocalRect() : Rect{});
+    hash.Add(preserveAspect);
+    hash.Add(fillMethod);
+    hash.Add(fillOrigin);
+    hash.Add(fillClockwise);
+    hash.Add(fillAmount_);
 }
 
 }  // namespace engine

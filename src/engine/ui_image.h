@@ -46,6 +46,7 @@ public:
     void SetAlpha(float a) { color.a = a; }
 
     void Draw(const DrawContext& ctx) const override;
+    void AddLook(LookHash& hash) const override;
     bool WantsUpdate() const override { return false; }
 
 private:

@@ -48,6 +48,9 @@ public:
     virtual bool PumpEvents(const std::function<void(const SDL_Event&)>& onEvent) = 0;
     /// Shows the drawn frame.
     virtual void Present() = 0;
+    /// The frame's own pixels when the renderer draws into memory (headless): a screenshot is
+    /// written from them without a copy. nullptr for a window.
+    virtual SDL_Surface* FrameSurface() const { return nullptr; }
     /// The size the player has given the window, in window points; nothing while it is
     /// maximised or full screen (that is not a size to open at), nothing headless.
     virtual std::optional<WindowSize> RestorableSize() const { return std::nullopt; }

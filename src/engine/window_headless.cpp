@@ -38,6 +38,7 @@ public:
 
     // The frame stays in the surface until the next one is drawn.
     void Present() override {}
+    SDL_Surface* FrameSurface() const override { return surface_; }
 
 private:
     SDL_Surface* surface_;

@@ -9,7 +9,6 @@
 #include "engine/node_tweens.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
-#include "menu/level_popup.h"
 #include "ui/fk_ui_button.h"
 
 void ItemLevel::Start() {
@@ -109,5 +108,5 @@ void ItemLevel::TouchLocked() {
 }
 
 void ItemLevel::TouchLevel() {
-    if (LevelPopup* popup = LevelPopup::instance.Get()) popup->SelectLevel(infoLevel);
+    if (onPick) onPick(infoLevel);
 }

@@ -4,6 +4,7 @@
 // cell shows its number (a locked one under its padlock); the current level's cell is green
 // with a pulsing golden glow; a tap on a locked cell shakes it with the locked sound.
 #include <array>
+#include <functional>
 #include <string>
 
 #include "engine/handle.h"
@@ -40,6 +41,9 @@ public:
     std::string spriteCell_Current = "UI/Menu/level_cell_current";
     engine::WeakRef<FKUIButton> btnLevel;
     InfoLevel infoLevel;
+    // Where a tap on the cell goes: the list the cell belongs to (handed to the cell template,
+    // so every cell cloned from it reports there).
+    std::function<void(InfoLevel)> onPick;
 
     /// How a cell is drawn (the automation state and tests read it).
     enum class Look { Won, Current, Hack, Locked };

@@ -81,7 +81,8 @@ BoundNodes LevelPopup::LayoutBinds() {
         "lockGroup", "popup", "btnClose", "txtCounStar", "scrollLevels", "cellTemplate",
         "cellTemplate/itemLevelView", "cellTemplate/itemLevelView/txtLevel",
         "cellTemplate/itemLevelView/iconLock", "cellTemplate/itemLevelView/star1",
-        "cellTemplate/itemLevelView/star2", "cellTemplate/itemLevelView/star3", "cellTemplate/itemLevelView/iconLock/txtLockLevel", "cellTemplate/itemLevelView/objCurrent"};
+        "cellTemplate/itemLevelView/star2", "cellTemplate/itemLevelView/star3",
+        "cellTemplate/itemLevelView/iconLock/txtLockLevel", "cellTemplate/itemLevelView/objCurrent"};
     return kBinds;
 }
 
@@ -110,6 +111,9 @@ void LevelPopup::Bind(const Layout& layout) {
         item->listStars[size_t(i)] =
             layout.Get<engine::Image>(fmt::format("cellTemplate/itemLevelView/star{}", i + 1));
     item->btnLevel = layout.Get<FKUIButton>("cellTemplate/itemLevelView");
+    item->onPick = [self = engine::WeakRef<LevelPopup>(this)](InfoLevel info) {
+        if (LevelPopup* list = self.Get()) list->SelectLevel(info);
+    };
     grid->SetCellTemplate(templ);
     auto* a = frame->AddComponent<BasicGridAdapter>();
     a->grid = grid;

@@ -15,6 +15,9 @@
 #include "menu/level_popup.h"
 #include "menu/menu_ads.h"
 #include "menu/menu_economy.h"
+#include "data/cloud_save.h"
+#include "menu/cloud_choice_popup.h"
+#include "menu/cloud_popup.h"
 #include "menu/rate_popup.h"
 #include "menu/setting_popup.h"
 #include "menu/star_chest_button.h"
@@ -140,6 +143,22 @@ void MenuManager::TouchParty() {
 void MenuManager::OpenRatePopup() {
     if (PopupHost* host = popupHost.Get())
         if (auto* p = host->Get<RatePopup>()) p->OpenRatePopup();
+}
+
+void MenuManager::OpenCloudPopup() {
+    if (PopupHost* host = popupHost.Get())
+        if (auto* p = host->Get<CloudPopup>()) p->OpenCloudPopup();
+}
+
+void MenuManager::OpenCloudChoiceIfDue() {
+    PopupHost* host = popupHost.Get();
+    if (!host || CloudSave::PendingChoice() == CloudSave::CHOICE::NONE) return;
+    auto* choice = host->Get<CloudChoicePopup>();
+    if (!choice || choice->IsOnScreen()) return;
+    // Over the cloud popup (where a code was just claimed) but over nothing else.
+    for (const std::string& name : host->OnScreen())
+        if (name != "CloudPopup") return;
+    choice->OpenCloudChoicePopup();
 }
 
 void MenuManager::OpenChestPopup(bool isFullStar) {

@@ -11,6 +11,7 @@
 #include "engine/handle.h"
 #include "engine/node.h"
 #include "engine/tween.h"
+#include "popups/popup_owner.h"
 
 namespace engine {
 class TextLabel;
@@ -19,7 +20,7 @@ class FKUIButton;
 class PopupHost;
 class StarChestButton;
 
-class MenuManager : public engine::ComponentBase<MenuManager> {
+class MenuManager : public engine::ComponentBase<MenuManager>, public PopupOwner {
 public:
     static inline MenuManager* instance = nullptr;
 
@@ -45,6 +46,9 @@ public:
     void OpenSettingPopup();
     void TouchShop();
     void OpenShopCoin();
+    // ---- Offered to the menu's popups (their owner): the shop opens over them; the menu has
+    // no play to pause or resume and no booster bar to refresh.
+    void OpenShopPopup() override { OpenShopCoin(); }
     void TouchLevel();
     void OpenPopupLevel();
     void TouchPlay();
@@ -55,6 +59,9 @@ public:
     void SelectLevel(int levelSelect);
     void TouchParty();
     void OpenRatePopup();
+    void OpenCloudPopup();
+    /// Opens the cloud save's question when one is waiting and no other popup is up.
+    void OpenCloudChoiceIfDue();
     void OpenChestPopup(bool isFullStar);
     /// Reloads the menu.
     void TouchResetScene();

@@ -1,5 +1,7 @@
 #include "menu/menu_popups.h"
 
+#include "menu/cloud_choice_popup.h"
+#include "menu/cloud_popup.h"
 #include "menu/level_popup.h"
 #include "menu/menu_economy.h"
 #include "menu/rate_popup.h"
@@ -8,6 +10,8 @@
 
 void AddMenuPopups(PopupHost& host) {
     host.Add<SettingPopup>("Layout/setting_popup");
+    host.Add<CloudPopup>("Layout/cloud_popup");
+    host.Add<CloudChoicePopup>("Layout/cloud_choice_popup");
     AddRatePopup(host);
     host.Add<LevelPopup>("Layout/level_popup");
     menu_economy::AddPopups(host);

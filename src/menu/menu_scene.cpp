@@ -1,5 +1,7 @@
 #include "menu/menu_scene.h"
 
+#include "ads/api.h"
+#include "engine/camera.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
 #include "menu/menu_economy.h"
@@ -50,9 +52,12 @@ void Build(engine::Scene& scene) {
     engine::Node* canvasNode = layout.Find("Canvas");
     PopupHost* host = PopupHost::Create(canvasNode, "Popup", 100);
     host->GetNode()->SetSiblingIndex(layout.Find("ToastLayer")->SiblingIndex());
+    host->SetOwner(menu, menu->AsTarget());
     AddMenuPopups(*host);
     menu->popupHost = host;
-    NotificationPopup::Create(layout.Find("ToastLayer"), {0, 200});
+    // The banner draws over the toasts: a toast kept clear of a popup's parts stays above it.
+    NotificationPopup* toasts = NotificationPopup::Create(layout.Find("ToastLayer"), {0, 200});
+    toasts->reservedBottom = [] { return API::BannerHeight() * engine::ReferenceScale(); };
 }
 
 }  // namespace menu_scene

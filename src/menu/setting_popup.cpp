@@ -16,7 +16,8 @@ using menu_parts::ShowPart;
 
 BoundNodes SettingPopup::LayoutBinds() {
     static constexpr std::string_view kBinds[] = {
-        "lockGroup", "popup", "btnClose", "btnRate", "btnSound", "btnMusic", "icon_Sound", "icon_Music"};
+        "lockGroup", "popup", "btnClose", "btnRate", "btnSound", "btnMusic", "icon_Sound", "icon_Music",
+        "btnCloud"};
     return kBinds;
 }
 
@@ -27,6 +28,7 @@ void SettingPopup::Bind(const Layout& layout) {
     btnRate = layout.Get<FKUIButton>("btnRate");
     btnSound = layout.Get<FKUIButton>("btnSound");
     btnMusic = layout.Get<FKUIButton>("btnMusic");
+    btnCloud = layout.Get<FKUIButton>("btnCloud");
     icon_Sound = layout.Get<engine::Image>("icon_Sound");
     icon_Music = layout.Get<engine::Image>("icon_Music");
     const engine::TargetRef me = AsTarget();
@@ -34,6 +36,7 @@ void SettingPopup::Bind(const Layout& layout) {
     OnClick(btnSound, me, [this] { TouchSound(); });
     OnClick(btnMusic, me, [this] { TouchMusic(); });
     OnClick(btnRate, me, [this] { TouchRate(); });
+    OnClick(btnCloud, me, [this] { TouchCloud(); });
 }
 
 void SettingPopup::OpenSettingPopup() {
@@ -47,7 +50,7 @@ void SettingPopup::InitViews() {
     SetLocked(false);
     Hide(NodeOf(popup));
     Hide(NodeOf(btnClose));
-    for (auto* b : {btnSound.Get(), btnMusic.Get(), btnRate.Get()})
+    for (auto* b : {btnSound.Get(), btnMusic.Get(), btnRate.Get(), btnCloud.Get()})
         if (b) b->GetNode()->SetActive(true);
     ShowButtonSound();
     ShowButtonMusic();
@@ -95,7 +98,13 @@ void SettingPopup::TouchRate() {
     ClosePanel(popup.Get(), [this] { PopupHideView_Finished(); });
 }
 
+void SettingPopup::TouchCloud() {
+    stateClosePopup = STATE_CLOSEPOPUP::CLOUD;
+    ClosePanel(popup.Get(), [this] { PopupHideView_Finished(); });
+}
+
 void SettingPopup::PopupHideView_Finished() {
     // The root is already inactive; the rate popup opens on the menu's host.
     if (stateClosePopup == STATE_CLOSEPOPUP::RATE && MenuManager::instance) MenuManager::instance->OpenRatePopup();
+    if (stateClosePopup == STATE_CLOSEPOPUP::CLOUD && MenuManager::instance) MenuManager::instance->OpenCloudPopup();
 }

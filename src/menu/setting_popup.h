@@ -1,7 +1,7 @@
 #pragma once
 // SettingPopup: the menu's settings. Sound effects and music switch on and off (stored at once;
 // the music stops or starts at once), and the rate button leads to the rate popup once this
-// panel has finished hiding.
+// panel has finished hiding; the cloud button leads to the cloud save popup the same way.
 #include <string>
 
 #include "engine/handle.h"
@@ -18,10 +18,10 @@ class FKUIView;
 class SettingPopup : public PopupBase<SettingPopup> {
 public:
     /// What happens once the panel has hidden.
-    enum class STATE_CLOSEPOPUP { CLOSE = 0, RATE = 1 };
+    enum class STATE_CLOSEPOPUP { CLOSE = 0, RATE = 1, CLOUD = 2 };
 
     engine::WeakRef<FKUIView> popup;
-    engine::WeakRef<FKUIButton> btnClose, btnRate, btnSound, btnMusic;
+    engine::WeakRef<FKUIButton> btnClose, btnRate, btnSound, btnMusic, btnCloud;
     engine::WeakRef<engine::Image> icon_Sound, icon_Music;
     std::string sprite_SoundOn = "UI/Common/icon_sound_on";
     std::string sprite_SoundOff = "UI/Common/icon_sound_off";
@@ -41,6 +41,7 @@ public:
     void TouchSound();
     void TouchMusic();
     void TouchRate();
+    void TouchCloud();
     void ShowButtonSound();
     void ShowButtonMusic();
 

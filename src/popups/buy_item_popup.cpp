@@ -9,7 +9,7 @@
 #include "engine/ui_image.h"
 #include "popups/free_item_popup.h"
 #include "popups/economy_parts.h"
-#include "screen/game_play_manager.h"
+#include "popups/popup_owner.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
@@ -34,8 +34,6 @@ void BuyItemPopup::Bind(const Layout& layout) {
     txtCount = layout.Get<engine::TextLabel>("txtCount");
     txtPrice = layout.Get<engine::TextLabel>("txtPrice");
 }
-
-void BuyItemPopup::Awake() { instance = this; }
 
 void BuyItemPopup::Start() {
     if (FKUIButton* b = btnClose.Get()) b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchClose(); });
@@ -72,7 +70,7 @@ void BuyItemPopup::TouchBuyItem() {
     if (!IsOnScreen() || IsLocked()) return;
     if (Config::currCoin < configItemShop.price) {
         NotificationPopup::AddNotification("Not enough Coin!");
-        if (GamePlayManager* gpm = GamePlayManager::instance) gpm->OpenShopPopup();
+        if (PopupOwner* owner = OwnerOf(*this)) owner->OpenShopPopup();
         return;
     }
     {
@@ -80,7 +78,7 @@ void BuyItemPopup::TouchBuyItem() {
         Config::SpendCoin(configItemShop.price);
         Config::BuySuccess_ItemShop(configItemShop);
     }
-    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->SetFreeItem_Success();
+    if (PopupOwner* owner = OwnerOf(*this)) owner->SetFreeItem_Success();
     NotificationPopup::AddNotification("Buy Success!");
 }
 
@@ -89,5 +87,5 @@ void BuyItemPopup::TouchClose() {
 }
 
 void BuyItemPopup::HidePopup_Finished() {
-    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->SetUnPause();
+    if (PopupOwner* owner = OwnerOf(*this)) owner->SetUnPause();
 }

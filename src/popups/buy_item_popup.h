@@ -20,8 +20,6 @@
 
 class BuyItemPopup : public PopupBase<BuyItemPopup> {
 public:
-    static inline engine::WeakRef<BuyItemPopup> instance;
-
     engine::WeakRef<FKUIButton> btnClose;
     engine::WeakRef<FKUIButton> btnWatchAds;  // the buy button
     engine::WeakRef<FKUIView> popup;
@@ -37,7 +35,6 @@ public:
     void Bind(const Layout& layout) override;
     /// The nodes Bind finds in the popup's layout.
     static BoundNodes LayoutBinds();
-    void Awake() override;
     void Start() override;
     bool WantsUpdate() const override { return false; }
 

@@ -12,7 +12,7 @@
 #include "popups/economy_parts.h"
 #include "popups/economy_video.h"
 #include "popups/reward_video.h"
-#include "screen/game_play_manager.h"
+#include "popups/popup_owner.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
@@ -207,7 +207,7 @@ void ChestPopup::WatchAds_Finished() {
     }
     StopAllRoutines();
     ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
-    if (GamePlayManager* gpm = GamePlayManager::instance; gpm && gpm->IsActiveAndEnabled()) gpm->SetUpdate_CountItem();
+    if (PopupOwner* owner = OwnerOf(*this)) owner->SetUpdate_CountItem();
     API::LogEvent("AdsManager", {{"Type", "Reward"}, {"Action", "ChestCollect"}});
 }
 

@@ -11,8 +11,9 @@
 #include "popups/economy_parts.h"
 #include "popups/economy_video.h"
 #include "popups/reward_video.h"
-#include "screen/game_play_manager.h"
+#include "popups/popup_owner.h"
 #include "ui/fk_ui_button.h"
+#include "ui/refused_tap.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
 #include "ui/notification_popup.h"
@@ -50,12 +51,13 @@ void FreeItemPopup::Bind(const Layout& layout) {
     txtCount = layout.Get<engine::TextLabel>("txtCount");
 }
 
-void FreeItemPopup::Awake() { instance = this; }
-
 void FreeItemPopup::Start() {
     if (FKUIButton* b = btnClose.Get()) b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchClose(); });
-    if (FKUIButton* b = btnWatchAds.Get())
+    if (FKUIButton* b = btnWatchAds.Get()) {
         b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchWatchAds(); });
+        // Greyed because no video was loaded when the popup opened: a tap still says why.
+        RefusedTap::Bind(b, [] { return std::string(kNoVideoAvailable); });
+    }
 }
 
 void FreeItemPopup::OpenFreeItemPopup(ITEMHELP_TYPE type) {
@@ -116,8 +118,8 @@ void FreeItemPopup::TouchClose() {
 }
 
 void FreeItemPopup::HidePopup_Finished() {
-    GamePlayManager* gpm = GamePlayManager::instance;
-    if (!gpm) return;
-    if (isSuccess) gpm->SetFreeItem_Success();
-    gpm->SetUnPause();
+    PopupOwner* owner = OwnerOf(*this);
+    if (!owner) return;
+    if (isSuccess) owner->SetFreeItem_Success();
+    owner->SetUnPause();
 }

@@ -19,8 +19,6 @@
 
 class FreeItemPopup : public PopupBase<FreeItemPopup> {
 public:
-    static inline engine::WeakRef<FreeItemPopup> instance;
-
     engine::WeakRef<FKUIButton> btnClose;
     engine::WeakRef<FKUIButton> btnWatchAds;
     engine::WeakRef<FKUIView> popup;
@@ -36,7 +34,6 @@ public:
     void Bind(const Layout& layout) override;
     /// The nodes Bind finds in the popup's layout.
     static BoundNodes LayoutBinds();
-    void Awake() override;
     void Start() override;
     bool WantsUpdate() const override { return false; }
 

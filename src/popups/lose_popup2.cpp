@@ -2,13 +2,12 @@
 
 #include "ads/api.h"
 #include "audio/sound_manager.h"
-#include "board/game_level_manager.h"
 #include "data/config.h"
 #include "engine/log.h"
 #include "popups/popup_parts.h"
 #include "popups/reward_video.h"
 #include "popups/scene_exit.h"
-#include "screen/game_play_manager.h"
+#include "popups/popup_owner.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
@@ -16,12 +15,6 @@
 
 namespace {
 constexpr const char* kTag = "LosePopup2";
-}
-
-void LosePopup2::Awake() { instance = this; }
-
-void LosePopup2::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 BoundNodes LosePopup2::LayoutBinds() {
@@ -89,8 +82,7 @@ void LosePopup2::Revive() {
     revived_ = true;
     rewardAction = REWARD_ACTION::REVIVE;
     if (FKUIView* v = popupReward.Get()) v->HideView();
-    if (GameLevelManager::instance) GameLevelManager::instance->ReviveAfterLoss();
-    if (GamePlayManager::instance) GamePlayManager::instance->SetRevive_Success();
+    if (PopupOwner* owner = OwnerOf(*this)) owner->Revive();
 }
 
 void LosePopup2::TouchContinue_Video() {
@@ -124,7 +116,7 @@ void LosePopup2::TouchContinue_Video() {
 void LosePopup2::TouchContinue_Coin() {
     if (revived_ || videoRequest_ != 0) return;
     if (Config::currCoin < Config::PRICE_COIN_REVIVE) {
-        if (GamePlayManager::instance) GamePlayManager::instance->OpenShopPopup();
+        if (PopupOwner* owner = OwnerOf(*this)) owner->OpenShopPopup();
         return;
     }
     // The blocker is up before the coins are taken: a second tap while the panel hides must
@@ -152,8 +144,9 @@ void LosePopup2::PopupReward_HideView_Finished() {
     }
     // Play resumed with the revive, unless a popup under this one still holds it; when that
     // popup has closed meanwhile, this was the last one.
+    PopupOwner* owner = OwnerOf(*this);
     Deactivate();
-    GamePlayManager::ResumeFromPopup();
+    if (owner) owner->ResumePlay();
 }
 
 engine::Routine LosePopup2::OpenPopup_Action() {
@@ -169,7 +162,7 @@ engine::Routine LosePopup2::OpenPopup_Action() {
 void LosePopup2::TouchRestart() {
     SetLocked(true);
     API::ShowInterstitial();
-    if (GamePlayManager::instance) GamePlayManager::instance->SetReplayGame();
+    if (PopupOwner* owner = OwnerOf(*this)) owner->SetReplayGame();
     else scene_exit::Load("Play");
 }
 

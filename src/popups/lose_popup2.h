@@ -19,8 +19,6 @@ class Layout;
 
 class LosePopup2 : public PopupBase<LosePopup2> {
 public:
-    static inline LosePopup2* instance = nullptr;
-
     enum class REWARD_ACTION { REVIVE = 0, CLOSE = 1 };
 
     engine::WeakRef<FKUIView> popupReward;
@@ -50,8 +48,6 @@ public:
     void TouchRestart();
     void TouchHome();
 
-    void Awake() override;
-    void OnDestroy() override;
     bool WantsUpdate() const override { return false; }
 
 private:

@@ -1,5 +1,6 @@
 #include "popups/offer_wait.h"
 
+#include "engine/ui_image.h"
 #include "popups/count_down_time_group.h"
 #include "ui/fk_ui_button.h"
 #include "ui/refused_tap.h"
@@ -63,6 +64,14 @@ void OfferWait::Show(bool waiting, int64_t left) {
             // that finds the offer ready leaves the button as its screen set it.
             if (waiting) b->SetInteractable(false);
             else if (before == 1) b->SetInteractable(true);
+            if (engine::Image* img = b->GetNode()->GetComponent<engine::Image>(); img && !waitPicture.empty()) {
+                if (!hasReadyPicture_) {
+                    readyPicture_ = img->GetTexture();
+                    hasReadyPicture_ = true;
+                }
+                if (waiting) img->SetTexture(waitPicture);
+                else img->SetTexture(readyPicture_);
+            }
         }
         if (waiting)
             if (engine::TextLabel* t = waitLabel.Get()) FitWidth(*t, maxSize_, WithTime(waitText, 88 * 3600 + 88 * 60 + 58));
@@ -88,4 +97,6 @@ void OfferWait::OnCloned(const engine::CloneMap& map) {
     waiting_ = -1;
     shownLeft_ = -1;
     bound_ = false;
+    hasReadyPicture_ = false;
+    readyPicture_ = {};
 }

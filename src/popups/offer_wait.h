@@ -15,6 +15,7 @@
 
 #include "engine/handle.h"
 #include "engine/node.h"
+#include "engine/resources.h"
 #include "engine/text_label.h"
 
 class FKUIButton;
@@ -30,6 +31,8 @@ public:
     /// The label that reads the wait, and its text: "{}" stands for the time left (HH:MM:SS).
     engine::WeakRef<engine::TextLabel> waitLabel;
     std::string waitText = "{}";
+    /// The button's picture while the offer waits (a grey one); empty: the button keeps its own.
+    std::string waitPicture;
     /// The toast of a tap on the waiting button ("{}" the time left); empty: none.
     std::string refusedText;
     /// Called when the wait has run out while the offer is on screen.
@@ -53,4 +56,6 @@ private:
     float sinceRefresh_ = 0;
     bool bound_ = false;
     int maxSize_ = 0;  // the wait label's own font size, the most it is fitted to
+    engine::TextureHandle readyPicture_;  // the button's own picture, put back when ready
+    bool hasReadyPicture_ = false;
 };

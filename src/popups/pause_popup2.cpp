@@ -8,7 +8,7 @@
 #include "engine/ui_image.h"
 #include "popups/popup_parts.h"
 #include "popups/scene_exit.h"
-#include "screen/game_play_manager.h"
+#include "popups/popup_owner.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
@@ -96,7 +96,7 @@ void PausePopup2::TouchMusic() {
 }
 
 void PausePopup2::TouchRate() {
-    if (GamePlayManager::instance) GamePlayManager::instance->OpenRatePopup();
+    if (PopupOwner* owner = OwnerOf(*this)) owner->OpenRatePopup();
 }
 
 void PausePopup2::TouchClose() {
@@ -128,7 +128,7 @@ void PausePopup2::HideView_Finished() {
         case STATE_CLOSEPOPUP::HOME: scene_exit::Load("Menu"); break;
         case STATE_CLOSEPOPUP::RESTART: scene_exit::Load("Play"); break;
         case STATE_CLOSEPOPUP::CONTINNUE:
-            if (GamePlayManager::instance) GamePlayManager::instance->SetUnPause();
+            if (PopupOwner* owner = OwnerOf(*this)) owner->SetUnPause();
             break;
         case STATE_CLOSEPOPUP::LEVELSELECT: break;
     }

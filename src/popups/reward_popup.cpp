@@ -9,7 +9,7 @@
 #include "popups/economy_parts.h"
 #include "popups/economy_video.h"
 #include "popups/reward_video.h"
-#include "screen/game_play_manager.h"
+#include "popups/popup_owner.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
@@ -38,8 +38,6 @@ void RewardPopup::Bind(const Layout& layout) {
     contentReward = layout.Find("contentReward");
     templates.Build(layout.Find("templates"));
 }
-
-void RewardPopup::Awake() { instance = this; }
 
 void RewardPopup::Start() {
     if (FKUIButton* b = btnClose.Get()) b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchClose(); });
@@ -101,7 +99,7 @@ void RewardPopup::TouchClose() {
         for (const ConfigItemShopData& d : listDatas) Config::BuySuccess_ItemShop(d);
     }
     SetLocked(true);
-    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->SetUpdate_CountItem();
+    if (PopupOwner* owner = OwnerOf(*this)) owner->SetUpdate_CountItem();
     StopAllRoutines();
     StartRoutine(CloseAfter(0.1f));
 }
@@ -139,11 +137,11 @@ void RewardPopup::WatchAds_Finished() {
     SetLocked(true);
     StopAllRoutines();
     ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
-    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->SetUpdate_CountItem();
+    if (PopupOwner* owner = OwnerOf(*this)) owner->SetUpdate_CountItem();
     API::LogEvent("AdsManager", {{"Type", "Reward"}, {"Action", "RewardPopUp"}});
 }
 
 void RewardPopup::HidePopup_Finished() {
     lightTurn_.Kill();
-    if (GamePlayManager::instance) GamePlayManager::SetRewardPopup_Finished();
+    if (PopupOwner* owner = OwnerOf(*this)) owner->RewardPopupClosed();
 }

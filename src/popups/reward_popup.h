@@ -24,8 +24,6 @@
 
 class RewardPopup : public PopupBase<RewardPopup> {
 public:
-    static inline engine::WeakRef<RewardPopup> instance;
-
     engine::WeakRef<FKUIButton> btnClose;
     engine::WeakRef<FKUIView> popup;
     engine::WeakRef<engine::Node> objLight;
@@ -39,7 +37,6 @@ public:
     void Bind(const Layout& layout) override;
     /// The nodes Bind finds in the popup's layout.
     static BoundNodes LayoutBinds();
-    void Awake() override;
     void Start() override;
     bool WantsUpdate() const override { return false; }
 

@@ -16,7 +16,7 @@
 #include "popups/economy_video.h"
 #include "popups/offer_wait.h"
 #include "popups/reward_video.h"
-#include "screen/game_play_manager.h"
+#include "popups/popup_owner.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
@@ -42,7 +42,8 @@ BoundNodes SpinPopup::LayoutBinds() {
         "btnClose", "btnWatchAds", "btnCoin", "popup", "lockGroup", "spinObj", "slot0", "slot1", "slot2",
         "slot3", "slot4", "slot5", "slot6", "slot7", "SpinItemCoin", "SpinItemCoin/txtCountItem",
         "SpinItemUndo", "SpinItemUndo/txtCountItem", "SpinItemSuggest", "SpinItemSuggest/txtCountItem",
-        "SpinItemShuffle", "SpinItemShuffle/txtCountItem", "btnWatchAds/iconVideo", "btnWatchAds/txtFree", "btnWatchAds/txtWait"};
+        "SpinItemShuffle", "SpinItemShuffle/txtCountItem", "btnWatchAds/iconVideo", "btnWatchAds/txtFree",
+        "btnWatchAds/txtWait"};
     return kBinds;
 }
 
@@ -76,8 +77,6 @@ void SpinPopup::Bind(const Layout& layout) {
     listDatas = std::move(table.listDatas);
     listPercents = std::move(table.listPercents);
 }
-
-void SpinPopup::Awake() { instance = this; }
 
 void SpinPopup::Start() {
     auto bind = [this](const engine::WeakRef<FKUIButton>& b, void (SpinPopup::*fn)()) {
@@ -172,7 +171,7 @@ void SpinPopup::TouchSpinCoin() {
     if (!IsOnScreen() || isSpin || IsLocked()) return;
     if (Config::currCoin < Config::SPIN_PRICE) {
         NotificationPopup::AddNotification("Not enough Coin!");
-        if (GamePlayManager* gpm = GamePlayManager::instance) gpm->OpenShopPopup();
+        if (PopupOwner* owner = OwnerOf(*this)) owner->OpenShopPopup();
         return;
     }
     WatchAds_Finished(Config::SPIN_PRICE);
@@ -206,7 +205,7 @@ void SpinPopup::WatchAds_Finished(int price) {
         Config::BuySuccess_ItemShop(listSpinDatas[size_t(indexResult)]);
     }
     if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(false);  // the free spin is used or restarted
-    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->SetUpdate_CountItem();
+    if (PopupOwner* owner = OwnerOf(*this)) owner->SetUpdate_CountItem();
     StartSpin();
 }
 
@@ -243,7 +242,7 @@ void SpinPopup::SpinFinished() {
     const ConfigItemShopData won = listSpinDatas.at(size_t(indexResult));
     engine::log::Info(kTag, "{}", EnumName(won.shopItemType));
     engine::log::Info(kTag, "{}", won.countItem);
-    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->OpenRewardPopup({won}, true, true);
+    if (PopupOwner* owner = OwnerOf(*this)) owner->OpenRewardPopup({won}, true, true);
 }
 
 void SpinPopup::TouchClose() {
@@ -252,5 +251,5 @@ void SpinPopup::TouchClose() {
 }
 
 void SpinPopup::HidePopup_Finished() {
-    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->CloseShopSuccess();
+    if (PopupOwner* owner = OwnerOf(*this)) owner->CloseShopSuccess();
 }

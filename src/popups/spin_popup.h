@@ -39,7 +39,6 @@ class OfferWait;
 
 class SpinPopup : public PopupBase<SpinPopup> {
 public:
-    static inline engine::WeakRef<SpinPopup> instance;
     static constexpr float kSpinSeconds = 5.0f;
     static constexpr float kWholeTurns = 4.0f;
 
@@ -61,7 +60,6 @@ public:
     void Bind(const Layout& layout) override;
     /// The nodes Bind finds in the popup's layout.
     static BoundNodes LayoutBinds();
-    void Awake() override;
     void Start() override;
     void Update(float dt) override;
 

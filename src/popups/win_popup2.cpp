@@ -15,7 +15,7 @@
 #include "popups/popup_parts.h"
 #include "popups/reward_video.h"
 #include "popups/scene_exit.h"
-#include "screen/game_play_manager.h"
+#include "popups/popup_owner.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
@@ -44,17 +44,15 @@ int WinPopup2::MultiplierAt(float v) {
     return 2;
 }
 
-void WinPopup2::Awake() { instance = this; }
-
 void WinPopup2::OnDestroy() {
-    if (instance == this) instance = nullptr;
     sliderTween_.Kill();
 }
 
 BoundNodes WinPopup2::LayoutBinds() {
     static constexpr std::string_view kBinds[] = {
         "lockGroup", "star1", "star2", "star3", "bgStars", "popupReward", "sliderReward", "btnClaim",
-        "txtClaimCoin", "btnClaimxReward", "txtClaimxRewardCoin", "popupAction", "btnNextLevel", "btnHome", "fxConfettiLeft", "fxConfettiRight"};
+        "txtClaimCoin", "btnClaimxReward", "txtClaimxRewardCoin", "popupAction", "btnNextLevel", "btnHome",
+        "fxConfettiLeft", "fxConfettiRight"};
     return kBinds;
 }
 
@@ -250,7 +248,7 @@ engine::Routine WinPopup2::OpenPopup_Action() {
 void WinPopup2::TouchNextLevel() {
     SetLocked(true);
     API::ShowInterstitial();
-    if (GamePlayManager::instance) GamePlayManager::instance->SetNextGame();
+    if (PopupOwner* owner = OwnerOf(*this)) owner->SetNextGame();
     else scene_exit::Load("Play");
 }
 

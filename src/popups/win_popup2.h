@@ -28,8 +28,6 @@ class Layout;
 
 class WinPopup2 : public PopupBase<WinPopup2> {
 public:
-    static inline WinPopup2* instance = nullptr;
-
     std::array<engine::WeakRef<FKUIView>, 3> listStars;
     engine::WeakRef<engine::Node> bgStars;
     engine::WeakRef<FKUIView> popupReward;
@@ -73,7 +71,6 @@ public:
     /// True once the reward was paid (it is paid at most once).
     bool IsClaimed() const { return claimed_; }
 
-    void Awake() override;
     void OnDestroy() override;
     bool WantsUpdate() const override { return false; }
 

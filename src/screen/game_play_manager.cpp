@@ -3,6 +3,7 @@
 #include "ads/api.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "board/game_level_manager.h"
 #include "screen/booster_bar.h"
 #include "screen/in_game_tutorials.h"
 #include "screen/level_flow.h"
@@ -64,6 +65,10 @@ void GamePlayManager::CloseShopSuccess() { flow_->CloseShopSuccess(); }
 void GamePlayManager::SetNextGame() { flow_->SetNextGame(); }
 void GamePlayManager::SetReplayGame() { flow_->SetReplayGame(); }
 void GamePlayManager::SetRevive_Success() { flow_->SetRevive_Success(); }
+void GamePlayManager::Revive() {
+    if (GameLevelManager* board = GameLevelManager::instance) board->ReviveAfterLoss();
+    SetRevive_Success();
+}
 void GamePlayManager::SetRewardPopup_Finished() { ResumeFromPopup(); }
 
 // Play resumes only once the last popup over the level has closed (the reward popup closes over

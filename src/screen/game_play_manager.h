@@ -15,6 +15,7 @@
 
 #include "data/config.h"
 #include "engine/node.h"
+#include "popups/popup_owner.h"
 #include "ui/popup_host.h"
 
 class LevelFlow;
@@ -24,7 +25,7 @@ class TopBar;
 class StarGroup;
 struct ConfigItemShopData;
 
-class GamePlayManager : public engine::ComponentBase<GamePlayManager> {
+class GamePlayManager : public engine::ComponentBase<GamePlayManager>, public PopupOwner {
 public:
     static inline GamePlayManager* instance = nullptr;
     static constexpr int ITEM_HELP_BONUS = 88;
@@ -54,25 +55,29 @@ public:
     void ShowTut2();
     void HideTut_HandGuide();
 
-    // ---- Offered to the popups ----------------------------------------------------------
-    void SetUnPause();
-    void CloseShopSuccess();
-    void SetNextGame();
-    void SetReplayGame();
+    // ---- Offered to the popups (their owner, popups/popup_owner.h) -------------------------
+    void SetUnPause() override;
+    void CloseShopSuccess() override;
+    void SetNextGame() override;
+    void SetReplayGame() override;
     void SetRevive_Success();
-    void OpenShopPopup();
+    // A paid revive: the board gives the tray back (Revive of the board), then play goes on.
+    void Revive() override;
+    void OpenShopPopup() override;
     void OpenSpinPopup();
     void OpenRewardPopup(const std::vector<ConfigItemShopData>& _listDatas, bool _isShowCollectx2,
-                         bool credited = false);
+                         bool credited = false) override;
     static void SetRewardPopup_Finished();
+    void RewardPopupClosed() override { SetRewardPopup_Finished(); }
+    void ResumePlay() override { ResumeFromPopup(); }
     /// Back to PLAYING from PAUSE or SHOP once no popup is left on screen.
     static void ResumeFromPopup();
     /// The state play stands in under the popups on screen other than `except`: PAUSE under
     /// the pause popup, SHOP under any other popup, PLAYING when there is none.
     static GAME_STATE StateUnderPopups(std::string_view except);
-    void OpenRatePopup();
-    void SetUpdate_CountItem();
-    void SetFreeItem_Success();
+    void OpenRatePopup() override;
+    void SetUpdate_CountItem() override;
+    void SetFreeItem_Success() override;
     void OpenBuyItemPopup(ITEMHELP_TYPE type);
     void OpenFreeItemPopup(ITEMHELP_TYPE type);
     void OpenPausePopup();

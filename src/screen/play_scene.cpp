@@ -25,6 +25,7 @@
 #include "popups/game_popups.h"
 #include "menu/rate_popup.h"
 #include "popups/spin_button_manager.h"
+#include "popups/spin_popup.h"
 #include "shop/coin_group.h"
 #include "ui/screen_fitting.h"
 
@@ -57,7 +58,7 @@ constexpr std::string_view kBinds[] = {
     "btnUndo/lock", "btnSuggest", "txtSuggestCount", "txtSuggestAdd", "objSuggestBG", "btnSuggest/openGroup",
     "btnSuggest/lock", "btnShuffle", "txtShuffleCount", "txtShuffleAdd", "objShuffleBG",
     "btnShuffle/openGroup", "btnShuffle/lock", "tut2Obj", "tut3Obj", "tut4Obj", "HandGroup", "Canvas",
-    "ToastLayer", "lockGroup",
+    "ToastLayer", "lockGroup", "TopBar",
     // Moved onto the banner's room by name.
     "Tut1Group", "BoosterGroup", "TopBar"};
 
@@ -120,14 +121,24 @@ void Build(engine::Scene& scene) {
     // blocker covers everything.
     Node* canvasNode = layout.Find("Canvas");
     // The tray, the footer, the level-1 veil and the booster bar stand on the banner ad.
-    BannerRoom::Wrap(canvasNode, {"slotBGTranform", "bgFooter", "Tut1Group", "BoosterGroup"});
+    BannerRoom* bannerRoom = BannerRoom::Wrap(canvasNode, {"slotBGTranform", "bgFooter", "Tut1Group", "BoosterGroup"});
     PopupHost* host = PopupHost::Create(canvasNode, "Popup", 100);
     host->GetNode()->SetSiblingIndex(layout.Find("ToastLayer")->SiblingIndex());
+    host->SetOwner(gpm, gpm->AsTarget());
     AddGamePopups(*host);
     AddEconomyPopups(*host, EconomyScreen::Play);
+    // The wheel's panel covers the screen's coin counter; it shows the balance beside its price.
+    if (SpinPopup* spin = host->Get<SpinPopup>())
+        if (Node* spinCoins = spin->GetNode()->Find("popup/coinGroup")) {
+            auto* counter = spinCoins->AddComponent<CoinGroup>();
+            if (Node* txt = spinCoins->Find("txtCoin")) counter->txtCoin = txt->GetComponent<engine::TextLabel>();
+        }
     AddRatePopup(*host);
     gpm->popups.openRate = [] { return OpenRatePopup(); };
-    NotificationPopup::Create(layout.Find("ToastLayer"), {0, 200});
+    // The banner draws over the toasts: a toast kept clear of a popup's parts stays above it.
+    NotificationPopup* toasts = NotificationPopup::Create(layout.Find("ToastLayer"), {0, 200});
+    engine::WeakRef<BannerRoom> room(bannerRoom);
+    toasts->reservedBottom = [room] { return room ? room->BannerHeightReference() : 0.0f; };
     flow.lockGroup = layout.Find("lockGroup");
 }
 

@@ -9,7 +9,7 @@
 #include "popups/reward_video.h"
 #include "popups/economy_video.h"
 #include "popups/offer_wait.h"
-#include "screen/game_play_manager.h"
+#include "popups/popup_owner.h"
 #include "ui/notification_popup.h"
 #include "ui/popup.h"
 
@@ -23,8 +23,8 @@ void BindBuy(T* self) {
 }
 
 // Booster counts shown by a game screen behind the shop follow a purchase at once.
-void RefreshBoosterBar() {
-    if (GamePlayManager* gpm = GamePlayManager::instance) gpm->SetUpdate_CountItem();
+void RefreshBoosterBar(const engine::Node* row) {
+    if (PopupOwner* owner = OwnerOf(row)) owner->SetUpdate_CountItem();
 }
 }  // namespace
 
@@ -51,7 +51,7 @@ void ItemShop::TouchBuy() {
         Config::SpendCoin(itemShopData.price);
         Config::BuySuccess_ItemShop(itemShopData);
     }
-    RefreshBoosterBar();
+    RefreshBoosterBar(GetNode());
     NotificationPopup::AddNotification("Buy Success!");
 }
 

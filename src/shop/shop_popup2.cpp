@@ -4,7 +4,7 @@
 #include "engine/log.h"
 #include "popups/economy_parts.h"
 #include "popups/offer_wait.h"
-#include "screen/game_play_manager.h"
+#include "popups/popup_owner.h"
 #include "shop/item_shop.h"
 #include "ui/scroll_view.h"
 #include "ui/layout.h"
@@ -40,7 +40,10 @@ BoundNodes ShopPopup2::LayoutBinds() {
         "ShopOffer/freeCoinGroup/txtCounItem", "ShopOffer/freeCoinGroup/btnBuy", "ShopOffer/videoCoinGroup",
         "ShopOffer/videoCoinGroup/txtCounItem", "ShopOffer/videoCoinGroup/txtCountVideo",
         "ShopOffer/videoCoinGroup/btnBuy", "ShopOffer/videoCoinGroup/lockGroup", "ShopOffer/loadMoreObj",
-        "ShopOffer/loadMoreObj/btnLoadMores", "ShopOffer/freeCoinGroup/btnBuy/txtClaimed", "ShopOffer/freeCoinGroup/btnBuy/txtFree", "ShopOffer/freeCoinGroup/btnBuy/txtNextGift", "ShopOffer/videoCoinGroup/btnBuy/iconVideo", "ShopOffer/videoCoinGroup/btnBuy/txtAllWatched", "ShopOffer/videoCoinGroup/btnBuy/txtNextVideos", "ShopOffer/videoCoinGroup/btnBuy/txtWatch"};
+        "ShopOffer/loadMoreObj/btnLoadMores", "ShopOffer/freeCoinGroup/btnBuy/txtFree",
+        "ShopOffer/freeCoinGroup/btnBuy/txtClaimed", "ShopOffer/freeCoinGroup/btnBuy/txtNextGift",
+        "ShopOffer/videoCoinGroup/btnBuy/iconVideo", "ShopOffer/videoCoinGroup/btnBuy/txtWatch",
+        "ShopOffer/videoCoinGroup/btnBuy/txtAllWatched", "ShopOffer/videoCoinGroup/btnBuy/txtNextVideos"};
     return kBinds;
 }
 
@@ -103,8 +106,6 @@ void ShopPopup2::Bind(const Layout& layout) {
     list_ = list;
 }
 
-void ShopPopup2::Awake() { instance = this; }
-
 void ShopPopup2::Start() {
     if (FKUIView* v = popup.Get()) {
         listeners_[0] = v->ShowBehavior.onCallback_Completed.AddListener(AsTarget(), [this] { ShowView_Finished(); });
@@ -150,7 +151,7 @@ void ShopPopup2::HideView_Finished() {
     // Closing the shop over a booster popup or the spin wheel leaves them as they are; the
     // screen below keeps its state. When the shop was the last popup over a level (a revive
     // handed play back to it), play resumes now.
-    if (GamePlayManager::instance) GamePlayManager::ResumeFromPopup();
+    if (PopupOwner* owner = OwnerOf(*this)) owner->ResumePlay();
 }
 
 void ShopPopup2::TouchLoadMore() {

@@ -21,8 +21,6 @@
 
 class ShopPopup2 : public PopupBase<ShopPopup2> {
 public:
-    static inline engine::WeakRef<ShopPopup2> instance;
-
     engine::WeakRef<FKUIView> popup;
     engine::WeakRef<FKUIButton> btnClose;
     engine::WeakRef<engine::Node> scrollView;
@@ -35,7 +33,6 @@ public:
     void Bind(const Layout& layout) override;
     /// The nodes Bind finds in the popup's layout.
     static BoundNodes LayoutBinds();
-    void Awake() override;
     void Start() override;
     void OnDestroy() override;
     bool WantsUpdate() const override { return false; }

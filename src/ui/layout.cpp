@@ -30,6 +30,7 @@
 #include "ui/fk_ui_view.h"
 #include "ui/icon_button_effect.h"
 #include "ui/screen_fitting.h"
+#include "ui/toast_room.h"
 
 using nlohmann::json;
 
@@ -456,6 +457,7 @@ private:
             {"BackgroundFitAll", [](engine::Node* x) { x->AddComponent<BackgroundFitAll>(); }},
             {"IconButtonEffect", [](engine::Node* x) { x->AddComponent<IconButtonEffect>(); }},
             {"BackLightRotateEffect", [](engine::Node* x) { x->AddComponent<BackLightRotateEffect>(); }},
+            {"ToastKeepClear", [](engine::Node* x) { x->AddComponent<ToastKeepClear>(); }},
         };
         for (const json& c : j) {
             auto it = c.is_string() ? kLook.find(c.get<std::string>()) : kLook.end();

@@ -1,10 +1,16 @@
 #include "ui/notification_popup.h"
 
 
+#include <algorithm>
+
+#include "engine/canvas.h"
 #include "engine/log.h"
 #include "engine/text_label.h"
 #include "engine/tween_manager.h"
 #include "engine/ui_image.h"
+#include "ui/fk_ui_button.h"
+#include "ui/popup_host.h"
+#include "ui/toast_room.h"
 #include "ui/ui_sounds.h"
 
 namespace {
@@ -46,7 +52,7 @@ void ItemNotification::AutoHideView() {
                                    .SetEase(engine::Ease::InExpo));
         sequence_.Insert(0.1f, tw.To(target, [bgNode] { return bgNode->LocalPosition(); },
                                      [bgNode](engine::Vec3 p) { bgNode->SetLocalPosition(p); },
-                                     engine::Vec3{0, 300, 0}, 0.5f)
+                                     engine::Vec3{0, rise, 0}, 0.5f)
                                    .SetRelative(true)
                                    .SetEase(engine::Ease::OutQuad));
     }
@@ -88,8 +94,67 @@ ItemNotification* NotificationPopup::ShowToast(std::string_view content) {
     engine::Node* copy = tmpl->GetNode()->Clone(GetNode());
     copy->SetActive(true);
     ItemNotification* item = copy->GetComponent<ItemNotification>();
-    if (item) item->ShowNotification(content);
+    if (item) {
+        KeepClearOfPopups(*item);
+        item->ShowNotification(content);
+    }
     return item;
+}
+
+namespace {
+
+// A node's rectangle in an ancestor's space as the layout places it: at rest, with the scales and
+// turns of the show animations left out, so that a panel still popping in counts at its final size.
+bool RestRectIn(const engine::Node& node, const engine::Node& space, engine::Rect& out) {
+    engine::Vec2 offset{};
+    const engine::Node* n = &node;
+    for (; n && n != &space; n = n->Parent()) {
+        const engine::Vec3 p = n->LocalPosition();
+        offset += engine::Vec2{p.x, p.y};
+        if (const engine::Node* parent = n->Parent())
+            offset += engine::Vec2{(n->Anchor().x - parent->Pivot().x) * parent->Size().x,
+                                   (n->Anchor().y - parent->Pivot().y) * parent->Size().y};
+    }
+    if (!n) return false;
+    const engine::Rect r = node.LocalRect();
+    out = {r.x + offset.x, r.y + offset.y, r.w, r.h};
+    return r.w > 0 && r.h > 0;
+}
+
+void Collect(const engine::Node& n, bool buttons, const engine::Node& space, float x0, float x1, std::vector<toast_room::Span>& out) {
+    if (!n.ActiveSelf()) return;
+    engine::Rect r;
+    if ((n.GetComponent<ToastKeepClear>() || (buttons && n.GetComponent<FKUIButton>())) && RestRectIn(n, space, r) &&
+        r.x + r.w > x0 && r.x < x1)
+        out.push_back({r.y - NotificationPopup::KEEP_CLEAR_GAP, r.y + r.h + NotificationPopup::KEEP_CLEAR_GAP});
+    for (const auto& c : n.Children()) Collect(*c, buttons, space, x0, x1, out);
+}
+
+}  // namespace
+
+void NotificationPopup::KeepClearOfPopups(ItemNotification& toast) {
+    PopupHost* popups = PopupHost::Current();
+    engine::Node* toastNode = toast.GetNode();
+    const engine::Canvas* canvas = engine::Canvas::RootOf(GetNode());
+    if (!popups || !popups->AnyOnScreen() || !canvas || !toastNode) return;
+    // Everything in the screen canvas's space (reference pixels, origin centre, y up).
+    const engine::Node& space = *canvas->GetNode();
+    engine::Rect own;
+    if (!RestRectIn(*toastNode, space, own)) return;
+    std::vector<toast_room::Span> blocked;
+    // The popups' buttons and marked parts, and the marked parts of the screen under them.
+    for (const auto& root : space.Children())
+        if (root.get() != popups->GetNode()) Collect(*root, false, space, own.x, own.x + own.w, blocked);
+    Collect(*popups->GetNode(), true, space, own.x, own.x + own.w, blocked);
+
+    const float half = 0.5f * canvas->CanvasSize().y;
+    const float reserved = reservedBottom ? std::max(0.0f, reservedBottom()) : 0.0f;
+    const toast_room::Span room{-half + reserved + KEEP_CLEAR_GAP, half - KEEP_CLEAR_GAP};
+    const auto path = toast_room::PlaceToast(room, blocked, own.h, toast.rise, own.Center().y);
+    if (!path) return;  // no gap holds a toast: it shows where it always does
+    const engine::Vec3 at = toastNode->LocalPosition();
+    toastNode->SetLocalPosition({at.x, at.y + path->startY - own.Center().y, at.z});
+    toast.rise = path->rise;
 }
 
 void NotificationPopup::DrainRaisedTexts(std::vector<std::string>& out) {

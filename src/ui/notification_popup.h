@@ -8,8 +8,13 @@
 // text fade out and its background rises by 300 units over 0.5 s, then it destroys itself, so
 // several toasts can be on screen at once, all starting from the template's place.
 //
+// While a popup is open a toast goes where its rise covers none of the popup's title, buttons,
+// stars or coin counter (ui/toast_room.h): above or below the panel, or in a free strip of it,
+// rising less when the strip is short.
+//
 // Every raised text is also recorded, in order, for the automation state's "toasts" key:
 // DrainRaisedTexts hands them over and starts a new list.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +35,9 @@ public:
     engine::WeakRef<engine::Image> bg;
     /// Message text.
     engine::WeakRef<engine::TextLabel> txtContent;
+    /// How far the background rises while it fades, in its parent's units.
+    float rise = DEFAULT_RISE;
+    static constexpr float DEFAULT_RISE = 300.0f;
 
     /// Sets the text (empty when there is none) and starts the rise and fade.
     void ShowNotification(std::string_view content);
@@ -51,6 +59,11 @@ public:
 
     /// The toast template (an inactive child), copied for every toast.
     engine::WeakRef<ItemNotification> itemTemplate;
+    /// The height at the screen's bottom edge (reference pixels) that is drawn over the toasts
+    /// (the banner ad); none when unset.
+    std::function<float()> reservedBottom;
+    /// Space kept between a toast and the parts it keeps clear of, reference pixels.
+    static constexpr float KEEP_CLEAR_GAP = 16.0f;
 
     /// Shows one toast with the text on the current scene's host. Without a host the sound
     /// still plays, the text is still recorded, and a log line says it was not shown.
@@ -71,4 +84,8 @@ public:
     void OnDestroy() override;
     void OnCloned(const engine::CloneMap& map) override { itemTemplate = map.Remap(itemTemplate); }
     bool WantsUpdate() const override { return false; }
+
+private:
+    // Moves a new toast clear of the open popups' parts; nothing while no popup is open.
+    void KeepClearOfPopups(ItemNotification& toast);
 };

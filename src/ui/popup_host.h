@@ -17,8 +17,18 @@
 #include "ui/layout.h"
 #include "ui/popup.h"
 
+class PopupOwner;
+
 class PopupHost : public engine::ComponentBase<PopupHost> {
 public:
+    /// The screen its popups talk to (popups/popup_owner.h), held while that screen lives.
+    void SetOwner(PopupOwner* owner, engine::TargetRef ownerLife) {
+        owner_ = owner;
+        ownerLife_ = std::move(ownerLife);
+    }
+    /// The owner, or null when none was handed over or it is gone.
+    PopupOwner* Owner() const { return ownerLife_.IsAlive() ? owner_ : nullptr; }
+
     /// The host of the screen now showing (the most recently created one that still exists).
     static PopupHost* Current();
     /// Makes the host's node under a screen's canvas: a canvas of its own on the sorting layer,
@@ -67,6 +77,8 @@ public:
     bool WantsUpdate() const override { return false; }
 
 private:
+    PopupOwner* owner_ = nullptr;
+    engine::TargetRef ownerLife_;
     std::vector<engine::WeakRef<Popup>> popups_;
     std::vector<engine::WeakRef<Popup>> stack_;
 };

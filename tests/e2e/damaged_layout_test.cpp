@@ -34,6 +34,8 @@ const std::map<std::string, LayoutUse> kUses = {
     {"menu", {"Menu", "btnPlay"}},
     {"setting_popup", {"Menu", "btnSound"}},
     {"rate_popup", {"Menu", "btnLike"}},
+    {"cloud_popup", {"Menu", "btnSwitch"}},
+    {"cloud_choice_popup", {"Menu", "btnUseCloud"}},
     {"level_popup", {"Menu", "scrollLevels"}},
     {"chest_popup", {"Menu", "objChest"}},
     {"shop_popup", {"Menu", "scrollView"}},

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "game_process.h"
 
 namespace e2e {
@@ -203,6 +205,65 @@ TEST_F(EconomyE2E, AFreeSpinForAVideoPaysItsRewardAtOnceAndStartsTheCountdown) {
     countdown = FindNode(tree, "countDownTimeGroup");
     ASSERT_NE(countdown, nullptr);
     EXPECT_TRUE((*countdown)["active"].get<bool>()) << "the next free spin is a day away";
+}
+
+
+// A free spin taken with the clock in 2100; the game goes to the background for an hour, then
+// the clock is moved back 74 years. The countdown follows the device clock at each step, never
+// leaves its "HH:MM:SS" frame, and the free spin is due again one wait after the clock went back.
+TEST_F(EconomyE2E, TheSpinCountdownFollowsTheDeviceClockThroughTheBackgroundAndAClockMovedBack) {
+    GameProcess game(dir, 5, {"--scene", "Play", "--level", "8", "--clock", "2100-06-10T10:00:00"});
+    game.Send("ads fill");
+    game.Send("ads reward complete");
+    game.Send("until gameState == \"PLAYING\" 10");
+    game.Send("until ads.loaded.rewarded == true 5");
+    json s = game.State();
+    EXPECT_EQ(s["offers"]["spin"]["waitLeft"], 0);
+    EXPECT_TRUE(s["offers"]["spin"]["countdown"].is_null()) << "due: the button calls for attention";
+    game.Send("tap btnWatchVideo");
+    game.Send("until popups contains \"SpinPopup\" 1");
+    game.Send("wait 2.2");
+    game.Send("tap SpinPopup/popup/btnWatchAds");
+    game.Send("until ads.onScreen == \"rewarded\" 2");
+    game.Send("until ads.onScreen == \"none\" 8");
+    game.Send("until popups contains \"RewardPopup\" 7");
+    game.Send("wait 1.1");
+    game.Send("tap RewardPopup/popup/btnClose");
+    game.Send("until popups.length == 1 2");
+    game.Send("tap SpinPopup/popup/btnClose");
+    game.Send("until popups.length == 0 2");
+    s = game.State();
+    const int before = s["offers"]["spin"]["waitLeft"];
+    EXPECT_GT(before, 86390);
+    EXPECT_LE(before, 86400);
+    // An hour in the background: no frames run, the device clock moves on.
+    game.Send("focus lost");
+    game.Send("clock +3600");
+    game.Send("focus gained");
+    game.Send("frames 1");
+    s = game.State();
+    const int after = s["offers"]["spin"]["waitLeft"];
+    EXPECT_GE(before - after, 3600);
+    EXPECT_LE(before - after, 3601);
+    ASSERT_TRUE(s["offers"]["spin"]["countdown"].is_string());
+    const std::string shown = s["offers"]["spin"]["countdown"];
+    EXPECT_EQ(shown.size(), 8u) << shown;
+    EXPECT_EQ(shown, fmt::format("{:02}:{:02}:{:02}", after / 3600, after % 3600 / 60, after % 60))
+        << "the text is the wait, one hour shorter";
+    // The clock moved back 74 years: the spin stamped in 2100 counts as now.
+    game.Send("clock 2026-06-10T11:00:00");
+    game.Send("frames 1");
+    s = game.State();
+    EXPECT_EQ(s["offers"]["spin"]["waitLeft"], 86400);
+    EXPECT_EQ(s["offers"]["spin"]["countdown"], "24:00:00");
+    game.Send("clock +86399");
+    game.Send("frames 1");
+    EXPECT_EQ(game.State()["offers"]["spin"]["waitLeft"], 1);
+    game.Send("clock +1");
+    game.Send("frames 1");
+    s = game.State();
+    EXPECT_EQ(s["offers"]["spin"]["waitLeft"], 0);
+    EXPECT_TRUE(s["offers"]["spin"]["countdown"].is_null()) << "due again within one wait";
 }
 
 }  // namespace

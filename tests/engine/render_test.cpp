@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <new>
 #include <string>
 #include <sys/stat.h>
@@ -87,6 +88,8 @@ protected:
         WriteSolidPng(dir / "Sprite/blue.png", 8, 8, kBlue);
         WriteSolidPng(dir / "Sprite/white.png", 8, 8, kWhite);
         WriteSolidPng(dir / "Sprite/wide.png", 200, 100, kWhite);
+        WriteSolidPng(dir / "Sprite/pixel.png", 1, 1, kWhite);
+        WriteSolidPng(dir / "Sprite/square.png", 100, 100, kWhite);
         {
             // Left half red, right half blue.
             SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 32, SDL_PIXELFORMAT_RGBA32);
@@ -461,6 +464,38 @@ TEST_F(RenderTest, TextLabelRendersUtf8InItsRectangle) {
     EXPECT_GT(leftLit, 0);
 }
 
+// A wrapped label drawn smaller or larger than its own size (a panel scaling in) keeps the lines it
+// has at its own size: the height drawn, in the label's units, stays that of the same line count.
+TEST_F(RenderTest, AWrappedLabelKeepsItsLinesAtEveryDrawnScale) {
+    // The game's font, and the lose popup's caption as its layout gives it (one line at its size).
+    const std::string font = std::string(TILETRIO_SOURCE_DIR) + "/assets/Font/Comfortaa-Bold.ttf";
+    struct Case {
+        const char* text;
+        float width;
+        int size;
+    };
+    Node* canvas = AddCanvas();
+    for (const Case& c : {Case{"Clear the tray and keep playing?", 780, 46},
+                          Case{"Enjoying Tile Trio? Tap Like to rate it in the store and tell your friends!", 780, 46}}) {
+        SCOPED_TRACE(c.text);
+        Node* n = canvas->AddChild("caption");
+        n->SetSize({c.width, 140});
+        auto* label = n->AddComponent<TextLabel>(c.text);
+        label->SetFont(font);
+        label->SetFontSize(c.size);
+        label->SetWrap(true);
+        const Vec2 own = label->SizeAtScale(1.0f);
+        ASSERT_GT(own.y, 0);
+        // A line more or less changes the height by a whole line; drawing at another scale by a pixel.
+        for (int step = 0; step <= 60; ++step) {
+            const float scale = 0.5f + 0.01f * float(step);
+            const Vec2 drawn = label->SizeAtScale(scale);
+            EXPECT_NEAR(drawn.y, own.y, 0.25f * own.y) << "scale " << scale;
+        }
+        n->Destroy();
+    }
+}
+
 TEST_F(RenderTest, ScreenshotIsAReadablePngOfTheFrame) {
     AddSprite("red", kRed, {0, 0, 0}, {2, 2});
     DrawFrame();
@@ -598,6 +633,93 @@ TEST_F(RenderTest, ASeededParticleBurstLeavesTheSharedRandomAlone) {
     EXPECT_EQ(random::Range(0, 1000), expected) << "the burst drew from the shared generator";
     EXPECT_EQ(burst(5), a);
     EXPECT_NE(burst(6), a);
+}
+
+// A one-pixel picture stretched over the screen (a dim) is a blended filled rectangle: it shows
+// the pixel's colour times the tint, fills only what a fill amount shows, and no scaled copy of
+// the picture is made.
+TEST_F(RenderTest, OnePixelPictureIsAFilledRectangle) {
+    AddSprite("under", kRed, {0, 0, 0}, {30, 30});
+    Node* canvas = AddCanvas();
+    Image* dim = AddImage(canvas, "dim", kWhite, {1080, 1920});
+    dim->SetTexture("Sprite/pixel");
+    ASSERT_TRUE(dim->GetTexture()->IsSolid());
+    dim->color = Color{0, 0, 0, 0.5f};
+    const size_t scaledBefore = Texture::ScaledBytes();
+    DrawFrame();
+    EXPECT_TRUE(Near(At(kCx, kCy), SDL_Color{128, 0, 0, 255}, 4)) << Str(At(kCx, kCy));
+    EXPECT_TRUE(Near(At(10, 10), SDL_Color{128, 0, 0, 255}, 4)) << Str(At(10, 10));
+    EXPECT_EQ(Texture::ScaledBytes(), scaledBefore);
+    // Half filled from the left: the right half is undimmed.
+    dim->fillMethod = Image::FillMethod::Horizontal;
+    dim->SetFillAmount(0.5f);
+    DrawFrame();
+    EXPECT_TRUE(Near(At(200, kCy), SDL_Color{128, 0, 0, 255}, 4)) << Str(At(200, kCy));
+    EXPECT_TRUE(Near(At(880, kCy), kRed)) << Str(At(880, kCy));
+    // A tint of full alpha paints the tint over everything.
+    dim->fillMethod = Image::FillMethod::None;
+    dim->color = Color{0, 0, 1, 1};
+    DrawFrame();
+    EXPECT_TRUE(Near(At(kCx, kCy), kBlue)) << Str(At(kCx, kCy));
+}
+
+// Scaled copies are made only of small pictures, and all of them together stay in the budget.
+TEST_F(RenderTest, ScaledCopiesAreSmallAndBounded) {
+    Node* canvas = AddCanvas();
+    Image* big = AddImage(canvas, "big", kWhite, {1000, 1000});
+    big->SetTexture("Sprite/square");
+    const size_t before = Texture::ScaledBytes();
+    DrawFrame();
+    EXPECT_EQ(Texture::ScaledBytes(), before) << "a 1000 x 1000 copy is never made";
+    EXPECT_TRUE(Near(At(kCx, kCy), kWhite));
+    // Many sizes of small pictures: old copies go as new ones come.
+    big->GetNode()->SetActive(false);
+    std::vector<Image*> images;
+    for (int i = 0; i < 40; ++i) {
+        Image* img = AddImage(canvas, "img", kWhite, {float(400 + i), float(400 + i)});
+        img->SetTexture("Sprite/square");
+        images.push_back(img);
+        DrawFrame();
+        img->GetNode()->SetActive(false);
+        EXPECT_LE(Texture::ScaledBytes(), Texture::kScaledBudgetBytes);
+    }
+    EXPECT_GT(Texture::ScaledBytes(), 0u);
+}
+
+// The look signature tells frames that would draw the same picture: it changes with a move, a
+// colour, a text, a fill or a picture, and with nothing else.
+TEST_F(RenderTest, LookSignatureChangesWithWhatIsShownOnly) {
+    Node* sprite = AddSprite("s", kRed, {0, 0, 0}, {2, 2});
+    Node* canvas = AddCanvas();
+    Image* img = AddImage(canvas, "img", kGreen, {100, 100});
+    Node* textNode = canvas->AddChild("txt");
+    auto* label = textNode->AddComponent<TextLabel>("12");
+    Scene* s = scene.get();
+    auto look = [&] {
+        renderer.Collect(std::span<Scene* const>(&s, 1));
+        return renderer.LookSignature();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool changes;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [] {}, false},
+        {"a sprite moved", [&] { sprite->SetLocalPosition({0.5f, 0, 0}); }, true},
+        {"a colour", [&] { img->color.a = 0.5f; }, true},
+        {"a fill", [&] { img->SetFillAmount(0.3f); }, true},
+        {"a picture", [&] { img->SetTexture("Sprite/blue"); }, true},
+        {"a text", [&] { label->SetText("13"); }, true},
+        {"the same text again", [&] { label->SetText("13"); }, false},
+        {"a node hidden", [&] { textNode->SetActive(false); }, true},
+        {"the camera's background", [&] { camera->background = Color{0, 0, 1, 1}; }, true},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = look();
+        c.change();
+        EXPECT_EQ(look() != before, c.changes) << c.what;
+    }
 }
 
 TEST_F(RenderTest, SteadyFrameAllocatesNothing) {

@@ -88,9 +88,8 @@ TEST_F(RememberedWindow, ASizeWrittenIsReadBackAndNothingIsReadWhenNoneWasWritte
 }
 
 TEST_F(RememberedWindow, TheDesktopWindowOpensAtTheRememberedSizeAndHeadlessIgnoresIt) {
-    // The off-screen video driver (asked for by name) stands in for a display. Drawn in software:
-    // an accelerated renderer there brings up Mesa's EGL, whose driver leaks on unloading (outside
-    // the game, and past the sanitizer's reach to name it); the size is the window's either way.
+    // The off-screen video driver (asked for by name) stands in for a display; drawing in
+    // software keeps the GPU drivers (and what they keep for the process) out of the test.
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);

@@ -18,8 +18,8 @@ TEST_F(FpsLine, HiddenByDefaultSwitchedByItsKeyAndShowingTheFrameTime) {
     hooks.onKey(FpsOverlay::ToggleKey());
     EXPECT_TRUE(FpsOverlay::instance->IsShown());
     Step(120);
-    // Frames of 1/60 s: the smoothed time settles on 16.7 ms.
-    EXPECT_EQ(FpsOverlay::instance->label->Text(), "16.7 ms (60 fps)");
+    // Frames of 1/60 s: the smoothed time settles on 16.7 ms; nothing presented them.
+    EXPECT_EQ(FpsOverlay::instance->label->Text(), "16.7 ms (60 fps), drawn 0/s");
     // It renders (a label without a usable font draws nothing), inside the top strip.
     const engine::Vec2 size = FpsOverlay::instance->label->PreferredSize();
     EXPECT_GT(size.x, 100);

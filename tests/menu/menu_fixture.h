@@ -57,6 +57,7 @@ protected:
         engine::InstallRenderHooks(engine::App::Get(), engine::GetInput(), window.get(), renderer.get());
         hooks = game::MakeGameHooks();
         hooks.setup();
+        hooks.lateSetup();
     }
     void TearDown() override {
         auto& scenes = engine::App::Get().Scenes();

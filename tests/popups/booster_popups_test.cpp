@@ -1,6 +1,7 @@
 // The reward, free-booster and buy-booster popups on the game screen: their timelines frame by
 // frame, payment exactly once, repeated buys, the video offers without a video.
 #include "popups/economy_fixture.h"
+#include "ui/refused_tap.h"
 
 namespace economy_test {
 namespace {
@@ -91,6 +92,11 @@ TEST_F(BoosterPopups, FreePopupWithoutAVideoDisablesItsButtonAndToastsOnATap) {
     EXPECT_EQ(Toasts(), (std::vector<std::string>{"No Video Available!"}));
     EXPECT_FALSE(free.IsLocked());
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE), 4);
+    // A finger on the grey button: it shakes and says why.
+    free.btnWatchAds->OnPointerClick();
+    EXPECT_EQ(Toasts(), (std::vector<std::string>{"No Video Available!"}));
+    EXPECT_TRUE(free.btnWatchAds->GetNode()->GetComponent<RefusedTap>()->IsShaking());
+    EXPECT_FALSE(free.IsLocked());
 }
 
 TEST_F(BoosterPopups, RewardPopupTimelineAndACollectThatPaysOnce) {

@@ -6,6 +6,9 @@
 
 #include "engine/app.h"
 #include "engine/pref_store.h"
+#include "engine/resources.h"
+#include "engine/ui_image.h"
+#include "ui/refused_tap.h"
 #include "engine/random.h"
 #include "popups/count_down_time_group.h"
 #include "popups/economy_fixture.h"
@@ -342,6 +345,53 @@ TEST_F(SpinWheel, WithoutAVideoTheFreeSpinToastsAndSpinsNothing) {
     EXPECT_EQ(Toasts(), (std::vector<std::string>{"No Video Available!"}));
     EXPECT_FALSE(spin.isSpin);
     EXPECT_FALSE(spin.IsLocked());
+}
+
+
+// After the day's free spin the wheel's free button is grey and says the wait, read from the
+// device clock; a tap on it answers with a shake and the wait; when the wait is over the button
+// is the free spin again.
+TEST_F(SpinWheel, AUsedUpFreeSpinSaysItsWaitAndAnswersATap) {
+    PinClock("2026-03-01T12:00:00");
+    Config::SetSpin_LastTime();
+    engine::device_clock::Advance(770);
+    GamePlayManager& gpm = Playing();
+    gpm.OpenSpinPopup();
+    auto& spin = Get<SpinPopup>();
+    Step(130);
+    FKUIButton& free = *spin.btnWatchAds.Get();
+    engine::Node* node = free.GetNode();
+    auto part = [&](const char* name) { return node->Find(name); };
+    const auto green = engine::Resources().LoadTexture("UI/Popup/btn_green");
+    const auto grey = engine::Resources().LoadTexture("UI/Popup/btn_grey");
+    EXPECT_FALSE(free.Interactable());
+    EXPECT_FALSE(part("txtFree")->ActiveInHierarchy());
+    EXPECT_FALSE(part("iconVideo")->ActiveInHierarchy());
+    ASSERT_TRUE(part("txtWait")->ActiveInHierarchy());
+    auto* wait = part("txtWait")->GetComponent<engine::TextLabel>();
+    EXPECT_EQ(wait->Text(), "Free in " + CountDownTimeGroup::FormatCountDown(double(Config::GetSpinWaitLeft())));
+    EXPECT_EQ(wait->Text().substr(0, 13), "Free in 23:47");
+    EXPECT_EQ(node->GetComponent<engine::Image>()->GetTexture(), grey) << "it looks unavailable";
+    const engine::Vec2 size = wait->PreferredSize();
+    EXPECT_GT(size.x, 0);
+    EXPECT_LE(size.x, part("txtWait")->Size().x) << "the wait stays inside the button";
+    Toasts();
+    CountSounds("");
+    free.OnPointerClick();
+    EXPECT_EQ(Toasts(), (std::vector<std::string>{"Next free spin in " +
+                                                   CountDownTimeGroup::FormatCountDown(double(Config::GetSpinWaitLeft()))}));
+    EXPECT_EQ(CountSounds("notification"), 1);
+    EXPECT_TRUE(node->GetComponent<RefusedTap>()->IsShaking());
+    Step(30);
+    EXPECT_FALSE(node->GetComponent<RefusedTap>()->IsShaking());
+    // The wait runs out with the wheel open.
+    engine::device_clock::Advance(double(Config::GetSpinWaitLeft()));
+    Step(7);
+    EXPECT_TRUE(free.Interactable());
+    EXPECT_TRUE(part("txtFree")->ActiveInHierarchy());
+    EXPECT_TRUE(part("iconVideo")->ActiveInHierarchy());
+    EXPECT_FALSE(part("txtWait")->ActiveInHierarchy());
+    EXPECT_EQ(node->GetComponent<engine::Image>()->GetTexture(), green);
 }
 
 }  // namespace

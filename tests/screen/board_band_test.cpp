@@ -111,7 +111,9 @@ TEST_F(BoardBandTest, EveryLevelLiesInsideTheBandAndFillsItBannerOnAndOff) {
             }
             // The level's own size when it fits; a board that had to shrink fills the band's width or height.
             EXPECT_LE(p.scale, fp.levelScale + 1e-6f);
-            if (band.Height() == bands.off.Height()) EXPECT_FLOAT_EQ(p.scale, fp.levelScale) << "without the banner every board keeps its size";
+            if (band.Height() == bands.off.Height()) {
+                EXPECT_FLOAT_EQ(p.scale, fp.levelScale) << "without the banner every board keeps its size";
+            }
             smallest = std::min(smallest, p.scale);
             if (p.scale < fp.levelScale) {
                 ++shrunk;
@@ -140,13 +142,10 @@ TEST_F(BoardBandTest, TheLiveBoardStandsWhereTheFitPutsIt) {
             EXPECT_FLOAT_EQ(root->LocalScale().x, p.scale);
             EXPECT_NEAR(root->LocalPosition().x, p.position.x, kEps);
             EXPECT_NEAR(root->LocalPosition().y, p.position.y, kEps);
-            std::vector<int> onBoard;
-            ASSERT_NE(GameLevelManager::instance->Rules(), nullptr);
-            GameLevelManager::instance->Rules()->CollectBoardTiles(onBoard);
-            ASSERT_FALSE(onBoard.empty());
-            for (int index : onBoard) {
-                ItemTile* t = GameLevelManager::instance->TileAt(index);
-                ASSERT_NE(t, nullptr);
+            std::vector<ItemTile*> tiles;
+            GameLevelManager::instance->FloorTiles(tiles);
+            ASSERT_FALSE(tiles.empty());
+            for (ItemTile* t : tiles) {
                 const engine::Vec3 c = t->GetNode()->WorldPosition();
                 const float side = ItemTile::TILE_SIZE * p.scale;
                 const engine::Rect sq{c.x - 0.5f * side, c.y - 0.5f * side, side, side};

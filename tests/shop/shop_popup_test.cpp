@@ -2,9 +2,11 @@
 // videos across midnight and with the clock set back, the more-offers state, and counters
 // that punch on every change.
 #include "popups/economy_fixture.h"
+#include "popups/count_down_time_group.h"
 #include "shop/coin_group.h"
 #include "shop/item_shop.h"
 #include "support/log_capture.h"
+#include "ui/refused_tap.h"
 #include "ui/scroll_view.h"
 
 namespace economy_test {
@@ -237,6 +239,89 @@ TEST_F(CoinShop, EveryCoinCounterPunchesOncePerChange) {
     Step(37);
     EXPECT_FALSE(counters[0]->Punch().IsActive());
     EXPECT_NEAR(counters[0]->txtCoin->GetNode()->LocalScale().x, 1.0f, 1e-4f);
+}
+
+
+// A row's part by name, and whether it shows.
+bool Showing(engine::Component* row, const char* path) {
+    engine::Node* n = row->GetNode()->Find(path);
+    return n && n->ActiveInHierarchy();
+}
+std::string TextOf(engine::Component* row, const char* path) {
+    engine::Node* n = row->GetNode()->Find(path);
+    auto* t = n ? n->GetComponent<engine::TextLabel>() : nullptr;
+    return t ? t->Text() : std::string("(none)");
+}
+// The label's text fits inside its own rectangle (with the game's font loaded).
+void ExpectFits(engine::Component* row, const char* path) {
+    auto* t = row->GetNode()->Find(path)->GetComponent<engine::TextLabel>();
+    const engine::Vec2 size = t->PreferredSize();
+    EXPECT_GT(size.x, 0) << path;
+    EXPECT_LE(size.x, t->GetNode()->Size().x) << path << ": " << t->Text();
+    EXPECT_LE(size.y, t->GetNode()->Size().y + 12) << path;
+}
+
+// The taken daily gift says "Claimed" and the time to the next one, read from the device clock;
+// a tap on it answers; left on screen past midnight, the row offers the gift again.
+TEST_F(CoinShop, ATakenDailyGiftSaysClaimedAndCountsToMidnight) {
+    PinClock("2026-06-10T22:15:00");
+    ShopPopup2& shop = OpenShop();
+    auto* free = Row<ItemShop_FreeCoin>(shop, ShopOffer::Kind::FreeCoin);
+    ASSERT_NE(free, nullptr);
+    EXPECT_TRUE(Showing(free, "btnBuy/txtFree"));
+    EXPECT_FALSE(Showing(free, "btnBuy/txtClaimed"));
+    free->TouchBuy();
+    EXPECT_FALSE(free->btnBuy->Interactable());
+    EXPECT_FALSE(Showing(free, "btnBuy/txtFree"));
+    EXPECT_TRUE(Showing(free, "btnBuy/txtClaimed"));
+    EXPECT_EQ(TextOf(free, "btnBuy/txtClaimed"), "Claimed");
+    auto wait = [] { return CountDownTimeGroup::FormatCountDown(double(Config::GetSecondsToNextDay())); };
+    EXPECT_EQ(TextOf(free, "btnBuy/txtNextGift"), "Next in " + wait());
+    EXPECT_EQ(wait().substr(0, 5), "01:44") << "to midnight";
+    ExpectFits(free, "btnBuy/txtClaimed");
+    ExpectFits(free, "btnBuy/txtNextGift");
+    // Half an hour in the background: the next refresh reads the clock.
+    engine::device_clock::Advance(1800);
+    Step(7);
+    EXPECT_EQ(TextOf(free, "btnBuy/txtNextGift"), "Next in " + wait());
+    EXPECT_EQ(wait().substr(0, 5), "01:14");
+    Toasts();
+    free->btnBuy->OnPointerClick();  // a finger on the grey button
+    EXPECT_EQ(Toasts(), (std::vector<std::string>{"Next gift in " + wait()}));
+    EXPECT_TRUE(free->btnBuy->GetNode()->GetComponent<RefusedTap>()->IsShaking());
+    // Midnight comes while the shop is open.
+    engine::device_clock::Advance(double(Config::GetSecondsToNextDay()));
+    Step(7);
+    EXPECT_TRUE(free->btnBuy->Interactable());
+    EXPECT_TRUE(Showing(free, "btnBuy/txtFree"));
+    EXPECT_FALSE(Showing(free, "btnBuy/txtClaimed"));
+    const int coins = Config::currCoin;
+    free->TouchBuy();
+    EXPECT_EQ(Config::currCoin, coins + free->itemShopData.countItem) << "the new day's gift";
+}
+
+// The day's ten coin videos used up: the row says so and when the next ones come, and refills
+// at midnight while it is on screen.
+TEST_F(CoinShop, UsedUpCoinVideosSayWhenTheNextOnesCome) {
+    PinClock("2026-06-10T23:00:00");
+    Config::SetDaily_VideoCoin();
+    Config::SetDaily_VideoCoin_Count(0);
+    ShopPopup2& shop = OpenShop();
+    auto* video = Row<ItemShop_VideoCoin>(shop, ShopOffer::Kind::VideoCoin);
+    ASSERT_NE(video, nullptr);
+    Step(7);
+    EXPECT_FALSE(video->btnBuy->Interactable());
+    EXPECT_FALSE(Showing(video, "btnBuy/txtWatch"));
+    EXPECT_TRUE(Showing(video, "btnBuy/txtAllWatched"));
+    EXPECT_EQ(TextOf(video, "btnBuy/txtNextVideos").substr(0, 8), "More in ");
+    ExpectFits(video, "btnBuy/txtAllWatched");
+    ExpectFits(video, "btnBuy/txtNextVideos");
+    engine::device_clock::Advance(3600);
+    Step(7);
+    EXPECT_EQ(video->txtCountVideo->Text(), "10");
+    EXPECT_TRUE(video->btnBuy->Interactable());
+    EXPECT_TRUE(Showing(video, "btnBuy/txtWatch"));
+    EXPECT_FALSE(Showing(video, "btnBuy/txtAllWatched"));
 }
 
 }  // namespace

@@ -130,6 +130,7 @@ class Page:
     def __init__(self, browser):
         self.browser = browser
         target = browser.send("Target.createTarget", {"url": "about:blank"})["targetId"]
+        self.target = target
         self.session = browser.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         self.console = []      # (level, text) of every console message and uncaught exception
         self.crashed = False
@@ -164,10 +165,16 @@ class Page:
         return result.get("result", {}).get("value")
 
     def wait_for(self, expression, timeout, interval=0.02):
-        """Polls expression until it is truthy; returns its value."""
+        """Polls expression until it is truthy; returns its value. An error while the page is
+        (re)loading counts as not yet, until the time is up."""
         deadline = time.monotonic() + timeout
         while True:
-            value = self.evaluate(expression)
+            try:
+                value = self.evaluate(expression)
+            except CdpError:
+                if time.monotonic() > deadline:
+                    raise
+                value = None
             if value:
                 return value
             if time.monotonic() > deadline:
@@ -193,8 +200,28 @@ class Page:
         time.sleep(hold)
         self.send("Input.dispatchMouseEvent", {"type": "mouseReleased", "x": x, "y": y, "button": "left", "clickCount": 1})
 
-    def screenshot(self, path):
+    def drag(self, points, step=0.03):
+        """One finger down at the first point, moved through the others, lifted at the last."""
+        def at(p):
+            return {"x": p[0], "y": p[1], "id": 1, "radiusX": 4, "radiusY": 4, "force": 1}
+        self.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [at(points[0])]})
+        for p in points[1:]:
+            time.sleep(step)
+            self.send("Input.dispatchTouchEvent", {"type": "touchMove", "touchPoints": [at(p)]})
+        time.sleep(step)
+        self.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def screenshot_png(self, clip=None):
+        """The page as PNG bytes; clip {x, y, width, height, scale} in CSS pixels takes a part."""
         import base64
-        data = self.send("Page.captureScreenshot", {"format": "png"})["data"]
+        params = {"format": "png"}
+        if clip:
+            params["clip"] = clip
+        return base64.b64decode(self.send("Page.captureScreenshot", params)["data"])
+
+    def screenshot(self, path):
         with open(path, "wb") as f:
-            f.write(base64.b64decode(data))
+            f.write(self.screenshot_png())
+
+    def close(self):
+        self.browser.send("Target.closeTarget", {"targetId": self.target})

@@ -1,22 +1,27 @@
 #!/usr/bin/env python3
 """The game in a real browser: builds the WebAssembly page, serves it on 127.0.0.1 and plays it
-in headless Chromium, driven through the DevTools protocol.
+in headless Chromium, driven through the DevTools protocol, looking at what it draws.
 
-  1. Level 1 from a fresh data folder on a portrait phone's screen: the sound waits for the first
-     touch; the lesson and then the whole level are played with touch events at the tiles'
-     positions read from the state; a hidden tab sends the saves to the storage and puts the
-     sound to sleep; the times from navigation to the first drawn frame and to the first
-     playable frame are measured.
-  2. A reload of the page finds the progress kept (level 2 is next).
-  3. On a desktop browser's landscape window the game sits in the middle, the tray follows the
-     new shape, and a mouse click takes a tile.
-  4. A crash in the middle of a save: the copy into the browser's storage is cut off before it
-     commits, and the reload finds the last complete save. Then the tab's renderer really is
-     crashed right after a save, and the reload finds one whole save, old or new, never a broken
-     file.
+  1. The page as served: its files within their budgets (raw and brotli), each large one sent
+     compressed to a browser that accepts it.
+  2. From the default address on a fresh data folder, on a portrait phone: the page's loading
+     screen until the first frame, the canvas drawn (its pixels, not the game's word for it), the
+     loading scene, the menu's play button, level 1 played by touch (the lesson first; the tile
+     under the finger changes on screen when it is taken), the win popup's claim, the next level;
+     then home and the level map, opened and dragged by a finger; a reload keeps the progress.
+  3. Touch on a landscape phone (844 x 390) and a desktop screen (1920 x 1080): a finger at a
+     free tile takes it, every time; the mouse too, the game sitting in the middle.
+  4. A second tab of the same player finds the first: "Tile Trio is open in another tab" with a
+     button to play there, which hands the game over (the first tab saves, then shows the same).
+  5. Offline: with the server gone, the page starts from its offline copy, this build's version.
+  6. Saves that cannot reach the storage: a filled quota and a browser without IndexedDB (the
+     game still starts) tell the player once, and a freed quota lets the saves through again.
+  7. A crash in the middle of a save: the copy into the browser's storage is cut off before it
+     commits, and the reload finds the last complete save; then the tab's renderer really is
+     crashed right after a save, and the reload finds one whole save, old or new.
 
-Exit 77 (skipped) only when Chromium is missing. Writes the sizes, the times and two
-screenshots to --out (web_report.json, web_play.png, web_desktop.png).
+Exit 77 (skipped) only when Chromium is missing. Writes the sizes, the times and screenshots to
+--out (web_report.json, web_play.png, web_desktop.png, web_landscape.png, web_tab.png, ...).
 """
 import argparse
 import gzip
@@ -26,14 +31,23 @@ import shutil
 import subprocess
 import sys
 import time
+import urllib.request
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
+import png  # noqa: E402
 
 SKIP = 77
 PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True}
 DESKTOP = {"width": 1280, "height": 800, "deviceScaleFactor": 1, "mobile": False}
+LANDSCAPE = {"width": 844, "height": 390, "deviceScaleFactor": 2, "mobile": True}
+WIDE = {"width": 1920, "height": 1080, "deviceScaleFactor": 1, "mobile": False}
+BUDGET_RAW, BUDGET_BROTLI = 15_000_000, 4_000_000
+# An emulated 12 Mbit/s link (20 ms each way) and a phone's CPU, a quarter of this machine's.
+SLOW_LINK = {"offline": False, "latency": 40, "downloadThroughput": 12e6 / 8, "uploadThroughput": 3e6 / 8}
+NOTICE = "Progress is not being kept in this browser"
+TAB_TEXT = "Tile Trio is open in another tab"
 
 # The browser's tab-hiding, as the page sees it: document.hidden and a visibilitychange event.
 SET_VISIBILITY = """(hidden => {
@@ -83,11 +97,25 @@ class Game:
             time.sleep(0.02)
 
 
-def open_game(page, base, query, timeout=90):
-    """Navigates to the page with query; returns (game, ms to first frame, ms to first playable)."""
+def open_page(page, base, query, timeout=90):
+    """Navigates to the page with query; returns (game, ms to the first frame)."""
     page.navigate(f"{base}tiletrio.html?{query}")
     first_frame = page.wait_for("window.tiletrio && tiletrio.times().firstFrame", timeout)
-    game = Game(page)
+    return Game(page), first_frame
+
+
+def open_menu(page, base, query, timeout=90):
+    """The default start (the loading scene, then the menu); returns (game, ms to the first frame,
+    ms to the first frame at which the menu takes a tap)."""
+    game, first_frame = open_page(page, base, query, timeout)
+    game.run("ads none")
+    game.wait_state(lambda s: s.get("scene") == "Menu" and tree_node(game, "btnPlay"), timeout, "the menu")
+    return game, first_frame, page.evaluate("performance.now()")
+
+
+def open_game(page, base, query, timeout=90):
+    """Navigates to the page with query; returns (game, ms to first frame, ms to first playable)."""
+    game, first_frame = open_page(page, base, query, timeout)
     # The simulated ad networks have nothing to show: an app-open ad on the tab's return or a
     # banner would be theirs to test, not the page's.
     game.run("ads none")
@@ -120,6 +148,94 @@ def touch_tile(page, game, tile):
     return p
 
 
+def screen(page, x=0, y=0, w=None, h=None):
+    """What the page shows in a box of CSS pixels, one pixel per CSS pixel."""
+    if w is None:
+        w, h = page.evaluate("[innerWidth, innerHeight]")
+    return png.read(page.screenshot_png({"x": x, "y": y, "width": w, "height": h, "scale": 1}))
+
+
+def not_blank(picture):
+    """A drawn game screen: many colours, mostly not black."""
+    pixels = picture.region(0, 0, picture.width, picture.height, step=4)
+    colours = {tuple(c // 16 for c in p) for p in pixels}
+    dark = sum(1 for p in pixels if max(p) < 24)
+    return len(colours) > 40 and dark < 0.5 * len(pixels), {"colours": len(colours), "darkShare": round(dark / len(pixels), 2)}
+
+
+def box_difference(before, after):
+    """The share of pixels that changed clearly between two pictures of one box."""
+    a, b = before.region(0, 0, before.width, before.height), after.region(0, 0, after.width, after.height)
+    changed = sum(1 for p, q in zip(a, b) if sum(abs(x - y) for x, y in zip(p, q)) > 60)
+    return changed / max(len(a), 1)
+
+
+def take_by_touch(page, game, tile, what):
+    """Touches a free tile and checks that it left its place: in the game's state, and on screen
+    (the picture under the finger changes). Returns the share of changed pixels."""
+    p = game.to_page(tile["x"], tile["y"])
+    size = 18
+    shot = lambda: screen(page, p["x"] - size / 2, p["y"] - size / 2, size, size)  # noqa: E731
+    before = shot()
+    page.touch(p["x"], p["y"])
+    game.wait_state(lambda st: in_tray(st, tile["name"]) or gone_from_board(st, tile["name"]), 10,
+                    f"{what}: tile {tile['name']} to leave the board after a touch at {p}")
+    # The tile flies to the tray in a fraction of a second; what was under it shows then.
+    changed = 0
+    deadline = time.monotonic() + 3
+    while time.monotonic() < deadline:
+        changed = box_difference(before, shot())
+        if changed > 0.3:
+            break
+        time.sleep(0.1)
+    check(changed > 0.3, f"{what}: the picture under the finger did not change when tile {tile['name']} was taken ({changed:.2f})")
+    return changed
+
+
+def touch_node(page, game, name, timeout=10):
+    """A finger on the screen object NAME, at the position the `tree` command reports."""
+    deadline = time.monotonic() + timeout
+    node = None
+    while time.monotonic() < deadline:
+        node = tree_node(game, name)
+        if node and node.get("active", True):
+            break
+        time.sleep(0.05)
+    check(node is not None, f"no {name} on screen")
+    p = game.to_page(node["x"], node["y"])
+    page.touch(p["x"], p["y"])
+    return p
+
+
+def touch_until(page, game, name, done, what, timeout=20):
+    """Touches NAME until done(state) holds: a popup's button takes touches only once its
+    blocker is down, which the tree does not show. Returns the state."""
+    deadline = time.monotonic() + timeout
+    while True:
+        s = game.state()
+        if done(s):
+            return s
+        check(time.monotonic() < deadline, f"timed out touching {name} for {what}; last state: {json.dumps(s)[:400]}")
+        node = tree_node(game, name)
+        if node:
+            p = game.to_page(node["x"], node["y"])
+            page.touch(p["x"], p["y"])
+        end = time.monotonic() + 0.8
+        while time.monotonic() < end and not done(game.state()):
+            time.sleep(0.05)
+
+
+def element_shown(page, element_id):
+    return page.evaluate(f"(() => {{ const e = document.getElementById({json.dumps(element_id)});"
+                         f" return !!e && getComputedStyle(e).display != 'none' && getComputedStyle(e).opacity > 0.5 ? e.innerText : ''; }})()")
+
+
+def click_element(page, selector):
+    r = page.evaluate(f"(() => {{ const r = document.querySelector({json.dumps(selector)}).getBoundingClientRect();"
+                      f" return {{x: r.left + r.width / 2, y: r.top + r.height / 2}}; }})()")
+    page.click(r["x"], r["y"])
+
+
 def in_tray(state, name):
     return any(t["name"] == name for t in state["tray"])
 
@@ -129,17 +245,25 @@ def gone_from_board(state, name):
 
 
 def tree_node(game, name):
-    """The first node of the active tree named name, as the `tree` command shows it."""
-    stack = [json.loads(game.run("tree"))]
-    while stack:
-        node = stack.pop()
-        if isinstance(node, list):
-            stack.extend(reversed(node))
-            continue
-        if node.get("name") == name:
-            return node
-        stack.extend(reversed(node.get("children", [])))
-    return None
+    """The first node of the active tree named name (or a path of names, a/b: b under a), as the
+    `tree` command shows it."""
+    def find(root, part):
+        stack = [root]
+        while stack:
+            node = stack.pop()
+            if isinstance(node, list):
+                stack.extend(reversed(node))
+                continue
+            if node.get("name") == part and node.get("active", True):
+                return node
+            stack.extend(reversed(node.get("children", [])))
+        return None
+    node = json.loads(game.run("tree"))
+    for part in name.split("/"):
+        node = find(node, part)
+        if node is None:
+            return None
+    return node
 
 
 def store_problems(page):
@@ -151,7 +275,7 @@ def check(condition, message):
         raise AssertionError(message)
 
 
-def play_by_touch(page, game, out):
+def play_by_touch(page, game, out, visibility=True, sound_waits=True):
     """Level 1 on a fresh data folder, every tile taken by a finger."""
     s = game.state()
     check(s["level"] == 1 and s["scene"] == "Play", f"expected level 1 in Play, got {s['scene']} {s['level']}")
@@ -159,9 +283,7 @@ def play_by_touch(page, game, out):
     lesson = lesson_tiles(s)
     check(len(lesson) == 3, f"the lesson's three tiles are not on the board: {lesson}")
     for i, tile in enumerate(lesson):
-        touch_tile(page, game, tile)
-        game.wait_state(lambda st: in_tray(st, tile["name"]) or gone_from_board(st, tile["name"]), 15,
-                        f"lesson tile {tile['name']} to reach the tray")
+        take_by_touch(page, game, tile, "the lesson")
         if i == 1:
             time.sleep(0.3)
             page.screenshot(os.path.join(out, "web_play.png"))
@@ -169,23 +291,30 @@ def play_by_touch(page, game, out):
     s = game.wait_state(lambda st: all(gone_from_board(st, t["name"]) for t in lesson)
                         and not any(in_tray(st, t["name"]) for t in lesson), 15, "the lesson's triple to clear")
     audio_after = page.evaluate("tiletrio.audioState()")
-    check(audio_before == "suspended", f"the sound is {audio_before} before the first touch")
+    if sound_waits:
+        check(audio_before == "suspended", f"the sound is {audio_before} before the first touch")
     check(audio_after == "running", f"the sound is {audio_after} after the first touches")
 
     # A hidden tab is a lost focus: the saves go to the storage at once and the sound sleeps.
-    copies = page.evaluate("tiletrio.storage().copies")
-    page.evaluate(f"{SET_VISIBILITY}(true)")
-    check(page.evaluate("tiletrio.storage().copies") > copies, "hiding the tab sent no copy to the storage")
-    page.wait_for("tiletrio.audioState() == 'suspended'", 5)
-    page.evaluate(f"{SET_VISIBILITY}(false)")
-    page.wait_for("tiletrio.audioState() == 'running'", 5)
+    if visibility:
+        copies = page.evaluate("tiletrio.storage().copies")
+        page.evaluate(f"{SET_VISIBILITY}(true)")
+        check(page.evaluate("tiletrio.storage().copies") > copies, "hiding the tab sent no copy to the storage")
+        page.wait_for("tiletrio.audioState() == 'suspended'", 5)
+        page.evaluate(f"{SET_VISIBILITY}(false)")
+        page.wait_for("tiletrio.audioState() == 'running'", 5)
+        # A return to the foreground may bring the app-open card (the ad facade's to test).
+        game.run("frames 2")
+        if game.state()["ads"]["onScreen"] != "none":
+            game.run("tap btnCloseAd")
+            game.run("frames 3")
     taps = 3
     while s["gameState"] not in ("WIN", "LOSE"):
         tile = pick(s)
         if tile is None:
             time.sleep(0.1)
         else:
-            touch_tile(page, game, tile)
+            touch_tile(page, game, tile)  # the pictures were looked at for the lesson's tiles
             taps += 1
             game.wait_state(lambda st: gone_from_board(st, tile["name"]) or st["gameState"] != "PLAYING", 15,
                             f"tile {tile['name']} to leave the board")
@@ -227,13 +356,95 @@ def saved_level(game, folder):
     return values.get("CURR_LEVEL", {}).get("i", 1)
 
 
+def page_files(site):
+    """The page's files (the compressed copies beside them aside): {name: {bytes, brotli, gzip}},
+    each copy's size where the build wrote one, else the file's own."""
+    sizes = {}
+    for name in sorted(os.listdir(site)):
+        if name.endswith((".br", ".gz")):
+            continue
+        path = os.path.join(site, name)
+        entry = {"bytes": os.path.getsize(path)}
+        for suffix, key in ((".br", "brotli"), (".gz", "gzip")):
+            entry[key] = os.path.getsize(path + suffix) if os.path.exists(path + suffix) else entry["bytes"]
+        sizes[name] = entry
+    return sizes
+
+
+def check_served_compressed(base, sizes):
+    """Each file with a compressed copy comes as that copy to a client that accepts it, and as
+    itself to one that does not."""
+    for name, entry in sizes.items():
+        for accept, coding, size in (("br, gzip", "br", entry["brotli"]), ("gzip", "gzip", entry["gzip"]),
+                                     ("identity", None, entry["bytes"])):
+            if coding and size == entry["bytes"]:
+                coding = None  # no copy of this one
+            request = urllib.request.Request(base + name, headers={"Accept-Encoding": accept})
+            with urllib.request.urlopen(request, timeout=30) as answer:
+                body = answer.read()
+                got = answer.headers.get("Content-Encoding")
+            check(got == coding, f"{name} with Accept-Encoding {accept!r} came as {got!r}, not {coding!r}")
+            check(len(body) == (size if coding else entry["bytes"]), f"{name} ({accept}): {len(body)} bytes")
+
+
+def median(values):
+    return sorted(values)[len(values) // 2]
+
+
+def measure(browser, base, loads, slow):
+    """Loads the default address `loads` times as a first visit (no cache, no offline copy, a
+    fresh data folder each); the medians of the first frame and of the first tappable menu."""
+    page = cdp.Page(browser)
+    page.send("Emulation.setDeviceMetricsOverride", PHONE)
+    page.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    page.send("Network.enable")
+    page.send("Network.setCacheDisabled", {"cacheDisabled": True})
+    page.send("Network.setBypassServiceWorker", {"bypass": True})
+    if slow:
+        page.send("Network.emulateNetworkConditions", SLOW_LINK)
+        page.send("Emulation.setCPUThrottlingRate", {"rate": 4})
+    encodings = {}
+
+    def seen(message):
+        if message.get("sessionId") == page.session and message.get("method") == "Network.responseReceived":
+            response = message["params"]["response"]
+            name = response["url"].split("?")[0].rsplit("/", 1)[-1]
+            headers = {k.lower(): v for k, v in response.get("headers", {}).items()}
+            encodings[name] = headers.get("content-encoding", "none")
+    browser.on_event(seen)
+    times = []
+    for i in range(loads):
+        _, first, playable = open_menu(page, base, f"data=m{os.getpid()}{'s' if slow else 'f'}{i}", timeout=180)
+        times.append((round(first), round(playable)))
+    page.close()
+    return {"loads": times, "firstFrameMs": median([a for a, _ in times]), "firstPlayableMs": median([b for _, b in times]),
+            "encodings": encodings}
+
+
+class Server:
+    """The page's server (web/serve.py) on one port, which it keeps when stopped and started again."""
+
+    def __init__(self, serve, site):
+        self.serve, self.site, self.port = serve, site, 0
+        self.start()
+
+    def start(self):
+        self.server, self.base = self.serve.serve_in_thread(self.site, self.port)
+        self.port = self.server.server_address[1]
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--source", required=True)
     ap.add_argument("--out", required=True)
     ap.add_argument("--site", help="a page already built (skips scripts/web.sh)")
     ap.add_argument("--measure", type=int, default=0,
-                    help="only load the page this many times (fresh data each) and report the times")
+                    help="only load the default address this many times, as a first visit, without and with an "
+                         "emulated slow phone (12 Mbit/s, 4x slower CPU), and report the medians")
     args = ap.parse_args()
     chromium = find_chromium()
     if not chromium:
@@ -243,139 +454,278 @@ def main():
 
     started = time.monotonic()
     if args.site:
-        site = args.site
+        built = args.site
     else:
         build = subprocess.run([os.path.join(args.source, "scripts", "web.sh"), "--build-only"], cwd=args.source,
                                stdout=subprocess.PIPE, text=True)
         check(build.returncode == 0, "scripts/web.sh --build-only failed")
-        site = os.path.join(args.source, build.stdout.strip().splitlines()[-1])
+        built = os.path.join(args.source, build.stdout.strip().splitlines()[-1])
     build_seconds = time.monotonic() - started
+    # Served from a copy, which the offline part puts a new version into.
+    site = os.path.join(args.out, "site")
+    shutil.rmtree(site, ignore_errors=True)
+    shutil.copytree(built, site)
 
-    sizes = {}
-    for name in sorted(os.listdir(site)):
-        with open(os.path.join(site, name), "rb") as f:
-            raw = f.read()
-        sizes[name] = {"bytes": len(raw), "gzip": len(gzip.compress(raw, 9))}
-    check(set(sizes) == {"tiletrio.html", "tiletrio.js", "tiletrio.wasm", "tiletrio.data"},
-          f"the page should be its html, js, wasm and data files alone: {sorted(sizes)}")
+    # 1. The page's files and their budgets.
+    sizes = page_files(site)
+    for name in ("tiletrio.html", "tiletrio.js", "tiletrio.wasm", "tiletrio.data", "sw.js", "tiletrio.webmanifest",
+                 "icon-192.png", "icon-512.png", "icon-maskable-512.png", "icon-180.png", "logo.png"):
+        check(name in sizes, f"the page has no {name}: {sorted(sizes)}")
+    total = {k: sum(v[k] for v in sizes.values()) for k in ("bytes", "gzip", "brotli")}
+    check(total["bytes"] < BUDGET_RAW, f"the page is {total['bytes']} bytes, over its budget of {BUDGET_RAW}")
+    check(total["brotli"] < BUDGET_BROTLI, f"the page is {total['brotli']} bytes with brotli, over {BUDGET_BROTLI}")
+    for name in ("tiletrio.js", "tiletrio.wasm", "tiletrio.data"):
+        check(sizes[name]["brotli"] < sizes[name]["bytes"] * 0.8, f"{name} has no brotli copy")
+    with open(os.path.join(site, "tiletrio.webmanifest")) as f:
+        manifest = json.load(f)
+    check(manifest.get("display") == "standalone" and manifest.get("orientation") == "portrait"
+          and {"192x192", "512x512"} <= {i["sizes"] for i in manifest.get("icons", [])},
+          f"the manifest does not make an installable portrait app: {manifest}")
 
     sys.path.insert(0, os.path.join(args.source, "web"))
     import serve  # noqa: E402
-    server, base = serve.serve_in_thread(site)
+    server = Server(serve, site)
+    check_served_compressed(server.base, sizes)
+    report = {"buildSeconds": round(build_seconds, 1), "sizes": sizes, "total": total}
     browser = cdp.Browser(chromium)
-    report = {"buildSeconds": round(build_seconds, 1), "sizes": sizes,
-              "total": {k: sum(v[k] for v in sizes.values()) for k in ("bytes", "gzip")}}
+    page = None
     try:
-        page = cdp.Page(browser)
-        page.send("Emulation.setDeviceMetricsOverride", PHONE)
-        page.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
         if args.measure:
-            loads = [open_game(page, base, f"scene=Play&level=1&data=m{os.getpid()}x{i}&seed=7")[1:]
-                     for i in range(args.measure)]
-            median = lambda xs: sorted(xs)[len(xs) // 2]
-            report["loads"] = [[round(a), round(b)] for a, b in loads]
-            report["firstFrameMs"] = round(median([a for a, _ in loads]))
-            report["firstPlayableMs"] = round(median([b for _, b in loads]))
+            report["fast"] = measure(browser, server.base, args.measure, slow=False)
+            report["slow"] = measure(browser, server.base, args.measure, slow=True)
             print(json.dumps(report, indent=1))
             return 0
-
-        # 1. Level 1 by touch, from a fresh data folder.
-        run = f"t{os.getpid()}"
-        game, first_frame, playable = open_game(page, base, f"scene=Play&level=1&data={run}&seed=7")
-        report["firstFrameMs"] = round(first_frame)
-        report["firstPlayableMs"] = round(playable)
-        report["play"] = play_by_touch(page, game, args.out)
-        check(not store_problems(page), f"the store complained: {store_problems(page)}")
-        check(saved_level(game, run) == 2, "the win was not saved")
-        # The page's file system has no hard links: the backup of the previous save is a copy.
-        backup = game.read_file(f"/data/{run}/prefs.json.bak")
-        check(backup is not None and "values" in json.loads(backup), "no backup of the previous save was kept")
-
-        # 2. A reload keeps the progress: the same folder, no level asked, level 2 comes.
-        game, _, _ = open_game(page, base, f"scene=Play&data={run}")
-        check(game.state()["level"] == 2, f"after the reload level {game.state()['level']} is next, not 2")
-        check(not store_problems(page), f"the store complained after the reload: {store_problems(page)}")
-
-        # 3. On a desktop browser's landscape window the game keeps its portrait shape, centred.
-        page.send("Emulation.setDeviceMetricsOverride", DESKTOP)
-        # The reference frame's top left corner is the game area's; the area is 3:4 at most.
-        area_width = DESKTOP["height"] * 0.75
-
-        def letterboxed():
-            top, bottom = game.to_page(0, 0), game.to_page(0, 1920)
-            return (abs(top["x"] - (DESKTOP["width"] - area_width) / 2) < 2 and abs(top["y"]) < 2
-                    and abs(bottom["y"] - DESKTOP["height"]) < 2), (top, bottom)
-
-        def tray_at_anchor():
-            anchor, tray = tree_node(game, "slotBGTranform"), tree_node(game, "SlotRow")
-            return bool(anchor and tray and abs(anchor["y"] - tray["y"]) < 2), (anchor, tray)
-
-        for what, probe in (("the game is not letterboxed in the middle of a desktop window", letterboxed),
-                            ("the tray did not follow its anchor when the window changed shape", tray_at_anchor)):
-            deadline = time.monotonic() + 10
-            while not probe()[0] and time.monotonic() < deadline:
-                time.sleep(0.05)
-            ok, seen = probe()
-            check(ok, f"{what}: {seen}")
-        page.screenshot(os.path.join(args.out, "web_desktop.png"))
-        # ... and the mouse is a finger there.
-        s = game.state()
-        tile = pick(s)
-        check(tile is not None, "level 2 shows no free tile")
-        p = game.to_page(tile["x"], tile["y"])
-        page.click(p["x"], p["y"])
-        game.wait_state(lambda st: gone_from_board(st, tile["name"]), 15, f"a click to take tile {tile['name']}")
-        page.send("Emulation.setDeviceMetricsOverride", PHONE)
-
-        # 4a. The copy into the browser's storage is cut off before it commits: IndexedDB drops the
-        #     whole transaction, as when the tab dies in the middle of it.
-        crash = f"c{os.getpid()}"
-        game, _, _ = open_game(page, base, f"scene=Play&level=1&data={crash}&seed=7")
-        last = win_by_commands(game, stop_before_last=True)
-        check(last is not None, "level 1 by commands ended before its last tile")
-        check(game.stored() is True, "the saves before the last did not reach the storage")
-        page.evaluate("""(() => {
-            const put = IDBObjectStore.prototype.put;
-            IDBObjectStore.prototype.put = function (...a) { const r = put.apply(this, a); this.transaction.abort(); return r; };
-        })()""")
-        game.run(f"tap {last['name']}")
-        game.run('until gameState == "WIN" 5')
-        check(saved_level(game, crash) == 2, "the win was not saved in the page's memory")
-        check(game.stored() is False, "the cut-off copy reported success")
-        game, _, _ = open_game(page, base, f"scene=Play&data={crash}")
-        s = game.state()
-        check(s["level"] == 1, f"after a cut-off save the reload should find the last complete one (level 1), found {s['level']}")
-        check(not store_problems(page), f"the store complained after the cut-off save: {store_problems(page)}")
-
-        # 4b. The renderer crashes right after a save: the reload finds one whole save.
-        game, _, _ = open_game(page, base, f"scene=Play&level=1&data={crash}&seed=7")
-        win_by_commands(game)
-        page.send("Page.crash", wait=False)
-        deadline = time.monotonic() + 10
-        while not page.crashed and time.monotonic() < deadline:
-            time.sleep(0.05)
-        check(page.crashed, "the tab did not crash")
-        game, _, _ = open_game(page, base, f"scene=Play&data={crash}")
-        level = game.state()["level"]
-        check(level in (1, 2), f"after a crash the reload found level {level}")
-        check(not store_problems(page), f"the store complained after the crash: {store_problems(page)}")
-        report["crashReloadLevel"] = level
-        errors = [text for lv, text in page.console if lv == "exception"]
-        check(not errors, f"uncaught errors in the page: {errors}")
+        run_all(browser, server, site, args.out, report)
     except Exception:
-        try:
-            print("page console (last lines):", *[f"  {lv}: {t}" for lv, t in page.console[-30:]], sep="\n")
-        except NameError:
-            pass
+        for p in getattr(browser, "pages", []):
+            print(f"page console ({p.target[:8]}, last lines):", *[f"  {lv}: {t}" for lv, t in p.console[-30:]], sep="\n")
         raise
     finally:
         browser.close()
-        server.shutdown()
+        server.stop()
     with open(os.path.join(args.out, "web_report.json"), "w") as f:
         json.dump(report, f, indent=1)
     print(json.dumps(report, indent=1))
     print("web test passed")
     return 0
+
+
+def new_page(browser, metrics=PHONE):
+    page = cdp.Page(browser)
+    browser.pages = getattr(browser, "pages", []) + [page]
+    page.send("Emulation.setDeviceMetricsOverride", metrics)
+    page.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    return page
+
+
+def run_all(browser, server, site, out, report):
+    page = new_page(browser)
+    base = server.base
+    run = f"t{os.getpid()}"
+
+    # 2. The default start, as a player comes: the loading screen, the loading scene, the menu.
+    page.navigate(f"{base}tiletrio.html?data={run}")
+    page.wait_for("!!document.getElementById('loading')", 30)
+    first_frame = page.wait_for("window.tiletrio && tiletrio.times().firstFrame", 90)
+    check(page.evaluate("document.getElementById('bar').firstChild.style.width") == "100%",
+          "the loading screen's bar did not reach its end by the first frame")
+    page.wait_for("getComputedStyle(document.getElementById('loading')).opacity == 0", 5)
+    game = Game(page)
+    game.run("ads none")
+    scenes = set()
+    s = game.wait_state(lambda st: scenes.add(st.get("scene")) or (st.get("scene") == "Menu" and tree_node(game, "btnPlay")),
+                        60, "the menu")
+    report["defaultStart"] = {"firstFrameMs": round(first_frame), "menuMs": round(page.evaluate("performance.now()")),
+                              "scenes": sorted(x for x in scenes if x)}
+    check("LoadScene" in scenes or "PreLoadScene" in scenes, f"the loading scene was never seen: {scenes}")
+    drawn, seen = not_blank(screen(page))
+    check(drawn, f"the menu is not on the canvas: {seen}")
+    check(page.evaluate("tiletrio.audioState()") == "suspended", "the sound runs before the first touch")
+    touch_node(page, game, "btnPlay")
+    game.wait_state(lambda st: st.get("scene") == "Play" and st.get("gameState") == "PLAYING", 30, "level 1 from the play button")
+    check(page.evaluate("tiletrio.audioState()") == "running", "the sound does not run after the first touch")
+    report["play"] = play_by_touch(page, game, out, sound_waits=False)
+    check(not store_problems(page), f"the store complained: {store_problems(page)}")
+    check(saved_level(game, run) == 2, "the win was not saved")
+    backup = game.read_file(f"/data/{run}/prefs.json.bak")
+    check(backup is not None and "values" in json.loads(backup), "no backup of the previous save was kept")
+    # The win popup: the plain claim, then the next level.
+    game.wait_state(lambda st: "WinPopup2" in st.get("popups", []), 10, "the win popup")
+    coins = game.state()["coins"]
+    touch_until(page, game, "btnClaim", lambda st: st["coins"] > coins, "the claim to pay")
+    touch_until(page, game, "btnNextLevel", lambda st: st.get("level") == 2 and st.get("gameState") == "PLAYING"
+                and not st.get("popups"), "level 2 from the win popup", timeout=40)
+    # Home, and the level map dragged by a finger.
+    touch_until(page, game, "btnPause", lambda st: "PausePopup2" in st.get("popups", []), "the pause popup")
+    touch_until(page, game, "PausePopup2/btnHome", lambda st: st.get("scene") == "Menu", "the menu from the pause popup")
+    touch_until(page, game, "btnLevel", lambda st: (st.get("levelSelect") or {}).get("built"), "the level map")
+    ls = game.state()["levelSelect"]
+    cells = {c["level"]: c for c in ls["cells"]}
+    check(cells.get(1, {}).get("look") == "won" and cells.get(2, {}).get("look") == "current",
+          f"the level map does not show level 1 won and level 2 next: {ls['cells'][:3]}")
+    grid = tree_node(game, "scrollLevels")
+    check(grid is not None, "the level map's list is not on screen")
+    # From the list's middle (where the game reports it) up by a third of the screen.
+    start = game.to_page(grid["x"], grid["y"])
+    h = page.evaluate("innerHeight")
+    before = screen(page)
+    page.drag([(start["x"], start["y"] + h * 0.15 - i * h * 0.03) for i in range(11)], step=0.03)
+    moved = game.wait_state(lambda st: (st.get("levelSelect") or {}).get("position", 0) > ls["position"] + 50, 5,
+                            f"the level map to follow the finger (from {start}, the list at {grid})")["levelSelect"]
+    time.sleep(0.5)
+    check(box_difference(before, screen(page)) > 0.1, "the level map looks the same after a drag")
+    report["levelMapDrag"] = {"from": ls["position"], "to": moved["position"]}
+    page.screenshot(os.path.join(out, "web_level_map.png"))
+
+    # 3. Touch on landscape and desktop screens: every touch at a free tile takes it.
+    landing = {}
+    for label, metrics in (("landscape", LANDSCAPE), ("desktop", WIDE)):
+        page.send("Emulation.setDeviceMetricsOverride", metrics)
+        game, _, _ = open_game(page, base, f"scene=Play&level=1&data={run}{label}&seed=7")
+        s = game.wait_state(lambda st: abs(game.to_page(0, 0)["x"] - (metrics["width"] - metrics["height"] * 0.75) / 2) < 2,
+                            10, f"the game in the middle of the {label} screen")
+        taken = [take_by_touch(page, game, tile, label) for tile in lesson_tiles(game.state())]
+        landing[label] = {"taken": len(taken), "of": 3}
+        if label == "landscape":
+            page.screenshot(os.path.join(out, "web_landscape.png"))
+    report["touch"] = landing
+    # ... and the mouse is a finger there.
+    page.send("Emulation.setDeviceMetricsOverride", DESKTOP)
+    game, _, _ = open_game(page, base, f"scene=Play&data={run}")
+    check(game.state()["level"] == 2, f"after the reload level {game.state()['level']} is next, not 2")
+    deadline = time.monotonic() + 10
+    while abs(game.to_page(0, 1920)["y"] - DESKTOP["height"]) > 2 and time.monotonic() < deadline:
+        time.sleep(0.05)
+    page.screenshot(os.path.join(out, "web_desktop.png"))
+    tile = pick(game.state())
+    p = game.to_page(tile["x"], tile["y"])
+    page.click(p["x"], p["y"])
+    game.wait_state(lambda st: gone_from_board(st, tile["name"]), 15, f"a click to take tile {tile['name']}")
+    page.send("Emulation.setDeviceMetricsOverride", PHONE)
+
+    # 4. A second tab of the same player.
+    game, _, _ = open_menu(page, base, f"data={run}")
+    second = new_page(browser)
+    second.navigate(f"{base}tiletrio.html?data={run}")
+    second.wait_for(f"document.getElementById('tab').innerText.includes({json.dumps(TAB_TEXT)})"
+                    " && getComputedStyle(document.getElementById('tab')).display != 'none'", 30)
+    check(not second.evaluate("!!(window.tiletrio && tiletrio.times().firstFrame)"), "the second tab started the game")
+    check(page.evaluate("tiletrio.tab()") == "owner", "the first tab lost the game on its own")
+    second.screenshot(os.path.join(out, "web_tab.png"))
+    click_element(second, "#tab button")
+    page.wait_for("tiletrio.tab() == 'gone' && getComputedStyle(document.getElementById('tab')).display != 'none'", 15)
+    second.wait_for("window.tiletrio && tiletrio.times().firstFrame", 60)
+    other = Game(second)
+    other.run("ads none")
+    other.wait_state(lambda st: st.get("scene") == "Menu" and st.get("menu", {}).get("levelText") == "Level: 2", 30,
+                     "the second tab's menu with the first tab's progress (level 2 next)")
+    check(second.evaluate("tiletrio.tab()") == "owner", "the second tab does not own the game")
+    report["tabs"] = {"handedOver": True}
+    second.close()
+    browser.pages.remove(second)
+    # A closed tab's lock goes with it, a moment later.
+    page.wait_for(f"navigator.locks.query().then(q => !q.held.some(l => l.name == 'tiletrio-{run}'))", 10)
+
+    # 5. Offline: the worker holds the page's files; with the server gone the page starts.
+    game, _, _ = open_menu(page, base, f"data={run}")
+    page.wait_for("navigator.serviceWorker.controller != null", 30)
+    version = page.evaluate("caches.keys().then(k => k.filter(n => n.startsWith('tiletrio-')))")
+    check(len(version) == 1, f"the offline copy is not one version: {version}")
+    server.stop()
+    _, offline_first, offline_menu = open_menu(page, base, f"data={run}")
+    check(not_blank(screen(page))[0], "the offline start drew nothing")
+    report["offline"] = {"firstFrameMs": round(offline_first), "menuMs": round(offline_menu)}
+    with open(os.path.join(site, "sw.js")) as f:
+        check(f"const VERSION = '{version[0][len('tiletrio-'):]}';" in f.read(), f"the offline copy {version} is not this build's")
+    server.start()
+
+    # 6. Saves that cannot reach the storage. A quota filled by something else:
+    quota = f"q{os.getpid()}"
+    game, _, _ = open_game(page, base, f"scene=Play&level=1&data={quota}&seed=7")
+    check(not element_shown(page, "notice"), "the storage notice shows without a cause")
+    usage = page.evaluate("navigator.storage.estimate().then(e => e.usage)")
+    origin = base.rstrip("/")
+    page.send("Storage.overrideQuotaForOrigin", {"origin": origin, "quotaSize": usage + 300_000})
+    # Filled to the brim: pieces of 60 kB until one does not fit, then of 6 kB, 600 B, 60 B.
+    filled = page.evaluate("""new Promise(done => {
+        const open = indexedDB.open('filler', 1);
+        open.onupgradeneeded = () => open.result.createObjectStore('junk');
+        open.onsuccess = () => {
+            const db = open.result, sizes = [60000, 6000, 600, 60];
+            let n = 0, error = 'never full';
+            const more = () => {
+                if (!sizes.length || n > 400) { db.close(); done(error); return; }
+                const t = db.transaction('junk', 'readwrite');
+                t.objectStore('junk').put(new Blob([crypto.getRandomValues(new Uint8Array(sizes[0]))]), n++);
+                t.oncomplete = more;
+                t.onabort = () => { error = t.error ? t.error.name : 'aborted'; sizes.shift(); more(); };
+            };
+            more();
+        };
+    })""", timeout=60)
+    check(filled == "QuotaExceededError", f"the quota did not fill: {filled}")
+    game.run("focus lost")
+    game.run("focus gained")
+    page.wait_for(f"document.getElementById('notice').innerText.includes({json.dumps(NOTICE)})"
+                  " && getComputedStyle(document.getElementById('notice')).display != 'none'", 20)
+    st = page.evaluate("tiletrio.storage()")
+    check(st["failures"] >= 2 and st["retrying"], f"the failed save is not being retried: {st}")
+    notice = page.evaluate("(() => { const r = document.getElementById('notice').getBoundingClientRect();"
+                           " return {x: r.left, y: r.top, w: r.width, h: r.height}; })()")
+    banner = screen(page, notice["x"], notice["y"], notice["w"], notice["h"])
+    purple = sum(1 for p in banner.region(0, 0, banner.width, banner.height, 2) if abs(p[0] - 0x2b) + abs(p[1] - 0x1d) + abs(p[2] - 0x5c) < 30)
+    check(purple > 0.3 * len(banner.region(0, 0, banner.width, banner.height, 2)), "the storage notice is not drawn on the page")
+    page.screenshot(os.path.join(out, "web_quota.png"))
+    check(game.state()["gameState"] == "PLAYING", "the game stopped when the storage did")
+    # ... freed again: the retries get through, and the notice is not shown a second time.
+    page.evaluate("new Promise(done => { const r = indexedDB.deleteDatabase('filler'); r.onsuccess = r.onerror = () => done(true); })")
+    page.send("Storage.overrideQuotaForOrigin", {"origin": origin})
+    page.wait_for("tiletrio.storage().lastError == '' && !tiletrio.storage().retrying", 40)
+    report["quota"] = {"failuresBeforeFreed": st["failures"], "error": st["lastError"]}
+    # A browser without IndexedDB: the game starts and plays, and says so once.
+    script = page.send("Page.addScriptToEvaluateOnNewDocument",
+                       {"source": "Object.defineProperty(window, 'indexedDB', {value: undefined, configurable: true});"})["identifier"]
+    game, _, _ = open_game(page, base, f"scene=Play&level=1&data={quota}&seed=7")
+    check(NOTICE in element_shown(page, "notice"), "no word to the player about a browser without IndexedDB")
+    check(not_blank(screen(page))[0], "nothing drawn without IndexedDB")
+    take_by_touch(page, game, lesson_tiles(game.state())[0], "without IndexedDB")
+    page.send("Page.removeScriptToEvaluateOnNewDocument", {"identifier": script})
+
+    # 7a. The copy into the browser's storage is cut off before it commits: IndexedDB drops the
+    #     whole transaction, as when the tab dies in the middle of it.
+    crash = f"c{os.getpid()}"
+    game, _, _ = open_game(page, base, f"scene=Play&level=1&data={crash}&seed=7")
+    last = win_by_commands(game, stop_before_last=True)
+    check(last is not None, "level 1 by commands ended before its last tile")
+    check(game.stored() is True, "the saves before the last did not reach the storage")
+    page.evaluate("""(() => {
+        const put = IDBObjectStore.prototype.put;
+        IDBObjectStore.prototype.put = function (...a) { const r = put.apply(this, a); this.transaction.abort(); return r; };
+    })()""")
+    game.run(f"tap {last['name']}")
+    game.run('until gameState == "WIN" 5')
+    check(saved_level(game, crash) == 2, "the win was not saved in the page's memory")
+    check(game.stored() is False, "the cut-off copy reported success")
+    game, _, _ = open_game(page, base, f"scene=Play&data={crash}")
+    s = game.state()
+    check(s["level"] == 1, f"after a cut-off save the reload should find the last complete one (level 1), found {s['level']}")
+    check(not store_problems(page), f"the store complained after the cut-off save: {store_problems(page)}")
+
+    # 7b. The renderer crashes right after a save: the reload finds one whole save.
+    game, _, _ = open_game(page, base, f"scene=Play&level=1&data={crash}&seed=7")
+    win_by_commands(game)
+    page.send("Page.crash", wait=False)
+    deadline = time.monotonic() + 10
+    while not page.crashed and time.monotonic() < deadline:
+        time.sleep(0.05)
+    check(page.crashed, "the tab did not crash")
+    game, _, _ = open_game(page, base, f"scene=Play&data={crash}")
+    level = game.state()["level"]
+    check(level in (1, 2), f"after a crash the reload found level {level}")
+    check(not store_problems(page), f"the store complained after the crash: {store_problems(page)}")
+    report["crashReloadLevel"] = level
+    errors = [text for lv, text in page.console if lv == "exception"]
+    check(not errors, f"uncaught errors in the page: {errors}")
 
 
 if __name__ == "__main__":

@@ -311,6 +311,13 @@ def g_heart(c="#ff5a7a", o=INK):
         '<ellipse cx="-24" cy="-22" rx="10" ry="6" fill="#fff" opacity="0.75" transform="rotate(-30 -24 -22)"/>'
 
 
+def g_cloud(c="#fff", o=INK):
+    body = ("M -30 30 C -50 30 -54 4 -36 -2 C -38 -24 -14 -34 -2 -20 C 6 -42 40 -38 38 -10 "
+            "C 54 -6 54 30 32 30 Z")
+    arrow = "M 0 20 L 0 -10 M -13 2 L 0 -11 L 13 2"
+    return glyph_fill(body, c, o, 10) + glyph_stroke(arrow, "#3a9cf0", c, 8, 0)
+
+
 def g_bag(c="#fff", o=INK):
     handle = "M -16 -18 L -16 -28 A 16 16 0 0 1 16 -28 L 16 -18"
     body = "M -36 -20 L 36 -20 L 42 40 L -42 40 Z"
@@ -648,7 +655,8 @@ def make_popups():
             ("icon_settings", g_gear, "Settings gear glyph."),
             ("icon_shop", g_bag, "Shop bag glyph."),
             ("icon_levels", g_grid, "Level-select glyph (a grid of tiles)."),
-            ("icon_heart", g_heart, "Heart glyph for the rate popup's like button `btnLike`.")):
+            ("icon_heart", g_heart, "Heart glyph for the rate popup's like button `btnLike`."),
+            ("icon_cloud", g_cloud, "Cloud save glyph for the settings' `btnCloud`.")):
         S = 110
         add(name, f"UI/Common/{name}.png", S, S, desc,
             svg(S, S, f'<g transform="translate(55 55) scale(0.95)">{glyph()}</g>'))

@@ -45,8 +45,13 @@ void PersistFiles() {
 }
 
 void FrameDrawn() {
+    static bool first = true;
+    if (!first) return;
+    first = false;
+    // The page's loading screen stays until the game has something to show.
     EM_ASM({
         if (Module.tiletrioTimes && !Module.tiletrioTimes.firstFrame) Module.tiletrioTimes.firstFrame = performance.now();
+        if (Module.tiletrioPage && Module.tiletrioPage.firstFrame) Module.tiletrioPage.firstFrame();
     });
 }
 
@@ -58,3 +63,15 @@ void UserGesture() {
 }
 
 }  // namespace engine::web
+
+extern "C" {
+
+/// Another tab of the page takes the game over (web/tab.js): every save goes to the storage now,
+/// and this tab's game stops for good (its loop, its sound); the page shows why.
+EMSCRIPTEN_KEEPALIVE void tiletrio_hand_over() {
+    engine::App::Get().SetFocus(false);
+    engine::web::SetSoundAwake(0, 0);
+    emscripten_pause_main_loop();
+}
+
+}  // extern "C"

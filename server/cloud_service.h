@@ -1,0 +1,55 @@
+#pragma once
+// The cloud save API over HTTP, JSON in and out, on top of a CloudStore:
+//   POST /v1/players            -> 201 {"player", "token"}    an anonymous account
+//   GET  /v1/save               -> 200 {"version", "save", "updated"} | 404
+//   PUT  /v1/save  If-Match: N  -> 200 {"version"} | 409 {"version", "save"}
+//   POST /v1/transfer           -> 201 {"code", "expires"}    a one-time code, 24 hours
+//   POST /v1/transfer/claim     -> 200 {"player", "token"}    a token for the new device
+// Failures: 400 malformed or wrong shape, 401 token or code not accepted, 404 unknown route,
+// 405 wrong method, 413 body over 64 KiB, 429 too many requests (Retry-After), 503 database
+// unavailable; each with {"error": "..."} and the stored data left as it was. One access-log
+// line a request, without tokens or save contents.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "cloud_store.h"
+#include "rate_limiter.h"
+
+namespace httplib {
+class Server;
+}
+
+namespace cloud {
+
+inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;
+inline constexpr std::int64_t kTransferSeconds = 24 * 60 * 60;
+
+struct ServiceOptions {
+    int requestsPerSecond = 10;  ///< per token, or per address for calls without a valid token
+    /// When set, requests from this peer address take the client's address from the last entry
+    /// of X-Forwarded-For (a reverse proxy in front); everyone else's header is ignored.
+    std::string trustedProxy;
+    std::function<std::int64_t()> nowSeconds;  ///< unix seconds; the system clock when empty
+    std::function<std::int64_t()> nowMillis;   ///< for rate counting; a steady clock when empty
+    std::function<void(const std::string&)> accessLog;  ///< one JSON line a request
+};
+
+class CloudService {
+public:
+    CloudService(CloudStore& store, ServiceOptions options);
+    ~CloudService();
+
+    /// Registers the routes, the body limit, the error bodies and the access log on server.
+    void Mount(httplib::Server& server);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+/// Unix seconds as "2026-12-25T20:00:00Z".
+std::string IsoTime(std::int64_t unixSeconds);
+
+}  // namespace cloud

@@ -1,0 +1,73 @@
+#pragma once
+// Where the cloud keeps players, their device tokens, their one save and their transfer codes.
+// Two back ends implement it (SQLite, the embedded default, and PostgreSQL for several
+// instances on one database); the service above keeps nothing of its own but rate counters.
+//
+// Every call is one transaction: it either happens whole or leaves the stored data as it was.
+// Secrets never reach the store in the clear: tokens and transfer codes arrive as SHA-256 hashes.
+// Calls may come from many threads at once. A failure of the database itself throws StoreError.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace cloud {
+
+/// The database failed (could not be reached, a query failed); the request is answered 503.
+class StoreError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/// A player's one save.
+struct StoredSave {
+    std::int64_t version = 0;  ///< 1 for the first save, +1 for every later one
+    std::string save;          ///< the save object as canonical JSON text
+    std::int64_t updated = 0;  ///< unix seconds of the last write
+};
+
+/// What a conditional write found.
+struct PutResult {
+    bool written = false;
+    /// written: the new version. Not written: the version stored now (0 when none is), with
+    /// current holding the save stored now.
+    std::int64_t version = 0;
+    std::optional<StoredSave> current;
+};
+
+class CloudStore {
+public:
+    virtual ~CloudStore() = default;
+
+    /// Brings the schema up to the newest version; safe when several instances start at once.
+    virtual void Migrate() = 0;
+    /// The schema version the database is at.
+    virtual int SchemaVersion() = 0;
+
+    /// A new player with its first device token.
+    virtual void CreatePlayer(const std::string& player, const std::string& tokenHash,
+                              std::int64_t now) = 0;
+    /// The player a token belongs to.
+    virtual std::optional<std::string> PlayerOfToken(const std::string& tokenHash) = 0;
+
+    virtual std::optional<StoredSave> GetSave(const std::string& player) = 0;
+    /// Writes save as version ifMatch + 1 only while the stored version is ifMatch (0: none yet).
+    virtual PutResult PutSave(const std::string& player, std::int64_t ifMatch,
+                              const std::string& save, std::int64_t now) = 0;
+
+    /// Records a one-time transfer code for player, valid until expires (unix seconds).
+    virtual void CreateTransfer(const std::string& codeHash, const std::string& player,
+                                std::int64_t expires) = 0;
+    /// Spends a code that is known, unspent and not expired at now, and gives the player a new
+    /// device token in the same transaction. Returns the player, or nothing (and no change).
+    virtual std::optional<std::string> ClaimTransfer(const std::string& codeHash,
+                                                     const std::string& newTokenHash,
+                                                     std::int64_t now) = 0;
+};
+
+/// Opens "sqlite:PATH" or "postgresql://…" (also "postgres://…"); throws StoreError with a
+/// readable reason for anything else or when the database cannot be opened. Migrates.
+std::unique_ptr<CloudStore> OpenStore(const std::string& url);
+
+}  // namespace cloud

@@ -1,0 +1,213 @@
+#include "postgres_store.h"
+
+#include <condition_variable>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+#include <pqxx/pqxx>
+
+namespace cloud {
+namespace {
+
+// As in the SQLite back end: each entry takes the schema one version up; entries only get added.
+const std::vector<std::string_view> kMigrations = {
+    // 1: players, their device tokens, one save each, transfer codes.
+    R"sql(
+CREATE TABLE players (id TEXT PRIMARY KEY, created BIGINT NOT NULL);
+CREATE TABLE tokens (hash TEXT PRIMARY KEY, player TEXT NOT NULL REFERENCES players(id),
+                     created BIGINT NOT NULL);
+CREATE INDEX tokens_player ON tokens(player);
+CREATE TABLE saves (player TEXT PRIMARY KEY REFERENCES players(id), version BIGINT NOT NULL,
+                    save TEXT NOT NULL, updated BIGINT NOT NULL);
+CREATE TABLE transfers (code_hash TEXT PRIMARY KEY, player TEXT NOT NULL REFERENCES players(id),
+                        expires BIGINT NOT NULL, spent BOOLEAN NOT NULL DEFAULT FALSE);
+)sql",
+};
+
+// Any number that no other part of the database uses for an advisory lock: instances that start
+// together take turns at migrating.
+constexpr long kMigrationLock = 7262001;
+
+class PostgresStore final : public CloudStore {
+public:
+    PostgresStore(std::string url, int connections) : url_(std::move(url)) {
+        for (int i = 0; i < connections; ++i) idle_.push_back(Connect());
+    }
+
+    void Migrate() override {
+        Run([&](pqxx::work& w) {
+            w.exec_params("SELECT pg_advisory_xact_lock($1)", kMigrationLock);
+            w.exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
+                   "applied TIMESTAMPTZ NOT NULL DEFAULT now())");
+            int at = w.exec("SELECT coalesce(max(version), 0) FROM schema_migrations")[0][0].as<int>();
+            for (int v = at + 1; v <= static_cast<int>(kMigrations.size()); ++v) {
+                w.exec(std::string(kMigrations[static_cast<std::size_t>(v - 1)]));
+                w.exec_params("INSERT INTO schema_migrations (version) VALUES ($1)", v);
+            }
+            w.commit();
+        });
+    }
+
+    int SchemaVersion() override {
+        int version = 0;
+        Run([&](pqxx::work& w) {
+            if (w.exec("SELECT to_regclass('schema_migrations') IS NOT NULL")[0][0].as<bool>())
+                version = w.exec("SELECT coalesce(max(version), 0) FROM schema_migrations")[0][0].as<int>();
+        });
+        return version;
+    }
+
+    void CreatePlayer(const std::string& player, const std::string& tokenHash,
+                      std::int64_t now) override {
+        Run([&](pqxx::work& w) {
+            w.exec_params("INSERT INTO players (id, created) VALUES ($1, $2)", player, now);
+            w.exec_params("INSERT INTO tokens (hash, player, created) VALUES ($1, $2, $3)", tokenHash,
+                          player, now);
+            w.commit();
+        });
+    }
+
+    std::optional<std::string> PlayerOfToken(const std::string& tokenHash) override {
+        std::optional<std::string> player;
+        Run([&](pqxx::work& w) {
+            auto r = w.exec_params("SELECT player FROM tokens WHERE hash = $1", tokenHash);
+            if (!r.empty()) player = r[0][0].as<std::string>();
+        });
+        return player;
+    }
+
+    std::optional<StoredSave> GetSave(const std::string& player) override {
+        std::optional<StoredSave> save;
+        Run([&](pqxx::work& w) { save = Read(w, player); });
+        return save;
+    }
+
+    PutResult PutSave(const std::string& player, std::int64_t ifMatch, const std::string& save,
+                      std::int64_t now) override {
+        PutResult result;
+        Run([&](pqxx::work& w) {
+            result = {};
+            // The row lock makes a second writer of the same version wait for the first and then
+            // find the version moved on: exactly one of them writes.
+            pqxx::result r = ifMatch == 0
+                ? w.exec_params("INSERT INTO saves (player, version, save, updated) VALUES ($1, 1, $2, $3) "
+                                "ON CONFLICT (player) DO NOTHING",
+                                player, save, now)
+                : w.exec_params("UPDATE saves SET version = version + 1, save = $1, updated = $2 "
+                                "WHERE player = $3 AND version = $4",
+                                save, now, player, ifMatch);
+            if (r.affected_rows() == 1) {
+                w.commit();
+                result.written = true;
+                result.version = ifMatch + 1;
+                return;
+            }
+            result.current = Read(w, player);
+            result.version = result.current ? result.current->version : 0;
+        });
+        return result;
+    }
+
+    void CreateTransfer(const std::string& codeHash, const std::string& player,
+                        std::int64_t expires) override {
+        Run([&](pqxx::work& w) {
+            w.exec_params("INSERT INTO transfers (code_hash, player, expires) VALUES ($1, $2, $3)",
+                          codeHash, player, expires);
+            w.commit();
+        });
+    }
+
+    std::optional<std::string> ClaimTransfer(const std::string& codeHash,
+                                             const std::string& newTokenHash,
+                                             std::int64_t now) override {
+        std::optional<std::string> player;
+        Run([&](pqxx::work& w) {
+            player.reset();
+            auto r = w.exec_params("UPDATE transfers SET spent = TRUE WHERE code_hash = $1 AND NOT spent "
+                                   "AND expires > $2 RETURNING player",
+                                   codeHash, now);
+            if (r.empty()) return;
+            player = r[0][0].as<std::string>();
+            w.exec_params("INSERT INTO tokens (hash, player, created) VALUES ($1, $2, $3)", newTokenHash,
+                          *player, now);
+            w.commit();
+        });
+        return player;
+    }
+
+private:
+    std::unique_ptr<pqxx::connection> Connect() {
+        try {
+            return std::make_unique<pqxx::connection>(url_);
+        } catch (const std::exception& e) {
+            throw StoreError(fmt::format("postgresql: cannot connect: {}", e.what()));
+        }
+    }
+
+    static std::optional<StoredSave> Read(pqxx::work& w, const std::string& player) {
+        auto r = w.exec_params("SELECT version, save, updated FROM saves WHERE player = $1", player);
+        if (r.empty()) return std::nullopt;
+        return StoredSave{r[0][0].as<std::int64_t>(), r[0][1].as<std::string>(),
+                          r[0][2].as<std::int64_t>()};
+    }
+
+    // Runs body in a transaction on a pooled connection. A connection that broke is dropped and
+    // the body tried once more on a fresh one (the first try cannot have committed then).
+    template <typename Body>
+    void Run(Body&& body) {
+        for (int attempt = 0;; ++attempt) {
+            std::unique_ptr<pqxx::connection> c = Take();
+            try {
+                if (!c) c = Connect();
+                {
+                    pqxx::work w(*c);
+                    body(w);
+                }
+                Give(std::move(c));
+                return;
+            } catch (const pqxx::broken_connection& e) {
+                Give(nullptr);
+                if (attempt >= 1) throw StoreError(fmt::format("postgresql: {}", e.what()));
+            } catch (const StoreError&) {
+                Give(nullptr);
+                throw;
+            } catch (const std::exception& e) {
+                Give(std::move(c));
+                throw StoreError(fmt::format("postgresql: {}", e.what()));
+            }
+        }
+    }
+
+    std::unique_ptr<pqxx::connection> Take() {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return !idle_.empty(); });
+        auto c = std::move(idle_.back());
+        idle_.pop_back();
+        return c;
+    }
+    // An empty slot stands for a connection to open again on its next use.
+    void Give(std::unique_ptr<pqxx::connection> c) {
+        {
+            std::lock_guard lock(mutex_);
+            idle_.push_back(std::move(c));
+        }
+        ready_.notify_one();
+    }
+
+    std::string url_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<std::unique_ptr<pqxx::connection>> idle_;
+};
+
+}  // namespace
+
+std::unique_ptr<CloudStore> OpenPostgresStore(const std::string& url, int connections) {
+    auto store = std::make_unique<PostgresStore>(url, connections);
+    store->Migrate();
+    return store;
+}
+
+}  // namespace cloud

@@ -1,0 +1,13 @@
+#pragma once
+// The embedded back end: one SQLite file in WAL mode with synchronous=FULL, so an answered write
+// survives a kill of the service or of the machine.
+#include <filesystem>
+#include <memory>
+
+#include "cloud_store.h"
+
+namespace cloud {
+
+std::unique_ptr<CloudStore> OpenSqliteStore(const std::filesystem::path& file);
+
+}  // namespace cloud

@@ -1,0 +1,397 @@
+// The cloud save API on both back ends: accounts, saves with their versions, transfer codes,
+// every kind of bad request, rate limits and the access log.
+#include <atomic>
+#include <mutex>
+#include <regex>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "server/secrets.h"
+#include "support/backends.h"
+#include "support/service_process.h"
+
+namespace {
+
+using nlohmann::json;
+using cloud_test::InProcessService;
+
+struct Account {
+    std::string player, token;
+};
+
+class CloudApiTest : public testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        static int tests = 0;
+        std::string url = cloud_test::NewDatabaseUrl(GetParam(), "api_" + std::to_string(++tests));
+        ASSERT_FALSE(url.empty());
+        store_ = cloud::OpenStore(url);
+        cloud::ServiceOptions options;
+        options.nowSeconds = [this] { return nowSeconds_.load(); };
+        options.nowMillis = [this] { return nowMillis_.load(); };
+        options.accessLog = [this](const std::string& line) {
+            std::lock_guard lock(logMutex_);
+            log_.push_back(line);
+        };
+        service_ = std::make_unique<InProcessService>(*store_, options);
+        client_ = service_->Client();
+    }
+
+    // Every call in a test happens in the same fake second unless the test moves the clock, so
+    // rate limits are what the test makes them.
+    void NextSecond() { nowMillis_ += 1000; }
+
+    Account NewAccount() {
+        NextSecond();
+        auto res = client_->Post("/v1/players", "", "application/json");
+        EXPECT_TRUE(res && res->status == 201);
+        if (!res || res->status != 201) return {};
+        json body = json::parse(res->body);
+        return {body["player"], body["token"]};
+    }
+
+    httplib::Headers Auth(const std::string& token) { return {{"Authorization", "Bearer " + token}}; }
+
+    httplib::Result Put(const Account& a, const std::string& ifMatch, const std::string& body) {
+        auto headers = Auth(a.token);
+        headers.emplace("If-Match", ifMatch);
+        return client_->Put("/v1/save", headers, body, "application/json");
+    }
+
+    httplib::Result Get(const Account& a) { return client_->Get("/v1/save", Auth(a.token)); }
+
+    std::unique_ptr<cloud::CloudStore> store_;
+    std::unique_ptr<InProcessService> service_;
+    std::unique_ptr<httplib::Client> client_;
+    std::atomic<std::int64_t> nowSeconds_{1'798'000'000};
+    std::atomic<std::int64_t> nowMillis_{0};
+    std::mutex logMutex_;
+    std::vector<std::string> log_;
+};
+
+TEST_P(CloudApiTest, SavesMoveByVersionAndAStaleWriteMeetsTheNewerSave) {
+    Account a = NewAccount();
+    EXPECT_TRUE(std::regex_match(a.player, std::regex("[0-9a-f]{32}")));
+    EXPECT_TRUE(std::regex_match(a.token, std::regex("[0-9a-f]{64}")));
+
+    auto res = Get(a);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 404);
+
+    res = Put(a, "0", R"({"save": {"coin": 250, "CURR_LEVEL": 7, "levelStar": "[3,2]"}})");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+    EXPECT_EQ(json::parse(res->body)["version"], 1);
+
+    res = Get(a);
+    ASSERT_TRUE(res && res->status == 200);
+    json got = json::parse(res->body);
+    EXPECT_EQ(got["version"], 1);
+    EXPECT_EQ(got["save"], json::parse(R"({"coin": 250, "CURR_LEVEL": 7, "levelStar": "[3,2]"})"));
+    EXPECT_EQ(got["updated"], cloud::IsoTime(nowSeconds_));
+    EXPECT_TRUE(std::regex_match(got["updated"].get<std::string>(),
+                                 std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)")));
+
+    // A second device that also thinks it is first, and then one a version behind.
+    for (const char* stale : {"0", "\"0\""}) {
+        res = Put(a, stale, R"({"save": {"coin": 1}})");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 409);
+        json conflict = json::parse(res->body);
+        EXPECT_EQ(conflict["version"], 1);
+        EXPECT_EQ(conflict["save"]["coin"], 250);
+    }
+    res = Put(a, "1", R"({"save": {"coin": 300}})");
+    ASSERT_TRUE(res && res->status == 200);
+    EXPECT_EQ(json::parse(res->body)["version"], 2);
+    res = Put(a, "1", R"({"save": {"coin": 5}})");
+    ASSERT_TRUE(res && res->status == 409);
+    EXPECT_EQ(json::parse(res->body)["version"], 2);
+    EXPECT_EQ(json::parse(Get(a)->body)["save"]["coin"], 300);
+}
+
+TEST_P(CloudApiTest, ConcurrentWritersOnOneVersionLetExactlyOneThrough) {
+    Account a = NewAccount();
+    ASSERT_EQ(Put(a, "0", R"({"save": {"coin": 1}})")->status, 200);
+    std::atomic<int> written{0}, conflicts{0};
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 8; ++i)
+        writers.emplace_back([&, i] {
+            httplib::Client c("127.0.0.1", service_->Port());
+            httplib::Headers h = {{"Authorization", "Bearer " + a.token}, {"If-Match", "1"}};
+            auto res = c.Put("/v1/save", h, json{{"save", {{"coin", i}}}}.dump(), "application/json");
+            if (res && res->status == 200) ++written;
+            if (res && res->status == 409) ++conflicts;
+        });
+    for (auto& t : writers) t.join();
+    EXPECT_EQ(written, 1);
+    EXPECT_EQ(conflicts, 7);
+    EXPECT_EQ(json::parse(Get(a)->body)["version"], 2);
+}
+
+TEST_P(CloudApiTest, ATransferCodeLinksOneNewDeviceOnceWithinADay) {
+    Account a = NewAccount();
+    ASSERT_EQ(Put(a, "0", R"({"save": {"CURR_LEVEL": 42}})")->status, 200);
+    auto res = client_->Post("/v1/transfer", Auth(a.token), "", "application/json");
+    ASSERT_TRUE(res && res->status == 201);
+    json made = json::parse(res->body);
+    std::string code = made["code"];
+    EXPECT_TRUE(std::regex_match(code, std::regex("[ABCDEFGHJKMNPQRSTUVWXYZ2-9]{4}-[ABCDEFGHJKMNPQRSTUVWXYZ2-9]{4}")))
+        << code;
+    EXPECT_EQ(made["expires"], cloud::IsoTime(nowSeconds_ + 24 * 3600));
+
+    // The new device types it in lower case without the dash.
+    std::string typed;
+    for (char c : code)
+        if (c != '-') typed.push_back(static_cast<char>(std::tolower(c)));
+    res = client_->Post("/v1/transfer/claim", json{{"code", typed}}.dump(), "application/json");
+    ASSERT_TRUE(res && res->status == 200) << (res ? res->body : "no answer");
+    json claimed = json::parse(res->body);
+    EXPECT_EQ(claimed["player"], a.player);
+    EXPECT_NE(claimed["token"], a.token);
+    Account b{claimed["player"], claimed["token"]};
+    EXPECT_EQ(json::parse(Get(b)->body)["save"]["CURR_LEVEL"], 42);
+    // Both devices keep working.
+    EXPECT_EQ(Get(a)->status, 200);
+
+    res = client_->Post("/v1/transfer/claim", json{{"code", code}}.dump(), "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 401);
+
+    // A code not claimed within 24 hours is dead.
+    res = client_->Post("/v1/transfer", Auth(a.token), "", "application/json");
+    std::string late = json::parse(res->body)["code"];
+    nowSeconds_ += 24 * 3600;
+    NextSecond();
+    res = client_->Post("/v1/transfer/claim", json{{"code", late}}.dump(), "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 401);
+}
+
+struct BadRequest {
+    const char* what;
+    const char* method;
+    const char* path;
+    // Which token goes with it: "own", "other" (another player's), "none", "unknown", "malformed".
+    const char* token;
+    const char* ifMatch;  // nullptr: no header
+    std::string body;
+    int status;
+};
+
+std::string Deep(int levels) {
+    return R"({"save": )" + std::string(static_cast<std::size_t>(levels), '[') +
+           std::string(static_cast<std::size_t>(levels), ']') + "}";
+}
+
+std::string ManyKeys(int n) {
+    json save = json::object();
+    for (int i = 0; i < n; ++i) save["k" + std::to_string(i)] = i;
+    return json{{"save", save}}.dump();
+}
+
+TEST_P(CloudApiTest, EveryBadRequestIsRefusedAndLeavesTheStoredDataAsItWas) {
+    Account a = NewAccount(), other = NewAccount();
+    const std::string first = R"({"save": {"coin": 250, "sound": 1}})";
+    ASSERT_EQ(Put(a, "0", first)->status, 200);
+    ASSERT_EQ(Put(other, "0", R"({"save": {"coin": 9}})")->status, 200);
+
+    NextSecond();
+    auto made = client_->Post("/v1/transfer", Auth(a.token), "", "application/json");
+    std::string spent = json::parse(made->body)["code"];
+    ASSERT_EQ(client_->Post("/v1/transfer/claim", json{{"code", spent}}.dump(), "application/json")->status, 200);
+
+    const std::string huge = R"({"save": {"t": ")" + std::string(70 * 1024, 'x') + R"("}})";
+    const BadRequest cases[] = {
+        {"malformed JSON", "PUT", "/v1/save", "own", "1", R"({"save": {"coin": )", 400},
+        {"not an object", "PUT", "/v1/save", "own", "1", "[1, 2]", 400},
+        {"no save", "PUT", "/v1/save", "own", "1", R"({"coin": 1})", 400},
+        {"save is an array", "PUT", "/v1/save", "own", "1", R"({"save": [1]})", 400},
+        {"a fraction", "PUT", "/v1/save", "own", "1", R"({"save": {"coin": 1.5}})", 400},
+        {"a boolean", "PUT", "/v1/save", "own", "1", R"({"save": {"sound": true}})", 400},
+        {"a null", "PUT", "/v1/save", "own", "1", R"({"save": {"coin": null}})", 400},
+        {"a nested object", "PUT", "/v1/save", "own", "1", R"({"save": {"coin": {"i": 1}}})", 400},
+        {"past 32 bits", "PUT", "/v1/save", "own", "1", R"({"save": {"coin": 2147483648}})", 400},
+        {"a text over 4 KiB", "PUT", "/v1/save", "own", "1",
+         R"({"save": {"t": ")" + std::string(4097, 'x') + R"("}})", 400},
+        {"257 keys", "PUT", "/v1/save", "own", "1", ManyKeys(257), 400},
+        {"a key of 65 characters", "PUT", "/v1/save", "own", "1",
+         json{{"save", {{std::string(65, 'k'), 1}}}}.dump(), 400},
+        {"an empty key", "PUT", "/v1/save", "own", "1", R"({"save": {"": 1}})", 400},
+        {"nested 100 deep", "PUT", "/v1/save", "own", "1", Deep(100), 400},
+        {"a body over 64 KiB", "PUT", "/v1/save", "own", "1", huge, 413},
+        {"no If-Match", "PUT", "/v1/save", "own", nullptr, first, 400},
+        {"If-Match not a number", "PUT", "/v1/save", "own", "1; DROP TABLE saves", first, 400},
+        {"a stale If-Match", "PUT", "/v1/save", "own", "0", first, 409},
+        {"no token", "PUT", "/v1/save", "none", "1", first, 401},
+        {"an unknown token", "PUT", "/v1/save", "unknown", "1", first, 401},
+        {"a malformed token", "GET", "/v1/save", "malformed", nullptr, "", 401},
+        {"SQL in the token", "GET", "/v1/save", "sql", nullptr, "", 401},
+        {"no token for a code", "POST", "/v1/transfer", "none", nullptr, "", 401},
+        {"a spent code", "POST", "/v1/transfer/claim", "none", nullptr, json{{"code", spent}}.dump(), 401},
+        {"SQL as a code", "POST", "/v1/transfer/claim", "none", nullptr, R"({"code": "' OR 1=1 --"})", 401},
+        {"a code that is a number", "POST", "/v1/transfer/claim", "none", nullptr, R"({"code": 12345678})", 400},
+        {"an unknown route", "GET", "/v1/saves", "own", nullptr, "", 404},
+        {"the wrong method", "DELETE", "/v1/save", "own", nullptr, "", 405},
+        {"reading the account list", "GET", "/v1/players", "none", nullptr, "", 405},
+    };
+    for (const BadRequest& c : cases) {
+        SCOPED_TRACE(c.what);
+        NextSecond();
+        httplib::Headers headers;
+        std::string token = c.token;
+        if (token == "own") headers = Auth(a.token);
+        if (token == "other") headers = Auth(other.token);
+        if (token == "unknown") headers = Auth(cloud::RandomHex(32));
+        if (token == "malformed") headers = Auth("not-a-token");
+        if (token == "sql") headers = Auth("' OR '1'='1");
+        if (c.ifMatch) headers.emplace("If-Match", c.ifMatch);
+        httplib::Request req;
+        req.method = c.method;
+        req.path = c.path;
+        req.headers = headers;
+        req.body = c.body;
+        if (!c.body.empty()) req.set_header("Content-Type", "application/json");
+        auto res = client_->send(req);
+        ASSERT_TRUE(res) << httplib::to_string(res.error());
+        EXPECT_EQ(res->status, c.status) << res->body;
+        if (c.status != 413) {
+            EXPECT_TRUE(json::accept(res->body)) << res->body;
+        }
+        if (c.status == 405) {
+            EXPECT_FALSE(res->get_header_value("Allow").empty());
+        }
+
+        auto now = Get(a);
+        ASSERT_TRUE(now && now->status == 200);
+        json stored = json::parse(now->body);
+        EXPECT_EQ(stored["version"], 1);
+        EXPECT_EQ(stored["save"], json::parse(first)["save"]);
+        EXPECT_EQ(json::parse(Get(other)->body)["save"]["coin"], 9);
+    }
+
+    // Another player's token reaches that player's save only.
+    NextSecond();
+    ASSERT_EQ(Put(other, "1", R"({"save": {"coin": 10}})")->status, 200);
+    EXPECT_EQ(json::parse(Get(a)->body)["save"]["coin"], 250);
+
+    // Keys with quotes and SQL are a player's data like any other: kept exactly, harming nothing.
+    const json odd = {{"save", {{"x'); DROP TABLE saves; --", 1}, {"\"quoted\"", "Robert'); --"}}}};
+    ASSERT_EQ(Put(a, "1", odd.dump())->status, 200);
+    EXPECT_EQ(json::parse(Get(a)->body)["save"], odd["save"]);
+    EXPECT_EQ(json::parse(Get(other)->body)["version"], 2);
+}
+
+TEST_P(CloudApiTest, MoreThanTenRequestsASecondWaitWithRetryAfter) {
+    Account a = NewAccount(), b = NewAccount();
+    NextSecond();
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(Get(a)->status, 404) << i;
+    auto res = Get(a);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 429);
+    EXPECT_EQ(res->get_header_value("Retry-After"), "1");
+    // One player's burst is not another's.
+    EXPECT_EQ(Get(b)->status, 404);
+    nowMillis_ += 1000;
+    EXPECT_EQ(Get(a)->status, 404);
+
+    // Without a valid token the address counts: guessing tokens is as slow as anything else.
+    NextSecond();
+    int refused = 0;
+    for (int i = 0; i < 12; ++i) {
+        auto r = client_->Get("/v1/save", Auth(cloud::RandomHex(32)));
+        if (r && r->status == 429) ++refused;
+    }
+    EXPECT_EQ(refused, 2);
+}
+
+TEST_P(CloudApiTest, TheAccessLogHasALineARequestWithoutTokensOrSaves) {
+    Account a = NewAccount();
+    Put(a, "0", R"({"save": {"secretKey": "SECRET-SAVE-TEXT"}})");
+    Get(a);
+    client_->Get("/nowhere");
+    std::lock_guard lock(logMutex_);
+    ASSERT_EQ(log_.size(), 4u);
+    for (const std::string& line : log_) {
+        json entry = json::parse(line);
+        EXPECT_TRUE(entry.contains("status") && entry.contains("path") && entry.contains("method"));
+        EXPECT_EQ(line.find(a.token), std::string::npos) << line;
+        EXPECT_EQ(line.find("SECRET-SAVE-TEXT"), std::string::npos) << line;
+        EXPECT_EQ(line.find("secretKey"), std::string::npos) << line;
+    }
+    EXPECT_EQ(json::parse(log_[1])["player"], a.player);
+    EXPECT_EQ(json::parse(log_[3])["status"], 404);
+}
+
+TEST_P(CloudApiTest, ThePageOfTheBrowserGameMayCallFromAnotherOrigin) {
+    httplib::Request pre;
+    pre.method = "OPTIONS";
+    pre.path = "/v1/save";
+    pre.headers = {{"Origin", "http://127.0.0.1:8080"}, {"Access-Control-Request-Method", "PUT"},
+                   {"Access-Control-Request-Headers", "authorization, if-match, content-type"}};
+    auto res = client_->send(pre);
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 204);
+    EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "*");
+    EXPECT_NE(res->get_header_value("Access-Control-Allow-Methods").find("PUT"), std::string::npos);
+    EXPECT_NE(res->get_header_value("Access-Control-Allow-Headers").find("If-Match"), std::string::npos);
+    NextSecond();
+    res = client_->Post("/v1/players", "", "application/json");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "*");
+}
+
+TEST_P(CloudApiTest, TokensAndCodesAreStoredOnlyAsHashes) {
+    Account a = NewAccount();
+    EXPECT_FALSE(store_->PlayerOfToken(a.token).has_value());
+    EXPECT_EQ(store_->PlayerOfToken(cloud::Sha256Hex(a.token)), a.player);
+}
+
+TEST_P(CloudApiTest, MigrationsRunOnceAndKeepTheData) {
+    Account a = NewAccount();
+    ASSERT_EQ(Put(a, "0", R"({"save": {"coin": 3}})")->status, 200);
+    EXPECT_EQ(store_->SchemaVersion(), 1);
+    // Opening the same database again, as a restart or a second instance does, changes nothing.
+    store_->Migrate();
+    EXPECT_EQ(store_->SchemaVersion(), 1);
+    EXPECT_EQ(json::parse(Get(a)->body)["save"]["coin"], 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, CloudApiTest, testing::Values(std::string("sqlite"), std::string("postgresql")),
+                         [](const testing::TestParamInfo<std::string>& p) { return p.param; });
+
+TEST(CloudStartTest, InstancesStartingTogetherMigrateOnce) {
+    for (std::string backend : cloud_test::kBackends) {
+        SCOPED_TRACE(backend);
+        std::string url = cloud_test::NewDatabaseUrl(backend, "start_together");
+        ASSERT_FALSE(url.empty());
+        std::vector<std::thread> starts;
+        std::atomic<int> opened{0};
+        for (int i = 0; i < 4; ++i)
+            starts.emplace_back([&] {
+                try {
+                    if (cloud::OpenStore(url)->SchemaVersion() == 1) ++opened;
+                } catch (const std::exception& e) {
+                    ADD_FAILURE() << e.what();
+                }
+            });
+        for (auto& t : starts) t.join();
+        EXPECT_EQ(opened, 4);
+    }
+}
+
+TEST(CloudStartTest, AnAddressThatIsNoDatabaseIsRefusedWithAReason) {
+    for (const char* url : {"mysql://x", "", "sqlite:", "postgresql://nobody@127.0.0.1:1/none"}) {
+        SCOPED_TRACE(url);
+        try {
+            cloud::OpenStore(url);
+            ADD_FAILURE() << "opened";
+        } catch (const cloud::StoreError& e) {
+            EXPECT_GT(std::string(e.what()).size(), 10u);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include "support/service_process.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/postgres_cluster.h"
+
+namespace cloud_test {
+
+InProcessService::InProcessService(cloud::CloudStore& store, cloud::ServiceOptions options)
+    : service_(store, std::move(options)) {
+    service_.Mount(server_);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::yield();
+}
+
+InProcessService::~InProcessService() {
+    server_.stop();
+    thread_.join();
+}
+
+std::unique_ptr<httplib::Client> InProcessService::Client() const {
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    client->set_keep_alive(true);
+    return client;
+}
+
+ServiceProcess::~ServiceProcess() { Kill(); }
+
+bool ServiceProcess::Start(const std::string& binary, const std::vector<std::string>& extra, std::string& error) {
+    port_ = FreePort();
+    std::vector<std::string> argv = {binary, "--listen", "127.0.0.1:" + std::to_string(port_)};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    pid_ = fork();
+    if (pid_ < 0) {
+        error = "fork failed";
+        return false;
+    }
+    if (pid_ == 0) {
+        std::vector<char*> args;
+        for (auto& a : argv) args.push_back(a.data());
+        args.push_back(nullptr);
+        // The access log is not what these tests read.
+        if (FILE* null = std::fopen("/dev/null", "w")) dup2(fileno(null), 1);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+    // Answering at all is enough: 404 for an unknown address. Bounded by tries, not by a clock.
+    httplib::Client client("127.0.0.1", port_);
+    client.set_connection_timeout(0, 200000);
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        if (auto res = client.Get("/ready")) return true;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            error = "the service exited at start";
+            return false;
+        }
+        usleep(20000);
+    }
+    error = "the service did not answer";
+    return false;
+}
+
+void ServiceProcess::Kill() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+}
+
+}  // namespace cloud_test

@@ -1,0 +1,45 @@
+#pragma once
+// The service under test: in this process on a thread (for the API tests, with a clock the test
+// moves), or as the real program in a child process (for kills).
+#include <sys/types.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <httplib.h>
+
+#include "server/cloud_service.h"
+
+namespace cloud_test {
+
+class InProcessService {
+public:
+    InProcessService(cloud::CloudStore& store, cloud::ServiceOptions options);
+    ~InProcessService();
+    int Port() const { return port_; }
+    std::unique_ptr<httplib::Client> Client() const;
+
+private:
+    cloud::CloudService service_;
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = 0;
+};
+
+class ServiceProcess {
+public:
+    ~ServiceProcess();
+    /// Starts the program with --listen 127.0.0.1:PORT and extra; waits until it answers.
+    bool Start(const std::string& binary, const std::vector<std::string>& extra, std::string& error);
+    /// SIGKILL, and waits for the child.
+    void Kill();
+    int Port() const { return port_; }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+}  // namespace cloud_test

@@ -1,0 +1,23 @@
+#include "app/cloud_save_driver.h"
+
+#include "data/cloud_save.h"
+#include "engine/app.h"
+#include "menu/menu_manager.h"
+#include "menu/menu_scene.h"
+
+CloudSaveDriver* CloudSaveDriver::CreatePersistent() {
+    auto& scenes = engine::App::Get().Scenes();
+    engine::Node* node = scenes.Persistent().CreateRoot("CloudSaveDriver");
+    return node->AddComponent<CloudSaveDriver>();
+}
+
+void CloudSaveDriver::Update(float dt) {
+    CloudSave::Update(dt);
+    if (MenuManager::instance) MenuManager::instance->OpenCloudChoiceIfDue();
+    if (CloudSave::ReplacedCount() == replacedSeen_) return;
+    replacedSeen_ = CloudSave::ReplacedCount();
+    // The progress changed under the menu: build it anew from the new data. The loading scene
+    // reads the data itself on its way to the menu.
+    auto& scenes = engine::App::Get().Scenes();
+    if (scenes.Active() && scenes.Active()->Name() == menu_scene::kName) scenes.LoadScene(menu_scene::kName);
+}

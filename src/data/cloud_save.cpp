@@ -1,0 +1,507 @@
+#include "data/cloud_save.h"
+
+#include <algorithm>
+#include <ctime>
+#include <map>
+#include <optional>
+#include <variant>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "data/config.h"
+#include "data/level_stars.h"
+#include "engine/http_client.h"
+#include "engine/json_limits.h"
+#include "engine/log.h"
+#include "engine/pref_store.h"
+#include "engine/resources.h"
+
+namespace {
+
+using nlohmann::json;
+using Values = std::map<std::string, std::variant<int, std::string>, std::less<>>;
+
+constexpr std::string_view kTag = "CloudSave";
+constexpr std::string_view kConfigPath = "Config/cloud";
+// What the cloud knows of this device, in the store; never uploaded, never replaced.
+constexpr std::string_view kOn = "cloudOn";
+constexpr std::string_view kPlayer = "cloudPlayer";
+constexpr std::string_view kToken = CloudSave::TOKEN_KEY;
+constexpr std::string_view kVersion = "cloudVersion";
+constexpr std::string_view kSynced = "cloudSynced";
+
+bool IsCloudKey(std::string_view key) { return key.rfind("cloud", 0) == 0; }
+
+struct State {
+    bool initialised = false;
+    std::string address;  // empty: the cloud is not available
+    bool busy = false;    // a request is out
+    bool fetchDue = false;
+    bool uploadNow = false;  // focus lost: no waiting for the interval
+    float sinceUpload = CloudSave::UPLOAD_INTERVAL;
+    float retryIn = 0;       // seconds to wait before trying again offline
+    float retryStep = 0;
+    bool offline = false;
+    int seenSaves = 0;
+    bool dirty = false;  // the store holds progress the cloud has not got
+    std::string message;
+    CloudSave::CHOICE choice = CloudSave::CHOICE::NONE;
+    Values cloudValues;              // the cloud's save of the pending choice
+    std::int64_t cloudVersion = 0;
+    std::string linkPlayer, linkToken;  // a claimed account waiting for the player's yes
+    std::string code, codeExpires;
+    std::uint64_t replaced = 0;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+engine::PrefStore& Store() { return engine::Prefs(); }
+
+std::string Fnv(const std::string& text) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (unsigned char c : text) {
+        h ^= c;
+        h *= 1099511628211ull;
+    }
+    return fmt::format("{:016x}", h);
+}
+
+// The device's save as it goes up: every value of the store but the cloud's own.
+json LocalSave() {
+    json save = json::object();
+    for (const auto& [key, value] : Store().Values()) {
+        if (IsCloudKey(key)) continue;
+        if (const int* i = std::get_if<int>(&value)) save[key] = *i;
+        else save[key] = std::get<std::string>(value);
+    }
+    return save;
+}
+
+std::string HashOf(const json& save) { return Fnv(save.dump()); }
+
+CloudSave::Summary SummaryOf(const json& save) {
+    CloudSave::Summary s;
+    auto intOf = [&](std::string_view key, int fallback) {
+        auto it = save.find(std::string(key));
+        return it != save.end() && it->is_number_integer() ? it->get<int>() : fallback;
+    };
+    s.coins = std::max(0, intOf(Config::COIN, 100));
+    s.level = std::clamp(intOf(Config::CURR_LEVEL, 1), 1, Config::MAX_LEVEL);
+    auto stars = save.find(std::string(Config::LEVEL_STAR));
+    if (stars != save.end() && stars->is_string()) {
+        LevelStarMap map;
+        DecodeLevelStars(stars->get<std::string>(), Config::MAX_LEVEL, map);
+        s.stars = map.Sum();
+    }
+    return s;
+}
+
+// A save from the cloud as store values, keeping only what a save may hold.
+std::optional<Values> ValuesOf(const json& save) {
+    if (!save.is_object()) return std::nullopt;
+    Values v;
+    for (const auto& [key, value] : save.items()) {
+        if (IsCloudKey(key)) continue;
+        if (value.is_number_integer()) {
+            const auto n = value.get<std::int64_t>();
+            if (n < INT32_MIN || n > INT32_MAX) return std::nullopt;
+            v[key] = static_cast<int>(n);
+        } else if (value.is_string()) {
+            v[key] = value.get<std::string>();
+        } else {
+            return std::nullopt;
+        }
+    }
+    return v;
+}
+
+json JsonOf(const Values& values) {
+    json j = json::object();
+    for (const auto& [k, v] : values) {
+        if (const int* i = std::get_if<int>(&v)) j[k] = *i;
+        else j[k] = std::get<std::string>(v);
+    }
+    return j;
+}
+
+std::optional<json> Parse(const std::string& body) {
+    json j;
+    std::string error;
+    if (!engine::ParseJsonLimited(body, j, error) || !j.is_object()) return std::nullopt;
+    return j;
+}
+
+std::string Url(std::string_view path) { return S().address + std::string(path); }
+
+std::vector<std::pair<std::string, std::string>> Auth(const std::string& token) {
+    return {{"Authorization", "Bearer " + token}};
+}
+
+void Send(std::string method, std::string_view path, std::string token, std::string body,
+          std::vector<std::pair<std::string, std::string>> extra, engine::HttpClient::Done done) {
+    engine::HttpRequest req;
+    req.method = std::move(method);
+    req.url = Url(path);
+    if (!token.empty()) req.headers = Auth(token);
+    for (auto& h : extra) req.headers.push_back(std::move(h));
+    req.body = std::move(body);
+    S().busy = true;
+    engine::Http().Send(std::move(req), [done = std::move(done)](const engine::HttpResponse& res) {
+        S().busy = false;
+        done(res);
+    });
+}
+
+// No answer, or the service not able to answer now: wait longer each time, up to the limit.
+void Offline(const engine::HttpResponse& res) {
+    State& s = S();
+    s.offline = true;
+    s.retryStep = s.retryStep <= 0 ? CloudSave::RETRY_FIRST : std::min(CloudSave::RETRY_MAX, s.retryStep * 2);
+    s.retryIn = s.retryStep;
+    s.message = "Offline: trying again soon";
+    engine::log::Info(kTag, "no answer from the cloud ({}); next try in {} s",
+                      res.status ? fmt::format("status {}", res.status) : res.error, s.retryStep);
+}
+
+void Online() {
+    S().offline = false;
+    S().retryStep = 0;
+    S().retryIn = 0;
+}
+
+bool Retryable(int status) { return status == 0 || status == 429 || status >= 500; }
+
+// The cloud's save takes this device's place: one write of the store, then the game's memory
+// is read from it again.
+void Replace(const Values& values, std::int64_t version) {
+    engine::PrefStore& store = Store();
+    for (const auto& [key, value] : store.Values())
+        if (!IsCloudKey(key)) store.DeleteKey(key);
+    for (const auto& [key, value] : values) {
+        if (const int* i = std::get_if<int>(&value)) store.SetInt(key, *i);
+        else store.SetString(key, std::get<std::string>(value));
+    }
+    store.SetInt(kVersion, static_cast<int>(std::min<std::int64_t>(version, INT32_MAX)));
+    store.SetString(kSynced, HashOf(JsonOf(values)));
+    store.Save();
+    S().seenSaves = store.WriteCount();
+    Config::LoadPlayerData();
+    ++S().replaced;
+    S().message = "Progress taken from the cloud";
+    engine::log::Info(kTag, "this device now holds the cloud's save, version {}", version);
+}
+
+void Upload(std::int64_t ifMatch);
+
+void AskChoice(CloudSave::CHOICE kind, Values cloud, std::int64_t version) {
+    State& s = S();
+    s.choice = kind;
+    s.cloudValues = std::move(cloud);
+    s.cloudVersion = version;
+    s.message = kind == CloudSave::CHOICE::CONFLICT ? "Another device saved: choose which progress to keep"
+                                                    : "Replace this device's progress?";
+}
+
+// What a fetched save means for this device.
+void Reconcile(std::int64_t version, const Values& cloud) {
+    engine::PrefStore& store = Store();
+    const json local = LocalSave();
+    const std::string localHash = HashOf(local), cloudHash = HashOf(JsonOf(cloud));
+    const std::int64_t known = store.GetInt(kVersion, 0);
+    if (localHash == cloudHash) {
+        store.SetInt(kVersion, static_cast<int>(version));
+        store.SetString(kSynced, cloudHash);
+        store.Save();
+        S().seenSaves = store.WriteCount();
+        S().message = "Saved to the cloud";
+    } else if (version == known) {
+        Upload(version);  // only this device moved on since the last sync
+    } else if (localHash == store.GetString(kSynced)) {
+        Replace(cloud, version);  // only the other device moved on: nothing here to lose
+    } else {
+        AskChoice(CloudSave::CHOICE::CONFLICT, cloud, version);
+    }
+}
+
+void Fetch() {
+    State& s = S();
+    s.fetchDue = false;
+    Send("GET", "/v1/save", Store().GetString(kToken), {}, {}, [](const engine::HttpResponse& res) {
+        if (Retryable(res.status)) {
+            S().fetchDue = true;
+            return Offline(res);
+        }
+        Online();
+        if (res.status == 404) return Upload(0);
+        auto body = res.status == 200 ? Parse(res.body) : std::nullopt;
+        auto values = body && body->contains("save") ? ValuesOf((*body)["save"]) : std::nullopt;
+        if (!values || !(*body)["version"].is_number_integer()) {
+            S().message = res.status == 401 ? "The cloud does not know this device any more" : "The cloud's answer was not understood";
+            engine::log::Err(kTag, "fetching the save: status {}; the cloud save stays as it was", res.status);
+            return;
+        }
+        Reconcile((*body)["version"].get<std::int64_t>(), *values);
+    });
+}
+
+void Upload(std::int64_t ifMatch) {
+    State& s = S();
+    const json save = LocalSave();
+    const std::string hash = HashOf(save);
+    s.uploadNow = false;
+    s.sinceUpload = 0;
+    s.seenSaves = Store().WriteCount();
+    s.dirty = false;
+    Send("PUT", "/v1/save", Store().GetString(kToken), json{{"save", save}}.dump(),
+         {{"If-Match", std::to_string(ifMatch)}}, [hash](const engine::HttpResponse& res) {
+             if (Retryable(res.status)) {
+                 S().dirty = true;  // sent again once the wait is over
+                 return Offline(res);
+             }
+             Online();
+             auto body = Parse(res.body);
+             if (res.status == 200 && body && (*body)["version"].is_number_integer()) {
+                 engine::PrefStore& store = Store();
+                 store.SetInt(kVersion, (*body)["version"].get<int>());
+                 store.SetString(kSynced, hash);
+                 store.Save();
+                 S().seenSaves = store.WriteCount();
+                 S().message = "Saved to the cloud";
+                 return;
+             }
+             if (res.status == 409 && body && (*body)["version"].is_number_integer()) {
+                 if (auto cloud = ValuesOf((*body)["save"]))
+                     return AskChoice(CloudSave::CHOICE::CONFLICT, *cloud, (*body)["version"].get<std::int64_t>());
+             }
+             S().message = res.status == 401 ? "The cloud does not know this device any more"
+                                             : "The cloud refused this save";
+             engine::log::Err(kTag, "upload answered {}; the progress stays on this device", res.status);
+         });
+}
+
+void CreateAccount() {
+    Send("POST", "/v1/players", {}, {}, {}, [](const engine::HttpResponse& res) {
+        if (Retryable(res.status)) return Offline(res);
+        Online();
+        auto body = Parse(res.body);
+        if (res.status != 201 || !body || !(*body)["player"].is_string() || !(*body)["token"].is_string()) {
+            S().message = "The cloud could not make an account";
+            engine::log::Err(kTag, "making an account answered {}", res.status);
+            return;
+        }
+        engine::PrefStore& store = Store();
+        store.SetString(kPlayer, (*body)["player"].get<std::string>());
+        store.SetString(kToken, (*body)["token"].get<std::string>());
+        store.SetInt(kVersion, 0);
+        store.Save();
+        S().fetchDue = true;
+    });
+}
+
+bool HasAccount() { return !Store().GetString(kToken).empty(); }
+
+std::string LocalTime(const std::string& iso) {
+    std::tm tm{};
+    if (!strptime(iso.c_str(), "%Y-%m-%dT%H:%M:%SZ", &tm)) return iso;
+    std::time_t t = timegm(&tm);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%d %b %H:%M", &local);
+    return text;
+}
+
+}  // namespace
+
+void CloudSave::Init(const std::string& addressOverride) {
+    State& s = S();
+    s = State{};
+    s.initialised = true;
+    std::string address = addressOverride;
+    if (address.empty()) {
+        std::string problem;
+        if (auto text = engine::Resources().LoadText(kConfigPath)) {
+            json j;
+            std::string error;
+            if (!engine::ParseJsonLimited(*text, j, error)) problem = error;
+            else if (!j.is_object() || j.size() != 1 || !j.contains("address") || !j["address"].is_string())
+                problem = "it must hold exactly {\"address\": \"http://host:port\"}";
+            else address = j["address"].get<std::string>();
+        } else {
+            problem = "the file is missing";
+        }
+        if (!problem.empty()) engine::log::Err(kTag, "assets/{}.json: {}; cloud save unavailable", kConfigPath, problem);
+    }
+    const bool web = address.rfind("http://", 0) == 0 || address.rfind("https://", 0) == 0;
+    if (!address.empty() && (!web || address.size() > 200 || address.find_first_of(" \r\n\t") != std::string::npos)) {
+        engine::log::Err(kTag, "\"{}\" is not an http(s) address; cloud save unavailable", address.substr(0, 200));
+        address.clear();
+    }
+    while (!address.empty() && address.back() == '/') address.pop_back();
+    s.address = address;
+    s.seenSaves = Store().WriteCount();
+    if (IsOn() && HasAccount()) s.fetchDue = true;
+}
+
+void CloudSave::Update(float realDt) {
+    State& s = S();
+    if (!s.initialised) return;
+    engine::Http().Poll();
+    if (!IsOn() || s.busy || s.choice != CHOICE::NONE) return;
+    s.sinceUpload += realDt;
+    if (s.retryIn > 0) {
+        s.retryIn -= realDt;
+        if (s.retryIn > 0) return;
+    }
+    if (!HasAccount()) return CreateAccount();
+    if (s.fetchDue) return Fetch();
+    engine::PrefStore& store = Store();
+    // Once per save, not every frame: saves of the cloud's own keys alone change nothing.
+    if (store.WriteCount() != s.seenSaves) {
+        s.seenSaves = store.WriteCount();
+        s.dirty = HashOf(LocalSave()) != store.GetString(kSynced);
+    }
+    if (!s.dirty) {
+        s.uploadNow = false;
+        return;
+    }
+    if (!s.uploadNow && s.sinceUpload < UPLOAD_INTERVAL) return;
+    Upload(store.GetInt(kVersion, 0));
+}
+
+void CloudSave::OnFocus(bool gained) {
+    if (!gained) S().uploadNow = true;
+}
+
+bool CloudSave::IsAvailable() { return !S().address.empty(); }
+bool CloudSave::IsOn() { return IsAvailable() && Store().GetInt(kOn, 0) == 1; }
+
+void CloudSave::SetOn(bool on) {
+    if (!IsAvailable()) return;
+    Store().SetInt(kOn, on ? 1 : 0);
+    Store().Save();
+    State& s = S();
+    s.seenSaves = Store().WriteCount();
+    if (on) {
+        s.fetchDue = HasAccount();
+        s.retryIn = 0;
+        s.message = "Connecting to the cloud";
+    } else {
+        s.message.clear();
+    }
+}
+
+void CloudSave::RequestTransferCode() {
+    if (!IsOn() || !HasAccount() || S().busy) return;
+    Send("POST", "/v1/transfer", Store().GetString(kToken), {}, {}, [](const engine::HttpResponse& res) {
+        auto body = Parse(res.body);
+        if (res.status == 201 && body && (*body)["code"].is_string() && (*body)["expires"].is_string()) {
+            S().code = (*body)["code"].get<std::string>();
+            S().codeExpires = LocalTime((*body)["expires"].get<std::string>());
+            S().message = "Enter this code on your other device";
+            return;
+        }
+        S().message = res.status == 0 ? "No connection: try again later" : "The cloud could not make a code";
+    });
+}
+
+void CloudSave::ClaimCode(const std::string& typed) {
+    if (!IsAvailable() || S().busy) return;
+    Send("POST", "/v1/transfer/claim", {}, json{{"code", typed}}.dump(), {}, [](const engine::HttpResponse& res) {
+        auto body = Parse(res.body);
+        if (res.status != 200 || !body || !(*body)["player"].is_string() || !(*body)["token"].is_string()) {
+            S().message = res.status == 0     ? "No connection: try again later"
+                          : res.status == 401 ? "That code is unknown, used or expired"
+                                              : "That is not a transfer code";
+            return;
+        }
+        S().linkPlayer = (*body)["player"].get<std::string>();
+        S().linkToken = (*body)["token"].get<std::string>();
+        // What the account holds decides the question.
+        Send("GET", "/v1/save", S().linkToken, {}, {}, [](const engine::HttpResponse& got) {
+            auto saved = got.status == 200 ? Parse(got.body) : std::nullopt;
+            auto values = saved && saved->contains("save") ? ValuesOf((*saved)["save"]) : std::nullopt;
+            if (got.status == 404) values = Values{};
+            if (!values) {
+                S().message = "No connection: try again later";
+                S().linkPlayer.clear();
+                S().linkToken.clear();
+                return;
+            }
+            std::int64_t version = saved && (*saved)["version"].is_number_integer() ? (*saved)["version"].get<std::int64_t>() : 0;
+            AskChoice(CHOICE::LINK, *values, version);
+        });
+    });
+}
+
+void CloudSave::Choose(bool keepThisDevice) {
+    State& s = S();
+    const CHOICE choice = s.choice;
+    if (choice == CHOICE::NONE) return;
+    s.choice = CHOICE::NONE;
+    if (choice == CHOICE::LINK) {
+        if (keepThisDevice) {
+            s.message = "This device was not linked";
+        } else {
+            engine::PrefStore& store = Store();
+            store.SetString(kPlayer, s.linkPlayer);
+            store.SetString(kToken, s.linkToken);
+            store.SetInt(kOn, 1);
+            if (s.cloudVersion == 0) {  // the account holds no save yet: this device's goes up
+                store.SetInt(kVersion, 0);
+                store.Save();
+                Upload(0);
+            } else {
+                Replace(s.cloudValues, s.cloudVersion);
+            }
+        }
+        s.linkPlayer.clear();
+        s.linkToken.clear();
+        s.cloudValues.clear();
+        return;
+    }
+    if (keepThisDevice) Upload(s.cloudVersion);
+    else Replace(s.cloudValues, s.cloudVersion);
+    s.cloudValues.clear();
+}
+
+CloudSave::STATUS CloudSave::Status() {
+    const State& s = S();
+    if (!IsAvailable()) return STATUS::UNAVAILABLE;
+    if (s.choice != CHOICE::NONE) return STATUS::CHOICE;
+    if (!IsOn()) return STATUS::OFF;
+    if (s.offline) return STATUS::OFFLINE;
+    if (s.busy || s.fetchDue || !HasAccount() || s.dirty) return STATUS::SYNCING;
+    return STATUS::SYNCED;
+}
+
+CloudSave::CHOICE CloudSave::PendingChoice() { return S().choice; }
+CloudSave::Summary CloudSave::LocalSummary() { return SummaryOf(LocalSave()); }
+CloudSave::Summary CloudSave::CloudSummary() { return SummaryOf(JsonOf(S().cloudValues)); }
+const std::string& CloudSave::TransferCode() { return S().code; }
+const std::string& CloudSave::TransferExpires() { return S().codeExpires; }
+std::uint64_t CloudSave::ReplacedCount() { return S().replaced; }
+
+std::string CloudSave::StatusText() {
+    if (!IsAvailable()) return "Cloud save is not available";
+    if (!S().message.empty()) return S().message;
+    return IsOn() ? "Cloud save is on" : "Keep your progress safe in the cloud";
+}
+
+json CloudSave::StateJson() {
+    static constexpr const char* kStatus[] = {"UNAVAILABLE", "OFF", "SYNCING", "SYNCED", "OFFLINE", "CHOICE"};
+    static constexpr const char* kChoice[] = {"NONE", "CONFLICT", "LINK"};
+    const State& s = S();
+    return json{{"on", IsOn()},
+                {"status", kStatus[static_cast<int>(Status())]},
+                {"choice", kChoice[static_cast<int>(s.choice)]},
+                {"version", Store().GetInt(kVersion, 0)},
+                {"code", s.code},
+                {"message", StatusText()}};
+}
+
+void CloudSave::ResetMemory() { S() = State{}; }

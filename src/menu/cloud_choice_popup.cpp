@@ -1,0 +1,83 @@
+#include "menu/cloud_choice_popup.h"
+
+#include <fmt/format.h>
+
+#include "audio/sound_manager.h"
+#include "engine/text_label.h"
+#include "engine/tween_manager.h"
+#include "menu/menu_parts.h"
+#include "ui/layout.h"
+
+using menu_parts::Hide;
+using menu_parts::NodeOf;
+using menu_parts::OnClick;
+using menu_parts::ShowPart;
+
+namespace {
+std::string SummaryText(const CloudSave::Summary& s) {
+    return fmt::format("Level {}\n{} stars\n{} coins", s.level, s.stars, s.coins);
+}
+engine::TextLabel* LabelOf(const Layout& layout, std::string_view button) {
+    engine::Node* n = layout.Find(std::string(button) + "/label");
+    return n ? n->GetComponent<engine::TextLabel>() : nullptr;
+}
+}  // namespace
+
+BoundNodes CloudChoicePopup::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "lockGroup", "popup", "btnKeep", "btnKeep/label", "btnUseCloud", "btnUseCloud/label", "txtTitle",
+        "txtBody", "txtLocal", "txtCloud"};
+    return kBinds;
+}
+
+void CloudChoicePopup::Bind(const Layout& layout) {
+    lockGroup = layout.Find("lockGroup");
+    popup = layout.Get<FKUIView>("popup");
+    btnKeep = layout.Get<FKUIButton>("btnKeep");
+    btnUseCloud = layout.Get<FKUIButton>("btnUseCloud");
+    txtTitle = layout.Get<engine::TextLabel>("txtTitle");
+    txtBody = layout.Get<engine::TextLabel>("txtBody");
+    txtLocal = layout.Get<engine::TextLabel>("txtLocal");
+    txtCloud = layout.Get<engine::TextLabel>("txtCloud");
+    txtKeep = LabelOf(layout, "btnKeep");
+    txtUseCloud = LabelOf(layout, "btnUseCloud");
+    const engine::TargetRef me = AsTarget();
+    OnClick(btnKeep, me, [this] { TouchKeep(); });
+    OnClick(btnUseCloud, me, [this] { TouchUseCloud(); });
+}
+
+void CloudChoicePopup::OpenCloudChoicePopup() {
+    const CloudSave::CHOICE choice = CloudSave::PendingChoice();
+    if (choice == CloudSave::CHOICE::NONE) return;
+    BeginOpen();
+    if (SoundManager::instance) SoundManager::instance->PlaySound_Popup();
+    const bool link = choice == CloudSave::CHOICE::LINK;
+    if (auto* t = txtTitle.Get()) t->SetText(link ? "Link this device?" : "Which progress?");
+    if (auto* t = txtBody.Get())
+        t->SetText(link ? "The cloud's progress will replace the progress on this device."
+                        : "Another device saved to the cloud. Which progress do you want to keep?");
+    if (auto* t = txtLocal.Get()) t->SetText(SummaryText(CloudSave::LocalSummary()));
+    if (auto* t = txtCloud.Get()) t->SetText(SummaryText(CloudSave::CloudSummary()));
+    if (auto* t = txtKeep.Get()) t->SetText(link ? "Cancel" : "Keep this device");
+    if (auto* t = txtUseCloud.Get()) t->SetText(link ? "Replace" : "Use the cloud's");
+    SetLocked(true);
+    Hide(NodeOf(popup));
+    Hide(NodeOf(btnKeep));
+    Hide(NodeOf(btnUseCloud));
+    timeline_.Kill();
+    timeline_ = engine::Tweens().CreateSequence(AsTarget());
+    timeline_.InsertCallback(0.01f, [this] { ShowPart(NodeOf(popup)); });
+    timeline_.InsertCallback(0.4f, [this] {
+        ShowPart(NodeOf(btnKeep));
+        ShowPart(NodeOf(btnUseCloud));
+        SetLocked(false);
+    });
+}
+
+void CloudChoicePopup::TouchKeep() { Answer(true); }
+void CloudChoicePopup::TouchUseCloud() { Answer(false); }
+
+// The answer is given once the panel has gone: taking the cloud's progress rebuilds the menu.
+void CloudChoicePopup::Answer(bool keepThisDevice) {
+    ClosePanel(popup.Get(), [keepThisDevice] { CloudSave::Choose(keepThisDevice); });
+}

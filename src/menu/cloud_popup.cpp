@@ -1,0 +1,133 @@
+#include "menu/cloud_popup.h"
+
+#include <fmt/format.h>
+
+#include "audio/sound_manager.h"
+#include "data/cloud_save.h"
+#include "engine/text_entry.h"
+#include "engine/text_label.h"
+#include "engine/tween_manager.h"
+#include "engine/ui_image.h"
+#include "menu/menu_parts.h"
+#include "ui/layout.h"
+
+using menu_parts::Hide;
+using menu_parts::NodeOf;
+using menu_parts::OnClick;
+using menu_parts::ShowPart;
+
+namespace {
+// A code is eight characters and a dash; a little room for spaces a player may type.
+constexpr std::size_t kCodeChars = 12;
+
+engine::TextLabel* LabelOf(const Layout& layout, std::string_view button) {
+    engine::Node* n = layout.Find(std::string(button) + "/label");
+    return n ? n->GetComponent<engine::TextLabel>() : nullptr;
+}
+}  // namespace
+
+BoundNodes CloudPopup::LayoutBinds() {
+    static constexpr std::string_view kBinds[] = {
+        "lockGroup", "popup", "btnClose", "btnSwitch", "btnSwitch/label", "btnGetCode", "btnEnterCode",
+        "btnEnterCode/label", "btnLink", "txtStatus", "txtCode", "txtCodeInfo", "txtInput", "codeGroup", "inputGroup"};
+    return kBinds;
+}
+
+void CloudPopup::Bind(const Layout& layout) {
+    lockGroup = layout.Find("lockGroup");
+    popup = layout.Get<FKUIView>("popup");
+    btnClose = layout.Get<FKUIButton>("btnClose");
+    btnSwitch = layout.Get<FKUIButton>("btnSwitch");
+    btnGetCode = layout.Get<FKUIButton>("btnGetCode");
+    btnEnterCode = layout.Get<FKUIButton>("btnEnterCode");
+    btnLink = layout.Get<FKUIButton>("btnLink");
+    txtStatus = layout.Get<engine::TextLabel>("txtStatus");
+    txtCode = layout.Get<engine::TextLabel>("txtCode");
+    txtCodeInfo = layout.Get<engine::TextLabel>("txtCodeInfo");
+    txtInput = layout.Get<engine::TextLabel>("txtInput");
+    txtSwitch = LabelOf(layout, "btnSwitch");
+    txtEnterCode = LabelOf(layout, "btnEnterCode");
+    imgSwitch = layout.Get<engine::Image>("btnSwitch");
+    codeGroup = layout.Find("codeGroup");
+    inputGroup = layout.Find("inputGroup");
+    const engine::TargetRef me = AsTarget();
+    OnClick(btnClose, me, [this] { TouchClose(); });
+    OnClick(btnSwitch, me, [this] { TouchSwitch(); });
+    OnClick(btnGetCode, me, [this] { TouchGetCode(); });
+    OnClick(btnEnterCode, me, [this] { TouchEnterCode(); });
+    OnClick(btnLink, me, [this] { TouchLink(); });
+}
+
+void CloudPopup::OnDestroy() {
+    timeline_.Kill();
+    if (entering_) engine::text_entry::End();
+}
+
+void CloudPopup::OpenCloudPopup() {
+    BeginOpen();
+    if (SoundManager::instance) SoundManager::instance->PlaySound_Popup();
+    entering_ = false;
+    shown_.clear();
+    SetLocked(false);
+    Hide(NodeOf(popup));
+    Hide(NodeOf(btnClose));
+    Refresh();
+    timeline_.Kill();
+    timeline_ = engine::Tweens().CreateSequence(AsTarget());
+    timeline_.InsertCallback(0.01f, [this] { ShowPart(NodeOf(popup)); });
+    timeline_.InsertCallback(0.4f, [this] { ShowPart(NodeOf(btnClose)); });
+}
+
+void CloudPopup::Update(float) {
+    if (IsOnScreen()) Refresh();
+}
+
+// Everything on the panel follows the cloud save's state; labels change only when it does.
+void CloudPopup::Refresh() {
+    const bool available = CloudSave::IsAvailable();
+    const bool on = CloudSave::IsOn();
+    const std::string& code = CloudSave::TransferCode();
+    const std::string typed = engine::text_entry::Text();
+    const std::string key = fmt::format("{}|{}|{}|{}|{}|{}", available, on, entering_, code,
+                                        CloudSave::StatusText(), entering_ ? typed : "");
+    if (key == shown_) return;
+    shown_ = key;
+    if (engine::TextLabel* t = txtStatus.Get()) t->SetText(CloudSave::StatusText());
+    if (engine::TextLabel* t = txtSwitch.Get()) t->SetText(on ? "Cloud save: On" : "Cloud save: Off");
+    if (engine::Image* img = imgSwitch.Get()) img->SetTexture(on ? sprite_SwitchOn : sprite_SwitchOff);
+    if (engine::Node* n = NodeOf(btnSwitch)) n->SetActive(available);
+    if (engine::Node* n = NodeOf(btnGetCode)) n->SetActive(on && !entering_);
+    if (engine::Node* n = NodeOf(btnEnterCode)) n->SetActive(available);
+    if (engine::Node* n = NodeOf(btnLink)) n->SetActive(entering_);
+    if (engine::TextLabel* t = txtEnterCode.Get()) t->SetText(entering_ ? "Cancel" : "Enter a code");
+    if (engine::Node* n = codeGroup.Get()) n->SetActive(!entering_ && on && !code.empty());
+    if (engine::Node* n = inputGroup.Get()) n->SetActive(entering_);
+    if (engine::TextLabel* t = txtCode.Get()) t->SetText(code);
+    if (engine::TextLabel* t = txtCodeInfo.Get())
+        t->SetText(code.empty() ? "" : fmt::format("Valid until {}", CloudSave::TransferExpires()));
+    if (engine::TextLabel* t = txtInput.Get()) t->SetText(typed.empty() ? "____-____" : typed);
+}
+
+void CloudPopup::TouchSwitch() { CloudSave::SetOn(!CloudSave::IsOn()); }
+
+void CloudPopup::TouchGetCode() { CloudSave::RequestTransferCode(); }
+
+void CloudPopup::TouchEnterCode() {
+    entering_ = !entering_;
+    if (entering_) engine::text_entry::Begin(kCodeChars);
+    else engine::text_entry::End();
+}
+
+void CloudPopup::TouchLink() {
+    const std::string typed = engine::text_entry::Text();
+    if (typed.empty()) return;
+    engine::text_entry::End();
+    entering_ = false;
+    CloudSave::ClaimCode(typed);
+}
+
+void CloudPopup::TouchClose() {
+    if (entering_) engine::text_entry::End();
+    entering_ = false;
+    ClosePanel(popup.Get(), nullptr);
+}

@@ -1,0 +1,51 @@
+#pragma once
+// CloudPopup: the cloud save, opened from the settings. The switch (off until the player turns it
+// on), a line that tells how the cloud save stands, "Get a transfer code" (shows a code and when
+// it expires, for another device) and "Enter a code" (a field for the code of another device;
+// linking then asks whether the cloud's progress replaces this device's).
+#include <cstdint>
+#include <string>
+
+#include "engine/handle.h"
+#include "engine/tween.h"
+#include "ui/layout.h"
+#include "ui/popup.h"
+
+namespace engine {
+class TextLabel;
+class Image;
+}  // namespace engine
+class FKUIButton;
+class FKUIView;
+
+class CloudPopup : public PopupBase<CloudPopup> {
+public:
+    engine::WeakRef<FKUIView> popup;
+    engine::WeakRef<FKUIButton> btnClose, btnSwitch, btnGetCode, btnEnterCode, btnLink;
+    engine::WeakRef<engine::TextLabel> txtStatus, txtCode, txtCodeInfo, txtInput, txtSwitch, txtEnterCode;
+    engine::WeakRef<engine::Image> imgSwitch;
+    engine::WeakRef<engine::Node> codeGroup, inputGroup;
+    std::string sprite_SwitchOn = "UI/Popup/btn_green";
+    std::string sprite_SwitchOff = "UI/Popup/btn_yellow";
+
+    /// The nodes of its layout that the popup binds.
+    static BoundNodes LayoutBinds();
+    std::string_view PopupName() const override { return "CloudPopup"; }
+    void Bind(const Layout& layout) override;
+    void Update(float dt) override;
+    void OnDestroy() override;
+
+    void OpenCloudPopup();
+    void TouchClose();
+    void TouchSwitch();
+    void TouchGetCode();
+    void TouchEnterCode();
+    void TouchLink();
+
+private:
+    void Refresh();
+    bool entering_ = false;
+    std::uint64_t inputSeen_ = 0;
+    std::string shown_;  // what Refresh last put on screen, so that it redraws only on change
+    engine::SequenceHandle timeline_;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// PopupOwner: what a popup or the shop may ask of the screen it opens on, as the board asks the
+// game screen through BoardHost. The game screen and the menu each implement it and hand it to
+// their popup host; a popup reaches it through OwnerOf(*this). The popups and the shop sit below
+// the screens and never include them.
+//
+//   if (PopupOwner* owner = OwnerOf(*this)) owner->OpenShopPopup();
+#include <vector>
+
+#include "data/config_types.h"
+
+class Popup;
+namespace engine {
+class Node;
+}
+
+class PopupOwner {
+public:
+    virtual ~PopupOwner() = default;
+
+    // ---- the shop and the other popups
+    virtual void OpenShopPopup() {}
+    // A reward to show and grant (the wheel's prize): the reward popup opens over the caller.
+    virtual void OpenRewardPopup(const std::vector<ConfigItemShopData>& rewards, bool showCollectX2, bool credited) {
+        (void)rewards, (void)showCollectX2, (void)credited;
+    }
+    // The reward popup has closed.
+    virtual void RewardPopupClosed() {}
+    virtual void OpenRatePopup() {}
+
+    // ---- pause and resume
+    // A popup that paused play (pause, booster popups) has closed.
+    virtual void SetUnPause() {}
+    // The shop or the wheel has closed.
+    virtual void CloseShopSuccess() {}
+    // Play may resume once no popup is left on screen.
+    virtual void ResumePlay() {}
+
+    // ---- boosters and the level
+    // The player's booster counts changed: the screen shows them anew.
+    virtual void SetUpdate_CountItem() {}
+    // A free booster was granted or one bought.
+    virtual void SetFreeItem_Success() {}
+    // A revive was paid for: the board gives the tray back and play goes on.
+    virtual void Revive() {}
+    virtual void SetNextGame() {}
+    virtual void SetReplayGame() {}
+};
+
+// The owner of the screen the popup lives on (its host's), or null when there is none.
+PopupOwner* OwnerOf(const Popup& popup);
+// The owner of the popup host a node lies under (a row of the shop's list), or null.
+PopupOwner* OwnerOf(const engine::Node* node);

@@ -1,0 +1,266 @@
+// The cloud save's side in the game, against a scripted service: when it sends what, how it
+// waits offline, and what each answer of the service does to this device's progress.
+#include <deque>
+
+#include <nlohmann/json.hpp>
+
+#include "data/cloud_save.h"
+#include "data/config_fixture.h"
+#include "engine/http_client.h"
+
+namespace {
+
+using nlohmann::json;
+
+// Requests wait here until the test answers them; answers reach the game at its next Update.
+class ScriptedHttp : public engine::HttpClient {
+public:
+    struct Pending {
+        engine::HttpRequest request;
+        Done done;
+    };
+    void Send(engine::HttpRequest request, Done done) override { sent.push_back({std::move(request), std::move(done)}); }
+    void Poll() override {
+        auto ready = std::move(answered);
+        answered.clear();
+        for (auto& [response, done] : ready) done(response);
+    }
+    int InFlight() const override { return int(sent.size() + answered.size()); }
+
+    // Answers the oldest request.
+    void Answer(int status, json body = nullptr) {
+        ASSERT_FALSE(sent.empty());
+        Pending p = std::move(sent.front());
+        sent.pop_front();
+        engine::HttpResponse r;
+        r.status = status;
+        if (!body.is_null()) r.body = body.dump();
+        answered.emplace_back(r, std::move(p.done));
+    }
+    std::string Header(const engine::HttpRequest& r, const std::string& name) const {
+        for (const auto& [k, v] : r.headers)
+            if (k == name) return v;
+        return {};
+    }
+
+    std::deque<Pending> sent;
+    std::vector<std::pair<engine::HttpResponse, Done>> answered;
+};
+
+constexpr float kFrame = 1.0f / 60;
+
+class CloudSaveTest : public ConfigFixture {
+protected:
+    void SetUp() override {
+        ConfigFixture::SetUp();
+        auto client = std::make_unique<ScriptedHttp>();
+        http = client.get();
+        engine::SetHttpClient(std::move(client));
+        CloudSave::Init("http://cloud.test");
+    }
+    void TearDown() override {
+        CloudSave::ResetMemory();
+        engine::SetHttpClient(nullptr);
+        ConfigFixture::TearDown();
+    }
+
+    // Steps the game's frames until a request is out (at most seconds); the time it took.
+    float UntilSent(float seconds) {
+        float t = 0;
+        for (; t < seconds && http->sent.empty(); t += kFrame) CloudSave::Update(kFrame);
+        return t;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) CloudSave::Update(kFrame);
+    }
+    std::string SentPath() const { return http->sent.empty() ? "" : http->sent.front().request.method + " " +
+                                                                      http->sent.front().request.url; }
+
+    // Switched on, with an account, the first save up: version 1, nothing pending.
+    void Synced() {
+        CloudSave::SetOn(true);
+        Frames(1);
+        ASSERT_EQ(SentPath(), "POST http://cloud.test/v1/players");
+        http->Answer(201, {{"player", "p1"}, {"token", std::string(64, 'a')}});
+        Frames(2);
+        ASSERT_EQ(SentPath(), "GET http://cloud.test/v1/save");
+        http->Answer(404, {{"error", "nothing is saved yet"}});
+        Frames(2);
+        ASSERT_EQ(SentPath(), "PUT http://cloud.test/v1/save");
+        EXPECT_EQ(http->Header(http->sent.front().request, "If-Match"), "0");
+        http->Answer(200, {{"version", 1}});
+        Frames(2);
+        ASSERT_EQ(CloudSave::Status(), CloudSave::STATUS::SYNCED);
+    }
+
+    ScriptedHttp* http = nullptr;
+};
+
+TEST_F(CloudSaveTest, OffByDefaultAndSilentUntilSwitchedOn) {
+    EXPECT_TRUE(CloudSave::IsAvailable());
+    EXPECT_FALSE(CloudSave::IsOn());
+    Config::SetCoin(300);
+    Frames(60 * 20);
+    EXPECT_TRUE(http->sent.empty());
+}
+
+TEST_F(CloudSaveTest, OfflineItTriesAgainWithGrowingWaitsAndLosesNothing) {
+    CloudSave::SetOn(true);
+    Frames(1);
+    const float expected[] = {2, 4, 8, 16, 32, 64, 128, 256, 300, 300};
+    for (float wait : expected) {
+        ASSERT_EQ(http->sent.size(), 1u);
+        http->Answer(0);
+        Frames(1);  // the answer arrives
+        const float took = UntilSent(400);
+        EXPECT_NEAR(took, wait, 0.05f);
+        EXPECT_EQ(CloudSave::Status(), CloudSave::STATUS::OFFLINE);
+    }
+    // Back online: the account is made and the progress goes up.
+    Config::SetCoin(777);
+    http->Answer(201, {{"player", "p1"}, {"token", std::string(64, 'a')}});
+    Frames(2);
+    http->Answer(404);
+    Frames(2);
+    ASSERT_EQ(SentPath(), "PUT http://cloud.test/v1/save");
+    EXPECT_EQ(json::parse(http->sent.front().request.body)["save"]["coin"], 777);
+}
+
+TEST_F(CloudSaveTest, UploadsComeAtMostEveryTenSecondsAndAtOnceWhenFocusIsLost) {
+    Synced();
+    // A save every second for 30 s: three uploads, 10 s apart.
+    std::vector<float> uploads;
+    for (int frame = 1; frame <= 30 * 60; ++frame) {
+        if (frame % 60 == 0) Config::SetCoin(100 + frame);
+        CloudSave::Update(kFrame);
+        if (!http->sent.empty()) {
+            uploads.push_back(frame * kFrame);
+            EXPECT_EQ(http->sent.front().request.method, "PUT");
+            http->Answer(200, {{"version", int(uploads.size()) + 1}});
+        }
+    }
+    ASSERT_EQ(uploads.size(), 3u);
+    EXPECT_NEAR(uploads[1] - uploads[0], 10, 0.05);
+    EXPECT_NEAR(uploads[2] - uploads[1], 10, 0.05);
+    Frames(2);
+    Config::SetCoin(5);
+    CloudSave::OnFocus(false);
+    Frames(1);
+    ASSERT_EQ(SentPath(), "PUT http://cloud.test/v1/save");
+    EXPECT_EQ(json::parse(http->sent.front().request.body)["save"]["coin"], 5);
+}
+
+TEST_F(CloudSaveTest, TheDevicesTokenGoesOnlyInTheHeaderAndNoCloudKeyGoesUp) {
+    Synced();
+    Config::SetCoin(1);
+    CloudSave::OnFocus(false);
+    Frames(1);
+    ASSERT_FALSE(http->sent.empty());
+    const auto& r = http->sent.front().request;
+    EXPECT_EQ(http->Header(r, "Authorization"), "Bearer " + std::string(64, 'a'));
+    EXPECT_EQ(r.body.find(std::string(64, 'a')), std::string::npos);
+    for (const auto& [key, value] : json::parse(r.body)["save"].items()) EXPECT_NE(key.rfind("cloud", 0), 0u) << key;
+}
+
+// What a fetch at start finds, and what this device does about it.
+struct FetchCase {
+    const char* what;
+    bool localChanged;    // this device saved since its last sync
+    int cloudVersion;     // the device last synced version 1
+    bool cloudChanged;    // the cloud's save differs from the last sync
+    const char* next;     // the request that follows, or the outcome
+};
+
+TEST_F(CloudSaveTest, AFetchAtStartKeepsReplacesUploadsOrAsks) {
+    const FetchCase cases[] = {
+        {"nothing moved", false, 1, false, "SYNCED"},
+        {"only this device moved on", true, 1, false, "PUT"},
+        {"only the other device moved on", false, 2, true, "REPLACED"},
+        {"both moved on", true, 2, true, "CONFLICT"},
+    };
+    for (const FetchCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Prefs().DeleteAll();
+        Config::ResetMemory();
+        CloudSave::ResetMemory();
+        http->sent.clear();
+        CloudSave::Init("http://cloud.test");
+        Synced();
+        json synced = json::object();
+        for (const auto& [key, value] : engine::Prefs().Values())
+            if (key.rfind("cloud", 0) != 0) std::visit([&, &k = key](const auto& v) { synced[k] = v; }, value);
+        if (c.localChanged) Config::SetCoin(444);
+        // A new start of the game.
+        const std::uint64_t replacedBefore = CloudSave::ReplacedCount();
+        CloudSave::Init("http://cloud.test");
+        Frames(1);
+        ASSERT_EQ(SentPath(), "GET http://cloud.test/v1/save");
+        json cloud = synced;
+        if (c.cloudChanged) cloud["coin"] = 999;
+        http->Answer(200, {{"version", c.cloudVersion}, {"save", cloud}, {"updated", "2024-03-10T12:00:00Z"}});
+        Frames(2);
+        const std::string next = c.next;
+        if (next == "SYNCED") {
+            EXPECT_TRUE(http->sent.empty());
+            EXPECT_EQ(CloudSave::Status(), CloudSave::STATUS::SYNCED);
+        } else if (next == "PUT") {
+            ASSERT_EQ(SentPath(), "PUT http://cloud.test/v1/save");
+            EXPECT_EQ(http->Header(http->sent.front().request, "If-Match"), "1");
+        } else if (next == "REPLACED") {
+            EXPECT_EQ(CloudSave::ReplacedCount(), replacedBefore + 1);
+            EXPECT_EQ(Config::currCoin, 999);
+            EXPECT_EQ(engine::Prefs().GetInt("coin"), 999);
+        } else {
+            EXPECT_EQ(CloudSave::PendingChoice(), CloudSave::CHOICE::CONFLICT);
+            EXPECT_EQ(CloudSave::LocalSummary().coins, 444);
+            EXPECT_EQ(CloudSave::CloudSummary().coins, 999);
+            EXPECT_EQ(Config::currCoin, 444) << "nothing replaced before the player chose";
+        }
+    }
+}
+
+TEST_F(CloudSaveTest, AConflictIsThePlayersChoice) {
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "keep this device" : "use the cloud's");
+        engine::Prefs().DeleteAll();
+        Config::ResetMemory();
+        CloudSave::ResetMemory();
+        http->sent.clear();
+        CloudSave::Init("http://cloud.test");
+        Synced();
+        Config::SetCoin(321);
+        CloudSave::OnFocus(false);
+        Frames(1);
+        http->Answer(409, {{"version", 5}, {"save", {{"coin", 50}, {"CURR_LEVEL", 9}}}});
+        Frames(2);
+        ASSERT_EQ(CloudSave::PendingChoice(), CloudSave::CHOICE::CONFLICT);
+        EXPECT_EQ(CloudSave::CloudSummary().level, 9);
+        Frames(60 * 20);
+        EXPECT_TRUE(http->sent.empty()) << "nothing goes up while the player has not chosen";
+        CloudSave::Choose(keep);
+        Frames(1);
+        if (keep) {
+            ASSERT_EQ(SentPath(), "PUT http://cloud.test/v1/save");
+            EXPECT_EQ(http->Header(http->sent.front().request, "If-Match"), "5");
+            EXPECT_EQ(json::parse(http->sent.front().request.body)["save"]["coin"], 321);
+        } else {
+            EXPECT_TRUE(http->sent.empty());
+            EXPECT_EQ(Config::currCoin, 50);
+            EXPECT_EQ(Config::currLevel, 9);
+            EXPECT_EQ(CloudSave::Status(), CloudSave::STATUS::SYNCED);
+        }
+    }
+}
+
+TEST_F(CloudSaveTest, ABadAddressLeavesTheCloudSaveUnavailable) {
+    for (const char* address : {"ftp://cloud.test", "http://cloud test", "file:///etc/passwd"}) {
+        SCOPED_TRACE(address);
+        CloudSave::Init(address);
+        EXPECT_FALSE(CloudSave::IsAvailable());
+        CloudSave::SetOn(true);
+        Frames(60);
+        EXPECT_TRUE(http->sent.empty());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+/* The floor for "exec to first present": a bare SDL program that opens a window of the game's
+ * size with an accelerated renderer, clears it and presents one frame, then prints the moment
+ * (the monotonic clock, as the game does under TILETRIO_QUIT_AFTER_FIRST_PRESENT=1). */
+#include <SDL.h>
+#include <stdio.h>
+#include <time.h>
+
+int main(int argc, char** argv) {
+    (void)argc, (void)argv;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960, SDL_WINDOW_RESIZABLE);
+    SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : NULL;
+    if (!r) return 1;
+    SDL_SetRenderDrawColor(r, 40, 30, 90, 255);
+    SDL_RenderClear(r);
+    SDL_RenderPresent(r);
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    fprintf(stderr, "first present %.6f\n", (double)now.tv_sec + (double)now.tv_nsec * 1e-9);
+    SDL_DestroyRenderer(r);
+    SDL_DestroyWindow(w);
+    SDL_Quit();
+    return 0;
+}
