@@ -71,6 +71,7 @@ void SpinPopup::Bind(const Layout& layout) {
         wait->waitLabel = layout.Get<engine::TextLabel>("btnWatchAds/txtWait");
         wait->waitText = "Free in {}";
         wait->refusedText = "Next free spin in {}";
+        wait->waitPicture = "UI/Popup/btn_grey";
         freeWait_ = wait;
     }
     SpinWheelTable table = LoadSpinWheelTable();

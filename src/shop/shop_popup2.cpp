@@ -82,6 +82,7 @@ void ShopPopup2::Bind(const Layout& layout) {
         w->waitLabel = layout.Get<engine::TextLabel>(button + "/" + label);
         w->waitText = text;
         w->refusedText = refused;
+        w->waitPicture = "UI/Popup/btn_grey";
         return w;
     };
     free->wait = addWait("freeCoinGroup", {"txtFree"}, {"txtClaimed", "txtNextGift"}, "txtNextGift",

@@ -6,7 +6,6 @@
 
 #include "engine/app.h"
 #include "engine/pref_store.h"
-#include "engine/resources.h"
 #include "engine/ui_image.h"
 #include "ui/refused_tap.h"
 #include "engine/random.h"
@@ -362,8 +361,7 @@ TEST_F(SpinWheel, AUsedUpFreeSpinSaysItsWaitAndAnswersATap) {
     FKUIButton& free = *spin.btnWatchAds.Get();
     engine::Node* node = free.GetNode();
     auto part = [&](const char* name) { return node->Find(name); };
-    const auto green = engine::Resources().LoadTexture("UI/Popup/btn_green");
-    const auto grey = engine::Resources().LoadTexture("UI/Popup/btn_grey");
+    auto picture = [&] { return node->GetComponent<engine::Image>()->GetTexture()->Name(); };
     EXPECT_FALSE(free.Interactable());
     EXPECT_FALSE(part("txtFree")->ActiveInHierarchy());
     EXPECT_FALSE(part("iconVideo")->ActiveInHierarchy());
@@ -371,7 +369,7 @@ TEST_F(SpinWheel, AUsedUpFreeSpinSaysItsWaitAndAnswersATap) {
     auto* wait = part("txtWait")->GetComponent<engine::TextLabel>();
     EXPECT_EQ(wait->Text(), "Free in " + CountDownTimeGroup::FormatCountDown(double(Config::GetSpinWaitLeft())));
     EXPECT_EQ(wait->Text().substr(0, 13), "Free in 23:47");
-    EXPECT_EQ(node->GetComponent<engine::Image>()->GetTexture(), grey) << "it looks unavailable";
+    EXPECT_EQ(picture(), "UI/Popup/btn_grey") << "it looks unavailable";
     const engine::Vec2 size = wait->PreferredSize();
     EXPECT_GT(size.x, 0);
     EXPECT_LE(size.x, part("txtWait")->Size().x) << "the wait stays inside the button";
@@ -391,7 +389,7 @@ TEST_F(SpinWheel, AUsedUpFreeSpinSaysItsWaitAndAnswersATap) {
     EXPECT_TRUE(part("txtFree")->ActiveInHierarchy());
     EXPECT_TRUE(part("iconVideo")->ActiveInHierarchy());
     EXPECT_FALSE(part("txtWait")->ActiveInHierarchy());
-    EXPECT_EQ(node->GetComponent<engine::Image>()->GetTexture(), green);
+    EXPECT_EQ(picture(), "UI/Popup/btn_green");
 }
 
 }  // namespace
