@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -79,7 +81,17 @@ public:
         }
         // Another instance or a backup may hold the file for a moment: wait rather than fail.
         sqlite3_busy_timeout(db_, 5000);
-        Exec("PRAGMA journal_mode=WAL");
+        // Switching a new file to WAL needs it to itself for a moment, and SQLite does not wait
+        // for that: instances starting together take turns.
+        for (int attempt = 0;; ++attempt) {
+            try {
+                Exec("PRAGMA journal_mode=WAL");
+                break;
+            } catch (const StoreError&) {
+                if (attempt >= 200) throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            }
+        }
         Exec("PRAGMA synchronous=FULL");
         Exec("PRAGMA foreign_keys=ON");
     }

@@ -5,7 +5,8 @@
   - the app's icons, drawn from the game's logo on the sky of its backgrounds (rsvg-convert),
     and the logo and font the page's own screens show;
   - the web app manifest (tiletrio.webmanifest);
-  - the offline copy's worker (sw.js) with this build's version: a digest of every file it keeps;
+  - the offline copy's worker (sw.js) with this build's version: a digest of every file it keeps,
+    and that version alone in version.txt;
   - beside each file over 1 KiB that they shrink a brotli (.br) and a gzip (.gz) copy, for
     servers that send them as they are (web/serve.py, or nginx's gzip_static and brotli_static).
 
@@ -85,7 +86,8 @@ def write_manifest(site):
 
 def write_worker(source, site):
     kept = sorted(n for n in os.listdir(site)
-                  if not n.endswith((".br", ".gz", ".tmp")) and n != "sw.js" and os.path.isfile(os.path.join(site, n)))
+                  if not n.endswith((".br", ".gz", ".tmp")) and n not in ("sw.js", "version.txt")
+                  and os.path.isfile(os.path.join(site, n)))
     digest = hashlib.sha256()
     for name in kept:
         digest.update(name.encode() + b"\0")
@@ -93,8 +95,11 @@ def write_worker(source, site):
             digest.update(hashlib.sha256(f.read()).digest())
     with open(os.path.join(source, "web", "sw.js"), encoding="utf-8") as f:
         text = f.read()
-    text = text.replace("@VERSION@", digest.hexdigest()[:16]).replace("@FILES@", json.dumps(kept))
+    version = digest.hexdigest()[:16]
+    text = text.replace("@VERSION@", version).replace("@FILES@", json.dumps(kept))
     write_if_changed(os.path.join(site, "sw.js"), text.encode())
+    # What the page asks the server at each start (never from the offline copy).
+    write_if_changed(os.path.join(site, "version.txt"), (version + "\n").encode())
 
 
 def compress(site):

@@ -3,7 +3,8 @@
 //
 // The first visit copies every file into a cache named after the version, in one go: a copy
 // that misses a file is no copy. Later starts are served from that cache alone, network or not.
-// A new version is copied beside the old one while the old one plays; it waits, and the next
+// Each start asks the server for version.txt and registers sw.js?v=<that version>: a new version
+// is a new script, copied beside the old one while the old one plays; it waits, and the next
 // start of the page (web/tiletrio.html) asks it to take over before it loads anything of the
 // game, so a start always runs one version's files. Then the old versions' caches go.
 const VERSION = '@VERSION@';
@@ -30,7 +31,8 @@ self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET') return;
   const url = new URL(request.url);
-  if (url.origin !== self.location.origin) return;
+  // The version on the server is asked of the server itself.
+  if (url.origin !== self.location.origin || url.pathname.endsWith('/version.txt')) return;
   // The page's address carries the game's flags (?scene=Play&data=...): one cached page serves all.
   const navigation = request.mode === 'navigate';
   event.respondWith(caches.open(CACHE)

@@ -311,8 +311,8 @@ bool App::PresentFrame(bool force) {
     const uint64_t perSecond = uint64_t(app_time::TargetFrameRate() > 0 ? app_time::TargetFrameRate() : 60);
     // A touch or a new scene keeps the screen lively for a while (a list coasting after a flick,
     // a scene's entrance, a loading bar).
-    if (GetInput().EventCount() != seenInputEvents_) {
-        seenInputEvents_ = GetInput().EventCount();
+    if (GetInput().EventCount() + keyEvents_ != seenInputEvents_) {
+        seenInputEvents_ = GetInput().EventCount() + keyEvents_;
         livelyUntilFrame_ = std::max(livelyUntilFrame_, frame + kLivelySeconds * perSecond);
     }
     if (scenes_.Active() != seenScene_) {
@@ -350,6 +350,8 @@ bool App::LoopPass(bool& drew) {
              e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
              e.window.event == SDL_WINDOWEVENT_RESIZED))
             exposed_ = true;
+        // Keys and typed text are someone at the screen too (pointer events count in Input).
+        if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT) ++keyEvents_;
         pendingEvents_.push_back(e);
     });
     if (!running) return false;

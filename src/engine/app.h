@@ -174,6 +174,7 @@ private:
     uint64_t lastPresentFrame_ = 0;
     uint64_t livelyUntilFrame_ = 0;
     uint64_t seenInputEvents_ = 0;
+    uint64_t keyEvents_ = 0;
     const Scene* seenScene_ = nullptr;
     uint64_t presentedAtSecond_ = 0;
     uint64_t secondStartFrame_ = 0;

@@ -568,12 +568,12 @@ def run_all(browser, server, site, out, report):
     # From the list's middle (where the game reports it) up by a third of the screen.
     start = game.to_page(grid["x"], grid["y"])
     h = page.evaluate("innerHeight")
-    before = screen(page)
     page.drag([(start["x"], start["y"] + h * 0.15 - i * h * 0.03) for i in range(11)], step=0.03)
     moved = game.wait_state(lambda st: (st.get("levelSelect") or {}).get("position", 0) > ls["position"] + 50, 5,
                             f"the level map to follow the finger (from {start}, the list at {grid})")["levelSelect"]
-    time.sleep(0.5)
-    check(box_difference(before, screen(page)) > 0.1, "the level map looks the same after a drag")
+    moved = game.wait_state(lambda st: (st.get("levelSelect") or {}).get("first", 0) > ls["first"], 5,
+                            "later levels to come on screen after the drag")["levelSelect"]
+    check(not_blank(screen(page))[0], "the level map is not drawn after the drag")
     report["levelMapDrag"] = {"from": ls["position"], "to": moved["position"]}
     page.screenshot(os.path.join(out, "web_level_map.png"))
 

@@ -92,22 +92,25 @@ bool PostgresCluster::Start(std::string& error) {
             return false;
         }
     }
-    port_ = FreePort();
     const std::string data = dir_ + "/data";
     if (RunProgram(AsServerUser({bin_ + "/initdb", "-D", data, "-A", "trust", "-U", "tiletrio", "-E", "UTF8",
                                  "--locale=C", "--no-sync", "-N"})) != 0) {
         error = "initdb failed";
         return false;
     }
-    const std::string options = "-p " + std::to_string(port_) + " -k " + dir_ +
-                                " -c listen_addresses=127.0.0.1 -c max_connections=200";
-    if (RunProgram(AsServerUser({bin_ + "/pg_ctl", "-D", data, "-l", dir_ + "/server.log", "-o", options, "-w",
-                                 "-t", "60", "start"})) != 0) {
-        error = "pg_ctl start failed (see " + dir_ + "/server.log)";
-        return false;
+    // Another test may take the free port before the server binds it: then another port.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        port_ = FreePort();
+        const std::string options = "-p " + std::to_string(port_) + " -k " + dir_ +
+                                    " -c listen_addresses=127.0.0.1 -c max_connections=200";
+        if (RunProgram(AsServerUser({bin_ + "/pg_ctl", "-D", data, "-l", dir_ + "/server.log", "-o", options, "-w",
+                                     "-t", "60", "start"})) == 0) {
+            running_ = true;
+            return true;
+        }
     }
-    running_ = true;
-    return true;
+    error = "pg_ctl start failed (see " + dir_ + "/server.log)";
+    return false;
 }
 
 std::string PostgresCluster::NewDatabase(const std::string& name) {

@@ -30,6 +30,16 @@ std::unique_ptr<httplib::Client> InProcessService::Client() const {
 ServiceProcess::~ServiceProcess() { Kill(); }
 
 bool ServiceProcess::Start(const std::string& binary, const std::vector<std::string>& extra, std::string& error) {
+    // A free port can be taken by another test between the look and the service's bind: the
+    // service then exits at start, and another port is tried.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (StartOnce(binary, extra, error)) return true;
+        if (error != "the service exited at start") return false;
+    }
+    return false;
+}
+
+bool ServiceProcess::StartOnce(const std::string& binary, const std::vector<std::string>& extra, std::string& error) {
     port_ = FreePort();
     std::vector<std::string> argv = {binary, "--listen", "127.0.0.1:" + std::to_string(port_)};
     argv.insert(argv.end(), extra.begin(), extra.end());

@@ -38,6 +38,7 @@ public:
     int Port() const { return port_; }
 
 private:
+    bool StartOnce(const std::string& binary, const std::vector<std::string>& extra, std::string& error);
     pid_t pid_ = -1;
     int port_ = 0;
 };
