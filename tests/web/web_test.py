@@ -646,6 +646,9 @@ def run_all(browser, server, site, out, report):
     usage = page.evaluate("navigator.storage.estimate().then(e => e.usage)")
     origin = base.rstrip("/")
     page.send("Storage.overrideQuotaForOrigin", {"origin": origin, "quotaSize": usage + 300_000})
+    # The browser takes the new quota in its own time; on a busy machine the first pieces could
+    # otherwise still meet the old one.
+    page.wait_for(f"navigator.storage.estimate().then(e => e.quota <= {usage + 300_000})", 20)
     # Filled to the brim: pieces of 60 kB until one does not fit, then of 6 kB, 600 B, 60 B.
     filled = page.evaluate("""new Promise(done => {
         const open = indexedDB.open('filler', 1);
