@@ -159,7 +159,9 @@ TEST_F(CloudSaveTest, TheDevicesTokenGoesOnlyInTheHeaderAndNoCloudKeyGoesUp) {
     const auto& r = http->sent.front().request;
     EXPECT_EQ(http->Header(r, "Authorization"), "Bearer " + std::string(64, 'a'));
     EXPECT_EQ(r.body.find(std::string(64, 'a')), std::string::npos);
-    for (const auto& [key, value] : json::parse(r.body)["save"].items()) EXPECT_NE(key.rfind("cloud", 0), 0u) << key;
+    // The body is held here: a range over a part of a temporary would outlive the temporary.
+    const json body = json::parse(r.body);
+    for (const auto& [key, value] : body["save"].items()) EXPECT_NE(key.rfind("cloud", 0), 0u) << key;
 }
 
 // What a fetch at start finds, and what this device does about it.

@@ -40,95 +40,98 @@ TEST(CloudE2E, ATransferCodeCarriesProgressToASecondDeviceAndALaterSaveAsksWhich
     const fs::path dir = fs::temp_directory_path() / ("tiletrio-cloud-e2e-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    cloud_test::ServiceProcess service;
-    std::string error;
-    ASSERT_TRUE(service.Start(CLOUD_BINARY, {"--db", "sqlite:" + (dir / "cloud.db").string()}, error)) << error;
-    setenv("TILETRIO_CLOUD_ADDRESS", ("http://127.0.0.1:" + std::to_string(service.Port())).c_str(), 1);
+    {
+        // The games and the service end (their destructors) before their folder goes.
+        cloud_test::ServiceProcess service;
+        std::string error;
+        ASSERT_TRUE(service.Start(CLOUD_BINARY, {"--db", "sqlite:" + (dir / "cloud.db").string()}, error)) << error;
+        setenv("TILETRIO_CLOUD_ADDRESS", ("http://127.0.0.1:" + std::to_string(service.Port())).c_str(), 1);
 
-    GameProcess first(dir / "first", 7, {});
-    ASSERT_TRUE(first.IsRunning());
-    ToMenu(first);
-    EXPECT_EQ(first.State()["cloud"]["status"], "OFF");
-    OpenCloudPopup(first);
-    first.Send("tap btnSwitch");
-    first.Send("until cloud.status == \"SYNCED\" 3");
-    EXPECT_EQ(first.State()["cloud"]["version"], 1);
-    CloseCloudPopup(first);
-    first.Send("wait 1");
+        GameProcess first(dir / "first", 7, {});
+        ASSERT_TRUE(first.IsRunning());
+        ToMenu(first);
+        EXPECT_EQ(first.State()["cloud"]["status"], "OFF");
+        OpenCloudPopup(first);
+        first.Send("tap btnSwitch");
+        first.Send("until cloud.status == \"SYNCED\" 3");
+        EXPECT_EQ(first.State()["cloud"]["version"], 1);
+        CloseCloudPopup(first);
+        first.Send("wait 1");
 
-    // Level 1 won and its coins claimed: the progress the second device must find.
-    first.Send("tap btnPlay");
-    first.Send("until gameState == \"PLAYING\" 10");
-    ASSERT_EQ(e2e::board_play::PlayLevelOneLesson(first), 3);
-    std::vector<json> events;
-    ASSERT_EQ(e2e::board_play::PlayOut(first, events), "WIN");
-    first.Send("wait 1.5");
-    first.Send("tap btnClaim");
-    first.Send("wait 3.5");
-    first.Send("tap btnHome");
-    ToMenu(first);
-    // Uploads come at most every 10 s of the game's time.
-    first.Send("until cloud.status == \"SYNCED\" 12");
-    json s = first.State();
-    ASSERT_EQ(s["cloud"]["status"], "SYNCED");
-    const int coins = s["coins"];
-    ASSERT_NE(coins, 100);
-    ASSERT_EQ(s["menu"]["levelText"], "Level: 2");
+        // Level 1 won and its coins claimed: the progress the second device must find.
+        first.Send("tap btnPlay");
+        first.Send("until gameState == \"PLAYING\" 10");
+        ASSERT_EQ(e2e::board_play::PlayLevelOneLesson(first), 3);
+        std::vector<json> events;
+        ASSERT_EQ(e2e::board_play::PlayOut(first, events), "WIN");
+        first.Send("wait 1.5");
+        first.Send("tap btnClaim");
+        first.Send("wait 3.5");
+        first.Send("tap btnHome");
+        ToMenu(first);
+        // Uploads come at most every 10 s of the game's time.
+        first.Send("until cloud.status == \"SYNCED\" 12");
+        json s = first.State();
+        ASSERT_EQ(s["cloud"]["status"], "SYNCED");
+        const int coins = s["coins"];
+        ASSERT_NE(coins, 100);
+        ASSERT_EQ(s["menu"]["levelText"], "Level: 2");
 
-    OpenCloudPopup(first);
-    first.Send("tap btnGetCode");
-    first.Send("until cloud.code != \"\" 2");
-    const std::string code = first.State()["cloud"]["code"];
-    ASSERT_EQ(code.size(), 9u) << code;
-    CloseCloudPopup(first);
+        OpenCloudPopup(first);
+        first.Send("tap btnGetCode");
+        first.Send("until cloud.code != \"\" 2");
+        const std::string code = first.State()["cloud"]["code"];
+        ASSERT_EQ(code.size(), 9u) << code;
+        CloseCloudPopup(first);
 
-    GameProcess second(dir / "second", 8, {});
-    ASSERT_TRUE(second.IsRunning());
-    ToMenu(second);
-    OpenCloudPopup(second);
-    second.Send("tap btnEnterCode");
-    second.Send("wait 0.3");
-    second.Send("type " + code);
-    second.Send("tap btnLink");
-    second.Send("until cloud.choice == \"LINK\" 2");
-    second.Send("until popups contains \"CloudChoicePopup\" 1");
-    second.Send("wait 0.6");
-    s = second.State();
-    ASSERT_EQ(s["cloud"]["choice"], "LINK");
-    EXPECT_EQ(s["coins"], 100) << "nothing replaced before the player said yes";
-    second.Send("tap btnUseCloud");
-    second.Send("until cloud.status == \"SYNCED\" 3");
-    ToMenu(second);
-    s = second.State();
-    EXPECT_EQ(s["coins"], coins);
-    EXPECT_EQ(s["menu"]["levelText"], "Level: 2");
-    EXPECT_TRUE(s["cloud"]["on"].get<bool>());
-    const int linkedVersion = s["cloud"]["version"];
+        GameProcess second(dir / "second", 8, {});
+        ASSERT_TRUE(second.IsRunning());
+        ToMenu(second);
+        OpenCloudPopup(second);
+        second.Send("tap btnEnterCode");
+        second.Send("wait 0.3");
+        second.Send("type " + code);
+        second.Send("tap btnLink");
+        second.Send("until cloud.choice == \"LINK\" 2");
+        second.Send("until popups contains \"CloudChoicePopup\" 1");
+        second.Send("wait 0.6");
+        s = second.State();
+        ASSERT_EQ(s["cloud"]["choice"], "LINK");
+        EXPECT_EQ(s["coins"], 100) << "nothing replaced before the player said yes";
+        second.Send("tap btnUseCloud");
+        second.Send("until cloud.status == \"SYNCED\" 3");
+        ToMenu(second);
+        s = second.State();
+        EXPECT_EQ(s["coins"], coins);
+        EXPECT_EQ(s["menu"]["levelText"], "Level: 2");
+        EXPECT_TRUE(s["cloud"]["on"].get<bool>());
+        const int linkedVersion = s["cloud"]["version"];
 
-    // Both play on (a switch in the settings is a save like any other); the first saves first.
-    first.Send("tap btnSetting");
-    first.Send("wait 1");
-    first.Send("tap btnMusic");
-    first.Send("wait 0.5");
-    first.Send("until cloud.version > " + std::to_string(linkedVersion) + " 12");
-    EXPECT_EQ(first.State()["cloud"]["status"], "SYNCED");
+        // Both play on (a switch in the settings is a save like any other); the first saves first.
+        first.Send("tap btnSetting");
+        first.Send("wait 1");
+        first.Send("tap btnMusic");
+        first.Send("wait 0.5");
+        first.Send("until cloud.version > " + std::to_string(linkedVersion) + " 12");
+        EXPECT_EQ(first.State()["cloud"]["status"], "SYNCED");
 
-    second.Send("tap btnSetting");
-    second.Send("wait 1");
-    second.Send("tap btnSound");
-    second.Send("wait 0.5");
-    second.Send("tap SettingPopup/popup/btnClose");
-    second.Send("until cloud.choice == \"CONFLICT\" 12");
-    second.Send("until popups contains \"CloudChoicePopup\" 2");
-    second.Send("wait 0.6");
-    s = second.State();
-    ASSERT_EQ(s["cloud"]["choice"], "CONFLICT");
-    // Keeping this device's progress sends it over the cloud's.
-    second.Send("tap btnKeep");
-    second.Send("until cloud.status == \"SYNCED\" 3");
-    s = second.State();
-    EXPECT_EQ(s["cloud"]["version"], linkedVersion + 2);
-    EXPECT_EQ(s["cloud"]["choice"], "NONE");
+        second.Send("tap btnSetting");
+        second.Send("wait 1");
+        second.Send("tap btnSound");
+        second.Send("wait 0.5");
+        second.Send("tap SettingPopup/popup/btnClose");
+        second.Send("until cloud.choice == \"CONFLICT\" 12");
+        second.Send("until popups contains \"CloudChoicePopup\" 2");
+        second.Send("wait 0.6");
+        s = second.State();
+        ASSERT_EQ(s["cloud"]["choice"], "CONFLICT");
+        // Keeping this device's progress sends it over the cloud's.
+        second.Send("tap btnKeep");
+        second.Send("until cloud.status == \"SYNCED\" 3");
+        s = second.State();
+        EXPECT_EQ(s["cloud"]["version"], linkedVersion + 2);
+        EXPECT_EQ(s["cloud"]["choice"], "NONE");
+    }
     fs::remove_all(dir);
 }
 

@@ -142,6 +142,9 @@ TEST_F(SpinWheel, TheRewardWonIsUniformOverOpeningsWhateverTheWeights) {
         ++won[{int(d.shopItemType), d.countItem}];
         ++stops[spin.indexResult];
         engine::TweenHandle(spin.SpinTween()).Kill();
+        // One frame between openings, as in play: the frame takes away the slots' destroyed
+        // rewards and the killed tweens, which would otherwise pile up over thousands of openings.
+        Step(1);
     }
     ASSERT_EQ(won.size(), 8u);
     // Binomial(4000, 1/8): mean 500, sd 21; five sd either side.

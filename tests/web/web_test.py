@@ -646,24 +646,44 @@ def run_all(browser, server, site, out, report):
     usage = page.evaluate("navigator.storage.estimate().then(e => e.usage)")
     origin = base.rstrip("/")
     page.send("Storage.overrideQuotaForOrigin", {"origin": origin, "quotaSize": usage + 300_000})
-    # Filled to the brim: pieces of 60 kB until one does not fit, then of 6 kB, 600 B, 60 B.
-    filled = page.evaluate("""new Promise(done => {
-        const open = indexedDB.open('filler', 1);
-        open.onupgradeneeded = () => open.result.createObjectStore('junk');
-        open.onsuccess = () => {
-            const db = open.result, sizes = [60000, 6000, 600, 60];
-            let n = 0, error = 'never full';
-            const more = () => {
-                if (!sizes.length || n > 400) { db.close(); done(error); return; }
-                const t = db.transaction('junk', 'readwrite');
-                t.objectStore('junk').put(new Blob([crypto.getRandomValues(new Uint8Array(sizes[0]))]), n++);
-                t.oncomplete = more;
-                t.onabort = () => { error = t.error ? t.error.name : 'aborted'; sizes.shift(); more(); };
+    # The browser takes the new quota in its own time, and some builds of Chromium never apply
+    # the override (the origin's quota then stays the disk's share). Then the storage says it is
+    # full the way a full quota does: every put throws QuotaExceededError.
+    try:
+        page.wait_for(f"navigator.storage.estimate().then(e => e.quota <= {usage + 300_000})", 5)
+        quota_kind = "filled"
+    except Exception:
+        quota_kind = "refused"
+    if quota_kind == "filled":
+        # Filled to the brim: pieces of 60 kB until one does not fit, then of 6 kB, 600 B, 60 B.
+        filled = page.evaluate("""new Promise(done => {
+            const open = indexedDB.open('filler', 1);
+            open.onupgradeneeded = () => open.result.createObjectStore('junk');
+            open.onsuccess = () => {
+                const db = open.result, sizes = [60000, 6000, 600, 60];
+                let n = 0, error = 'never full';
+                const more = () => {
+                    if (!sizes.length || n > 400) { db.close(); done(error); return; }
+                    const t = db.transaction('junk', 'readwrite');
+                    t.objectStore('junk').put(new Blob([crypto.getRandomValues(new Uint8Array(sizes[0]))]), n++);
+                    t.oncomplete = more;
+                    t.onabort = () => { error = t.error ? t.error.name : 'aborted'; sizes.shift(); more(); };
+                };
+                more();
             };
-            more();
-        };
-    })""", timeout=60)
-    check(filled == "QuotaExceededError", f"the quota did not fill: {filled}")
+        })""", timeout=60)
+        check(filled == "QuotaExceededError", f"the quota did not fill: {filled}")
+    else:
+        page.evaluate("""(() => {
+            const put = IDBObjectStore.prototype.put;
+            window.__quotaFull = true;
+            IDBObjectStore.prototype.put = function () {
+                if (window.__quotaFull) throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
+                return put.apply(this, arguments);
+            };
+            return true;
+        })()""")
+    report["quotaKind"] = quota_kind
     game.run("focus lost")
     game.run("focus gained")
     page.wait_for(f"document.getElementById('notice').innerText.includes({json.dumps(NOTICE)})"
@@ -678,6 +698,7 @@ def run_all(browser, server, site, out, report):
     page.screenshot(os.path.join(out, "web_quota.png"))
     check(game.state()["gameState"] == "PLAYING", "the game stopped when the storage did")
     # ... freed again: the retries get through, and the notice is not shown a second time.
+    page.evaluate("window.__quotaFull = false")
     page.evaluate("new Promise(done => { const r = indexedDB.deleteDatabase('filler'); r.onsuccess = r.onerror = () => done(true); })")
     page.send("Storage.overrideQuotaForOrigin", {"origin": origin})
     page.wait_for("tiletrio.storage().lastError == '' && !tiletrio.storage().retrying", 40)
