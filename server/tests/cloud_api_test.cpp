@@ -39,6 +39,13 @@ protected:
         client_ = service_->Client();
     }
 
+    // The service's threads log and read the clock until it has stopped: it goes first, while
+    // the log and the clock it uses are still there.
+    void TearDown() override {
+        client_.reset();
+        service_.reset();
+    }
+
     // Every call in a test happens in the same fake second unless the test moves the clock, so
     // rate limits are what the test makes them.
     void NextSecond() { nowMillis_ += 1000; }
