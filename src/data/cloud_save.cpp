@@ -179,6 +179,8 @@ bool Retryable(int status) { return status == 0 || status == 429 || status >= 50
 // is read from it again.
 void Replace(const Values& values, std::int64_t version) {
     engine::PrefStore& store = Store();
+    // One write: a kill leaves this device's progress or the cloud's, never a mix of the two.
+    engine::PrefStore::Transaction whole(store);
     for (const auto& [key, value] : store.Values())
         if (!IsCloudKey(key)) store.DeleteKey(key);
     for (const auto& [key, value] : values) {
@@ -188,11 +190,16 @@ void Replace(const Values& values, std::int64_t version) {
     store.SetInt(kVersion, static_cast<int>(std::min<std::int64_t>(version, INT32_MAX)));
     store.SetString(kSynced, HashOf(JsonOf(values)));
     store.Save();
-    S().seenSaves = store.WriteCount();
     Config::LoadPlayerData();
     ++S().replaced;
     S().message = "Progress taken from the cloud";
     engine::log::Info(kTag, "this device now holds the cloud's save, version {}", version);
+}  // the transaction's end writes the whole change; its write is the cloud's own, not sent up
+
+// After Replace: the write it made is already the cloud's.
+void ReplaceAndSettle(const Values& values, std::int64_t version) {
+    Replace(values, version);
+    S().seenSaves = Store().WriteCount();
 }
 
 void Upload(std::int64_t ifMatch);
@@ -221,7 +228,7 @@ void Reconcile(std::int64_t version, const Values& cloud) {
     } else if (version == known) {
         Upload(version);  // only this device moved on since the last sync
     } else if (localHash == store.GetString(kSynced)) {
-        Replace(cloud, version);  // only the other device moved on: nothing here to lose
+        ReplaceAndSettle(cloud, version);  // only the other device moved on: nothing here to lose
     } else {
         AskChoice(CloudSave::CHOICE::CONFLICT, cloud, version);
     }
@@ -448,16 +455,21 @@ void CloudSave::Choose(bool keepThisDevice) {
             s.message = "This device was not linked";
         } else {
             engine::PrefStore& store = Store();
-            store.SetString(kPlayer, s.linkPlayer);
-            store.SetString(kToken, s.linkToken);
-            store.SetInt(kOn, 1);
-            if (s.cloudVersion == 0) {  // the account holds no save yet: this device's goes up
-                store.SetInt(kVersion, 0);
-                store.Save();
-                Upload(0);
-            } else {
-                Replace(s.cloudValues, s.cloudVersion);
+            // The link and, when the account holds a save, the cloud's progress are one write.
+            {
+                engine::PrefStore::Transaction link(store);
+                store.SetString(kPlayer, s.linkPlayer);
+                store.SetString(kToken, s.linkToken);
+                store.SetInt(kOn, 1);
+                if (s.cloudVersion > 0) {
+                    Replace(s.cloudValues, s.cloudVersion);
+                } else {
+                    store.SetInt(kVersion, 0);
+                    store.Save();
+                }
             }
+            S().seenSaves = store.WriteCount();
+            if (s.cloudVersion == 0) Upload(0);  // no save there yet: this device's goes up
         }
         s.linkPlayer.clear();
         s.linkToken.clear();
@@ -465,7 +477,7 @@ void CloudSave::Choose(bool keepThisDevice) {
         return;
     }
     if (keepThisDevice) Upload(s.cloudVersion);
-    else Replace(s.cloudValues, s.cloudVersion);
+    else ReplaceAndSettle(s.cloudValues, s.cloudVersion);
     s.cloudValues.clear();
 }
 

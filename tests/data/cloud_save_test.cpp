@@ -239,7 +239,13 @@ TEST_F(CloudSaveTest, AConflictIsThePlayersChoice) {
         EXPECT_EQ(CloudSave::CloudSummary().level, 9);
         Frames(60 * 20);
         EXPECT_TRUE(http->sent.empty()) << "nothing goes up while the player has not chosen";
+        const int writesBefore = engine::Prefs().WriteCount();
         CloudSave::Choose(keep);
+        // Taking the cloud's progress is one write of the store: a kill leaves this device's
+        // progress or the cloud's whole (the kill test's rule for every action).
+        if (!keep) {
+            EXPECT_EQ(engine::Prefs().WriteCount() - writesBefore, 1);
+        }
         Frames(1);
         if (keep) {
             ASSERT_EQ(SentPath(), "PUT http://cloud.test/v1/save");
