@@ -29,7 +29,7 @@ engine::TextLabel* LabelOf(const Layout& layout, std::string_view button) {
 BoundNodes CloudPopup::LayoutBinds() {
     static constexpr std::string_view kBinds[] = {
         "lockGroup", "popup", "btnClose", "btnSwitch", "btnSwitch/label", "btnGetCode", "btnEnterCode",
-        "btnEnterCode/label", "btnLink", "txtStatus", "txtCode", "txtCodeInfo", "txtInput", "codeGroup", "inputGroup"};
+        "btnEnterCode/label", "btnLink", "txtStatus", "txtHelp", "txtCode", "txtCodeInfo", "txtInput", "codeGroup", "inputGroup"};
     return kBinds;
 }
 
@@ -42,6 +42,7 @@ void CloudPopup::Bind(const Layout& layout) {
     btnEnterCode = layout.Get<FKUIButton>("btnEnterCode");
     btnLink = layout.Get<FKUIButton>("btnLink");
     txtStatus = layout.Get<engine::TextLabel>("txtStatus");
+    txtHelp = layout.Get<engine::TextLabel>("txtHelp");
     txtCode = layout.Get<engine::TextLabel>("txtCode");
     txtCodeInfo = layout.Get<engine::TextLabel>("txtCodeInfo");
     txtInput = layout.Get<engine::TextLabel>("txtInput");
@@ -102,6 +103,8 @@ void CloudPopup::Refresh() {
     if (engine::TextLabel* t = txtEnterCode.Get()) t->SetText(entering_ ? "Cancel" : "Enter a code");
     if (engine::Node* n = codeGroup.Get()) n->SetActive(!entering_ && on && !code.empty());
     if (engine::Node* n = inputGroup.Get()) n->SetActive(entering_);
+    // Off, the panel says what the cloud save is for where the code would stand.
+    if (engine::Node* n = NodeOf(txtHelp)) n->SetActive(available && !on && !entering_);
     if (engine::TextLabel* t = txtCode.Get()) t->SetText(code);
     if (engine::TextLabel* t = txtCodeInfo.Get())
         t->SetText(code.empty() ? "" : fmt::format("Valid until {}", CloudSave::TransferExpires()));

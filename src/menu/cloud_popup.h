@@ -22,7 +22,7 @@ class CloudPopup : public PopupBase<CloudPopup> {
 public:
     engine::WeakRef<FKUIView> popup;
     engine::WeakRef<FKUIButton> btnClose, btnSwitch, btnGetCode, btnEnterCode, btnLink;
-    engine::WeakRef<engine::TextLabel> txtStatus, txtCode, txtCodeInfo, txtInput, txtSwitch, txtEnterCode;
+    engine::WeakRef<engine::TextLabel> txtStatus, txtHelp, txtCode, txtCodeInfo, txtInput, txtSwitch, txtEnterCode;
     engine::WeakRef<engine::Image> imgSwitch;
     engine::WeakRef<engine::Node> codeGroup, inputGroup;
     std::string sprite_SwitchOn = "UI/Popup/btn_green";
