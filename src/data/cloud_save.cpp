@@ -498,7 +498,7 @@ const std::string& CloudSave::TransferCode() { return S().code; }
 const std::string& CloudSave::TransferExpires() { return S().codeExpires; }
 std::uint64_t CloudSave::ReplacedCount() { return S().replaced; }
 
-std::string CloudSave::StatusText() {
+std::string_view CloudSave::StatusText() {
     if (!IsAvailable()) return "Cloud save is not available";
     if (!S().message.empty()) return S().message;
     return IsOn() ? "Cloud save is on" : "Keep your progress safe in the cloud";

@@ -67,7 +67,8 @@ public:
     static const std::string& TransferCode();
     static const std::string& TransferExpires();
     /// One line for the settings: "Saved to the cloud", "Offline: trying again", an error…
-    static std::string StatusText();
+    /// Valid until the cloud save's next change.
+    static std::string_view StatusText();
     /// Raised (a counter that moves) when the cloud's progress replaced this device's: the
     /// screen on show reloads so that it shows the new progress.
     static std::uint64_t ReplacedCount();

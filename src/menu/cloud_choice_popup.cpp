@@ -17,10 +17,6 @@ namespace {
 std::string SummaryText(const CloudSave::Summary& s) {
     return fmt::format("Level {}\n{} stars\n{} coins", s.level, s.stars, s.coins);
 }
-engine::TextLabel* LabelOf(const Layout& layout, std::string_view button) {
-    engine::Node* n = layout.Find(std::string(button) + "/label");
-    return n ? n->GetComponent<engine::TextLabel>() : nullptr;
-}
 }  // namespace
 
 BoundNodes CloudChoicePopup::LayoutBinds() {
@@ -39,8 +35,8 @@ void CloudChoicePopup::Bind(const Layout& layout) {
     txtBody = layout.Get<engine::TextLabel>("txtBody");
     txtLocal = layout.Get<engine::TextLabel>("txtLocal");
     txtCloud = layout.Get<engine::TextLabel>("txtCloud");
-    txtKeep = LabelOf(layout, "btnKeep");
-    txtUseCloud = LabelOf(layout, "btnUseCloud");
+    txtKeep = layout.Get<engine::TextLabel>("btnKeep/label");
+    txtUseCloud = layout.Get<engine::TextLabel>("btnUseCloud/label");
     const engine::TargetRef me = AsTarget();
     OnClick(btnKeep, me, [this] { TouchKeep(); });
     OnClick(btnUseCloud, me, [this] { TouchUseCloud(); });

@@ -20,10 +20,6 @@ namespace {
 // A code is eight characters and a dash; a little room for spaces a player may type.
 constexpr std::size_t kCodeChars = 12;
 
-engine::TextLabel* LabelOf(const Layout& layout, std::string_view button) {
-    engine::Node* n = layout.Find(std::string(button) + "/label");
-    return n ? n->GetComponent<engine::TextLabel>() : nullptr;
-}
 }  // namespace
 
 BoundNodes CloudPopup::LayoutBinds() {
@@ -46,8 +42,8 @@ void CloudPopup::Bind(const Layout& layout) {
     txtCode = layout.Get<engine::TextLabel>("txtCode");
     txtCodeInfo = layout.Get<engine::TextLabel>("txtCodeInfo");
     txtInput = layout.Get<engine::TextLabel>("txtInput");
-    txtSwitch = LabelOf(layout, "btnSwitch");
-    txtEnterCode = LabelOf(layout, "btnEnterCode");
+    txtSwitch = layout.Get<engine::TextLabel>("btnSwitch/label");
+    txtEnterCode = layout.Get<engine::TextLabel>("btnEnterCode/label");
     imgSwitch = layout.Get<engine::Image>("btnSwitch");
     codeGroup = layout.Find("codeGroup");
     inputGroup = layout.Find("inputGroup");
@@ -68,7 +64,7 @@ void CloudPopup::OpenCloudPopup() {
     BeginOpen();
     if (SoundManager::instance) SoundManager::instance->PlaySound_Popup();
     entering_ = false;
-    shown_.clear();
+    shownOnce_ = false;
     SetLocked(false);
     Hide(NodeOf(popup));
     Hide(NodeOf(btnClose));
@@ -88,12 +84,21 @@ void CloudPopup::Refresh() {
     const bool available = CloudSave::IsAvailable();
     const bool on = CloudSave::IsOn();
     const std::string& code = CloudSave::TransferCode();
-    const std::string typed = engine::text_entry::Text();
-    const std::string key = fmt::format("{}|{}|{}|{}|{}|{}", available, on, entering_, code,
-                                        CloudSave::StatusText(), entering_ ? typed : "");
-    if (key == shown_) return;
-    shown_ = key;
-    if (engine::TextLabel* t = txtStatus.Get()) t->SetText(CloudSave::StatusText());
+    const std::string_view status = CloudSave::StatusText();
+    const std::uint64_t typedRevision = engine::text_entry::Revision();
+    // Compared field by field: a frame on which nothing changed makes nothing.
+    if (shownOnce_ && available == shownAvailable_ && on == shownOn_ && entering_ == shownEntering_ &&
+        code == shownCode_ && status == shownStatus_ && typedRevision == shownTyped_)
+        return;
+    shownOnce_ = true;
+    shownAvailable_ = available;
+    shownOn_ = on;
+    shownEntering_ = entering_;
+    shownCode_ = code;
+    shownStatus_ = status;
+    shownTyped_ = typedRevision;
+    const std::string& typed = engine::text_entry::Text();
+    if (engine::TextLabel* t = txtStatus.Get()) t->SetText(status);
     if (engine::TextLabel* t = txtSwitch.Get()) t->SetText(on ? "Cloud save: On" : "Cloud save: Off");
     if (engine::Image* img = imgSwitch.Get()) img->SetTexture(on ? sprite_SwitchOn : sprite_SwitchOff);
     if (engine::Node* n = NodeOf(btnSwitch)) n->SetActive(available);

@@ -46,6 +46,9 @@ private:
     void Refresh();
     bool entering_ = false;
     std::uint64_t inputSeen_ = 0;
-    std::string shown_;  // what Refresh last put on screen, so that it redraws only on change
+    // What Refresh last put on screen, so that it changes labels only when the cloud save did.
+    bool shownOnce_ = false, shownAvailable_ = false, shownOn_ = false, shownEntering_ = false;
+    std::string shownCode_, shownStatus_;
+    std::uint64_t shownTyped_ = 0;
     engine::SequenceHandle timeline_;
 };
