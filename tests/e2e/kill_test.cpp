@@ -22,6 +22,7 @@
 #include "board_play.h"
 #include "engine/pref_store.h"
 #include "game_process.h"
+#include "support/service_process.h"
 
 namespace e2e {
 namespace {
@@ -97,6 +98,45 @@ void PlayToWin(GameProcess& game) {
     std::vector<json> events;
     ASSERT_EQ(board_play::PlayOut(game, events), "WIN");
     game.Send("wait 0.6");
+}
+
+// The cloud save service of the cloud rows, started once for the test program, with one account
+// whose cloud save another device moved on: level 9 and 777 coins, version 2.
+struct CloudAccount {
+    std::string player, token;
+};
+const CloudAccount& SharedCloudAccount() {
+    static cloud_test::ServiceProcess service;
+    static CloudAccount account = [] {
+        CloudAccount a;
+        std::string error;
+        const fs::path db = fs::path(::testing::TempDir()) / ("tiletrio_kill_cloud_" + std::to_string(::getpid()) + ".db");
+        fs::remove(db);
+        if (!service.Start(CLOUD_BINARY, {"--db", "sqlite:" + db.string(), "--rate", "100000"}, error)) {
+            ADD_FAILURE() << error;
+            return a;
+        }
+        setenv("TILETRIO_CLOUD_ADDRESS", ("http://127.0.0.1:" + std::to_string(service.Port())).c_str(), 1);
+        httplib::Client c("127.0.0.1", service.Port());
+        auto made = c.Post("/v1/players", "", "application/json");
+        if (!made || made->status != 201) {
+            ADD_FAILURE() << "no account";
+            return a;
+        }
+        const json body = json::parse(made->body);
+        a.player = body["player"];
+        a.token = body["token"];
+        const httplib::Headers auth{{"Authorization", "Bearer " + a.token}};
+        for (int version = 0; version < 2; ++version) {
+            httplib::Headers h = auth;
+            h.emplace("If-Match", std::to_string(version));
+            const json save{{"save", {{"coin", 700 + 77 * version}, {"CURR_LEVEL", 9}}}};
+            auto put = c.Put("/v1/save", h, save.dump(), "application/json");
+            if (!put || put->status != 200) ADD_FAILURE() << "no cloud save";
+        }
+        return a;
+    }();
+    return account;
 }
 
 const std::vector<Action>& Actions() {
@@ -309,6 +349,33 @@ const std::vector<Action>& Actions() {
              g.Send("wait 0.3");
          },
          1, [](const json& b, const json& a) { EXPECT_EQ(Coins(a), Coins(b) - 100); }},
+        {"TakeTheCloudsProgress", "this device's 300 coins at level 3, asked which progress to keep",
+         "the cloud's 777 coins at level 9 in place of this device's", kMenu,
+         [](engine::PrefStore& p) {
+             const CloudAccount& a = SharedCloudAccount();
+             p.SetInt("coin", 300);
+             p.SetInt("CURR_LEVEL", 3);
+             p.SetInt("cloudOn", 1);
+             p.SetString("cloudPlayer", a.player);
+             p.SetString("cloudToken", a.token);
+             p.SetInt("cloudVersion", 1);
+             p.SetString("cloudSynced", "0");  // this device moved on since its last sync too
+         },
+         [](GameProcess& g) {
+             g.Send("until popups contains \"CloudChoicePopup\" 5");
+             g.Send("wait 0.8");
+         },
+         [](GameProcess& g) {
+             g.Send("tap btnUseCloud");
+             g.Send("until cloud.choice == \"NONE\" 3");
+             g.Send("wait 0.5");
+         },
+         1,
+         [](const json& b, const json& a) {
+             EXPECT_EQ(Coins(b), 300);
+             EXPECT_EQ(Coins(a), 777);
+             EXPECT_EQ(Int(a, "CURR_LEVEL", 1), 9);
+         }},
     };
     return table;
 }
