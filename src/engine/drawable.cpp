@@ -1,6 +1,7 @@
 #include "engine/drawable.h"
 
 #include "engine/app_time.h"
+#include "engine/frame_pixels.h"
 #include "engine/resources.h"
 
 #include <algorithm>
@@ -34,36 +35,56 @@ namespace {
 // SDL blends a frame of this layout pixel by pixel through its generic format path, which made
 // the level select's dim and panels most of its frame. False when the frame is not a 32-bit
 // RGBA32 frame; SDL draws it then.
-bool BlendFillFrame(const DrawContext& ctx, const SDL_FRect& dst, SDL_Color color) {
+SDL_Surface* HeldFrame(const DrawContext& ctx) {
     SDL_Surface* s = ctx.frame;
-    if (!s || !s->format || s->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(s)) return false;
+    if (!s || !s->format || s->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(s)) return nullptr;
+    return s;
+}
+
+// The part of the frame that drawing may change: the renderer's clip, if any. False when none.
+bool FrameClip(const DrawContext& ctx, const SDL_Surface& s, SDL_Rect& clip) {
+    clip = SDL_Rect{0, 0, s.w, s.h};
+    if (!SDL_RenderIsClipEnabled(ctx.sdl)) return true;
+    SDL_Rect c{};
+    SDL_RenderGetClipRect(ctx.sdl, &c);
+    return SDL_IntersectRect(&clip, &c, &clip);
+}
+
+bool BlendFillFrame(const DrawContext& ctx, const SDL_FRect& dst, SDL_Color color) {
+    SDL_Surface* s = HeldFrame(ctx);
+    if (!s) return false;
     // SDL's software renderer: truncated corner and size, at least one pixel each way.
     SDL_Rect r{int(dst.x), int(dst.y), std::max(int(dst.w), 1), std::max(int(dst.h), 1)};
-    SDL_Rect clip{0, 0, s->w, s->h};
-    if (SDL_RenderIsClipEnabled(ctx.sdl)) {
-        SDL_Rect c{};
-        SDL_RenderGetClipRect(ctx.sdl, &c);
-        if (!SDL_IntersectRect(&clip, &c, &clip)) return true;
-    }
-    if (!SDL_IntersectRect(&r, &clip, &r)) return true;
+    SDL_Rect clip{};
+    if (!FrameClip(ctx, *s, clip) || !SDL_IntersectRect(&r, &clip, &r)) return true;
     // What is queued draws first.
     SDL_RenderFlush(ctx.sdl);
-    const unsigned a = color.a, inva = 255 - a;
-    auto mul = [](unsigned x, unsigned y) { return (x * y) / 255; };
-    const unsigned pr = mul(color.r, a), pg = mul(color.g, a), pb = mul(color.b, a);
-    // Per channel: the old value scaled by the inverse alpha, plus the premultiplied colour.
-    uint8_t keep[256];
-    for (unsigned v = 0; v < 256; ++v) keep[v] = uint8_t(mul(inva, v));
-    for (int y = r.y; y < r.y + r.h; ++y) {
-        auto* row = static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch) + size_t(r.x) * 4;
-        for (int x = 0; x < r.w; ++x, row += 4) {
-            row[0] = uint8_t(keep[row[0]] + pr);
-            row[1] = uint8_t(keep[row[1]] + pg);
-            row[2] = uint8_t(keep[row[2]] + pb);
-            row[3] = uint8_t(keep[row[3]] + a);
-        }
-    }
+    for (int y = r.y; y < r.y + r.h; ++y)
+        BlendColorOverPixels(static_cast<uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch) + size_t(r.x) * 4, r.w, color);
     return true;
+}
+
+// An opaque picture at its own colours stretched past the frame's edge (a background that
+// covers the screen): SDL stretches the whole picture into a temporary one every time (1440 x
+// 2560 for the menu's), then blends that over the frame, a copy for opaque pixels. The same
+// pixels, stretched straight into the part of the frame that shows them. False when SDL's own
+// path draws it: inside the frame SDL stretches straight into the frame its own way.
+bool CopyOpaqueStretchedPastFrame(const DrawContext& ctx, const Texture& picture, SDL_Texture* texture,
+                                  const SDL_FRect& dst, SDL_Color color) {
+    SDL_Surface* s = HeldFrame(ctx);
+    if (!s || !picture.IsOpaque() || (color.r & color.g & color.b & color.a) != 255) return false;
+    SDL_ScaleMode mode{};
+    if (SDL_GetTextureScaleMode(texture, &mode) != 0 || mode != SDL_ScaleModeNearest) return false;
+    // SDL's software renderer: truncated corner and size.
+    const SDL_Rect to{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+    if (to.w <= 0 || to.h <= 0 || (to.w == picture.Width() && to.h == picture.Height())) return false;
+    if (to.x >= 0 && to.y >= 0 && to.x + to.w <= s->w && to.y + to.h <= s->h) return false;
+    SDL_Rect clip{};
+    if (!FrameClip(ctx, *s, clip)) return true;
+    SDL_RenderFlush(ctx.sdl);  // what is queued draws first
+    return picture.ReadSoftwarePixels(ctx.sdl, [&](const uint8_t* pixels, int pitch) {
+        CopyStretchedNearest(pixels, picture.Width(), picture.Height(), pitch, s, to, clip);
+    });
 }
 
 // Draws a quad whose screen image is a rectangle (possibly turned or mirrored) with one copy
@@ -111,6 +132,9 @@ bool TryDrawRectQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Re
             return true;
         }
     }
+    if (ctx.software && picture && !turned && flip == SDL_FLIP_NONE &&
+        CopyOpaqueStretchedPastFrame(ctx, *picture, texture, dst, color))
+        return true;
     SDL_SetTextureColorMod(texture, color.r, color.g, color.b);
     SDL_SetTextureAlphaMod(texture, color.a);
     if (!turned && flip == SDL_FLIP_NONE) SDL_RenderCopyF(ctx.sdl, texture, nullptr, &dst);

@@ -46,6 +46,18 @@ SDL_Surface* MakeEmptySurface() {
     return s;
 }
 
+// True when every pixel of an RGBA32 surface has alpha 255.
+bool IsEveryPixelOpaque(SDL_Surface* s) {
+    if (!s || s->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(s)) return false;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
+        uint8_t all = 255;
+        for (int x = 0; x < s->w; ++x) all &= row[size_t(x) * 4 + 3];
+        if (all != 255) return false;
+    }
+    return true;
+}
+
 void EnsureImageInit() {
     static bool done = false;
     if (done) return;
@@ -189,13 +201,25 @@ SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer) const {
     if (gpuOwner_ == renderer && gpu_) return gpu_;
     DropGpu();  // made for another renderer that is still alive
     if (!EnsurePixels()) return nullptr;
-    gpu_ = SDL_CreateTextureFromSurface(renderer, surface_);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
+        // The same copy SDL would make of these pixels (RGBA32 is one of the software
+        // renderer's own layouts), but one whose pixels can be read back to be drawn by hand.
+        gpu_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width_, height_);
+        if (gpu_ && SDL_UpdateTexture(gpu_, nullptr, surface_->pixels, surface_->pitch) != 0) {
+            SDL_DestroyTexture(gpu_);
+            gpu_ = nullptr;
+        }
+    } else {
+        gpu_ = SDL_CreateTextureFromSurface(renderer, surface_);
+    }
     gpuOwner_ = renderer;
     if (!gpu_) {
         log::Err("Render", "cannot upload texture '{}': {}", name_, SDL_GetError());
         return nullptr;
     }
     SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
+    opaque_ = IsEveryPixelOpaque(surface_);
     // A large picture from a file is held once, by its GPU copy (a software renderer's copy is
     // in memory too): two copies of a full-screen background would be 16 MB.
     if (!file_.empty() && size_t(width_) * size_t(height_) * 4 > kKeepPixelsMaxBytes) {
@@ -236,6 +260,20 @@ SDL_Texture* Texture::ScaledForRenderer(SDL_Renderer* renderer, int w, int h) co
     slot = Scaled{w, h, made, ++gScaledClock};
     gScaledBytes += bytes;
     return made;
+}
+
+SDL_Texture* Texture::LockSoftwarePixels(SDL_Renderer* renderer, const uint8_t** pixels, int* pitch) const {
+    SDL_Texture* t = ForRenderer(renderer);
+    Uint32 format = 0;
+    int access = 0;
+    if (!t || SDL_QueryTexture(t, &format, &access, nullptr, nullptr) != 0 || format != SDL_PIXELFORMAT_RGBA32 ||
+        access != SDL_TEXTUREACCESS_STREAMING)
+        return nullptr;
+    // A software renderer locks a texture of its own layout in place: these are its pixels.
+    void* p = nullptr;
+    if (SDL_LockTexture(t, nullptr, &p, pitch) != 0) return nullptr;
+    *pixels = static_cast<const uint8_t*>(p);
+    return t;
 }
 
 void Texture::ReleaseAllFor(SDL_Renderer* renderer) {

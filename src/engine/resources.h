@@ -72,6 +72,21 @@ public:
     static constexpr size_t kScaledMaxBytes = size_t(1) << 20;     // 512 x 512
     static constexpr size_t kScaledBudgetBytes = size_t(8) << 20;
 
+    /// True when every pixel is fully opaque; known once the pixels were read for a GPU copy.
+    bool IsOpaque() const { return opaque_; }
+    /// Calls read with the pixels (RGBA32, rows pitch bytes apart) of the copy made for a software
+    /// renderer, so that it can be drawn by hand; false (read not called) for any other renderer.
+    template <typename Read>
+    bool ReadSoftwarePixels(SDL_Renderer* renderer, Read&& read) const {
+        const uint8_t* pixels = nullptr;
+        int pitch = 0;
+        SDL_Texture* locked = LockSoftwarePixels(renderer, &pixels, &pitch);
+        if (!locked) return false;
+        read(pixels, pitch);
+        SDL_UnlockTexture(locked);
+        return true;
+    }
+
     /// Frees every GPU copy made for a renderer; the renderer calls this before it is destroyed.
     static void ReleaseAllFor(SDL_Renderer* renderer);
 
@@ -90,11 +105,14 @@ private:
         uint64_t lastUse = 0;
     };
     bool solid_ = false;
+    mutable bool opaque_ = false;
     SDL_Color solidColor_{0, 0, 0, 0};
     static constexpr int kScaledSlots = 4;
     mutable Scaled scaled_[kScaledSlots];
     mutable int nextScaled_ = 0;
     void DropGpu() const;
+    // Locks the software renderer's copy for reading (nullptr when there is none to read).
+    SDL_Texture* LockSoftwarePixels(SDL_Renderer* renderer, const uint8_t** pixels, int* pitch) const;
     // Reads the pixels again from the file when they were let go; false when they cannot be.
     bool EnsurePixels() const;
     void DropScaled(Scaled& slot) const;
