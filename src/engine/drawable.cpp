@@ -82,9 +82,28 @@ bool CopyOpaqueStretchedPastFrame(const DrawContext& ctx, const Texture& picture
     SDL_Rect clip{};
     if (!FrameClip(ctx, *s, clip)) return true;
     SDL_RenderFlush(ctx.sdl);  // what is queued draws first
-    return picture.ReadSoftwarePixels(ctx.sdl, [&](const uint8_t* pixels, int pitch) {
-        CopyStretchedNearest(pixels, picture.Width(), picture.Height(), pitch, s, to, clip);
-    });
+    const TexturePixels pixels(ctx.sdl, texture);
+    if (!pixels) return false;
+    CopyStretchedNearest(pixels, s, to, clip);
+    return true;
+}
+
+// An unscaled, untinted copy of a picture blended over the frame held in memory: SDL's blitter
+// for it goes pixel by pixel, this four at a time with the same arithmetic, and skips runs of
+// pixels that are fully clear or fully opaque (most of a picture). False when SDL draws it.
+bool BlendCopyFrame(const DrawContext& ctx, SDL_Texture* texture, const SDL_Rect& px, SDL_Color color) {
+    SDL_Surface* s = HeldFrame(ctx);
+    SDL_BlendMode mode{};
+    if (!s || (color.r & color.g & color.b & color.a) != 255 || SDL_GetTextureBlendMode(texture, &mode) != 0 ||
+        mode != SDL_BLENDMODE_BLEND)
+        return false;
+    SDL_Rect clip{};
+    if (!FrameClip(ctx, *s, clip)) return true;
+    SDL_RenderFlush(ctx.sdl);  // what is queued draws first
+    const TexturePixels pixels(ctx.sdl, texture);
+    if (!pixels || pixels.Width() != px.w || pixels.Height() != px.h) return false;
+    BlendPictureOver(pixels, s, SDL_Point{px.x, px.y}, clip);
+    return true;
 }
 
 // Draws a quad whose screen image is a rectangle (possibly turned or mirrored) with one copy
@@ -126,6 +145,7 @@ bool TryDrawRectQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Re
         const SDL_Rect px{x0, y0, int(std::lround(dst.x + dst.w)) - x0, int(std::lround(dst.y + dst.h)) - y0};
         if (px.w <= 0 || px.h <= 0) return true;
         if (SDL_Texture* scaled = picture->ScaledForRenderer(ctx.sdl, px.w, px.h)) {
+            if (BlendCopyFrame(ctx, scaled, px, color)) return true;
             SDL_SetTextureColorMod(scaled, color.r, color.g, color.b);
             SDL_SetTextureAlphaMod(scaled, color.a);
             SDL_RenderCopy(ctx.sdl, scaled, nullptr, &px);

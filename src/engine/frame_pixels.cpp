@@ -1,5 +1,7 @@
 #include "engine/frame_pixels.h"
 
+#include <algorithm>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -31,19 +33,107 @@ void BlendColorOverPixels(uint8_t* pixels, int count, SDL_Color color) {
         for (int c = 0; c < 4; ++c) p[c] = uint8_t(mul(inva, p[c]) + add[c]);
 }
 
-void CopyStretchedNearest(const uint8_t* src, int srcW, int srcH, int srcPitch, SDL_Surface* frame, SDL_Rect to,
-                          SDL_Rect clip) {
-    if (srcW <= 0 || srcH <= 0 || to.w <= 0 || to.h <= 0) return;
+TexturePixels::TexturePixels(SDL_Renderer* renderer, SDL_Texture* texture) {
+    Uint32 format = 0;
+    int access = 0;
+    SDL_RendererInfo info{};
+    if (!renderer || !texture || SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0 ||
+        SDL_QueryTexture(texture, &format, &access, &w_, &h_) != 0 || format != SDL_PIXELFORMAT_RGBA32 ||
+        access != SDL_TEXTUREACCESS_STREAMING)
+        return;
+    // A software renderer locks a texture of its own layout in place: these are its pixels.
+    void* p = nullptr;
+    if (SDL_LockTexture(texture, nullptr, &p, &pitch_) != 0) return;
+    texture_ = texture;
+    pixels_ = static_cast<const uint8_t*>(p);
+}
+
+TexturePixels::~TexturePixels() {
+    if (texture_) SDL_UnlockTexture(texture_);
+}
+
+namespace {
+
+// The part of the frame inside both the clip and the picture's rectangle; false when none.
+bool Shown(const SDL_Surface* frame, SDL_Rect to, SDL_Rect clip, SDL_Rect& shown) {
     const SDL_Rect whole{0, 0, frame->w, frame->h};
+    return SDL_IntersectRect(&clip, &whole, &clip) && SDL_IntersectRect(&to, &clip, &shown);
+}
+
+uint32_t* FrameRow(SDL_Surface* frame, int y) {
+    return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + size_t(y) * size_t(frame->pitch));
+}
+
+// One pixel of an unscaled blend, as SDL's blitter for same-layout 32-bit pixels does it.
+uint32_t BlendPixel(uint32_t s, uint32_t d) {
+    const uint32_t a = s >> 24;
+    if (a == 0) return d;
+    if (a == 255) return s;
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t sc = (s >> shift) & 255, dc = (d >> shift) & 255;
+        const uint32_t v = ((sc * (shift == 24 ? 255 : a)) >> 8) + ((dc * (255 - a)) >> 8);
+        out |= std::min(v, 255u) << shift;
+    }
+    return out;
+}
+
+}  // namespace
+
+void CopyStretchedNearest(const TexturePixels& picture, SDL_Surface* frame, SDL_Rect to, SDL_Rect clip) {
+    const int srcW = picture.Width(), srcH = picture.Height();
     SDL_Rect shown{};
-    if (!SDL_IntersectRect(&clip, &whole, &clip) || !SDL_IntersectRect(&to, &clip, &shown)) return;
+    if (!picture || srcW <= 0 || srcH <= 0 || to.w <= 0 || to.h <= 0 || !Shown(frame, to, clip, shown)) return;
     const uint32_t incX = (uint32_t(srcW) << 16) / uint32_t(to.w), incY = (uint32_t(srcH) << 16) / uint32_t(to.h);
     const uint32_t x0 = incX / 2 + uint32_t(shown.x - to.x) * incX;
     for (int i = shown.y - to.y, y = shown.y; y < shown.y + shown.h; ++i, ++y) {
-        const auto* from = reinterpret_cast<const uint32_t*>(src + size_t((incY / 2 + uint32_t(i) * incY) >> 16) * size_t(srcPitch));
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(frame->pixels) + size_t(y) * size_t(frame->pitch)) + shown.x;
+        const auto* from = reinterpret_cast<const uint32_t*>(picture.Pixels() + size_t((incY / 2 + uint32_t(i) * incY) >> 16) *
+                                                                                     size_t(picture.Pitch()));
+        uint32_t* row = FrameRow(frame, y) + shown.x;
         uint32_t pos = x0;
         for (int j = 0; j < shown.w; ++j, pos += incX) row[j] = from[pos >> 16];
+    }
+}
+
+void BlendPictureOver(const TexturePixels& picture, SDL_Surface* frame, SDL_Point at, SDL_Rect clip) {
+    SDL_Rect shown{};
+    if (!picture || !Shown(frame, SDL_Rect{at.x, at.y, picture.Width(), picture.Height()}, clip, shown)) return;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), alphaMask = _mm_set1_epi32(int(0xff000000u));
+    // In 16-bit lanes: 255 for the alpha channel's multiplier, and 255 - a by exclusive or.
+    const __m128i alphaLane = _mm_set_epi16(255, 0, 0, 0, 255, 0, 0, 0), all255 = _mm_set1_epi16(255);
+    auto blendHalf = [&](__m128i s16, __m128i d16) {
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i sMul = _mm_or_si128(a, alphaLane), dMul = _mm_xor_si128(a, all255);
+        return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s16, sMul), 8), _mm_srli_epi16(_mm_mullo_epi16(d16, dMul), 8));
+    };
+#endif
+    for (int y = shown.y; y < shown.y + shown.h; ++y) {
+        const auto* src = reinterpret_cast<const uint32_t*>(picture.Pixels() + size_t(y - at.y) * size_t(picture.Pitch())) +
+                          (shown.x - at.x);
+        uint32_t* dst = FrameRow(frame, y) + shown.x;
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= shown.w; x += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+            const __m128i alpha = _mm_and_si128(s, alphaMask);
+            const __m128i opaque = _mm_cmpeq_epi32(alpha, alphaMask), clear = _mm_cmpeq_epi32(alpha, zero);
+            const int opaqueBits = _mm_movemask_epi8(opaque), clearBits = _mm_movemask_epi8(clear);
+            if (clearBits == 0xffff) continue;
+            auto* d = reinterpret_cast<__m128i*>(dst + x);
+            if (opaqueBits == 0xffff) {
+                _mm_storeu_si128(d, s);
+                continue;
+            }
+            const __m128i dv = _mm_loadu_si128(d);
+            const __m128i mixed = _mm_packus_epi16(blendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(dv, zero)),
+                                                   blendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(dv, zero)));
+            const __m128i either = _mm_or_si128(opaque, clear);
+            const __m128i kept = _mm_or_si128(_mm_and_si128(opaque, s), _mm_and_si128(clear, dv));
+            _mm_storeu_si128(d, _mm_or_si128(kept, _mm_andnot_si128(either, mixed)));
+        }
+#endif
+        for (; x < shown.w; ++x) dst[x] = BlendPixel(src[x], dst[x]);
     }
 }
 

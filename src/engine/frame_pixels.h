@@ -7,17 +7,41 @@
 
 namespace engine {
 
+/// The pixels of a software renderer's RGBA32 streaming texture (as the engine makes them for
+/// a software renderer), locked in place for reading while this lives; empty for any other.
+class TexturePixels {
+public:
+    TexturePixels(SDL_Renderer* renderer, SDL_Texture* texture);
+    ~TexturePixels();
+    TexturePixels(const TexturePixels&) = delete;
+    TexturePixels& operator=(const TexturePixels&) = delete;
+    explicit operator bool() const { return pixels_ != nullptr; }
+    const uint8_t* Pixels() const { return pixels_; }
+    int Pitch() const { return pitch_; }
+    int Width() const { return w_; }
+    int Height() const { return h_; }
+
+private:
+    SDL_Texture* texture_ = nullptr;
+    const uint8_t* pixels_ = nullptr;
+    int pitch_ = 0, w_ = 0, h_ = 0;
+};
+
 /// Blends one colour over count pixels of four 8-bit channels (any order: the colour's bytes are
 /// given in the pixels' order, the alpha channel last), as SDL's software renderer blends a
 /// filled rectangle: each channel becomes channel * (255 - a) / 255 + colour * a / 255, the
 /// alpha channel channel * (255 - a) / 255 + a, every division truncated.
 void BlendColorOverPixels(uint8_t* pixels, int count, SDL_Color color);
 
-/// Copies a picture of srcW x srcH pixels (rows srcPitch bytes apart) stretched over the
-/// rectangle to of the frame, where it meets clip (a part of the frame), picking pixels as SDL's
-/// nearest stretch picks them: column j of the stretched picture shows source column
-/// (inc / 2 + j * inc) >> 16, inc = (srcW << 16) / to.w, and the same down the rows.
-void CopyStretchedNearest(const uint8_t* src, int srcW, int srcH, int srcPitch, SDL_Surface* frame, SDL_Rect to,
-                          SDL_Rect clip);
+/// Copies a picture stretched over the rectangle to of the frame, where it meets clip, picking
+/// pixels as SDL's nearest stretch picks them: column j of the stretched picture shows source
+/// column (inc / 2 + j * inc) >> 16, inc = (width << 16) / to.w, and the same down the rows.
+void CopyStretchedNearest(const TexturePixels& picture, SDL_Surface* frame, SDL_Rect to, SDL_Rect clip);
+
+/// Blends an RGBA32 picture over the frame (RGBA32) with its top left at `at`, where it meets
+/// clip, as SDL blends an unscaled, untinted copy: a pixel of alpha 0 leaves the frame, one of
+/// alpha 255 replaces it, any other gives (s * a >> 8) + (d * (255 - a) >> 8) for colours and
+/// (s * 255 >> 8) + (d * (255 - a) >> 8) for the alpha channel.
+void BlendPictureOver(const TexturePixels& picture, SDL_Surface* frame, SDL_Point at, SDL_Rect clip);
 
 }  // namespace engine

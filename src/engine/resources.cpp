@@ -46,6 +46,22 @@ SDL_Surface* MakeEmptySurface() {
     return s;
 }
 
+// The renderer's copy of an RGBA32 surface. A software renderer gets the same copy SDL would
+// make (RGBA32 is one of its own layouts), but one whose pixels can be read back in place, so
+// that the frame's own drawing (frame_pixels.h) can copy it by hand.
+SDL_Texture* MakeTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) == 0 ||
+        surface->format->format != SDL_PIXELFORMAT_RGBA32)
+        return SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
+    if (t && SDL_UpdateTexture(t, nullptr, surface->pixels, surface->pitch) != 0) {
+        SDL_DestroyTexture(t);
+        t = nullptr;
+    }
+    return t;
+}
+
 // True when every pixel of an RGBA32 surface has alpha 255.
 bool IsEveryPixelOpaque(SDL_Surface* s) {
     if (!s || s->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(s)) return false;
@@ -201,18 +217,7 @@ SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer) const {
     if (gpuOwner_ == renderer && gpu_) return gpu_;
     DropGpu();  // made for another renderer that is still alive
     if (!EnsurePixels()) return nullptr;
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0) {
-        // The same copy SDL would make of these pixels (RGBA32 is one of the software
-        // renderer's own layouts), but one whose pixels can be read back to be drawn by hand.
-        gpu_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, width_, height_);
-        if (gpu_ && SDL_UpdateTexture(gpu_, nullptr, surface_->pixels, surface_->pitch) != 0) {
-            SDL_DestroyTexture(gpu_);
-            gpu_ = nullptr;
-        }
-    } else {
-        gpu_ = SDL_CreateTextureFromSurface(renderer, surface_);
-    }
+    gpu_ = MakeTexture(renderer, surface_);
     gpuOwner_ = renderer;
     if (!gpu_) {
         log::Err("Render", "cannot upload texture '{}': {}", name_, SDL_GetError());
@@ -253,27 +258,13 @@ SDL_Texture* Texture::ScaledForRenderer(SDL_Renderer* renderer, int w, int h) co
     SDL_Surface* tmp = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
     if (!tmp) return nullptr;
     SDL_Texture* made = nullptr;
-    if (SDL_SoftStretchLinear(surface_, nullptr, tmp, nullptr) == 0) made = SDL_CreateTextureFromSurface(renderer, tmp);
+    if (SDL_SoftStretchLinear(surface_, nullptr, tmp, nullptr) == 0) made = MakeTexture(renderer, tmp);
     SDL_FreeSurface(tmp);
     if (!made) return nullptr;
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     slot = Scaled{w, h, made, ++gScaledClock};
     gScaledBytes += bytes;
     return made;
-}
-
-SDL_Texture* Texture::LockSoftwarePixels(SDL_Renderer* renderer, const uint8_t** pixels, int* pitch) const {
-    SDL_Texture* t = ForRenderer(renderer);
-    Uint32 format = 0;
-    int access = 0;
-    if (!t || SDL_QueryTexture(t, &format, &access, nullptr, nullptr) != 0 || format != SDL_PIXELFORMAT_RGBA32 ||
-        access != SDL_TEXTUREACCESS_STREAMING)
-        return nullptr;
-    // A software renderer locks a texture of its own layout in place: these are its pixels.
-    void* p = nullptr;
-    if (SDL_LockTexture(t, nullptr, &p, pitch) != 0) return nullptr;
-    *pixels = static_cast<const uint8_t*>(p);
-    return t;
 }
 
 void Texture::ReleaseAllFor(SDL_Renderer* renderer) {

@@ -74,19 +74,6 @@ public:
 
     /// True when every pixel is fully opaque; known once the pixels were read for a GPU copy.
     bool IsOpaque() const { return opaque_; }
-    /// Calls read with the pixels (RGBA32, rows pitch bytes apart) of the copy made for a software
-    /// renderer, so that it can be drawn by hand; false (read not called) for any other renderer.
-    template <typename Read>
-    bool ReadSoftwarePixels(SDL_Renderer* renderer, Read&& read) const {
-        const uint8_t* pixels = nullptr;
-        int pitch = 0;
-        SDL_Texture* locked = LockSoftwarePixels(renderer, &pixels, &pitch);
-        if (!locked) return false;
-        read(pixels, pitch);
-        SDL_UnlockTexture(locked);
-        return true;
-    }
-
     /// Frees every GPU copy made for a renderer; the renderer calls this before it is destroyed.
     static void ReleaseAllFor(SDL_Renderer* renderer);
 
@@ -111,8 +98,6 @@ private:
     mutable Scaled scaled_[kScaledSlots];
     mutable int nextScaled_ = 0;
     void DropGpu() const;
-    // Locks the software renderer's copy for reading (nullptr when there is none to read).
-    SDL_Texture* LockSoftwarePixels(SDL_Renderer* renderer, const uint8_t** pixels, int* pitch) const;
     // Reads the pixels again from the file when they were let go; false when they cannot be.
     bool EnsurePixels() const;
     void DropScaled(Scaled& slot) const;

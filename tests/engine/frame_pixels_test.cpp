@@ -1,6 +1,6 @@
 // Drawing by hand on a frame held in memory (headless: the screenshot path) gives exactly the
-// bytes SDL's software renderer gives for the same drawing: blended fills, and opaque pictures
-// stretched past the frame's edge. Each case draws once through SDL and once through DrawQuad
+// bytes SDL's software renderer gives for the same drawing: blended fills, unscaled blended
+// copies, and opaque pictures stretched past the frame's edge. Each case draws once through SDL and once through DrawQuad
 // on the same starting pixels (noise, alpha included) and compares every byte.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -78,7 +78,15 @@ TEST_P(FramePixelsTest, DrawsTheBytesSdlDraws) {
     SDL_Texture* texture = nullptr;
     if (c.pictureW > 0) {
         SDL_Surface* pixels = NoiseSurface(c.pictureW, c.pictureH, 11, c.opaque);
-        if (!c.opaque) static_cast<uint8_t*>(pixels->pixels)[3] = 254;  // one pixel not quite opaque
+        if (!c.opaque) {
+            // Runs of clear and of opaque pixels among the noise, and one pixel not quite opaque.
+            for (int y = 0; y < c.pictureH; ++y) {
+                auto* row = static_cast<uint8_t*>(pixels->pixels) + size_t(y) * size_t(pixels->pitch);
+                for (int x = 0; x < c.pictureW; ++x)
+                    if (y % 4 < 2 && x % 11 < 7) row[x * 4 + 3] = y % 4 == 0 ? 0 : 255;
+            }
+            static_cast<uint8_t*>(pixels->pixels)[3] = 254;
+        }
         picture = std::make_unique<Texture>(pixels, "noise");
         texture = picture->ForRenderer(sdl);
         ASSERT_TRUE(texture);
@@ -128,8 +136,9 @@ TEST_P(FramePixelsTest, DrawsTheBytesSdlDraws) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 }
 
-// Pictures of at least 512 x 512 pixels once stretched are never pre-scaled, so they reach the
-// stretched copy; smaller ones are pre-scaled (another path, not compared here).
+// Pictures of more than 512 x 512 pixels once stretched are never pre-scaled, so they reach the
+// stretched copy; smaller ones drawn at another size are pre-scaled (not compared here), at their
+// own size they are blended unscaled.
 INSTANTIATE_TEST_SUITE_P(
     Cases, FramePixelsTest,
     ::testing::Values(
@@ -149,6 +158,13 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt, false},
         FrameCase{"BackgroundStretchedSmoothly", 540, 960, {-80, -120, kW + 160.f, kH + 240.f}, {255, 255, 255, 255},
                   std::nullopt, true, "linear"},
+        FrameCase{"PictureBlendedAtItsOwnSize", 200, 222, {37, 23, 200, 222}, {255, 255, 255, 255}, std::nullopt, false},
+        FrameCase{"OddWidthPicturePastTheLeftAndBottom", 203, 90, {-31, 430, 203, 90}, {255, 255, 255, 255},
+                  std::nullopt, false},
+        FrameCase{"PictureBlendedInsideAClip", 300, 200, {100, 100, 300, 200}, {255, 255, 255, 255},
+                  SDL_Rect{150, 120, 101, 57}, false},
+        FrameCase{"TintedPicture", 200, 222, {37, 23, 200, 222}, {200, 120, 255, 255}, std::nullopt, false},
+        FrameCase{"FadingPicture", 200, 222, {37, 23, 200, 222}, {255, 255, 255, 100}, std::nullopt, false},
         FrameCase{"PictureStretchedInsideTheFrame", 300, 200, {10, 20, 620, 440}, {255, 255, 255, 255}}),
     [](const ::testing::TestParamInfo<FrameCase>& p) { return std::string(p.param.name); });
 
