@@ -286,11 +286,30 @@ void App::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_TEXTINPUT: text_entry::Feed(e.text.text); break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetFocus(true);
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false);
+            // The focus a window gets as it opens is not a return to the game (no app-open card
+            // at launch): only a gain after a loss is.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && windowAway_) {
+                windowAway_ = false;
+                SetFocus(true);
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !windowAway_) {
+                windowAway_ = true;
+                SetFocus(false);
+            }
             break;
-        case SDL_APP_WILLENTERBACKGROUND: SetFocus(false); break;
-        case SDL_APP_DIDENTERFOREGROUND: SetFocus(true); break;
+        // A phone tells both the window's focus and the app's going away: one change each way.
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (!windowAway_) {
+                windowAway_ = true;
+                SetFocus(false);
+            }
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (windowAway_) {
+                windowAway_ = false;
+                SetFocus(true);
+            }
+            break;
         default: break;
     }
 }
@@ -323,7 +342,10 @@ bool App::PresentFrame(bool force) {
     if (Tweens().CountFinite() > 0) livelyUntilFrame_ = std::max(livelyUntilFrame_, frame + 2);
     const bool lively = force || frame < livelyUntilFrame_;
     const bool due = lively || frame >= lastPresentFrame_ + perSecond / kIdlePresentRate;
-    const bool drew = due && presentIfChanged && presentIfChanged(force);
+    const PresentOutcome outcome = due && presentIfChanged ? presentIfChanged(force) : PresentOutcome::kSame;
+    // A change nothing shows of waits for the idle rate like one that shows.
+    if (outcome == PresentOutcome::kHidden) lastPresentFrame_ = frame;
+    const bool drew = outcome == PresentOutcome::kPresented;
     if (drew) {
         ++presented_;
         lastPresentFrame_ = frame;
@@ -350,6 +372,8 @@ bool App::LoopPass(bool& drew) {
              e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
              e.window.event == SDL_WINDOWEVENT_RESIZED))
             exposed_ = true;
+        // The graphics driver lost what it held (the kept frame among it): draw everything anew.
+        if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) exposed_ = true;
         // Keys and typed text are someone at the screen too (pointer events count in Input).
         if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT) ++keyEvents_;
         pendingEvents_.push_back(e);
