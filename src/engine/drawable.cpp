@@ -90,21 +90,21 @@ bool CopyOpaqueStretchedPastFrame(const DrawContext& ctx, const Texture& picture
     return true;
 }
 
-// An unscaled, untinted copy of a picture blended over the frame held in memory: SDL's blitter
-// for it goes pixel by pixel, this four at a time with the same arithmetic, and skips runs of
-// pixels that are fully clear or fully opaque (most of a picture). False when SDL draws it.
+// An unscaled copy of a picture blended over the frame held in memory, with SDL's arithmetic:
+// untinted, four pixels at a time, skipping runs that are fully clear or fully opaque (most of a
+// picture), where SDL goes pixel by pixel; tinted or fading, where SDL has no blitter for this
+// frame's layout and takes its generic one (some 190 instructions a pixel), pixel by pixel with
+// that arithmetic. False when SDL draws it.
 bool BlendCopyFrame(const DrawContext& ctx, SDL_Texture* texture, const SDL_Rect& px, SDL_Color color) {
     SDL_Surface* s = HeldFrame(ctx);
     SDL_BlendMode mode{};
-    if (!s || (color.r & color.g & color.b & color.a) != 255 || SDL_GetTextureBlendMode(texture, &mode) != 0 ||
-        mode != SDL_BLENDMODE_BLEND)
-        return false;
+    if (!s || SDL_GetTextureBlendMode(texture, &mode) != 0 || mode != SDL_BLENDMODE_BLEND) return false;
     SDL_Rect clip{};
     if (!FrameClip(ctx, *s, clip)) return true;
     SDL_RenderFlush(ctx.sdl);  // what is queued draws first
     const TexturePixels pixels(ctx.sdl, texture);
     if (!pixels || pixels.Width() != px.w || pixels.Height() != px.h) return false;
-    BlendPictureOver(pixels, s, SDL_Point{px.x, px.y}, clip);
+    BlendPictureOver(pixels, s, SDL_Point{px.x, px.y}, clip, color);
     return true;
 }
 

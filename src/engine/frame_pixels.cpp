@@ -78,6 +78,19 @@ uint32_t BlendPixel(uint32_t s, uint32_t d) {
     return out;
 }
 
+// One pixel of a tinted blend, as SDL's generic blitter does it.
+uint32_t BlendTintedPixel(uint32_t s, uint32_t d, SDL_Color tint) {
+    const unsigned a = ((s >> 24) * tint.a) / 255, keep = 255 - a;
+    const unsigned mod[3] = {tint.r, tint.g, tint.b};
+    uint32_t out = (a + keep * (d >> 24) / 255) << 24;
+    for (int k = 0; k < 3; ++k) {
+        unsigned c = (((s >> (8 * k)) & 255) * mod[k]) / 255;
+        if (a < 255) c = c * a / 255;
+        out |= (c + keep * ((d >> (8 * k)) & 255) / 255) << (8 * k);
+    }
+    return out;
+}
+
 }  // namespace
 
 void CopyStretchedNearest(const TexturePixels& picture, SDL_Surface* frame, SDL_Rect to, SDL_Rect clip) {
@@ -95,9 +108,21 @@ void CopyStretchedNearest(const TexturePixels& picture, SDL_Surface* frame, SDL_
     }
 }
 
-void BlendPictureOver(const TexturePixels& picture, SDL_Surface* frame, SDL_Point at, SDL_Rect clip) {
+void BlendPictureOver(const TexturePixels& picture, SDL_Surface* frame, SDL_Point at, SDL_Rect clip, SDL_Color tint) {
     SDL_Rect shown{};
     if (!picture || !Shown(frame, SDL_Rect{at.x, at.y, picture.Width(), picture.Height()}, clip, shown)) return;
+    auto source = [&](int y) {
+        return reinterpret_cast<const uint32_t*>(picture.Pixels() + size_t(y - at.y) * size_t(picture.Pitch())) +
+               (shown.x - at.x);
+    };
+    if ((tint.r & tint.g & tint.b & tint.a) != 255) {
+        for (int y = shown.y; y < shown.y + shown.h; ++y) {
+            const uint32_t* src = source(y);
+            uint32_t* dst = FrameRow(frame, y) + shown.x;
+            for (int x = 0; x < shown.w; ++x) dst[x] = BlendTintedPixel(src[x], dst[x], tint);
+        }
+        return;
+    }
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), alphaMask = _mm_set1_epi32(int(0xff000000u));
     // In 16-bit lanes: 255 for the alpha channel's multiplier, and 255 - a by exclusive or.
@@ -109,8 +134,7 @@ void BlendPictureOver(const TexturePixels& picture, SDL_Surface* frame, SDL_Poin
     };
 #endif
     for (int y = shown.y; y < shown.y + shown.h; ++y) {
-        const auto* src = reinterpret_cast<const uint32_t*>(picture.Pixels() + size_t(y - at.y) * size_t(picture.Pitch())) +
-                          (shown.x - at.x);
+        const uint32_t* src = source(y);
         uint32_t* dst = FrameRow(frame, y) + shown.x;
         int x = 0;
 #if defined(__SSE2__)

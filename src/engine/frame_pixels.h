@@ -38,10 +38,12 @@ void BlendColorOverPixels(uint8_t* pixels, int count, SDL_Color color);
 /// column (inc / 2 + j * inc) >> 16, inc = (width << 16) / to.w, and the same down the rows.
 void CopyStretchedNearest(const TexturePixels& picture, SDL_Surface* frame, SDL_Rect to, SDL_Rect clip);
 
-/// Blends an RGBA32 picture over the frame (RGBA32) with its top left at `at`, where it meets
-/// clip, as SDL blends an unscaled, untinted copy: a pixel of alpha 0 leaves the frame, one of
-/// alpha 255 replaces it, any other gives (s * a >> 8) + (d * (255 - a) >> 8) for colours and
-/// (s * 255 >> 8) + (d * (255 - a) >> 8) for the alpha channel.
-void BlendPictureOver(const TexturePixels& picture, SDL_Surface* frame, SDL_Point at, SDL_Rect clip);
+/// Blends an RGBA32 picture times a tint over the frame (RGBA32) with its top left at `at`,
+/// where it meets clip, as SDL blends an unscaled copy. Untinted (all 255): a pixel of alpha 0
+/// leaves the frame, one of alpha 255 replaces it, any other gives (s * a >> 8) +
+/// (d * (255 - a) >> 8) for colours and (s * 255 >> 8) + (d * (255 - a) >> 8) for the alpha
+/// channel. Tinted: s = s * tint / 255 per channel, colours times a / 255 when a < 255, then
+/// s + (255 - a) * d / 255 for every channel, every division truncated.
+void BlendPictureOver(const TexturePixels& picture, SDL_Surface* frame, SDL_Point at, SDL_Rect clip, SDL_Color tint);
 
 }  // namespace engine
