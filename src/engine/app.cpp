@@ -210,7 +210,8 @@ bool App::Init(const AppOptions& options, std::string& error) {
     window_->SetTitle(options.title);
     renderer_ = std::make_unique<Renderer>();
     InstallRenderHooks(*this, GetInput(), window_.get(), renderer_.get());
-    GetAudio().Init(options.headless);
+    // The audio device (a sound server's round trips) is not needed to show the splash.
+    if (!SplashFirst()) GetAudio().Init(options.headless);
 #ifdef __EMSCRIPTEN__
     // Browsers let a page make sound only once the player touched it: the music waits for that.
     GetAudio().HoldMusicUntilGesture();
@@ -377,6 +378,7 @@ int App::WindowLoop() {
     if (SplashFirst()) {
         window_->PumpEvents([this](const SDL_Event& e) { pendingEvents_.push_back(e); });
         PresentFrame(true);
+        GetAudio().Init(options_.headless);
         if (hooks_.lateSetup) hooks_.lateSetup();
     }
     loopLast_ = SDL_GetPerformanceCounter();

@@ -54,6 +54,11 @@ struct AppOptions {
 /// with a line naming the flag.
 std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& error);
 
+/// True when a run with these options opens a window on its start scene: its first frame
+/// presented is the start scene's, before anything else is made (a script or another first
+/// scene starts with everything made, as headless runs do).
+inline bool StartsOnSplash(const AppOptions& o) { return !o.headless && o.script.empty() && o.scene.empty(); }
+
 /// Hooks the game fills so the engine can run it without knowing it.
 struct GameHooks {
     /// Called once after the services are up: register scenes, create persistent objects.
@@ -86,7 +91,8 @@ class App {
 public:
     static App& Get();
 
-    /// Starts the services (store, audio, window or headless surface, resources).
+    /// Starts the services (store, audio, window or headless surface, resources). A window
+    /// that starts on the splash opens the audio device once the splash is presented.
     /// Returns false with a message when it cannot run.
     bool Init(const AppOptions& options, std::string& error);
     /// Runs the windowed loop (or the script) until quit. Returns the process exit code.
@@ -150,7 +156,7 @@ private:
     ~App();
     void RunComponents(float dt);
     int WindowLoop();
-    bool SplashFirst() const { return !options_.headless && options_.script.empty() && options_.scene.empty(); }
+    bool SplashFirst() const { return StartsOnSplash(options_); }
     /// One pass of the windowed loop: events, the fixed steps real time asks for, a drawing.
     /// Returns false once the loop should end; drew tells whether a frame was presented.
     bool LoopPass(bool& drew);

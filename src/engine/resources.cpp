@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
+#include <system_error>
 
 #include "engine/file_read.h"
 #include "engine/log.h"
@@ -51,6 +52,28 @@ void EnsureImageInit() {
     if (done) return;
     done = true;
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+}
+
+std::function<void(const std::string&)>& ReadObserver() {
+    static std::function<void(const std::string&)> observer;
+    return observer;
+}
+
+void NotifyRead(const std::string& file) {
+    if (ReadObserver()) ReadObserver()(file);
+}
+
+// A picture file's pixels as RGBA32. Touches no shared state (SDL keeps its error per thread),
+// so it runs on worker threads too.
+SDL_Surface* ReadRgba(const std::string& file, std::string& error) {
+    SDL_Surface* s = IMG_Load(file.c_str());
+    if (s && s->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        s = converted;
+    }
+    if (!s) error = IMG_GetError();
+    return s;
 }
 
 bool EnsureTtfInit() {
@@ -122,6 +145,10 @@ SDL_Surface* Texture::Surface() const {
 }
 
 Texture::~Texture() {
+    if (ahead_.valid()) {
+        // Never drawn: the worker's pixels are waited for and let go.
+        if (SDL_Surface* unused = ahead_.get().surface) SDL_FreeSurface(unused);
+    }
     DropGpu();
     if (surface_) SDL_FreeSurface(surface_);
     for (TextureLink* l = gTextures; l; l = l->next) {
@@ -167,21 +194,44 @@ size_t Texture::ScaledBytes() { return gScaledBytes; }
 bool Texture::EnsurePixels() const {
     if (surface_) return true;
     if (file_.empty() || unreadable_) return false;
-    EnsureImageInit();
-    SDL_Surface* s = IMG_Load(file_.c_str());
-    if (s && s->format->format != SDL_PIXELFORMAT_RGBA32) {
-        SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(s);
-        s = converted;
+    PixelsRead read;
+    if (ahead_.valid()) {
+        read = ahead_.get();  // read ahead: at most the rest of the worker's read is waited for
+    } else {
+        EnsureImageInit();
+        NotifyRead(file_);
+        read.surface = ReadRgba(file_, read.error);
     }
+    SDL_Surface* s = read.surface;
     if (!s || s->w != width_ || s->h != height_) {
-        log::Err("Resources", "cannot read picture '{}': {}", file_, s ? "its size changed" : IMG_GetError());
+        log::Err("Resources", "cannot read picture '{}': {}", file_, s ? "its size changed" : read.error);
         if (s) SDL_FreeSurface(s);
         unreadable_ = true;  // said once; the picture draws nothing
         return false;
     }
     surface_ = s;
     return true;
+}
+
+void Texture::ReadAhead() const {
+#ifndef __EMSCRIPTEN__
+    if (surface_ || file_.empty() || unreadable_ || ahead_.valid()) return;
+    EnsureImageInit();
+    try {
+        ahead_ = std::async(std::launch::async, [file = file_] {
+            PixelsRead read;
+            read.surface = ReadRgba(file, read.error);
+            return read;
+        });
+    } catch (const std::system_error&) {
+        return;  // no thread to be had: the first use reads the file itself
+    }
+    NotifyRead(file_);
+#endif
+}
+
+void Texture::SetReadObserver(std::function<void(const std::string& file)> observer) {
+    ReadObserver() = std::move(observer);
 }
 
 SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer) const {
@@ -333,6 +383,7 @@ TextureHandle ResourceCache::LoadTexture(std::string_view path) {
             return lazy;
         }
         EnsureImageInit();
+        NotifyRead(*file);
         SDL_Surface* s = IMG_Load(file->c_str());
         if (s) {
             auto made = std::make_shared<Texture>(s, std::string(path));
@@ -348,6 +399,11 @@ TextureHandle ResourceCache::LoadTexture(std::string_view path) {
     }
     textures_.emplace(std::string(path), result);
     return result;
+}
+
+void ResourceCache::ReadPicturesAhead(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths)
+        if (FindFile(path, {".png", ".jpg", ".jpeg"})) LoadTexture(path)->ReadAhead();
 }
 
 FontHandle ResourceCache::LoadFont(std::string_view path, int pointSize) {
