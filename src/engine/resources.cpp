@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
-#include <system_error>
 
 #include "engine/file_read.h"
 #include "engine/log.h"
@@ -144,10 +143,25 @@ SDL_Surface* Texture::Surface() const {
     return surface_;
 }
 
+// A picture's pixels read on a worker thread. An SDL thread, so that SDL frees what it keeps for
+// the thread (its error text) when the thread ends.
+struct Texture::AheadRead {
+    std::string file;
+    SDL_Surface* surface = nullptr;  // the worker's, then whoever waited for it
+    std::string error;
+    SDL_Thread* thread = nullptr;
+
+    void Wait() {
+        if (thread) SDL_WaitThread(thread, nullptr);
+        thread = nullptr;
+    }
+};
+
 Texture::~Texture() {
-    if (ahead_.valid()) {
+    if (ahead_) {
         // Never drawn: the worker's pixels are waited for and let go.
-        if (SDL_Surface* unused = ahead_.get().surface) SDL_FreeSurface(unused);
+        ahead_->Wait();
+        if (ahead_->surface) SDL_FreeSurface(ahead_->surface);
     }
     DropGpu();
     if (surface_) SDL_FreeSurface(surface_);
@@ -194,17 +208,20 @@ size_t Texture::ScaledBytes() { return gScaledBytes; }
 bool Texture::EnsurePixels() const {
     if (surface_) return true;
     if (file_.empty() || unreadable_) return false;
-    PixelsRead read;
-    if (ahead_.valid()) {
-        read = ahead_.get();  // read ahead: at most the rest of the worker's read is waited for
+    SDL_Surface* s = nullptr;
+    std::string error;
+    if (ahead_) {
+        ahead_->Wait();  // read ahead: at most the rest of the worker's read is waited for
+        s = ahead_->surface;
+        error = std::move(ahead_->error);
+        ahead_.reset();
     } else {
         EnsureImageInit();
         NotifyRead(file_);
-        read.surface = ReadRgba(file_, read.error);
+        s = ReadRgba(file_, error);
     }
-    SDL_Surface* s = read.surface;
     if (!s || s->w != width_ || s->h != height_) {
-        log::Err("Resources", "cannot read picture '{}': {}", file_, s ? "its size changed" : read.error);
+        log::Err("Resources", "cannot read picture '{}': {}", file_, s ? "its size changed" : error);
         if (s) SDL_FreeSurface(s);
         unreadable_ = true;  // said once; the picture draws nothing
         return false;
@@ -215,17 +232,19 @@ bool Texture::EnsurePixels() const {
 
 void Texture::ReadAhead() const {
 #ifndef __EMSCRIPTEN__
-    if (surface_ || file_.empty() || unreadable_ || ahead_.valid()) return;
+    if (surface_ || file_.empty() || unreadable_ || ahead_) return;
     EnsureImageInit();
-    try {
-        ahead_ = std::async(std::launch::async, [file = file_] {
-            PixelsRead read;
-            read.surface = ReadRgba(file, read.error);
-            return read;
-        });
-    } catch (const std::system_error&) {
-        return;  // no thread to be had: the first use reads the file itself
-    }
+    auto ahead = std::make_unique<AheadRead>();
+    ahead->file = file_;
+    ahead->thread = SDL_CreateThread(
+        [](void* data) {
+            auto* a = static_cast<AheadRead*>(data);
+            a->surface = ReadRgba(a->file, a->error);
+            return 0;
+        },
+        "read ahead", ahead.get());
+    if (!ahead->thread) return;  // no thread to be had: the first use reads the file itself
+    ahead_ = std::move(ahead);
     NotifyRead(file_);
 #endif
 }

@@ -10,7 +10,6 @@
 #include <SDL.h>
 
 #include <functional>
-#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -86,11 +85,8 @@ public:
     static void SetReadObserver(std::function<void(const std::string& file)> observer);
 
 private:
-    struct PixelsRead {
-        SDL_Surface* surface = nullptr;  // RGBA32, owned by whoever takes it
-        std::string error;
-    };
-    mutable std::future<PixelsRead> ahead_;  // the pixels being read on a worker thread
+    struct AheadRead;
+    mutable std::unique_ptr<AheadRead> ahead_;  // the pixels being read on a worker thread
     mutable SDL_Surface* surface_ = nullptr;
     std::string name_;
     std::string file_;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -188,7 +189,11 @@ TEST_F(SceneFlowProgram, AnUnknownSceneIsAScriptErrorNotABlackScreen) {
 TEST_F(SceneFlowProgram, AWindowsLaunchPresentsTheSplashAndRunsOnFromThere) {
     // A window on SDL's offscreen driver, started as a player starts the game; the run ends
     // right after its first present, once the audio and the ads that come after it are up.
-    std::vector<std::string> env{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "TILETRIO_QUIT_AFTER_FIRST_PRESENT=1"};
+    std::vector<std::string> env{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "TILETRIO_QUIT_AFTER_FIRST_PRESENT=1",
+                                 // The software GL driver behind a window keeps a few kilobytes of its own to
+                                 // the end, a scripted window the same; the game's own are checked in process.
+                                 "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
+    if (const char* ub = std::getenv("UBSAN_OPTIONS")) env.push_back(std::string("UBSAN_OPTIONS=") + ub);
     test_support::Streams io;
     io.err = (dir / "err.txt").string();
     EXPECT_EQ(test_support::RunProgram({TILETRIO_BINARY, "--data-dir", (dir / "data").string()}, io, &env), 0)
