@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -360,13 +361,13 @@ bool App::PresentFrame(bool force) {
     return drew;
 }
 
-bool App::LoopPass(bool& drew) {
+bool App::LoopPass(bool& drew, bool pump) {
     drew = false;
     if (quit_) return false;
     // Pointer events wait for the next frame's overlap step, as touches are handled after
     // the physics step on a phone: a tile that came back to the board this frame has heard
     // of the tiles covering it before a finger can reach it.
-    const bool running = window_->PumpEvents([this](const SDL_Event& e) {
+    const bool running = !pump || window_->PumpEvents([this](const SDL_Event& e) {
         if (e.type == SDL_WINDOWEVENT &&
             (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
              e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -413,7 +414,7 @@ int App::WindowLoop() {
         [](void* self) {
             App& app = *static_cast<App*>(self);
             bool drew = false;
-            if (!app.LoopPass(drew)) {
+            if (!app.LoopPass(drew, true)) {
                 emscripten_cancel_main_loop();
                 Prefs().Flush();
             } else if (drew) {
@@ -422,11 +423,15 @@ int App::WindowLoop() {
         },
         this, 0, 1);
 #else
-    // Between passes the loop sleeps until the next step is due or an event comes in.
+    // Between passes the loop sleeps until the next step is due or an event comes in. A wait
+    // that ran out found the queue empty when it began and nothing came during it: the next
+    // pass has no events to take (asking the display again costs more than the step).
     bool drew = false;
-    while (LoopPass(drew)) {
-        const int ms = int(pacer_.UntilNextStep() * 1000.0);
-        if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+    bool pump = true;
+    while (LoopPass(drew, pump)) {
+        // Whole milliseconds, rounded up: a step due in less than one is waited for, not spun on.
+        const int ms = int(std::ceil(pacer_.UntilNextStep() * 1000.0));
+        pump = ms <= 0 || SDL_WaitEventTimeout(nullptr, ms) != 0;
     }
 #endif
     return exitCode_;

@@ -159,7 +159,8 @@ private:
     bool SplashFirst() const { return !options_.headless && options_.script.empty() && options_.scene.empty(); }
     /// One pass of the windowed loop: events, the fixed steps real time asks for, a drawing.
     /// Returns false once the loop should end; drew tells whether a frame was presented.
-    bool LoopPass(bool& drew);
+    /// pump: take the window's events first (false when the loop knows there are none).
+    bool LoopPass(bool& drew, bool pump);
     void HandleEvent(const SDL_Event& e);
     void FirstPresented();
 
