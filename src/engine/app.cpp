@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -287,11 +288,30 @@ void App::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_TEXTINPUT: text_entry::Feed(e.text.text); break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) SetFocus(true);
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) SetFocus(false);
+            // The focus a window gets as it opens is not a return to the game (no app-open card
+            // at launch): only a gain after a loss is.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && windowAway_) {
+                windowAway_ = false;
+                SetFocus(true);
+            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !windowAway_) {
+                windowAway_ = true;
+                SetFocus(false);
+            }
             break;
-        case SDL_APP_WILLENTERBACKGROUND: SetFocus(false); break;
-        case SDL_APP_DIDENTERFOREGROUND: SetFocus(true); break;
+        // A phone tells both the window's focus and the app's going away: one change each way.
+        case SDL_APP_WILLENTERBACKGROUND:
+            if (!windowAway_) {
+                windowAway_ = true;
+                SetFocus(false);
+            }
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            if (windowAway_) {
+                windowAway_ = false;
+                SetFocus(true);
+            }
+            break;
         default: break;
     }
 }
@@ -324,7 +344,10 @@ bool App::PresentFrame(bool force) {
     if (Tweens().CountFinite() > 0) livelyUntilFrame_ = std::max(livelyUntilFrame_, frame + 2);
     const bool lively = force || frame < livelyUntilFrame_;
     const bool due = lively || frame >= lastPresentFrame_ + perSecond / kIdlePresentRate;
-    const bool drew = due && presentIfChanged && presentIfChanged(force);
+    const PresentOutcome outcome = due && presentIfChanged ? presentIfChanged(force) : PresentOutcome::kSame;
+    // A change nothing shows of waits for the idle rate like one that shows.
+    if (outcome == PresentOutcome::kHidden) lastPresentFrame_ = frame;
+    const bool drew = outcome == PresentOutcome::kPresented;
     if (drew) {
         ++presented_;
         lastPresentFrame_ = frame;
@@ -339,18 +362,20 @@ bool App::PresentFrame(bool force) {
     return drew;
 }
 
-bool App::LoopPass(bool& drew) {
+bool App::LoopPass(bool& drew, bool pump) {
     drew = false;
     if (quit_) return false;
     // Pointer events wait for the next frame's overlap step, as touches are handled after
     // the physics step on a phone: a tile that came back to the board this frame has heard
     // of the tiles covering it before a finger can reach it.
-    const bool running = window_->PumpEvents([this](const SDL_Event& e) {
+    const bool running = !pump || window_->PumpEvents([this](const SDL_Event& e) {
         if (e.type == SDL_WINDOWEVENT &&
             (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
              e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
              e.window.event == SDL_WINDOWEVENT_RESIZED))
             exposed_ = true;
+        // The graphics driver lost what it held (the kept frame among it): draw everything anew.
+        if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) exposed_ = true;
         // Keys and typed text are someone at the screen too (pointer events count in Input).
         if (e.type == SDL_KEYDOWN || e.type == SDL_TEXTINPUT) ++keyEvents_;
         pendingEvents_.push_back(e);
@@ -391,7 +416,7 @@ int App::WindowLoop() {
         [](void* self) {
             App& app = *static_cast<App*>(self);
             bool drew = false;
-            if (!app.LoopPass(drew)) {
+            if (!app.LoopPass(drew, true)) {
                 emscripten_cancel_main_loop();
                 Prefs().Flush();
             } else if (drew) {
@@ -400,11 +425,15 @@ int App::WindowLoop() {
         },
         this, 0, 1);
 #else
-    // Between passes the loop sleeps until the next step is due or an event comes in.
+    // Between passes the loop sleeps until the next step is due or an event comes in. A wait
+    // that ran out found the queue empty when it began and nothing came during it: the next
+    // pass has no events to take (asking the display again costs more than the step).
     bool drew = false;
-    while (LoopPass(drew)) {
-        const int ms = int(pacer_.UntilNextStep() * 1000.0);
-        if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+    bool pump = true;
+    while (LoopPass(drew, pump)) {
+        // Whole milliseconds, rounded up: a step due in less than one is waited for, not spun on.
+        const int ms = int(std::ceil(pacer_.UntilNextStep() * 1000.0));
+        pump = ms <= 0 || SDL_WaitEventTimeout(nullptr, ms) != 0;
     }
 #endif
     return exitCode_;

@@ -127,9 +127,15 @@ public:
     std::function<bool(const std::string& path, std::string& error)> screenshot;
     /// Draws one frame (installed by the renderer).
     std::function<void()> draw;
+    /// What presentIfChanged did.
+    enum class PresentOutcome {
+        kSame,       ///< the frame would look as the one on screen: nothing done
+        kHidden,     ///< something changed, but only under what covers it: nothing presented
+        kPresented,  ///< drawn and presented
+    };
     /// Draws and presents the frame when it would look different from the one presented last,
-    /// or in any case with force; returns whether it did (installed by the renderer).
-    std::function<bool(bool force)> presentIfChanged;
+    /// or in any case with force (installed by the renderer).
+    std::function<PresentOutcome(bool force)> presentIfChanged;
     /// What the windowed loop does after each stepped frame: presents it if it changed (or the
     /// window was exposed or resized since: force). A screen that only idles (nothing runs but
     /// endless loops such as a floating logo, no touch for kLivelySeconds, no scene loaded for
@@ -159,7 +165,8 @@ private:
     bool SplashFirst() const { return StartsOnSplash(options_); }
     /// One pass of the windowed loop: events, the fixed steps real time asks for, a drawing.
     /// Returns false once the loop should end; drew tells whether a frame was presented.
-    bool LoopPass(bool& drew);
+    /// pump: take the window's events first (false when the loop knows there are none).
+    bool LoopPass(bool& drew, bool pump);
     void HandleEvent(const SDL_Event& e);
     void FirstPresented();
 
@@ -176,6 +183,7 @@ private:
     uint64_t loopLast_ = 0;      // performance counter at the previous loop pass
     FramePacer pacer_{1.0 / 60.0};
     bool exposed_ = true;        // the window needs a frame whatever it shows (first, exposed, resized)
+    bool windowAway_ = false;    // the window lost its focus and has not had it back
     uint64_t presented_ = 0;
     uint64_t lastPresentFrame_ = 0;
     uint64_t livelyUntilFrame_ = 0;

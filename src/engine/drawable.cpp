@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
+#include <utility>
 
 namespace engine {
 
@@ -120,6 +122,25 @@ bool TryDrawRectQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Re
 
 }  // namespace
 
+bool OpaquePartOf(const Texture& picture, Rect rect, SDL_Color tint, bool mirrorX, bool mirrorY, Rect& out) {
+    if (tint.a != 255 || rect.w <= 0 || rect.h <= 0) return false;
+    if (picture.IsSolid()) {
+        if (picture.SolidColor().a != 255) return false;
+        out = rect;
+        return true;
+    }
+    const SDL_Rect core = picture.OpaqueCore();
+    const float w = float(picture.Width()), h = float(picture.Height());
+    if (core.w <= 2 || core.h <= 2 || w <= 0 || h <= 0) return false;
+    float u0 = float(core.x + 1) / w, u1 = float(core.x + core.w - 1) / w;
+    float v0 = float(core.y + 1) / h, v1 = float(core.y + core.h - 1) / h;
+    if (mirrorX) std::tie(u0, u1) = std::pair{1 - u1, 1 - u0};
+    if (mirrorY) std::tie(v0, v1) = std::pair{1 - v1, 1 - v0};
+    // Local y runs up, the picture's v down.
+    out = Rect{rect.x + rect.w * u0, rect.y + rect.h * (1 - v1), rect.w * (u1 - u0), rect.h * (v1 - v0)};
+    return true;
+}
+
 SDL_Color SolidTint(const Texture& picture, SDL_Color tint) {
     const SDL_Color p = picture.SolidColor();
     auto mul = [](Uint8 a, Uint8 b) { return Uint8((unsigned(a) * unsigned(b) + 127) / 255); };
@@ -128,6 +149,15 @@ SDL_Color SolidTint(const Texture& picture, SDL_Color tint) {
 
 void DrawQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Rect uv, SDL_Color color,
               const Texture* picture) {
+    if (ctx.measure) {
+        if (color.a == 0 || (picture && picture->IsSolid() && SolidTint(*picture, color).a == 0)) return;
+        for (Vec2 corner : {Vec2{rect.x, rect.y}, Vec2{rect.x + rect.w, rect.y}, Vec2{rect.x, rect.y + rect.h},
+                            Vec2{rect.x + rect.w, rect.y + rect.h}}) {
+            const Vec2 p = Apply(ctx.toScreen, corner);
+            ctx.measure->Add(p.x, p.y);
+        }
+        return;
+    }
     if (picture && picture->IsSolid()) {
         // One pixel stretched is one colour: a filled rectangle, whatever part of it is shown.
         color = SolidTint(*picture, color);
@@ -155,7 +185,10 @@ void DrawQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Rect uv, 
 void FlushGeometry(const DrawContext& ctx, SDL_Texture* texture) {
     auto& v = *ctx.vertices;
     auto& idx = *ctx.indices;
-    if (!v.empty() && !idx.empty())
+    if (ctx.measure) {
+        for (int i : idx)
+            if (i >= 0 && size_t(i) < v.size()) ctx.measure->Add(v[size_t(i)].position.x, v[size_t(i)].position.y);
+    } else if (!v.empty() && !idx.empty())
         SDL_RenderGeometry(ctx.sdl, texture, v.data(), int(v.size()), idx.data(), int(idx.size()));
     v.clear();
     idx.clear();

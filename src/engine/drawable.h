@@ -17,6 +17,18 @@ namespace engine {
 
 class Texture;
 
+/// The window pixels a drawable covers, gathered instead of drawing (see DrawContext::measure).
+struct DrawBounds {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    void Add(float x, float y) {
+        x0 = x < x0 ? x : x0;
+        y0 = y < y0 ? y : y0;
+        x1 = x > x1 ? x : x1;
+        y1 = y > y1 ? y : y1;
+    }
+    bool Empty() const { return x1 < x0 || y1 < y0; }
+};
+
 /// Everything a drawable needs for one draw call.
 struct DrawContext {
     SDL_Renderer* sdl = nullptr;
@@ -32,6 +44,9 @@ struct DrawContext {
     /// The pixels the software renderer draws into, when they are in memory (headless) and
     /// drawn unscaled: blended fills are done on them directly.
     SDL_Surface* frame = nullptr;
+    /// When set, nothing is drawn: every corner the drawable would draw is added here, so the
+    /// renderer knows which part of the frame it covers.
+    DrawBounds* measure = nullptr;
 };
 
 /// A digest of what a frame shows (FNV-1a 64 over the bytes of the values added), so that the
@@ -69,8 +84,16 @@ public:
     /// Sorting layer index and order in layer when drawn in the world (outside any canvas).
     virtual int SortingLayer() const { return 0; }
     virtual int SortingOrder() const { return 0; }
-    /// Draws with the context's transform; must not change any game state.
+    /// Draws with the context's transform; must not change any game state. Everything it
+    /// draws goes through DrawQuad or FlushGeometry, which measure instead of drawing when the
+    /// context asks (a window redraws only the parts of its frame that changed).
     virtual void Draw(const DrawContext& ctx) const = 0;
+    /// A rectangle of its local space that it paints fully opaque as it is now, so that nothing
+    /// drawn before it shows there; false when it has none.
+    virtual bool OpaqueRect(Rect& local) const {
+        (void)local;
+        return false;
+    }
 };
 
 /// A colour as SDL bytes, with an extra alpha factor in [0, 1].
@@ -87,6 +110,10 @@ Node::Affine Compose(const Node::Affine& outer, const Node::Affine& inner);
 /// picture is drawn as a blended filled rectangle of its colour.
 void DrawQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Rect uv, SDL_Color color,
               const Texture* picture = nullptr);
+/// The part of rect, where picture is drawn whole (uv mirrored as asked), that shows the
+/// picture's opaque core, a texel in from its edges (filtering blends the texels around);
+/// false when the picture has none or the tint is not opaque.
+bool OpaquePartOf(const Texture& picture, Rect rect, SDL_Color tint, bool mirrorX, bool mirrorY, Rect& out);
 /// The colour a one-pixel picture shows under a tint.
 SDL_Color SolidTint(const Texture& picture, SDL_Color tint);
 /// Draws the scratch buffers as triangles and clears them.

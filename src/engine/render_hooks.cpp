@@ -7,6 +7,7 @@
 #include "engine/drawable.h"
 #include "engine/input.h"
 #include "engine/renderer.h"
+#include "engine/retained_frame.h"
 #include "engine/scene_fade.h"
 #include "engine/window.h"
 
@@ -32,9 +33,11 @@ void InstallRenderHooks(App& app, Input& input, Window* window, Renderer* render
         window->Present();
     };
     // Collecting and comparing costs a fraction of drawing: a frame that would look like the one
-    // on screen is neither drawn nor presented.
+    // on screen is neither drawn nor presented. A window keeps its frame and draws only the
+    // parts that changed; the headless frame is drawn whole (it is drawn for screenshots).
     auto shown = std::make_shared<std::optional<uint64_t>>();
-    app.presentIfChanged = [&app, window, renderer, shown](bool force) {
+    auto kept = window->IsHeadless() ? nullptr : std::make_shared<RetainedFrame>();
+    app.presentIfChanged = [&app, window, renderer, shown, kept](bool force) -> App::PresentOutcome {
         renderer->Collect(app.Scenes());
         uint64_t look = renderer->LookSignature();
         if (Fade().IsActive()) {
@@ -44,12 +47,22 @@ void InstallRenderHooks(App& app, Input& input, Window* window, Renderer* render
             fade.Add(Fade().Alpha());
             look = fade.Value();
         }
-        if (!force && *shown == look) return false;
-        renderer->DrawCollected();
+        if (!force && *shown == look) return App::PresentOutcome::kSame;
+        using Kept = RetainedFrame::Result;
+        const Kept result = kept ? kept->Update(*renderer, window->GetRenderer(), window->Width(), window->Height(), force)
+                                 : Kept::kUnavailable;
+        *shown = look;
+        if (result == Kept::kUnchanged) {
+            // Only what nothing shows of changed (a logo floating under an opaque panel).
+            if (!Fade().IsActive()) return App::PresentOutcome::kHidden;
+            kept->CopyTo(window->GetRenderer());
+        } else if (result == Kept::kUnavailable) {
+            renderer->DrawCollected();
+            renderer->ForgetShown();
+        }
         Fade().DrawOver();
         window->Present();
-        *shown = look;
-        return true;
+        return App::PresentOutcome::kPresented;
     };
     app.screenshot = [&app, renderer](const std::string& path, std::string& error) {
         // Headless frames are drawn only when a picture is asked for.

@@ -58,12 +58,26 @@ public:
     void Collect(std::span<Scene* const> scenes);
     /// Clears the frame to the main camera's background and draws what was collected.
     void DrawCollected();
+    /// Draws what was collected inside the given window rectangles only, each cleared to the
+    /// background first; the rest of the frame is left as it is. Needs LookSignature first.
+    void DrawCollected(std::span<const SDL_Rect> region);
     /// Collect, then DrawCollected. The caller presents the frame (Window::Present).
     void Draw(SceneManager& scenes);
     /// A digest of what the last collection shows: every drawable's look with its place on the
     /// screen and its clip, the camera and the screen's size. Two collections with the same
     /// digest draw the same picture, so a loop presents a frame only when it changed.
-    uint64_t LookSignature() const;
+    /// Also measures where each drawable draws, for ChangedRegions.
+    uint64_t LookSignature();
+    /// The window rectangles where the last collection (after LookSignature) looks different
+    /// from the one marked shown, so that only they need drawing over the shown frame. False
+    /// when the whole frame must be drawn: nothing shown yet, a drawable came, went or changed
+    /// place in the drawing order, the camera or the screen changed, or most of it changed.
+    /// A change under something drawn opaque over it shows nowhere: true with no rectangle.
+    bool ChangedRegions(std::vector<SDL_Rect>& out) const;
+    /// The last collection is what the frame now shows.
+    void MarkShown();
+    /// Forgets the frame shown: the next ChangedRegions asks for the whole frame.
+    void ForgetShown() { shownValid_ = false; }
     /// Drops the last collection, so that picking collects anew (after drawing a scene that is
     /// about to be destroyed).
     void ForgetCollection() { collectedFrame_ = UINT64_MAX; }
@@ -99,6 +113,15 @@ public:
     SDL_Color ReadPixel(int x, int y) const;
 
 private:
+    /// What one collected item shows.
+    struct Look {
+        const Drawable* drawable = nullptr;  ///< nullptr for a UI node's own place
+        uint64_t digest = 0;                 ///< the drawable, its transform, clip and look
+        SDL_Rect bounds{0, 0, 0, 0};         ///< window pixels it may touch; empty: none
+        SDL_Rect opaque{0, 0, 0, 0};         ///< window pixels it paints opaque; empty: none
+    };
+    /// Adds to out the parts of r that no drawable after index paints over opaque.
+    void AddVisibleParts(const SDL_Rect& r, size_t index, std::vector<SDL_Rect>& out) const;
     struct Batch {
         const Canvas* root = nullptr;
     };
@@ -107,6 +130,13 @@ private:
     void Visit(const Node* node, int32_t batch, int batchLayer, int batchOrder, uint32_t batchSeq, int32_t clip);
     int32_t PushClip(const Node* node, int32_t batch, int32_t outer);
     void Finish();
+    DrawContext MakeContext() const;
+    /// Draws the drawables, all of them or those touching region, clipped to it.
+    void DrawItems(const SDL_Rect* region);
+    static constexpr int kBoundsMargin = 2;
+    static constexpr size_t kMaxRegions = 6;
+    /// Past this share of the screen changed, the whole frame is drawn.
+    static constexpr double kMostOfTheScreen = 0.6;
 
     SDL_Renderer* target_ = nullptr;
     SDL_Surface* frame_ = nullptr;
@@ -118,6 +148,12 @@ private:
     std::vector<SDL_Rect> clips_;  // window pixels, one per mask met in the collection
     std::vector<std::pair<const Node*, int>> ranks_;
     uint32_t seq_ = 0;
+    std::vector<Look> looks_;  // parallel to items_, made by LookSignature
+    std::vector<Look> shown_;
+    mutable std::vector<SDL_Rect> pieces_, cut_;  // scratch of AddVisibleParts
+    uint64_t frameDigest_ = 0;  // the camera and the screen
+    uint64_t shownFrameDigest_ = 0;
+    bool shownValid_ = false;
     mutable std::vector<SDL_Vertex> vertices_;
     mutable std::vector<int> indices_;
 };

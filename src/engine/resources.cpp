@@ -1,3 +1,4 @@
+#include <algorithm>
 #include "engine/resources.h"
 
 #include <SDL_image.h>
@@ -86,6 +87,45 @@ bool EnsureTtfInit() {
 
 }  // namespace
 
+namespace {
+
+// The opaque middle of a picture: from its centre, the run of opaque pixels along the middle
+// row and column, shrunk evenly toward the centre until every pixel inside is opaque (a panel's
+// rounded corners and soft shadow stay outside). Pictures too small to hide much are skipped.
+SDL_Rect FindOpaqueCore(SDL_Surface* s) {
+    constexpr int kMinSide = 32;
+    if (!s || s->format->format != SDL_PIXELFORMAT_RGBA32 || s->w < kMinSide || s->h < kMinSide) return {};
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return {};
+    auto alpha = [s](int x, int y) { return static_cast<const uint8_t*>(s->pixels)[size_t(y) * size_t(s->pitch) + size_t(x) * 4 + 3]; };
+    const int cx = s->w / 2, cy = s->h / 2;
+    SDL_Rect core{};
+    if (alpha(cx, cy) == 255) {
+        int x0 = cx, x1 = cx + 1, y0 = cy, y1 = cy + 1;
+        while (x0 > 0 && alpha(x0 - 1, cy) == 255) --x0;
+        while (x1 < s->w && alpha(x1, cy) == 255) ++x1;
+        while (y0 > 0 && alpha(cx, y0 - 1) == 255) --y0;
+        while (y1 < s->h && alpha(cx, y1) == 255) ++y1;
+        auto allOpaque = [&] {
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    if (alpha(x, y) != 255) return false;
+            return true;
+        };
+        const int stepX = std::max(1, (x1 - x0) / 32), stepY = std::max(1, (y1 - y0) / 32);
+        while (x1 - x0 >= kMinSide && y1 - y0 >= kMinSide && !allOpaque()) {
+            x0 = std::min(cx, x0 + stepX);
+            x1 = std::max(cx + 1, x1 - stepX);
+            y0 = std::min(cy, y0 + stepY);
+            y1 = std::max(cy + 1, y1 - stepY);
+        }
+        if (x1 - x0 >= kMinSide && y1 - y0 >= kMinSide) core = {x0, y0, x1 - x0, y1 - y0};
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return core;
+}
+
+}  // namespace
+
 // --- Texture
 
 Texture::Texture(SDL_Surface* surface, std::string name, bool placeholder)
@@ -106,6 +146,7 @@ Texture::Texture(SDL_Surface* surface, std::string name, bool placeholder)
             SDL_UnlockSurface(surface_);
             solid_ = true;
         }
+        opaqueCore_ = FindOpaqueCore(surface_);
     }
     auto* link = new TextureLink{this, nullptr, gTextures};
     if (gTextures) gTextures->prev = link;
@@ -227,6 +268,7 @@ bool Texture::EnsurePixels() const {
         return false;
     }
     surface_ = s;
+    opaqueCore_ = FindOpaqueCore(surface_);
     return true;
 }
 

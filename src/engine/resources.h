@@ -62,6 +62,10 @@ public:
     bool IsSolid() const { return solid_; }
     /// The colour of a one-pixel picture (transparent for any other).
     SDL_Color SolidColor() const { return solidColor_; }
+    /// A rectangle of the picture's pixels (x, y from its top left, w, h) that is fully opaque:
+    /// what is drawn under it cannot show through. Found when the pixels are first read; empty
+    /// (w = 0) for a picture with no such part, a small one, or one not read yet.
+    SDL_Rect OpaqueCore() const { return opaqueCore_; }
 
     /// A GPU copy scaled to exactly w x h pixels, for software renderers, which copy an unscaled
     /// picture many times faster than a scaled one. A few sizes are kept per picture, and all
@@ -102,6 +106,7 @@ private:
     };
     bool solid_ = false;
     SDL_Color solidColor_{0, 0, 0, 0};
+    mutable SDL_Rect opaqueCore_{0, 0, 0, 0};
     static constexpr int kScaledSlots = 4;
     mutable Scaled scaled_[kScaledSlots];
     mutable int nextScaled_ = 0;

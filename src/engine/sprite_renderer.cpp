@@ -35,6 +35,12 @@ void SpriteRenderer::Draw(const DrawContext& ctx) const {
     DrawQuad(ctx, tex, Rect{-s.x * 0.5f, -s.y * 0.5f, s.x, s.y}, uv, ToSdlColor(color_), texture_.get());
 }
 
+bool SpriteRenderer::OpaqueRect(Rect& local) const {
+    if (!texture_) return false;
+    const Vec2 s = DrawSize();
+    return OpaquePartOf(*texture_, Rect{-s.x * 0.5f, -s.y * 0.5f, s.x, s.y}, ToSdlColor(color_), flipX, flipY, local);
+}
+
 void SpriteRenderer::AddLook(LookHash& hash) const {
     hash.Add(texture_.get());
     hash.Add(size_);

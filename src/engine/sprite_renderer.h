@@ -49,6 +49,7 @@ public:
 
     void Draw(const DrawContext& ctx) const override;
     void AddLook(LookHash& hash) const override;
+    bool OpaqueRect(Rect& local) const override;
     bool WantsUpdate() const override { return false; }
 
 private:

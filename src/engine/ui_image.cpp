@@ -144,6 +144,12 @@ void Image::Draw(const DrawContext& ctx) const {
     }
 }
 
+bool Image::OpaqueRect(Rect& local) const {
+    if (!texture_ || !GetNode()) return false;
+    if (fillMethod != FillMethod::None && fillAmount_ < 1) return false;
+    return OpaquePartOf(*texture_, DrawRect(), ToSdlColor(color), false, false, local);
+}
+
 void Image::AddLook(LookHash& hash) const {
     hash.Add(texture_.get());
     hash.Add(color);

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include <string>
+#include <string_view>
 
 #include "engine/log.h"
 #include "engine/resources.h"
@@ -108,6 +109,34 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The name of the OpenGL renderer behind an SDL renderer when it is a CPU rasteriser (Mesa's
+// llvmpipe or softpipe, SwiftShader, Windows' GDI one); empty for a graphics chip, for any other
+// kind of renderer, and when the player chose a driver (SDL_RENDER_DRIVER).
+std::string SoftwareGlName(SDL_Renderer* renderer) {
+#ifdef __EMSCRIPTEN__
+    (void)renderer;
+    return {};
+#else
+    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER)) return {};
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::string_view(info.name).rfind("opengl", 0) != 0)
+        return {};
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const unsigned char* name = getString && SDL_GL_GetCurrentContext() ? getString(kGlRenderer) : nullptr;
+    if (!name) return {};
+    const std::string gl(reinterpret_cast<const char*>(name));
+    for (std::string_view cpu : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer", "GDI Generic"})
+        if (gl.find(cpu) != std::string::npos) return gl;
+    return {};
+#endif
+}
+
+}  // namespace
+
 Window::CreateResult CreateDesktopWindow(std::string_view remembered) {
     Window::CreateResult result;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -161,8 +190,15 @@ Window::CreateResult CreateDesktopWindow(std::string_view remembered) {
     SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (!r) {
         log::Info("Render", "no accelerated renderer ({}), drawing in software", SDL_GetError());
-        r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+    } else if (const std::string gl = SoftwareGlName(r); !gl.empty()) {
+        // A machine without a graphics chip gets OpenGL from a CPU rasteriser: SDL's own 2D
+        // renderer draws the same frame for a fraction of its cost, straight into the window.
+        log::Info("Render", "OpenGL here is drawn by the CPU ({}); drawing with SDL's software renderer", gl);
+        SDL_DestroyRenderer(r);
+        r = nullptr;
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
+    if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
         result.error = fmt::format("cannot create a renderer ({})", SDL_GetError());
         SDL_DestroyWindow(w);

@@ -42,7 +42,7 @@ def start_xvfb(display):
     sys.exit("Xvfb did not start")
 
 
-def measure(binary, flags, script, seconds, settle, display):
+def measure(binary, flags, script, seconds, settle, display, shot=None):
     data = tempfile.mkdtemp(prefix="tiletrio_cpu_")
     script_file = os.path.join(data, "screen.script")
     with open(script_file, "w") as f:
@@ -53,6 +53,9 @@ def measure(binary, flags, script, seconds, settle, display):
                             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         time.sleep(settle)
+        if shot:
+            # What was measured, as the display shows it.
+            subprocess.run(["import", "-display", display, "-window", "root", shot], check=False)
         c0, t0 = cpu_seconds(game.pid), time.monotonic()
         time.sleep(seconds)
         c1, t1 = cpu_seconds(game.pid), time.monotonic()
@@ -70,13 +73,18 @@ def main():
     ap.add_argument("--settle", type=float, default=3)
     ap.add_argument("--runs", type=int, default=1)
     ap.add_argument("--display", default=":%d" % (90 + os.getpid() % 100))
+    ap.add_argument("--shots", help="folder for a picture of each screen as measured (ImageMagick's import)")
     args = ap.parse_args()
     xvfb = start_xvfb(args.display)
     try:
         print("| screen | CPU, % of a core |")
         print("|---|---:|")
         for name, flags, script in SCREENS:
-            figures = [measure(args.binary, flags, script, args.seconds, args.settle, args.display)
+            shot = None
+            if args.shots:
+                os.makedirs(args.shots, exist_ok=True)
+                shot = os.path.join(args.shots, name.replace(" ", "_").replace(",", "") + ".png")
+            figures = [measure(args.binary, flags, script, args.seconds, args.settle, args.display, shot)
                        for _ in range(args.runs)]
             print(f"| {name} | {' / '.join(f'{x:.1f}' for x in figures)} |", flush=True)
     finally:
