@@ -288,29 +288,12 @@ void App::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_TEXTINPUT: text_entry::Feed(e.text.text); break;
         case SDL_WINDOWEVENT:
-            // The focus a window gets as it opens is not a return to the game (no app-open card
-            // at launch): only a gain after a loss is.
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && windowAway_) {
-                windowAway_ = false;
-                SetFocus(true);
-            }
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !windowAway_) {
-                windowAway_ = true;
-                SetFocus(false);
-            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                if (auto change = focusChanges_.On(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)) SetFocus(*change);
             break;
-        // A phone tells both the window's focus and the app's going away: one change each way.
         case SDL_APP_WILLENTERBACKGROUND:
-            if (!windowAway_) {
-                windowAway_ = true;
-                SetFocus(false);
-            }
-            break;
         case SDL_APP_DIDENTERFOREGROUND:
-            if (windowAway_) {
-                windowAway_ = false;
-                SetFocus(true);
-            }
+            if (auto change = focusChanges_.On(e.type == SDL_APP_DIDENTERFOREGROUND)) SetFocus(*change);
             break;
         default: break;
     }

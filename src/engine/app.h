@@ -26,6 +26,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/device_clock.h"
+#include "engine/focus_changes.h"
 #include "engine/frame_pacer.h"
 #include "engine/math_types.h"
 #include "engine/scene.h"
@@ -183,7 +184,7 @@ private:
     uint64_t loopLast_ = 0;      // performance counter at the previous loop pass
     FramePacer pacer_{1.0 / 60.0};
     bool exposed_ = true;        // the window needs a frame whatever it shows (first, exposed, resized)
-    bool windowAway_ = false;    // the window lost its focus and has not had it back
+    FocusChanges focusChanges_;  // which focus events of the window are changes
     uint64_t presented_ = 0;
     uint64_t lastPresentFrame_ = 0;
     uint64_t livelyUntilFrame_ = 0;
