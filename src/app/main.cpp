@@ -6,6 +6,9 @@
 #include "engine/app.h"
 #include "app/game_layers.h"
 #include "app/game_setup.h"
+#include "engine/resources.h"
+#include "menu/load_scene.h"
+#include "ui/layout.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -23,6 +26,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     game::RegisterSortingLayers();
+    // The splash's pictures are read on worker threads while the window opens, so its first frame
+    // only has to draw them.
+    if (engine::StartsOnSplash(*options)) engine::Resources().ReadPicturesAhead(LayoutPictures(load_scene::kLayout));
     auto& app = engine::App::Get();
     if (!app.Init(*options, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -210,7 +211,8 @@ bool App::Init(const AppOptions& options, std::string& error) {
     window_->SetTitle(options.title);
     renderer_ = std::make_unique<Renderer>();
     InstallRenderHooks(*this, GetInput(), window_.get(), renderer_.get());
-    GetAudio().Init(options.headless);
+    // The audio device (a sound server's round trips) is not needed to show the splash.
+    if (!SplashFirst()) GetAudio().Init(options.headless);
 #ifdef __EMSCRIPTEN__
     // Browsers let a page make sound only once the player touched it: the music waits for that.
     GetAudio().HoldMusicUntilGesture();
@@ -286,29 +288,12 @@ void App::HandleEvent(const SDL_Event& e) {
             break;
         case SDL_TEXTINPUT: text_entry::Feed(e.text.text); break;
         case SDL_WINDOWEVENT:
-            // The focus a window gets as it opens is not a return to the game (no app-open card
-            // at launch): only a gain after a loss is.
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && windowAway_) {
-                windowAway_ = false;
-                SetFocus(true);
-            }
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !windowAway_) {
-                windowAway_ = true;
-                SetFocus(false);
-            }
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
+                if (auto change = focusChanges_.On(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)) SetFocus(*change);
             break;
-        // A phone tells both the window's focus and the app's going away: one change each way.
         case SDL_APP_WILLENTERBACKGROUND:
-            if (!windowAway_) {
-                windowAway_ = true;
-                SetFocus(false);
-            }
-            break;
         case SDL_APP_DIDENTERFOREGROUND:
-            if (windowAway_) {
-                windowAway_ = false;
-                SetFocus(true);
-            }
+            if (auto change = focusChanges_.On(e.type == SDL_APP_DIDENTERFOREGROUND)) SetFocus(*change);
             break;
         default: break;
     }
@@ -360,13 +345,13 @@ bool App::PresentFrame(bool force) {
     return drew;
 }
 
-bool App::LoopPass(bool& drew) {
+bool App::LoopPass(bool& drew, bool pump) {
     drew = false;
     if (quit_) return false;
     // Pointer events wait for the next frame's overlap step, as touches are handled after
     // the physics step on a phone: a tile that came back to the board this frame has heard
     // of the tiles covering it before a finger can reach it.
-    const bool running = window_->PumpEvents([this](const SDL_Event& e) {
+    const bool running = !pump || window_->PumpEvents([this](const SDL_Event& e) {
         if (e.type == SDL_WINDOWEVENT &&
             (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
              e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -401,6 +386,7 @@ int App::WindowLoop() {
     if (SplashFirst()) {
         window_->PumpEvents([this](const SDL_Event& e) { pendingEvents_.push_back(e); });
         PresentFrame(true);
+        GetAudio().Init(options_.headless);
         if (hooks_.lateSetup) hooks_.lateSetup();
     }
     loopLast_ = SDL_GetPerformanceCounter();
@@ -413,7 +399,7 @@ int App::WindowLoop() {
         [](void* self) {
             App& app = *static_cast<App*>(self);
             bool drew = false;
-            if (!app.LoopPass(drew)) {
+            if (!app.LoopPass(drew, true)) {
                 emscripten_cancel_main_loop();
                 Prefs().Flush();
             } else if (drew) {
@@ -422,11 +408,15 @@ int App::WindowLoop() {
         },
         this, 0, 1);
 #else
-    // Between passes the loop sleeps until the next step is due or an event comes in.
+    // Between passes the loop sleeps until the next step is due or an event comes in. A wait
+    // that ran out found the queue empty when it began and nothing came during it: the next
+    // pass has no events to take (asking the display again costs more than the step).
     bool drew = false;
-    while (LoopPass(drew)) {
-        const int ms = int(pacer_.UntilNextStep() * 1000.0);
-        if (ms > 0) SDL_WaitEventTimeout(nullptr, ms);
+    bool pump = true;
+    while (LoopPass(drew, pump)) {
+        // Whole milliseconds, rounded up: a step due in less than one is waited for, not spun on.
+        const int ms = int(std::ceil(pacer_.UntilNextStep() * 1000.0));
+        pump = ms <= 0 || SDL_WaitEventTimeout(nullptr, ms) != 0;
     }
 #endif
     return exitCode_;

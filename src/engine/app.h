@@ -26,6 +26,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "engine/device_clock.h"
+#include "engine/focus_changes.h"
 #include "engine/frame_pacer.h"
 #include "engine/math_types.h"
 #include "engine/scene.h"
@@ -53,6 +54,11 @@ struct AppOptions {
 /// script that is a readable regular file, read here); on error returns nullopt and fills error
 /// with a line naming the flag.
 std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& error);
+
+/// True when a run with these options opens a window on its start scene: its first frame
+/// presented is the start scene's, before anything else is made (a script or another first
+/// scene starts with everything made, as headless runs do).
+inline bool StartsOnSplash(const AppOptions& o) { return !o.headless && o.script.empty() && o.scene.empty(); }
 
 /// Hooks the game fills so the engine can run it without knowing it.
 struct GameHooks {
@@ -86,7 +92,8 @@ class App {
 public:
     static App& Get();
 
-    /// Starts the services (store, audio, window or headless surface, resources).
+    /// Starts the services (store, audio, window or headless surface, resources). A window
+    /// that starts on the splash opens the audio device once the splash is presented.
     /// Returns false with a message when it cannot run.
     bool Init(const AppOptions& options, std::string& error);
     /// Runs the windowed loop (or the script) until quit. Returns the process exit code.
@@ -156,10 +163,11 @@ private:
     ~App();
     void RunComponents(float dt);
     int WindowLoop();
-    bool SplashFirst() const { return !options_.headless && options_.script.empty() && options_.scene.empty(); }
+    bool SplashFirst() const { return StartsOnSplash(options_); }
     /// One pass of the windowed loop: events, the fixed steps real time asks for, a drawing.
     /// Returns false once the loop should end; drew tells whether a frame was presented.
-    bool LoopPass(bool& drew);
+    /// pump: take the window's events first (false when the loop knows there are none).
+    bool LoopPass(bool& drew, bool pump);
     void HandleEvent(const SDL_Event& e);
     void FirstPresented();
 
@@ -176,7 +184,7 @@ private:
     uint64_t loopLast_ = 0;      // performance counter at the previous loop pass
     FramePacer pacer_{1.0 / 60.0};
     bool exposed_ = true;        // the window needs a frame whatever it shows (first, exposed, resized)
-    bool windowAway_ = false;    // the window lost its focus and has not had it back
+    FocusChanges focusChanges_;  // which focus events of the window are changes
     uint64_t presented_ = 0;
     uint64_t lastPresentFrame_ = 0;
     uint64_t livelyUntilFrame_ = 0;

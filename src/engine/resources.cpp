@@ -82,6 +82,28 @@ void EnsureImageInit() {
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
 }
 
+std::function<void(const std::string&)>& ReadObserver() {
+    static std::function<void(const std::string&)> observer;
+    return observer;
+}
+
+void NotifyRead(const std::string& file) {
+    if (ReadObserver()) ReadObserver()(file);
+}
+
+// A picture file's pixels as RGBA32. Touches no shared state (SDL keeps its error per thread),
+// so it runs on worker threads too.
+SDL_Surface* ReadRgba(const std::string& file, std::string& error) {
+    SDL_Surface* s = IMG_Load(file.c_str());
+    if (s && s->format->format != SDL_PIXELFORMAT_RGBA32) {
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        SDL_FreeSurface(s);
+        s = converted;
+    }
+    if (!s) error = IMG_GetError();
+    return s;
+}
+
 bool EnsureTtfInit() {
     if (TTF_WasInit()) return true;
     if (TTF_Init() != 0) {
@@ -190,7 +212,26 @@ SDL_Surface* Texture::Surface() const {
     return surface_;
 }
 
+// A picture's pixels read on a worker thread. An SDL thread, so that SDL frees what it keeps for
+// the thread (its error text) when the thread ends.
+struct Texture::AheadRead {
+    std::string file;
+    SDL_Surface* surface = nullptr;  // the worker's, then whoever waited for it
+    std::string error;
+    SDL_Thread* thread = nullptr;
+
+    void Wait() {
+        if (thread) SDL_WaitThread(thread, nullptr);
+        thread = nullptr;
+    }
+};
+
 Texture::~Texture() {
+    if (ahead_) {
+        // Never drawn: the worker's pixels are waited for and let go.
+        ahead_->Wait();
+        if (ahead_->surface) SDL_FreeSurface(ahead_->surface);
+    }
     DropGpu();
     if (surface_) SDL_FreeSurface(surface_);
     for (TextureLink* l = gTextures; l; l = l->next) {
@@ -236,15 +277,20 @@ size_t Texture::ScaledBytes() { return gScaledBytes; }
 bool Texture::EnsurePixels() const {
     if (surface_) return true;
     if (file_.empty() || unreadable_) return false;
-    EnsureImageInit();
-    SDL_Surface* s = IMG_Load(file_.c_str());
-    if (s && s->format->format != SDL_PIXELFORMAT_RGBA32) {
-        SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(s);
-        s = converted;
+    SDL_Surface* s = nullptr;
+    std::string error;
+    if (ahead_) {
+        ahead_->Wait();  // read ahead: at most the rest of the worker's read is waited for
+        s = ahead_->surface;
+        error = std::move(ahead_->error);
+        ahead_.reset();
+    } else {
+        EnsureImageInit();
+        NotifyRead(file_);
+        s = ReadRgba(file_, error);
     }
     if (!s || s->w != width_ || s->h != height_) {
-        log::Err("Resources", "cannot read picture '{}': {}", file_, s ? "its size changed" : IMG_GetError());
+        log::Err("Resources", "cannot read picture '{}': {}", file_, s ? "its size changed" : error);
         if (s) SDL_FreeSurface(s);
         unreadable_ = true;  // said once; the picture draws nothing
         return false;
@@ -252,6 +298,29 @@ bool Texture::EnsurePixels() const {
     surface_ = s;
     opaqueCore_ = FindOpaqueCore(surface_);
     return true;
+}
+
+void Texture::ReadAhead() const {
+#ifndef __EMSCRIPTEN__
+    if (surface_ || file_.empty() || unreadable_ || ahead_) return;
+    EnsureImageInit();
+    auto ahead = std::make_unique<AheadRead>();
+    ahead->file = file_;
+    ahead->thread = SDL_CreateThread(
+        [](void* data) {
+            auto* a = static_cast<AheadRead*>(data);
+            a->surface = ReadRgba(a->file, a->error);
+            return 0;
+        },
+        "read ahead", ahead.get());
+    if (!ahead->thread) return;  // no thread to be had: the first use reads the file itself
+    ahead_ = std::move(ahead);
+    NotifyRead(file_);
+#endif
+}
+
+void Texture::SetReadObserver(std::function<void(const std::string& file)> observer) {
+    ReadObserver() = std::move(observer);
 }
 
 SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer) const {
@@ -404,6 +473,7 @@ TextureHandle ResourceCache::LoadTexture(std::string_view path) {
             return lazy;
         }
         EnsureImageInit();
+        NotifyRead(*file);
         SDL_Surface* s = IMG_Load(file->c_str());
         if (s) {
             auto made = std::make_shared<Texture>(s, std::string(path));
@@ -419,6 +489,11 @@ TextureHandle ResourceCache::LoadTexture(std::string_view path) {
     }
     textures_.emplace(std::string(path), result);
     return result;
+}
+
+void ResourceCache::ReadPicturesAhead(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths)
+        if (FindFile(path, {".png", ".jpg", ".jpeg"})) LoadTexture(path)->ReadAhead();
 }
 
 FontHandle ResourceCache::LoadFont(std::string_view path, int pointSize) {

@@ -9,6 +9,7 @@
 // lazily for the renderer that first draws them, so loading works headless and before a window.
 #include <SDL.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -81,7 +82,17 @@ public:
     /// Frees every GPU copy made for a renderer; the renderer calls this before it is destroyed.
     static void ReleaseAllFor(SDL_Renderer* renderer);
 
+    /// Starts reading a picture's pixels from its file on a worker thread, so that they are in
+    /// memory when it is first drawn; its first use waits for them. Does nothing for a picture
+    /// whose pixels are in memory or that is not read from a file (nor in the browser).
+    void ReadAhead() const;
+    /// Called on the main thread with the file each time a picture's pixels are read from one
+    /// (a read ahead counts when it starts); empty: no observer. Tests of what a frame reads.
+    static void SetReadObserver(std::function<void(const std::string& file)> observer);
+
 private:
+    struct AheadRead;
+    mutable std::unique_ptr<AheadRead> ahead_;  // the pixels being read on a worker thread
     mutable SDL_Surface* surface_ = nullptr;
     std::string name_;
     std::string file_;
@@ -182,6 +193,10 @@ public:
 
     /// A picture by path (".png", ".jpg"); a 1x1 transparent placeholder when missing.
     TextureHandle LoadTexture(std::string_view path);
+    /// Loads the pictures of these paths that exist and starts reading their pixels on worker
+    /// threads (Texture::ReadAhead): a window's first frame has them read while the window opens.
+    /// A missing path is left for its first use to report.
+    void ReadPicturesAhead(const std::vector<std::string>& paths);
     /// A font by path (".ttf", ".otf") and point size; a stand-in without glyphs when missing.
     FontHandle LoadFont(std::string_view path, int pointSize);
     /// A text file by path (".json", ".txt", ".bytes", or exact); nullopt when missing.

@@ -61,8 +61,13 @@ RetainedFrame::Result RetainedFrame::Update(Renderer& renderer, SDL_Renderer* sd
 void RetainedFrame::CopyTo(SDL_Renderer* sdl) const {
     if (!texture_ || sdl != owner_) return;
     // Bars beside the game's area (a window of another shape) stay black.
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
-    SDL_RenderClear(sdl);
+    SDL_Rect area{};
+    SDL_RenderGetViewport(sdl, &area);
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(sdl, &w, &h) != 0 || area.x != 0 || area.y != 0 || area.w < w || area.h < h) {
+        SDL_SetRenderDrawColor(sdl, 0, 0, 0, 255);
+        SDL_RenderClear(sdl);
+    }
     SDL_RenderCopy(sdl, texture_, nullptr, nullptr);
 }
 

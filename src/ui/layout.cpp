@@ -625,3 +625,34 @@ Layout BuildLayout(engine::Node* parent, std::string_view file, BoundNodes bound
 }
 
 std::vector<std::string> TakeDamagedLayouts() { return std::exchange(DamagedFiles(), {}); }
+
+std::vector<std::string> LayoutPictures(std::string_view file) {
+    std::string bytes;
+    if (!engine::ReadRegularFile(engine::Resources().FullPath(std::string(file) + ".json"), kMaxFileBytes, bytes).Ok())
+        return {};
+    json root;
+    std::string error;
+    if (!engine::ParseJsonLimited(bytes, root, error, kMaxDepth) || !root.is_object()) return {};
+    std::vector<std::string> pictures;
+    auto add = [&](const json& picture) {
+        if (!picture.is_string() || picture.get_ref<const std::string&>().empty()) return;
+        const std::string& p = picture.get_ref<const std::string&>();
+        if (std::find(pictures.begin(), pictures.end(), p) == pictures.end()) pictures.push_back(p);
+    };
+    // The builder's own shapes: "image" is a path or an object with "picture"; "sprite" an object.
+    std::function<void(const json&)> walk = [&](const json& nodes) {
+        if (!nodes.is_array()) return;
+        for (const json& n : nodes) {
+            if (!n.is_object()) continue;
+            if (auto a = n.find("active"); a != n.end() && a->is_boolean() && !a->get<bool>()) continue;
+            if (auto i = n.find("image"); i != n.end()) {
+                if (i->is_string()) add(*i);
+                else if (i->is_object() && i->contains("picture")) add(i->at("picture"));
+            }
+            if (auto s = n.find("sprite"); s != n.end() && s->is_object() && s->contains("picture")) add(s->at("picture"));
+            if (auto c = n.find("children"); c != n.end()) walk(*c);
+        }
+    };
+    if (auto roots = root.find("roots"); roots != root.end()) walk(*roots);
+    return pictures;
+}

@@ -116,3 +116,8 @@ Layout BuildLayoutFromText(engine::Node* parent, engine::Scene* scene, std::stri
 /// The layout files found damaged since the last call, each once, oldest first. A scene's build
 /// asks when it is done (see ui/damaged_files_screen.h).
 std::vector<std::string> TakeDamagedLayouts();
+
+/// The pictures a layout file's active nodes show ("image" and "sprite"), each once, in file
+/// order, without building anything: what its first frame reads (the splash's, read ahead while
+/// the window opens). Empty when the file cannot be read or parsed; its build then reports why.
+std::vector<std::string> LayoutPictures(std::string_view file);

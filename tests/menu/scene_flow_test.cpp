@@ -1,19 +1,24 @@
 // The scenes of a launch: the start scene shows the splash from the first frame and sets 60
 // frames per second; the loading scene reads the player data, starts the music and loads the
 // menu two seconds after it started, its bar filling meanwhile; the menu leads to the game and
-// the game's home leads back; the music plays on, one track, across every load.
+// the game's home leads back; the music plays on, one track, across every load. A window's
+// launch has the splash's pictures read ahead, and its first frame reads no other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/canvas.h"
+#include "engine/resources.h"
+#include "engine/sprite_renderer.h"
 #include "engine/ui_image.h"
 #include "menu/load_scene.h"
 #include "menu_fixture.h"
 #include "screen/game_play_manager.h"
 #include "support/run_program.h"
+#include "ui/layout.h"
 
 namespace {
 
@@ -34,6 +39,34 @@ TEST_F(SceneFlow, TheFirstFrameShowsTheSplashAndTheLaunchSetsSixtyFramesASecond)
     EXPECT_EQ(engine::app_time::TargetFrameRate(), 60);
     EXPECT_EQ(SceneName(), "LoadScene");
     EXPECT_NE(LoadSceneManager::instance, nullptr);
+}
+
+TEST_F(SceneFlow, TheFirstFrameReadsNoPictureButTheSplashsAndThoseWereReadAhead) {
+    engine::Resources().Clear();
+    std::vector<std::string> read;
+    engine::Texture::SetReadObserver([&](const std::string& file) { read.push_back(file); });
+    // As a window's launch does before the window opens.
+    const std::vector<std::string> pictures = LayoutPictures(load_scene::kLayout);
+    engine::Resources().ReadPicturesAhead(pictures);
+    const std::vector<std::string> ahead = read;
+    EXPECT_EQ(ahead.size(), pictures.size());
+    Launch();
+    renderer->Draw(engine::App::Get().Scenes());
+    engine::Texture::SetReadObserver({});
+    EXPECT_EQ(read, ahead) << "the first frame read a picture that was not read ahead";
+    // Every picture the built splash shows is one of those.
+    std::vector<std::string> shown;
+    std::function<void(const engine::Node&)> walk = [&](const engine::Node& n) {
+        if (!n.ActiveSelf()) return;
+        if (auto* img = n.GetComponent<engine::Image>(); img && img->GetTexture()) shown.push_back(img->GetTexture()->Name());
+        if (auto* sr = n.GetComponent<engine::SpriteRenderer>(); sr && sr->GetTexture())
+            shown.push_back(sr->GetTexture()->Name());
+        for (const auto& c : n.Children()) walk(*c);
+    };
+    for (const auto& root : engine::App::Get().Scenes().Active()->Roots()) walk(*root);
+    EXPECT_GE(shown.size(), 3u);
+    for (const std::string& p : shown)
+        EXPECT_NE(std::find(pictures.begin(), pictures.end(), p), pictures.end()) << p << " is not read ahead";
 }
 
 TEST_F(SceneFlow, TheMenuComesTwoSecondsAfterTheLoadingSceneStartsAndTheBarFillsMeanwhile) {
@@ -151,6 +184,21 @@ TEST_F(SceneFlowProgram, AnUnknownSceneIsAScriptErrorNotABlackScreen) {
     EXPECT_EQ(Run("Nowhere", "state\n"), 2);
     EXPECT_NE(Read("err.txt").find("Nowhere"), std::string::npos);
     EXPECT_EQ(Read("out.txt").find('{'), std::string::npos) << "the script ran on a black screen";
+}
+
+TEST_F(SceneFlowProgram, AWindowsLaunchPresentsTheSplashAndRunsOnFromThere) {
+    // A window on SDL's offscreen driver, started as a player starts the game; the run ends
+    // right after its first present, once the audio and the ads that come after it are up.
+    std::vector<std::string> env{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "TILETRIO_QUIT_AFTER_FIRST_PRESENT=1",
+                                 // The software GL driver behind a window keeps a few kilobytes of its own to
+                                 // the end, a scripted window the same; the game's own are checked in process.
+                                 "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
+    if (const char* ub = std::getenv("UBSAN_OPTIONS")) env.push_back(std::string("UBSAN_OPTIONS=") + ub);
+    test_support::Streams io;
+    io.err = (dir / "err.txt").string();
+    EXPECT_EQ(test_support::RunProgram({TILETRIO_BINARY, "--data-dir", (dir / "data").string()}, io, &env), 0)
+        << Read("err.txt");
+    EXPECT_NE(Read("err.txt").find("first present "), std::string::npos) << Read("err.txt");
 }
 
 TEST_F(SceneFlowProgram, SceneMenuStartsOnTheMenuWithTheDataLoaded) {
