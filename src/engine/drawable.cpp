@@ -32,11 +32,8 @@ Node::Affine Compose(const Node::Affine& o, const Node::Affine& i) {
 
 namespace {
 
-// A blended fill of one colour over the frame's pixels, as SDL's software renderer blends it
-// (the same rectangle, clip and arithmetic, so the same pixels), in one pass over whole rows:
-// SDL blends a frame of this layout pixel by pixel through its generic format path, which made
-// the level select's dim and panels most of its frame. False when the frame is not a 32-bit
-// RGBA32 frame; SDL draws it then.
+// The frame's pixels when they are in memory as RGBA32, the layout the drawing by hand below
+// knows (frame_pixels.h); nullptr otherwise, and SDL draws everything.
 SDL_Surface* HeldFrame(const DrawContext& ctx) {
     SDL_Surface* s = ctx.frame;
     if (!s || !s->format || s->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(s)) return nullptr;
@@ -52,6 +49,10 @@ bool FrameClip(const DrawContext& ctx, const SDL_Surface& s, SDL_Rect& clip) {
     return SDL_IntersectRect(&clip, &c, &clip);
 }
 
+// A blended fill of one colour over the frame's pixels, as SDL's software renderer blends it
+// (the same rectangle, clip and arithmetic, so the same pixels), whole rows four pixels at a
+// time: SDL blends a frame of this layout pixel by pixel through its generic format path, which
+// made the level select's dim and panels most of its frame. False when SDL draws it.
 bool BlendFillFrame(const DrawContext& ctx, const SDL_FRect& dst, SDL_Color color) {
     SDL_Surface* s = HeldFrame(ctx);
     if (!s) return false;
