@@ -31,6 +31,14 @@ void OpenCloudPopup(GameProcess& game) {
     game.Send("wait 0.8");
 }
 
+// Waits for the choice popup asking `choice` ("LINK", "CONFLICT") to be open and at rest; the state.
+json AwaitChoice(GameProcess& game, const std::string& choice, int seconds) {
+    game.Send("until cloud.choice == \"" + choice + "\" " + std::to_string(seconds));
+    game.Send("until popups contains \"CloudChoicePopup\" 2");
+    game.Send("wait 0.6");
+    return game.State();
+}
+
 void CloseCloudPopup(GameProcess& game) {
     game.Send("tap CloudPopup/popup/btnClose");
     game.Send("wait 1");
@@ -92,10 +100,7 @@ TEST(CloudE2E, ATransferCodeCarriesProgressToASecondDeviceAndALaterSaveAsksWhich
         second.Send("wait 0.3");
         second.Send("type " + code);
         second.Send("tap btnLink");
-        second.Send("until cloud.choice == \"LINK\" 2");
-        second.Send("until popups contains \"CloudChoicePopup\" 1");
-        second.Send("wait 0.6");
-        s = second.State();
+        s = AwaitChoice(second, "LINK", 2);
         ASSERT_EQ(s["cloud"]["choice"], "LINK");
         EXPECT_EQ(s["coins"], 100) << "nothing replaced before the player said yes";
         second.Send("tap btnUseCloud");
@@ -120,10 +125,7 @@ TEST(CloudE2E, ATransferCodeCarriesProgressToASecondDeviceAndALaterSaveAsksWhich
         second.Send("tap btnSound");
         second.Send("wait 0.5");
         second.Send("tap SettingPopup/popup/btnClose");
-        second.Send("until cloud.choice == \"CONFLICT\" 12");
-        second.Send("until popups contains \"CloudChoicePopup\" 2");
-        second.Send("wait 0.6");
-        s = second.State();
+        s = AwaitChoice(second, "CONFLICT", 12);
         ASSERT_EQ(s["cloud"]["choice"], "CONFLICT");
         // Keeping this device's progress sends it over the cloud's.
         second.Send("tap btnKeep");
