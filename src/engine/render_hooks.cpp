@@ -39,7 +39,7 @@ void InstallRenderHooks(App& app, Input& input, Window* window, Renderer* render
     auto kept = window->IsHeadless() ? nullptr : std::make_shared<RetainedFrame>();
     app.presentIfChanged = [&app, window, renderer, shown, kept](bool force) -> App::PresentOutcome {
         renderer->Collect(app.Scenes());
-        uint64_t look = renderer->LookSignature();
+        uint64_t look = renderer->LookSignature(/*measure=*/kept != nullptr);
         if (Fade().IsActive()) {
             // The old scene's picture fading out over the new one changes every frame.
             LookHash fade;

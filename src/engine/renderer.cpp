@@ -334,7 +334,7 @@ void Renderer::DrawCollected(std::span<const SDL_Rect> region) {
     }
 }
 
-uint64_t Renderer::LookSignature() {
+uint64_t Renderer::LookSignature(bool measure) {
     const FrameView frame;
     LookHash hash;
     if (Camera::Main()) hash.Add(frame.background);
@@ -363,6 +363,7 @@ uint64_t Renderer::LookSignature() {
         look.drawable = it.drawable;
         look.digest = own.Value();
         hash.Add(look.digest);
+        if (!measure) continue;
         bounds = DrawBounds{};
         ctx.pixelsPerUnit = std::sqrt(std::fabs(ctx.toScreen.a * ctx.toScreen.d - ctx.toScreen.b * ctx.toScreen.c));
         it.drawable->Draw(ctx);

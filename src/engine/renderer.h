@@ -66,8 +66,9 @@ public:
     /// A digest of what the last collection shows: every drawable's look with its place on the
     /// screen and its clip, the camera and the screen's size. Two collections with the same
     /// digest draw the same picture, so a loop presents a frame only when it changed.
-    /// Also measures where each drawable draws, for ChangedRegions.
-    uint64_t LookSignature();
+    /// With measure, also finds where each drawable draws, for ChangedRegions (only a frame
+    /// that is kept and drawn in parts needs that).
+    uint64_t LookSignature(bool measure = true);
     /// The window rectangles where the last collection (after LookSignature) looks different
     /// from the one marked shown, so that only they need drawing over the shown frame. False
     /// when the whole frame must be drawn: nothing shown yet, a drawable came, went or changed

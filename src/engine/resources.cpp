@@ -117,12 +117,14 @@ bool EnsureTtfInit() {
 
 namespace {
 
+// Pictures smaller than this each way are too small to hide much behind them.
+constexpr int kMinOpaqueCoreSide = 32;
+
 // The opaque middle of a picture: from its centre, the run of opaque pixels along the middle
 // row and column, shrunk evenly toward the centre until every pixel inside is opaque (a panel's
 // rounded corners and soft shadow stay outside). Pictures too small to hide much are skipped.
 SDL_Rect FindOpaqueCore(SDL_Surface* s) {
-    constexpr int kMinSide = 32;
-    if (!s || s->format->format != SDL_PIXELFORMAT_RGBA32 || s->w < kMinSide || s->h < kMinSide) return {};
+    if (!s || s->format->format != SDL_PIXELFORMAT_RGBA32 || s->w < kMinOpaqueCoreSide || s->h < kMinOpaqueCoreSide) return {};
     if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return {};
     auto alpha = [s](int x, int y) { return static_cast<const uint8_t*>(s->pixels)[size_t(y) * size_t(s->pitch) + size_t(x) * 4 + 3]; };
     const int cx = s->w / 2, cy = s->h / 2;
@@ -140,13 +142,13 @@ SDL_Rect FindOpaqueCore(SDL_Surface* s) {
             return true;
         };
         const int stepX = std::max(1, (x1 - x0) / 32), stepY = std::max(1, (y1 - y0) / 32);
-        while (x1 - x0 >= kMinSide && y1 - y0 >= kMinSide && !allOpaque()) {
+        while (x1 - x0 >= kMinOpaqueCoreSide && y1 - y0 >= kMinOpaqueCoreSide && !allOpaque()) {
             x0 = std::min(cx, x0 + stepX);
             x1 = std::max(cx + 1, x1 - stepX);
             y0 = std::min(cy, y0 + stepY);
             y1 = std::max(cy + 1, y1 - stepY);
         }
-        if (x1 - x0 >= kMinSide && y1 - y0 >= kMinSide) core = {x0, y0, x1 - x0, y1 - y0};
+        if (x1 - x0 >= kMinOpaqueCoreSide && y1 - y0 >= kMinOpaqueCoreSide) core = {x0, y0, x1 - x0, y1 - y0};
     }
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     return core;
@@ -174,7 +176,7 @@ Texture::Texture(SDL_Surface* surface, std::string name, bool placeholder)
             SDL_UnlockSurface(surface_);
             solid_ = true;
         }
-        opaqueCore_ = FindOpaqueCore(surface_);
+        LearnOpacity();
     }
     auto* link = new TextureLink{this, nullptr, gTextures};
     if (gTextures) gTextures->prev = link;
@@ -274,6 +276,14 @@ bool Texture::DropOldestScaled() {
 
 size_t Texture::ScaledBytes() { return gScaledBytes; }
 
+void Texture::LearnOpacity() const {
+    // One pass for a picture opaque throughout (most backgrounds); the opaque middle otherwise.
+    opaque_ = IsEveryPixelOpaque(surface_);
+    const SDL_Rect whole{0, 0, width_, height_};
+    const bool large = width_ >= kMinOpaqueCoreSide && height_ >= kMinOpaqueCoreSide;
+    opaqueCore_ = !opaque_ ? FindOpaqueCore(surface_) : large ? whole : SDL_Rect{};
+}
+
 bool Texture::EnsurePixels() const {
     if (surface_) return true;
     if (file_.empty() || unreadable_) return false;
@@ -296,7 +306,7 @@ bool Texture::EnsurePixels() const {
         return false;
     }
     surface_ = s;
-    opaqueCore_ = FindOpaqueCore(surface_);
+    LearnOpacity();
     return true;
 }
 
@@ -335,7 +345,6 @@ SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer) const {
         return nullptr;
     }
     SDL_SetTextureBlendMode(gpu_, SDL_BLENDMODE_BLEND);
-    opaque_ = IsEveryPixelOpaque(surface_);
     // A large picture from a file is held once, by its GPU copy (a software renderer's copy is
     // in memory too): two copies of a full-screen background would be 16 MB.
     if (!file_.empty() && size_t(width_) * size_t(height_) * 4 > kKeepPixelsMaxBytes) {

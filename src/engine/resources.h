@@ -77,7 +77,7 @@ public:
     static constexpr size_t kScaledMaxBytes = size_t(1) << 20;     // 512 x 512
     static constexpr size_t kScaledBudgetBytes = size_t(8) << 20;
 
-    /// True when every pixel is fully opaque; known once the pixels were read for a GPU copy.
+    /// True when every pixel is fully opaque; known once the pixels were read.
     bool IsOpaque() const { return opaque_; }
     /// Frees every GPU copy made for a renderer; the renderer calls this before it is destroyed.
     static void ReleaseAllFor(SDL_Renderer* renderer);
@@ -114,6 +114,8 @@ private:
     mutable Scaled scaled_[kScaledSlots];
     mutable int nextScaled_ = 0;
     void DropGpu() const;
+    // Whether the pixels just read are opaque throughout, and their opaque middle.
+    void LearnOpacity() const;
     // Reads the pixels again from the file when they were let go; false when they cannot be.
     bool EnsurePixels() const;
     void DropScaled(Scaled& slot) const;
