@@ -66,6 +66,18 @@ std::string IsoTime(std::int64_t unixSeconds) {
     return text;
 }
 
+// "Sun, 06 Nov 1994 08:49:37 GMT", the form of HTTP's Date header.
+std::string HttpDate(std::int64_t unixSeconds) {
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::time_t t = static_cast<std::time_t>(unixSeconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    return fmt::format("{}, {:02} {} {:04} {:02}:{:02}:{:02} GMT", kDays[tm.tm_wday], tm.tm_mday, kMonths[tm.tm_mon],
+                       tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
 struct CloudService::Impl {
     CloudStore& store;
     ServiceOptions options;
@@ -304,8 +316,12 @@ void CloudService::Mount(httplib::Server& server) {
             res.set_header("Access-Control-Max-Age", "600");
         });
     }
-    server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
+    server.set_post_routing_handler([&impl](const httplib::Request&, httplib::Response& res) {
         res.set_header("Access-Control-Allow-Origin", "*");
+        // The game counts its daily gifts in the service's time, which no player can set; a
+        // page of another origin may read the header only when it is named here.
+        res.set_header("Date", HttpDate(impl.options.nowSeconds()));
+        res.set_header("Access-Control-Expose-Headers", "Date");
     });
     server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
