@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "data/config_store.h"
+#include "data/trusted_clock.h"
 #include "engine/log.h"
 
 using config_store::ReadFlag;
@@ -46,6 +47,7 @@ void Config::ResetMemory() {
     OnChangeSpin_LastTime.Clear();
     FAIR_DEALS = true;
     config_store::ResetReports();
+    trusted_clock::Forget();
 }
 
 Config::Transaction::Transaction() : store_(engine::Prefs()) {}
