@@ -52,7 +52,9 @@ bool IsKnown() { return A().known; }
 int64_t NowUnixSeconds() {
     const Anchor& a = A();
     if (!a.known) return engine::device_clock::NowUnixSeconds();
-    const double since = engine::device_clock::SteadySeconds() - a.steady;
+    // Whole seconds since the answer; the micro-second slack keeps a difference of two large
+    // sums (86399.9999999 for 86399) on its second.
+    const double since = engine::device_clock::SteadySeconds() - a.steady + 1e-6;
     return a.unixSeconds + (since > 0 ? int64_t(std::floor(since)) : 0);
 }
 
