@@ -74,7 +74,8 @@ protected:
         game.Send("until cloud.status == \"SYNCED\" 5");
         game.Send("tap CloudPopup/popup/btnClose");
         game.Send("wait 1");
-        for (const json& popup : game.State()["popups"])
+        const json open = game.State()["popups"];
+        for (const json& popup : open)
             if (popup == "SettingPopup") game.Send("tap SettingPopup/popup/btnClose");
         game.Send("until popups.length == 0 2");
     }
