@@ -157,6 +157,7 @@ NormalPlay PlayNormally(int port, int requests, std::chrono::milliseconds spacin
     NormalPlay play;
     httplib::Client c("127.0.0.1", port);
     c.set_keep_alive(true);
+    c.set_tcp_nodelay(true);
     c.set_connection_timeout(5, 0);
     c.set_read_timeout(5, 0);
     c.set_write_timeout(5, 0);
