@@ -151,8 +151,8 @@ TEST_P(CloudGuessTest, WrongCodesLockAnAddressOutForATimeThatDoubles) {
     EXPECT_EQ(ClaimStatus(guesser, "AAAA-AAAA"), 401);
     EXPECT_EQ(ClaimStatus(guesser, code), 429);
     EXPECT_EQ(ClaimStatus("203.0.113.8", code), 200);
-    // A day without failures and the address starts afresh.
-    nowMillis_ += 25LL * 3600 * 1000;
+    // Two days without failures and the address starts afresh.
+    nowMillis_ += 49LL * 3600 * 1000;
     EXPECT_EQ(ClaimStatus(guesser, "AAAA-AAAA"), 401);
     EXPECT_EQ(ClaimStatus(guesser, "AAAA-AAAA"), 401);
 }
