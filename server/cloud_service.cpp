@@ -368,7 +368,11 @@ HttpHandlers CloudService::Handlers() {
     HttpHandlers h;
     h.quick = [impl](const HttpRequest& req) { return impl->Quick(req); };
     h.handle = [impl](const HttpRequest& req) { return impl->Handle(req); };
-    h.refuse = [](int status, std::string_view reason) { return Impl::WithCors(Fail(status, reason)); };
+    h.refuse = [](int status, std::string_view reason) {
+        HttpResponse res = Fail(status, reason);
+        if (status == 429 || status == 503) res.headers.emplace_back("Retry-After", "1");
+        return Impl::WithCors(std::move(res));
+    };
     h.done = [impl](const HttpRequest& req, const HttpResponse& res, double seconds) { impl->Done(req, res, seconds); };
     return h;
 }
