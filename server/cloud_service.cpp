@@ -254,8 +254,11 @@ struct CloudService::Impl {
         if (!body) return refusal;
         auto it = body->find("code");
         if (it == body->end() || !it->is_string()) return Fail(400, "the body must hold \"code\" as a text");
+        // Text that cannot be a code has no chance of a hit and asks nothing of the store: it is
+        // refused without being counted, which also keeps the table of failing clients to those
+        // that spent the budget.
         auto code = NormalizeTransferCode(it->get_ref<const std::string&>());
-        if (!code) return FailedClaim(call);
+        if (!code) return Fail(401, "the code is unknown, spent or expired");
         if (!guesses.TakeFromBudget(call.nowMs)) {
             ++metrics.rateLimitedClaimBudget;
             const double perHour = std::max(1.0, options.guesses.failuresPerHour);

@@ -423,11 +423,6 @@ void HttpServer::Start() {
         impl_->threads.emplace_back([this] { impl_->ioc.run(); });
 }
 
-void HttpServer::Wait() {
-    for (auto& t : impl_->threads)
-        if (t.joinable()) t.join();
-}
-
 void HttpServer::Stop() {
     if (impl_->stopped.exchange(true)) return;
     net::post(impl_->ioc, [this] {
