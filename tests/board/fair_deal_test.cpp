@@ -21,6 +21,12 @@ LevelAsset TallStack() {
 
 class FairDealTest : public BoardTest {
 protected:
+    // The deal's time budget stands still unless a test moves it: no deal here depends on the
+    // machine's speed.
+    FairDealTest() { engine::work_clock::Pin([] { return 0.0; }); }
+    ~FairDealTest() override { engine::work_clock::UseSystemClock(); }
+    double workNow = 0;
+
     // Builds the board with the seed, plays the entrance, and returns the kinds by tile name.
     std::vector<ITEM_TYPE> DealWithSeed(const LevelAsset& asset, uint64_t seed) {
         engine::random::Seed(seed);
@@ -71,11 +77,7 @@ TEST_F(FairDealTest, ADealWithNoWinIsDealtAgainAndTheSameSeedGivesTheSameDeal) {
 
 TEST_F(FairDealTest, OutOfTimeTheBoardGetsADealBuiltToHaveAWin) {
     // Each reading of the clock half a second on: the first check already spends the budget.
-    struct PinnedClock {
-        double now = 0;
-        PinnedClock() { engine::work_clock::Pin([this] { return now += 0.5; }); }
-        ~PinnedClock() { engine::work_clock::UseSystemClock(); }
-    } clock;
+    engine::work_clock::Pin([this] { return workNow += 0.5; });
     const LevelAsset asset = TallStack();
     int built = 0;
     for (uint64_t seed = 1; seed <= 12; ++seed) {

@@ -134,8 +134,8 @@ std::string WriteMarkdown(const std::vector<LevelRow>& rows, const RunInfo& info
     out += fmt::format(
         "Of the {} plain random deals (the first deal of each seed, as the board dealt before fair deals) the solver found no win "
         "for {} ({:.2f} %). Fair deals deal again until the solver finds a win: {} of the deals kept have no win found. A fair "
-        "deal made {:.3f} deals on average and {} at most (level {}); the slowest took {:.1f} ms with its checks (level {}, "
-        "on one of the run's threads), against the {:.0f} ms a level's start may spend on it "
+        "deal made {:.3f} deals on average and {} at most (level {}); the slowest took {:.1f} ms of processor time with its "
+        "checks (level {}), against the {:.0f} ms a level's start may spend on it "
         "(`rules::FAIR_DEAL_BUDGET_SECONDS`).\n\n",
         all.deals, all.plainNoWin, all.deals ? 100.0 * all.plainNoWin / all.deals : 0, all.fairNoWin,
         all.deals ? double(dealsMade) / all.deals : 0, most->dealsMost, most->level, 1000 * slowest->slowestDealSeconds, slowest->level,

@@ -17,7 +17,7 @@ struct LevelRow {
     int fairNoWin = 0;      // fair deals kept without a win found
     int dealsMade = 0;      // deals made by fair dealing, over all seeds
     int dealsMost = 0;      // the most deals one seed's fair deal made
-    double slowestDealSeconds = 0;  // the longest fair deal of the level (with its checks), steady clock
+    double slowestDealSeconds = 0;  // the longest fair deal of the level (with its checks), processor time
     int toothPosition = 0;  // 0 = relief ... 4 = hard
     bool boss = false;
 

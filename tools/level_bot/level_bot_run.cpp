@@ -1,9 +1,9 @@
 #include "level_bot_run.h"
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 
+#include "engine/work_clock.h"
 #include "level_gen/level_generator.h"
 
 namespace level_bot {
@@ -50,7 +50,7 @@ rules::FairDealOptions BotFairDeal(int nodeBudget) {
     rules::FairDealOptions fair;
     fair.solver.nodeBudget = nodeBudget;
     fair.budgetSeconds = std::numeric_limits<double>::infinity();
-    fair.clock = [] { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+    fair.clock = engine::work_clock::Seconds;
     return fair;
 }
 

@@ -37,7 +37,7 @@ LevelRow PlayLevel(const LevelAsset& asset, int level, int deals, int nodeBudget
 inline constexpr double MIN_WINNABLE_SHARE = 0.5;
 
 // The fair deal options of the bot's runs: no time limit (deals until one has a win, on any machine
-// the same), timed on the steady clock.
+// the same), timed on the game's work clock.
 rules::FairDealOptions BotFairDeal(int nodeBudget);
 
 // Share of `deals` plain random deals (seeds from seedBase) the solver finds a win for.
