@@ -1,6 +1,7 @@
 // Every level deals fair: over the level bot's run (every level, 50 seeds, docs/level_bot.csv) no
 // deal is kept without a found win and every level keeps at least half of its plain random deals
-// winnable; levels dealt again here give the table's figures, so the table is the game's own.
+// winnable; levels dealt again here give the table's figures, so the table is the game's own; on
+// level 50, the first boss, every order of takes confirms which plain deals have a win.
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "level_gen/level_generator.h"
 #include "rules/board_solver.h"
 #include "rules/level_asset.h"
+#include "support/exhaustive_search.h"
 
 namespace {
 
@@ -61,6 +63,27 @@ TEST(FairLevels, TheBotsRunKeepsNoDealWithoutAWinAndEveryLevelMostlyWinnable) {
         EXPECT_GE(r.deals - r.plainNoWin, level_bot::MIN_WINNABLE_SHARE * r.deals) << "most plain deals of this layout are lost";
         EXPECT_GE(r.dealsMost, 1);
     }
+}
+
+TEST(FairLevels, Level50sPlainDealsAreWonOrLostAsTheTableSays) {
+    // Every order of takes tried on each of the bot's plain deals of the first boss: the solver's
+    // verdict is the truth both ways, so the table's share of winnable deals is exact here.
+    const std::vector<TableRow> rows = ReadTable();
+    ASSERT_EQ(rows.size(), size_t(LEVEL_COUNT) + 1);
+    const LevelLoadResult asset = LoadLevelAssetFromFile(LevelFilePath(engine::Resources().AssetDir(), 50));
+    ASSERT_TRUE(asset.IsValid()) << asset.error;
+    const rules::BoardLayout layout = rules::MakeBoardLayout(*asset.asset, false);
+    int lost = 0;
+    for (int d = 0; d < rows[50].deals; ++d) {
+        SCOPED_TRACE(d);
+        const std::vector<ITEM_TYPE> kinds = level_bot::PlainDeal(*asset.asset, layout, false, level_bot::DealSeed(50, d));
+        test_support::ExhaustiveSearch search(layout, kinds);
+        const bool won = search.Solve();
+        ASSERT_FALSE(search.GaveUp());
+        EXPECT_EQ(won, rules::SolveBoard(layout, kinds).won);
+        lost += !won;
+    }
+    EXPECT_EQ(lost, rows[50].plainNoWin);
 }
 
 // Levels dealt again, each as the bot deals them: all of them in an optimised build (about 5 s in

@@ -29,20 +29,22 @@ struct DrawSource {
     }
 };
 
-// The plain random deal of a seed, as the board dealt before fair deals, and whether the solver
-// finds a win for it.
 bool PlainDealHasWin(const LevelAsset& asset, const rules::BoardLayout& layout, bool tutorial, uint64_t seed, int nodeBudget) {
+    rules::SolverOptions solver;
+    solver.nodeBudget = nodeBudget;
+    return rules::SolveBoard(layout, PlainDeal(asset, layout, tutorial, seed), solver).won;
+}
+
+}  // namespace
+
+std::vector<ITEM_TYPE> PlainDeal(const LevelAsset& asset, const rules::BoardLayout& layout, bool tutorial, uint64_t seed) {
     DrawSource source{seed};
     rules::FairDealOptions plain;
     plain.fair = false;
     const auto deal = rules::DealFair(layout, asset.listItemDataOnMaps, asset.CountPlaces(), tutorial,
                                       [&](int lo, int hi) { return source.Range(lo, hi); }, plain);
-    rules::SolverOptions solver;
-    solver.nodeBudget = nodeBudget;
-    return rules::SolveBoard(layout, rules::KindsOfDeal(deal.kindIndex, asset.listItemDataOnMaps), solver).won;
+    return rules::KindsOfDeal(deal.kindIndex, asset.listItemDataOnMaps);
 }
-
-}  // namespace
 
 uint64_t DealSeed(int level, int deal) { return Mix(uint64_t(level), uint64_t(deal)); }
 

@@ -17,6 +17,9 @@ BoosterStock StockFor(int level);
 // The seed of deal d of a level in the bot's runs.
 uint64_t DealSeed(int level, int deal);
 
+// The plain random deal of a seed, by tile, as the board dealt before fair deals.
+std::vector<ITEM_TYPE> PlainDeal(const LevelAsset& asset, const rules::BoardLayout& layout, bool tutorial, uint64_t seed);
+
 // The deals of a level the bot plays, deal d from DealSeed(level, d): each seed's plain random deal
 // is checked by the solver (how many had no win before fair deals) and its fair deal is kept. The
 // row holds the deal figures only.
