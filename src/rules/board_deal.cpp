@@ -43,16 +43,33 @@ std::vector<int> DealWinnableKinds(const BoardLayout& layout, int mapPlaces, int
         cover[size_t(t)] = int(layout.coveredBy[size_t(t)].size());
         if (cover[size_t(t)] == 0) free.push_back(t);
     }
-    int taken = 0, mapTaken = 0;
+    // Up to three triples are open at once (two beside the tutorial's), each with one or two tiles
+    // taken: the tray then holds six at most after a landing, and a seventh take always finishes a
+    // triple. Each take goes on with an open triple or opens the next, as a draw decides.
+    const size_t maxOpen = tutorialTriple ? 2 : 3;
+    struct Open {
+        int kind, taken;
+    };
+    std::vector<Open> open;
+    int taken = 0, opened = 0;
+    const int triples = mapPlaces / MATCH_COUNT;
     while (!free.empty()) {
         const size_t i = size_t(std::clamp(draw(0, int(free.size())), 0, int(free.size()) - 1));
         const int t = free[i];
         free[i] = free.back();
         free.pop_back();
         ++taken;
-        // Three map tiles taken one after another share a triple of the pool; the tutorial tiles,
-        // taken wherever they come, stay the one other kind that can wait in the tray.
-        out[size_t(t)] = t >= mapPlaces ? tutorialKind : kindOrder[size_t(tripleOrder[size_t(mapTaken++ / MATCH_COUNT)] % kindCount)];
+        if (t >= mapPlaces) {
+            out[size_t(t)] = tutorialKind;
+        } else {
+            const bool canOpen = opened < triples && open.size() < maxOpen;
+            const int choices = int(open.size()) + (canOpen ? 1 : 0);
+            const size_t pick = size_t(std::clamp(draw(0, choices), 0, choices - 1));
+            if (pick == open.size()) open.push_back({kindOrder[size_t(tripleOrder[size_t(opened++)] % kindCount)], 0});
+            Open& o = open[pick];
+            out[size_t(t)] = o.kind;
+            if (++o.taken == MATCH_COUNT) open.erase(open.begin() + std::ptrdiff_t(pick));
+        }
         for (int lo : layout.covers[size_t(t)])
             if (--cover[size_t(lo)] == 0) free.push_back(lo);
     }

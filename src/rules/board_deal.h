@@ -24,9 +24,10 @@ std::vector<int> DealItemKinds(int mapPlaces, int kindCount, bool tutorialTriple
 
 // A deal with a win by its making, in the same form and with the same pool of kinds as
 // DealItemKinds: the tiles are taken in a random order that only ever takes a free tile, and each
-// three taken one after another get one kind of the pool (the tutorial triple its own kind). Taken
-// in that order, no more than two kinds are ever open in the tray, so it never fills. Empty when
-// DealItemKinds would be, or when the layout does not hold the places.
+// take goes to one of at most three open triples of the pool (two beside the tutorial triple, which
+// keeps its own kind). Taken in that order the tray holds six tiles at most after a landing, and
+// the seventh take finishes a triple, so it never fills. Empty when DealItemKinds would be, or when
+// the layout does not hold the places.
 std::vector<int> DealWinnableKinds(const BoardLayout& layout, int mapPlaces, int kindCount, bool tutorialTriple,
                                    const RangeDraw& draw);
 
