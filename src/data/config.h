@@ -76,8 +76,8 @@ public:
     // ---- Dealing ------------------------------------------------------------------------
     // Fair deals: the board checks each deal of a level with the solver and deals again (the next
     // draws of the same random source) until it finds a win, for rules::FAIR_DEAL_BUDGET_SECONDS of
-    // real time at most; a machine too slow to find one in that time gets a deal built to have a
-    // win. Off: the first deal stands, winnable or not.
+    // processor time at most; a machine too slow to find one in that time gets a deal built to have
+    // a win. Off: the first deal stands, winnable or not.
     static inline bool FAIR_DEALS = true;
 
     // ---- Shared in-memory state (not stored) ---------------------------------------------

@@ -44,11 +44,12 @@ inline constexpr double FAIR_DEAL_BUDGET_SECONDS = 0.1;
 using WorkClock = std::function<double()>;
 
 struct FairDealOptions {
-    bool fair = true;             // check each deal with the solver
-    double budgetSeconds = FAIR_DEAL_BUDGET_SECONDS;  // time the checks may take, measured on clock; the first deal is always checked
-    WorkClock clock;              // empty: no time limit (deals until one has a win, dealLimit at most)
-    int dealLimit = 4096;         // deals checked at most, whatever the clock says (a clock that stands still)
-    SolverOptions solver;         // the check of one deal
+    bool fair = true;  // check each deal with the solver
+    // Time the checks may take, measured on clock; the first deal is always checked.
+    double budgetSeconds = FAIR_DEAL_BUDGET_SECONDS;
+    WorkClock clock;        // empty: no time limit (deals until one has a win, dealLimit at most)
+    int dealLimit = 4096;   // deals checked at most, whatever the clock says (a clock that stands still)
+    SolverOptions solver;   // the check of one deal
 };
 
 struct FairDealResult {
