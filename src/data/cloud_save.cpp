@@ -245,7 +245,7 @@ void Answered(EVENT event, const engine::HttpResponse& res, const std::optional<
     if (event != EVENT::TRY_LATER) Online();
     if ((event == EVENT::OK || event == EVENT::CREATED || event == EVENT::CONFLICT) && !holdsWhatItMust)
         event = EVENT::NOT_UNDERSTOOD;
-    S().reason = event == EVENT::REFUSED ? ReasonOf(body) : std::string();
+    S().reason = event == EVENT::REFUSED || event == EVENT::NOT_FOUND ? ReasonOf(body) : std::string();
     Feed(event, &res);
 }
 
@@ -279,7 +279,6 @@ void KeepAccount() {
     store.SetString(kToken, s.madeToken);
     store.SetInt(kVersion, 0);
     store.Save();
-    s.seenSaves = store.WriteCount();
     s.madePlayer.clear();
     s.madeToken.clear();
 }
@@ -320,8 +319,7 @@ void MarkSynced() {
     engine::PrefStore& store = Store();
     store.SetInt(kVersion, static_cast<int>(std::clamp<std::int64_t>(s.cloudVersion, 0, INT32_MAX)));
     store.SetString(kSynced, s.upHash);
-    store.Save();
-    s.seenSaves = store.WriteCount();
+    store.Save();  // left for Update to see: a save made since the upload went out is in it too
     s.cloudValues.clear();
     s.reason.clear();
     s.message = "Saved to the cloud";

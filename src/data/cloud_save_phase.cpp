@@ -13,6 +13,7 @@ using P = PHASE;
 Step Refusal(E event, P refusedPhase) {
     switch (event) {
         case E::UNAUTHORIZED: return {refusedPhase, A::SHOW_UNKNOWN_DEVICE};
+        case E::NOT_FOUND:
         case E::REFUSED: return {refusedPhase, A::SHOW_REFUSED};
         default: return {refusedPhase, A::SHOW_NOT_UNDERSTOOD};
     }
