@@ -223,16 +223,20 @@ void AskChoice(CloudSave::CHOICE kind, Values cloud, std::int64_t version) {
                                                     : "Replace this device's progress?";
 }
 
-// The service's reason in an error body, made fit to show: printable, one line, not too long
-// (a service is outside data like any other).
+// The service's reason in an error body, made fit to show: printable, one line, no word longer
+// than a line holds (a key it names may be 64 characters), not too long in all. A service is
+// outside data like any other.
 std::string ReasonOf(const std::optional<json>& body) {
-    constexpr std::size_t kShown = 90;
+    constexpr std::size_t kShown = 90, kWord = 24;
     if (!body || !body->contains("error") || !(*body)["error"].is_string()) return {};
     std::string reason;
+    std::size_t word = 0;  // characters of the word being copied
     for (char c : (*body)["error"].get_ref<const std::string&>()) {
-        if (reason.size() == kShown) return reason + "...";
+        if (reason.size() >= kShown) return reason + "...";
         const auto u = static_cast<unsigned char>(c);
-        reason.push_back(u >= 0x20 && u < 0x7f ? c : '?');
+        word = c == ' ' ? 0 : word + 1;
+        if (word == kWord) reason += "...";
+        if (word < kWord) reason.push_back(u >= 0x20 && u < 0x7f ? c : '?');
     }
     return reason;
 }

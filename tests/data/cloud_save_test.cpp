@@ -336,6 +336,24 @@ TEST_F(CloudSaveTest, AnAnswerThatSaysNoOrMeansNothingIsNeverASync) {
     }
 }
 
+TEST_F(CloudSaveTest, TheCloudsReasonIsShownPrintableAndShort) {
+    Synced();
+    Config::SetCoin(8);
+    CloudSave::OnFocus(false);
+    Frames(1);
+    const std::string hostile = "the key \"" + std::string(64, 'k') + "\" is\n\x01" "bad " + std::string(200, 'x');
+    http->Answer(400, {{"error", hostile}});
+    Frames(1);
+    const std::string reason = CloudSave::StateJson()["reason"];
+    EXPECT_LE(reason.size(), 93u);
+    EXPECT_EQ(reason.find_first_of("\n\x01"), std::string::npos) << reason;
+    EXPECT_EQ(reason.rfind("the key \"kkkk", 0), 0u) << reason;
+    // No word outlasts a line of the popup.
+    std::size_t word = 0, longest = 0;
+    for (char c : reason) longest = std::max(longest, word = c == ' ' ? 0 : word + 1);
+    EXPECT_LE(longest, 26u) << reason;
+}
+
 TEST_F(CloudSaveTest, ASaveMadeWhileAnUploadIsOutGoesUpAfterTheAnswer) {
     struct Case {
         const char* what;
