@@ -4,11 +4,11 @@
 // store's values but the cloud's own: an object of keys, each holding a 32-bit integer or a text.
 //
 // The sizes come from the largest save a player can really have: every one of the 1000 levels
-// won with 3 stars makes "levelStar" 7 894 bytes ("[\"1_3\",\"2_3\",…,\"1000_3\"]"), and every
-// counter at 2 147 483 647 adds ten digits per value, about 900 bytes for the whole save. A text
-// may hold four times the largest "levelStar" (even a star count of ten digits on every level
-// gives 16 894 bytes), and a request body twice one text, so the largest save goes up with more
-// than 50 KiB to spare.
+// won with 3 stars makes "levelStar" 7 894 bytes ("[\"1_3\",\"2_3\",…,\"1000_3\"]"), and with
+// every counter at 2 147 483 647 the whole save is a request body of 10 378 bytes. A text may
+// hold four times the largest "levelStar" (even a star count of ten digits on every level gives
+// 16 894 bytes), and a body twice one text, so the largest save goes up with more than 50 KiB to
+// spare.
 #include <cstddef>
 
 namespace cloud_save_limits {
