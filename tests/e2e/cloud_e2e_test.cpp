@@ -196,13 +196,24 @@ protected:
         service_.Kill();
         fs::remove_all(dir_);
     }
-    // Uploads the service has answered so far, by status.
-    std::map<int, int> Uploads() {
+    // Uploads the service has answered, by status, once its access log holds at least `atLeast`
+    // of them: the service writes a request's line after its answer, so the game may have read
+    // the answer first. Bounded by tries.
+    std::map<int, int> Uploads(int atLeast) {
         std::map<int, int> byStatus;
-        std::ifstream log(dir_ / "access.log");
-        for (std::string line; std::getline(log, line);) {
-            const json entry = json::parse(line, nullptr, false);
-            if (entry.is_object() && entry["method"] == "PUT" && entry["path"] == "/v1/save") ++byStatus[entry["status"]];
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            byStatus.clear();
+            int total = 0;
+            std::ifstream log(dir_ / "access.log");
+            for (std::string line; std::getline(log, line);) {
+                const json entry = json::parse(line, nullptr, false);
+                if (entry.is_object() && entry["method"] == "PUT" && entry["path"] == "/v1/save") {
+                    ++byStatus[entry["status"]];
+                    ++total;
+                }
+            }
+            if (total >= atLeast) break;
+            usleep(10000);
         }
         return byStatus;
     }
@@ -249,7 +260,7 @@ TEST_F(CloudEdgesE2E, APlayerWithEveryLevelWonAndEveryCounterFullSyncsWhole) {
     EXPECT_EQ(levelStar.size(), 7894u);
     EXPECT_EQ(cloud["save"]["coin"], INT_MAX);
     EXPECT_EQ(cloud["save"], WithoutCloudKeys(stored));
-    EXPECT_EQ(Uploads(), (std::map<int, int>{{200, 1}}));
+    EXPECT_EQ(Uploads(1), (std::map<int, int>{{200, 1}}));
 }
 
 TEST_F(CloudEdgesE2E, ASaveTheCloudRefusesShowsTheReasonAndGoesUpAgainOnlyWhenTheProgressChanges) {
@@ -267,28 +278,27 @@ TEST_F(CloudEdgesE2E, ASaveTheCloudRefusesShowsTheReasonAndGoesUpAgainOnlyWhenTh
     ASSERT_EQ(s["cloud"]["status"], "REFUSED") << s["cloud"].dump();
     EXPECT_EQ(s["cloud"]["reason"], "keys are 1 to 64 characters");
     EXPECT_EQ(s["cloud"]["message"], "The cloud refused this save: keys are 1 to 64 characters");
-    EXPECT_EQ(Uploads(), (std::map<int, int>{{400, 1}}));
+    EXPECT_EQ(Uploads(1), (std::map<int, int>{{400, 1}}));
 
     // Half a minute of the game's time: nothing goes up, and the status never says synced.
     for (int second = 0; second < 30; ++second) {
         game.Send("wait 1");
         ASSERT_EQ(game.State()["cloud"]["status"], "REFUSED") << "second " << second;
     }
-    EXPECT_EQ(Uploads(), (std::map<int, int>{{400, 1}}));
+    EXPECT_EQ(Uploads(1), (std::map<int, int>{{400, 1}}));
 
     // A switch in the settings is a save like any other: it goes up, and is refused again.
     CloseCloudPopup(game);
     game.Send("tap btnSetting");
     game.Send("wait 1");
     game.Send("tap btnMusic");
-    for (int second = 0; second < 12 && Uploads()[400] < 2; ++second) {
-        game.Send("wait 1");
-        ASSERT_NE(game.State()["cloud"]["status"], "SYNCED") << "second " << second;
+    for (int step = 0; step < 24; ++step) {
+        game.Send("wait 0.5");
+        ASSERT_NE(game.State()["cloud"]["status"], "SYNCED") << "after " << (step + 1) * 0.5 << " s";
     }
-    game.Send("until cloud.status == \"REFUSED\" 2");
     s = game.State();
     EXPECT_EQ(s["cloud"]["status"], "REFUSED");
-    EXPECT_EQ(Uploads(), (std::map<int, int>{{400, 2}}));
+    EXPECT_EQ(Uploads(2), (std::map<int, int>{{400, 2}}));
     EXPECT_EQ(s["cloud"]["version"], 0) << "nothing recorded as synced";
 }
 
