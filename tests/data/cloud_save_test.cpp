@@ -94,6 +94,22 @@ protected:
         ASSERT_EQ(CloudSave::Status(), CloudSave::STATUS::SYNCED);
     }
 
+    // Another device's life from its start: an empty store, switched on and synced.
+    void AFreshDeviceSynced() {
+        engine::Prefs().DeleteAll();
+        Config::ResetMemory();
+        CloudSave::ResetMemory();
+        http->sent.clear();
+        CloudSave::Init("http://cloud.test");
+        Synced();
+    }
+    // A save of coins; the game losing focus sends it at once.
+    void SaveAndSend(int coins) {
+        Config::SetCoin(coins);
+        CloudSave::OnFocus(false);
+        Frames(1);
+    }
+
     ScriptedHttp* http = nullptr;
 };
 
@@ -144,18 +160,14 @@ TEST_F(CloudSaveTest, UploadsComeAtMostEveryTenSecondsAndAtOnceWhenFocusIsLost) 
     EXPECT_NEAR(uploads[1] - uploads[0], 10, 0.05);
     EXPECT_NEAR(uploads[2] - uploads[1], 10, 0.05);
     Frames(2);
-    Config::SetCoin(5);
-    CloudSave::OnFocus(false);
-    Frames(1);
+    SaveAndSend(5);
     ASSERT_EQ(SentPath(), "PUT http://cloud.test/v1/save");
     EXPECT_EQ(json::parse(http->sent.front().request.body)["save"]["coin"], 5);
 }
 
 TEST_F(CloudSaveTest, TheDevicesTokenGoesOnlyInTheHeaderAndNoCloudKeyGoesUp) {
     Synced();
-    Config::SetCoin(1);
-    CloudSave::OnFocus(false);
-    Frames(1);
+    SaveAndSend(1);
     ASSERT_FALSE(http->sent.empty());
     const auto& r = http->sent.front().request;
     EXPECT_EQ(http->Header(r, "Authorization"), "Bearer " + std::string(64, 'a'));
@@ -183,12 +195,7 @@ TEST_F(CloudSaveTest, AFetchAtStartKeepsReplacesUploadsOrAsks) {
     };
     for (const FetchCase& c : cases) {
         SCOPED_TRACE(c.what);
-        engine::Prefs().DeleteAll();
-        Config::ResetMemory();
-        CloudSave::ResetMemory();
-        http->sent.clear();
-        CloudSave::Init("http://cloud.test");
-        Synced();
+        AFreshDeviceSynced();
         json synced = json::object();
         for (const auto& [key, value] : engine::Prefs().Values())
             if (key.rfind("cloud", 0) != 0) std::visit([&, &k = key](const auto& v) { synced[k] = v; }, value);
@@ -225,15 +232,8 @@ TEST_F(CloudSaveTest, AFetchAtStartKeepsReplacesUploadsOrAsks) {
 TEST_F(CloudSaveTest, AConflictIsThePlayersChoice) {
     for (bool keep : {true, false}) {
         SCOPED_TRACE(keep ? "keep this device" : "use the cloud's");
-        engine::Prefs().DeleteAll();
-        Config::ResetMemory();
-        CloudSave::ResetMemory();
-        http->sent.clear();
-        CloudSave::Init("http://cloud.test");
-        Synced();
-        Config::SetCoin(321);
-        CloudSave::OnFocus(false);
-        Frames(1);
+        AFreshDeviceSynced();
+        SaveAndSend(321);
         http->Answer(409, {{"version", 5}, {"save", {{"coin", 50}, {"CURR_LEVEL", 9}}}});
         Frames(2);
         ASSERT_EQ(CloudSave::PendingChoice(), CloudSave::CHOICE::CONFLICT);
@@ -264,15 +264,8 @@ TEST_F(CloudSaveTest, AConflictIsThePlayersChoice) {
 TEST_F(CloudSaveTest, ARefusedSaveShowsTheReasonAndGoesUpAgainOnlyOnceTheProgressChanges) {
     for (int status : {400, 404, 413, 422}) {
         SCOPED_TRACE(status);
-        engine::Prefs().DeleteAll();
-        Config::ResetMemory();
-        CloudSave::ResetMemory();
-        http->sent.clear();
-        CloudSave::Init("http://cloud.test");
-        Synced();
-        Config::SetCoin(5);
-        CloudSave::OnFocus(false);
-        Frames(1);
+        AFreshDeviceSynced();
+        SaveAndSend(5);
         ASSERT_EQ(SentPath(), "PUT http://cloud.test/v1/save");
         http->Answer(status, {{"error", "\"levelStar\" is longer than 32768 bytes"}});
         Frames(1);
@@ -318,15 +311,8 @@ TEST_F(CloudSaveTest, AnAnswerThatSaysNoOrMeansNothingIsNeverASync) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        engine::Prefs().DeleteAll();
-        Config::ResetMemory();
-        CloudSave::ResetMemory();
-        http->sent.clear();
-        CloudSave::Init("http://cloud.test");
-        Synced();
-        Config::SetCoin(8);
-        CloudSave::OnFocus(false);
-        Frames(1);
+        AFreshDeviceSynced();
+        SaveAndSend(8);
         http->Answer(c.status, c.body);
         Frames(60 * 30);
         EXPECT_TRUE(http->sent.empty());
@@ -338,9 +324,7 @@ TEST_F(CloudSaveTest, AnAnswerThatSaysNoOrMeansNothingIsNeverASync) {
 
 TEST_F(CloudSaveTest, TheCloudsReasonIsShownPrintableAndShort) {
     Synced();
-    Config::SetCoin(8);
-    CloudSave::OnFocus(false);
-    Frames(1);
+    SaveAndSend(8);
     const std::string hostile = "the key \"" + std::string(64, 'k') + "\" is\n\x01" "bad " + std::string(200, 'x');
     http->Answer(400, {{"error", hostile}});
     Frames(1);
@@ -364,15 +348,8 @@ TEST_F(CloudSaveTest, ASaveMadeWhileAnUploadIsOutGoesUpAfterTheAnswer) {
                           Case{"saved on the frame the answer comes", 0, false}}) {
         SCOPED_TRACE(c.what);
         const bool focusLost = c.focusLost;
-        engine::Prefs().DeleteAll();
-        Config::ResetMemory();
-        CloudSave::ResetMemory();
-        http->sent.clear();
-        CloudSave::Init("http://cloud.test");
-        Synced();
-        Config::SetCoin(10);
-        CloudSave::OnFocus(false);
-        Frames(1);
+        AFreshDeviceSynced();
+        SaveAndSend(10);
         ASSERT_EQ(SentPath(), "PUT http://cloud.test/v1/save");
         Config::SetCoin(20);  // while the first is out
         Frames(c.framesOut);
