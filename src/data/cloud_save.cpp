@@ -25,11 +25,11 @@ using cloud_phase::ACTION;
 using cloud_phase::EVENT;
 using cloud_phase::PHASE;
 using nlohmann::json;
+using Values = std::map<std::string, std::variant<int, std::string>, std::less<>>;
 
 // Every "levelStar" the game can write fits the cloud's text limit, even with a ten-digit star
 // count on every level.
 static_assert(LevelStarsTextBytes(Config::MAX_LEVEL, INT32_MAX) <= cloud_save_limits::kMaxTextBytes);
-using Values = std::map<std::string, std::variant<int, std::string>, std::less<>>;
 
 constexpr std::string_view kTag = "CloudSave";
 constexpr std::string_view kConfigPath = "Config/cloud";

@@ -170,7 +170,7 @@ json WithoutCloudKeys(const json& values) {
     return out;
 }
 
-// Switches the cloud save on in the popup and waits until the status is one of the given.
+// Switches the cloud save on in the popup and waits until the status is the one given.
 json SwitchOn(GameProcess& game, const std::string& status) {
     ToMenu(game);
     OpenCloudPopup(game);
