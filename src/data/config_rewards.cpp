@@ -1,6 +1,6 @@
 // Config: the reward records — level stars, star chest, spin clock and daily gifts.
-#include <charconv>
 #include <algorithm>
+#include <charconv>
 #include <climits>
 
 #include "data/chest_rewards.h"
