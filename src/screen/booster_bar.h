@@ -40,6 +40,8 @@ public:
     ButtonItemLockManager* lockShuffle = nullptr;
     float timeAutoSuggest_Shuffle = 0.0f;
     bool isShowAutoSuggest_Shuffle = false;
+    // Boosters used on this board (the daily puzzle records them with its time).
+    int usedThisLevel = 0;
 
     /// Binds the buttons' completed clicks.
     void Start() override;

@@ -28,7 +28,9 @@
 #include "ui/fk_ui_view.h"
 #include "ui/popup_host.h"
 #include "popups/lose_popup2.h"
+#include "popups/daily_win_popup.h"
 #include "popups/win_popup2.h"
+#include "data/daily_records.h"
 
 namespace {
 
@@ -78,8 +80,11 @@ void LevelFlow::Start() {
     SetActive(lockGroup, true);
     isRevive = false;
     const engine::Scene* scene = GetNode()->GetScene();
-    level = ChooseLevel(isTest, level, scene ? scene->Arguments() : std::any{});
-    GetNode()->GetComponent<TopBar>()->SetLevelText(level);
+    const std::any arguments = scene ? scene->Arguments() : std::any{};
+    const auto* picked = std::any_cast<play_scene::Arguments>(&arguments);
+    if (!isTest && picked && picked->daily) daily = rules::DailyBoardFor(*picked->daily);
+    level = daily ? daily->level : ChooseLevel(isTest, level, arguments);
+    ShowTitle();
     Config::gameState = GAME_STATE::START;
     LoadLevelGame();
     InitViews();
@@ -112,7 +117,7 @@ void LevelFlow::LoadLevelGame() {
     if (loaded.level != level) {
         // The stored progress stays as it is; this visit plays the next level that loads.
         level = loaded.level;
-        GetNode()->GetComponent<TopBar>()->SetLevelText(level);
+        ShowTitle();
     }
     engine::Scene* scene = GetNode()->GetScene();
     levelGame = CreateLevelBoard(*scene, *loaded.asset);
@@ -177,7 +182,19 @@ engine::Routine LevelFlow::ReInitSlotPosition() {
     placedAnchorY_ = anchor.y;
 }
 
-void LevelFlow::LateUpdate(float) {
+void LevelFlow::ShowTitle() {
+    TopBar& top = *GetNode()->GetComponent<TopBar>();
+    if (daily) top.SetDailyText(daily->date);
+    else top.SetLevelText(level);
+}
+
+std::optional<uint64_t> LevelFlow::DealSeed() const {
+    if (daily) return daily->seed;
+    return std::nullopt;
+}
+
+void LevelFlow::LateUpdate(float dt) {
+    if (Config::gameState == GAME_STATE::PLAYING) playSeconds += dt;
     // The tray lives in the world but belongs under a screen anchor; after a window resize the
     // canvas has refitted by now, so the anchor's world place is current. The anchor also moves
     // when the banner at the bottom edge comes or goes; the board's band moves with it.
@@ -255,6 +272,10 @@ void LevelFlow::SetFinishedGame() {
 
 void LevelFlow::SetGameWin() {
     if (Config::gameState == GAME_STATE::WIN) return;
+    if (daily) {
+        SetDailyWin();
+        return;
+    }
     API::LogEvent("LogLevelWin", {{"level", std::to_string(level)}});
     SetFinishedGame();
     Config::gameState = GAME_STATE::WIN;
@@ -272,6 +293,20 @@ void LevelFlow::SetGameWin() {
     else engine::log::Info(kTag, "win popup not built; level {} won with {} stars, {} coins", level, s, coin);
     Config::SetCurrLevel(level + 1);
     if (level >= 20 && level % 5 == 0 && !Config::GetRate()) OpenRatePopup();
+}
+
+void LevelFlow::SetDailyWin() {
+    const std::string date = engine::FormatCivilDate(daily->date);
+    API::LogEvent("LogDailyWin", {{"date", date}, {"level", std::to_string(level)}});
+    SetFinishedGame();
+    Config::gameState = GAME_STATE::WIN;
+    const int seconds = int(std::lround(playSeconds));
+    const int boosters = GetNode()->GetComponent<BoosterBar>()->usedThisLevel;
+    const daily::WinOutcome outcome = daily::RecordWin(daily->date, daily::Today(), seconds, boosters);
+    engine::log::Info(kTag, "daily {} won in {} s with {} boosters; reward {} coins, streak {}", date, seconds, boosters,
+                      outcome.coins, outcome.streak);
+    if (DailyWinPopup* win = ScreenPopup<DailyWinPopup>()) win->ShowDailyWinPopup(daily->date, seconds, outcome);
+    else engine::log::Info(kTag, "daily win popup not built");
 }
 
 void LevelFlow::SetGameLose() {
@@ -300,7 +335,11 @@ void LevelFlow::SetRevive_Success() {
 void LevelFlow::SetUnPause() { GamePlayManager::ResumeFromPopup(); }
 void LevelFlow::CloseShopSuccess() { GamePlayManager::ResumeFromPopup(); }
 void LevelFlow::SetNextGame() { engine::App::Get().Scenes().LoadScene("Play"); }
-void LevelFlow::SetReplayGame() { engine::App::Get().Scenes().LoadScene("Play"); }
+void LevelFlow::SetReplayGame() {
+    // The daily puzzle is played again on its own date's board.
+    if (daily) engine::App::Get().Scenes().LoadScene("Play", play_scene::Arguments{0, daily->date});
+    else engine::App::Get().Scenes().LoadScene("Play");
+}
 
 void LevelFlow::OpenRatePopup() { StartRoutine(OpenRatePopupDelayed()); }
 

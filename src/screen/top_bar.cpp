@@ -19,6 +19,16 @@ void TopBar::SetLevelText(int level) {
     if (engine::TextLabel* t = txtLevel.Get()) t->SetText(fmt::format("Level: {}", level));
 }
 
+std::string TopBar::DailyTitle(const engine::CivilDate& date) {
+    static constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return fmt::format("Daily \u00b7 {} {}", date.day, kMonths[(date.month - 1) % 12]);
+}
+
+void TopBar::SetDailyText(const engine::CivilDate& date) {
+    if (engine::TextLabel* t = txtLevel.Get()) t->SetText(DailyTitle(date));
+}
+
 void TopBar::SetInteractable(bool on) {
     for (const auto* b : {&btnPause, &btnWatchVideo})
         if (FKUIButton* button = b->Get()) button->SetInteractable(on);
