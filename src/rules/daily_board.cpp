@@ -28,4 +28,11 @@ DailyBoard DailyBoardFor(const engine::CivilDate& date) {
     return DailyBoard{date, order[size_t(position)], deal.Next()};
 }
 
+FairDealResult DealDaily(const DailyBoard& board, const LevelAsset& asset, const FairDealOptions& options) {
+    const BoardLayout layout = MakeBoardLayout(asset, false);
+    SplitMix64 own(board.seed);
+    const RangeDraw draw = [&own](int lo, int hi) { return own.Range(lo, hi); };
+    return DealFair(layout, asset.listItemDataOnMaps, asset.CountPlaces(), false, draw, options);
+}
+
 }  // namespace rules

@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "engine/civil_date.h"
+#include "rules/board_deal.h"
+#include "rules/level_asset.h"
 
 namespace rules {
 
@@ -18,5 +20,9 @@ struct DailyBoard {
 };
 
 DailyBoard DailyBoardFor(const engine::CivilDate& date);
+
+/// The day's deal of its level's asset, as the board deals it: the level's kinds onto its places,
+/// drawn from the day's seed alone, made fair as every deal is.
+FairDealResult DealDaily(const DailyBoard& board, const LevelAsset& asset, const FairDealOptions& options = {});
 
 }  // namespace rules
