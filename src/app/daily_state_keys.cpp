@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "data/daily_cloud.h"
 #include "data/daily_records.h"
 #include "menu/daily_popup.h"
 #include "screen/game_play_manager.h"
@@ -23,7 +24,12 @@ void WriteDailyState(nlohmann::json& s) {
         if (const auto& d = screen->Flow().daily) playing = engine::FormatCivilDate(d->date);
     nlohmann::json out = {{"date", engine::FormatCivilDate(today)}, {"playing", playing}, {"solved", std::move(solved)},
                           {"streak", daily::StreakOn(records, today)}, {"today", std::move(todayJson)},
-                          {"figures", nullptr}};
+                          {"figures", nullptr}, {"pending", daily_cloud::PendingCount()}};
+    // The figures of the day being played, else of today.
+    if (GamePlayManager* screen = GamePlayManager::instance; screen && screen->Flow().daily)
+        out["figures"] = daily_cloud::FiguresJson(screen->Flow().daily->date);
+    else
+        out["figures"] = daily_cloud::FiguresJson(today);
     if (PopupHost* host = PopupHost::Current())
         if (DailyPopup* p = host->Get<DailyPopup>(); p && p->IsOnScreen())
             out["calendar"] = {{"month", fmt::format("{:04}-{:02}", p->ShownMonth().year, p->ShownMonth().month)},

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "data/daily_cloud.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/text_label.h"
@@ -120,6 +121,7 @@ void DailyPopup::OpenDailyPopup() {
     month_ = FirstOfMonth(today_);
     chosen_ = today_;
     SetFigures("");
+    daily_cloud::AskFigures(today_);
     ShowMonth();
     SetLocked(false);
     Hide(NodeOf(popup));
@@ -229,7 +231,15 @@ void DailyPopup::TouchPlay() {
 
 void DailyPopup::TouchClose() { ClosePanel(popup.Get(), nullptr); }
 
+void DailyPopup::Update(float) {
+    if (!IsOnScreen()) return;
+    const std::optional<daily_cloud::Figures> f = daily_cloud::FiguresOf(today_);
+    const std::string text = f ? daily_cloud::FiguresText(*f) : "";
+    if (text != figuresShown_) SetFigures(text);
+}
+
 void DailyPopup::SetFigures(const std::string& text) {
+    figuresShown_ = text;
     SetText(txtFigures, text);
     if (engine::TextLabel* t = txtFigures.Get()) t->GetNode()->SetActive(!text.empty());
 }

@@ -34,7 +34,9 @@ public:
     std::string_view PopupName() const override { return "DailyPopup"; }
     void Bind(const Layout& layout) override;
     static BoundNodes LayoutBinds();
-    bool WantsUpdate() const override { return false; }
+    /// While it shows, it watches for today's figures from the cloud.
+    bool WantsUpdate() const override { return true; }
+    void Update(float dt) override;
     void OnDestroy() override { timeline_.Kill(); }
 
     /// Opens on the current month with today chosen.
@@ -70,6 +72,7 @@ private:
 
     std::array<engine::WeakRef<engine::Node>, 31> cells_;
     engine::CivilDate today_, month_, chosen_;
+    std::string figuresShown_;
     engine::SequenceHandle timeline_;
 };
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "audio/sound_manager.h"
+#include "data/daily_cloud.h"
 #include "engine/text_label.h"
 #include "engine/tween_manager.h"
 #include "popups/popup_parts.h"
@@ -72,6 +73,9 @@ std::string DailyWinPopup::RewardText(const daily::WinOutcome& outcome) {
 
 void DailyWinPopup::ShowDailyWinPopup(const engine::CivilDate& date, int seconds, const daily::WinOutcome& outcome) {
     BeginOpen();
+    date_ = date;
+    figuresShown_.clear();
+    daily_cloud::AskFigures(date);
     SetText(txtDate, fmt::format("{} {}", date.day, kMonths[(date.month - 1) % 12]));
     std::string time = fmt::format("Time {}", FormatPlayTime(seconds));
     if (!outcome.firstSolve && !outcome.newBest) time += fmt::format(" (best {})", FormatPlayTime(outcome.best.seconds));
@@ -95,7 +99,15 @@ void DailyWinPopup::ShowDailyWinPopup(const engine::CivilDate& date, int seconds
     });
 }
 
+void DailyWinPopup::Update(float) {
+    if (!IsOnScreen()) return;
+    const std::optional<daily_cloud::Figures> f = daily_cloud::FiguresOf(date_);
+    const std::string text = f ? daily_cloud::FiguresText(*f) : "";
+    if (text != figuresShown_) SetFigures(text);
+}
+
 void DailyWinPopup::SetFigures(const std::string& text) {
+    figuresShown_ = text;
     SetText(txtFigures, text);
     if (engine::TextLabel* t = txtFigures.Get()) t->GetNode()->SetActive(!text.empty());
 }

@@ -28,7 +28,9 @@ public:
     std::string_view PopupName() const override { return "DailyWinPopup"; }
     void Bind(const Layout& layout) override;
     static BoundNodes LayoutBinds();
-    bool WantsUpdate() const override { return false; }
+    /// While it shows, it watches for the day's figures from the cloud.
+    bool WantsUpdate() const override { return true; }
+    void Update(float dt) override;
     void OnDestroy() override { timeline_.Kill(); }
 
     void ShowDailyWinPopup(const engine::CivilDate& date, int seconds, const daily::WinOutcome& outcome);
@@ -46,6 +48,8 @@ public:
 
 private:
     engine::SequenceHandle timeline_;
+    engine::CivilDate date_;
+    std::string figuresShown_;
 };
 
 /// Builds the daily win popup, closed, into the game screen's popup host.

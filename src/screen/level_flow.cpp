@@ -30,6 +30,7 @@
 #include "popups/lose_popup2.h"
 #include "popups/daily_win_popup.h"
 #include "popups/win_popup2.h"
+#include "data/daily_cloud.h"
 #include "data/daily_records.h"
 
 namespace {
@@ -302,7 +303,14 @@ void LevelFlow::SetDailyWin() {
     Config::gameState = GAME_STATE::WIN;
     const int seconds = int(std::lround(playSeconds));
     const int boosters = GetNode()->GetComponent<BoosterBar>()->usedThisLevel;
-    const daily::WinOutcome outcome = daily::RecordWin(daily->date, daily::Today(), seconds, boosters);
+    const engine::CivilDate today = daily::Today();
+    daily::WinOutcome outcome;
+    {
+        // The day's records, its reward and the result kept for the cloud: one save.
+        const Config::Transaction win;
+        outcome = daily::RecordWin(daily->date, today, seconds, boosters);
+        if (outcome.firstSolve && daily->date == today) daily_cloud::Submit(daily->date, seconds, boosters);
+    }
     engine::log::Info(kTag, "daily {} won in {} s with {} boosters; reward {} coins, streak {}", date, seconds, boosters,
                       outcome.coins, outcome.streak);
     if (DailyWinPopup* win = ScreenPopup<DailyWinPopup>()) win->ShowDailyWinPopup(daily->date, seconds, outcome);
