@@ -11,8 +11,8 @@
 #include <fmt/format.h>
 
 #include "engine/civil_date.h"
+#include "daily_play.h"
 #include "game_process.h"
-#include "rules/board_solver.h"
 #include "rules/daily_board.h"
 #include "rules/level_asset.h"
 
@@ -43,25 +43,7 @@ protected:
         for (const json& t : s["board"]["tiles"]) out[t["name"].get<std::string>()] = t["kind"].get<int>();
         return out;
     }
-    // Plays the board of the day out in the order the solver finds for the day's deal (the deal
-    // the game must have dealt); fails when a tap does not take its tile.
-    static void SolveDay(GameProcess& game, const std::string& date) {
-        const rules::DailyBoard board = rules::DailyBoardFor(*engine::ParseCivilDate(date));
-        LevelLoadResult loaded = LoadLevelAssetFromFile(LevelFilePath(TILETRIO_ASSET_DIR, board.level));
-        ASSERT_TRUE(loaded.asset) << loaded.error;
-        const rules::FairDealResult deal = rules::DealDaily(board, *loaded.asset);
-        ASSERT_TRUE(deal.winFound);
-        const rules::BoardLayout layout = rules::MakeBoardLayout(*loaded.asset, false);
-        const rules::SolverResult win = rules::SolveBoard(layout, rules::KindsOfDeal(deal.kindIndex, loaded.asset->listItemDataOnMaps));
-        ASSERT_TRUE(win.won);
-        game.Send("until gameState == \"PLAYING\" 10");
-        for (int tile : win.moves) {
-            game.Send(fmt::format("tap {}", tile));
-            game.Send("wait 0.45");
-        }
-        game.Send("until gameState == \"WIN\" 5");
-        ASSERT_EQ(game.State()["gameState"], "WIN") << "level " << board.level << " of " << date;
-    }
+    static void SolveDay(GameProcess& game, const std::string& date) { daily_play::SolveDay(game, date); }
     // From the menu: the daily button, a day of the calendar (0: today's) and its play button.
     static void PlayFromMenu(GameProcess& game, int day = 0) {
         game.Send("until menu.levelText != \"\" 5");
