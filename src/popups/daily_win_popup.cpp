@@ -65,9 +65,12 @@ std::string DailyWinPopup::StreakText(int streak) {
 }
 
 std::string DailyWinPopup::RewardText(const daily::WinOutcome& outcome) {
-    if (outcome.coins <= 0 && !outcome.booster) return "";
-    std::string text = fmt::format("+{}", outcome.coins);
-    if (outcome.booster) text += fmt::format(" and 1 {}", BoosterName(*outcome.booster));
+    return outcome.coins > 0 ? fmt::format("+{}", outcome.coins) : "";
+}
+
+std::string DailyWinPopup::StreakLine(const daily::WinOutcome& outcome) {
+    std::string text = StreakText(outcome.streak);
+    if (outcome.booster) text += fmt::format(" \u00b7 +1 {}", BoosterName(*outcome.booster));
     return text;
 }
 
@@ -80,7 +83,7 @@ void DailyWinPopup::ShowDailyWinPopup(const engine::CivilDate& date, int seconds
     std::string time = fmt::format("Time {}", FormatPlayTime(seconds));
     if (!outcome.firstSolve && !outcome.newBest) time += fmt::format(" (best {})", FormatPlayTime(outcome.best.seconds));
     SetText(txtTime, time);
-    SetText(txtStreak, StreakText(outcome.streak));
+    SetText(txtStreak, StreakLine(outcome));
     const std::string reward = RewardText(outcome);
     SetText(txtReward, reward);
     SetFigures("");

@@ -43,8 +43,10 @@ public:
     static std::string FormatPlayTime(int seconds);
     /// "4 days in a row", "1 day in a row", "No streak yet".
     static std::string StreakText(int streak);
-    /// What the win paid: "+100", "+100 and 1 Hint", or "" when it paid nothing.
+    /// The coins the win paid: "+100", or "" when it paid none.
     static std::string RewardText(const daily::WinOutcome& outcome);
+    /// The streak and the streak's booster when one was paid: "7 days in a row · +1 Hint".
+    static std::string StreakLine(const daily::WinOutcome& outcome);
 
 private:
     engine::SequenceHandle timeline_;

@@ -144,3 +144,45 @@ TEST_F(DailyE2E, AWinRecordsTheDayPaysOnceAndKeepsTheStreak) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// The pictures of docs/daily.md: a streak built over the days before, then the menu, the board,
+// the win and the calendar of the day.
+TEST_F(DailyE2E, PicturesForTheDocs) {
+    const char* out = std::getenv("TILETRIO_DOC_SHOTS");
+    if (!out) GTEST_SKIP() << "set TILETRIO_DOC_SHOTS to a folder to draw the pictures";
+    const std::filesystem::path shots(out);
+    const auto day = [&](const std::string& date, const std::string& picturePrefix) {
+        GameProcess game(dir, 5, {"--scene", "Menu", "--clock", date + "T10:00:00"});
+        game.Send("until menu.levelText != \"\" 5");
+        game.Send("wait 2");
+        if (!picturePrefix.empty()) game.Send("screenshot " + (shots / (picturePrefix + "_menu.png")).string());
+        game.Send("tap btnDaily");
+        game.Send("until popups contains \"DailyPopup\" 2");
+        game.Send("wait 1");
+        game.Send("tap DailyPopup/popup/btnPlay");
+        game.Send("until gameState == \"PLAYING\" 10");
+        game.Send("wait 1");
+        if (!picturePrefix.empty()) game.Send("screenshot " + (shots / (picturePrefix + "_board.png")).string());
+        daily_play::SolveDay(game, date);
+        game.Send("until popups contains \"DailyWinPopup\" 3");
+        game.Send("wait 1.5");
+        if (!picturePrefix.empty()) game.Send("screenshot " + (shots / (picturePrefix + "_win.png")).string());
+        game.Send("tap DailyWinPopup/popup/btnCalendar");
+        game.Send("until popups contains \"DailyPopup\" 3");
+        game.Send("wait 1.5");
+        if (!picturePrefix.empty()) game.Send("screenshot " + (shots / (picturePrefix + "_calendar.png")).string());
+        game.Send("tap DailyPopup/popup/btnClose");
+        game.Send("wait 1.5");
+        if (!picturePrefix.empty()) game.Send("screenshot " + (shots / (picturePrefix + "_menu_solved.png")).string());
+    };
+    for (const char* d : {"2027-01-08", "2027-01-09", "2027-01-11", "2027-01-12", "2027-01-13"}) day(d, "");
+    day("2027-01-14", "daily");
+    for (const char* d : {"2027-01-27", "2027-01-28", "2027-01-29", "2027-01-30"}) day(d, "");
+    day("2027-01-31", "daily_month_end");
+}
+
+}  // namespace
+}  // namespace e2e
