@@ -37,6 +37,8 @@ Figures Load(int port, int players, int saves) {
             auto& mine = latencies[static_cast<std::size_t>(i)];
             httplib::Client c("127.0.0.1", port);
             c.set_read_timeout(30, 0);
+            c.set_keep_alive(true);
+            c.set_tcp_nodelay(true);
             auto timed = [&](auto&& call) {
                 auto t0 = Clock::now();
                 auto res = call();
