@@ -305,6 +305,14 @@ void CloudService::Mount(httplib::Server& server) {
             res.set_header("Access-Control-Max-Age", "600");
         });
     }
+    // For a balancer's health checks: the instance answers, and its database does too.
+    server.Get("/healthz", [&impl](const httplib::Request&, httplib::Response& res) {
+        try {
+            Reply(res, 200, json{{"status", "ok"}, {"schema", impl.store.SchemaVersion()}});
+        } catch (const std::exception&) {
+            Fail(res, 503, "the save database is unavailable");
+        }
+    });
     server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
         res.set_header("Access-Control-Allow-Origin", "*");
     });

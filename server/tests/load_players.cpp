@@ -116,7 +116,7 @@ Figures RunPlayers(const Target& target, const LoadPlan& plan, std::vector<Playe
     std::vector<std::thread> devices;
     devices.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-        latencies[i].reserve(static_cast<std::size_t>(plan.saves) + 1);
+        latencies[i].reserve(static_cast<std::size_t>(std::min(plan.saves, 5000)) + 1);
         devices.emplace_back([&, i] {
             Play(target, plan, static_cast<int>(i), records[i], latencies[i], saves[i], failures[i], retries[i],
                  deadline, stop, onSave);
