@@ -4,7 +4,8 @@
 # HOST:PORT (127.0.0.1:8787 unless given). Installs what is missing and builds first; stops
 # everything it started on SIGTERM or Ctrl-C. docs/cloud.md tells the same on several machines.
 #   scripts/cloud_cluster.sh [HOST:PORT] [--rate N]
-# The database lives in $TILETRIO_CLUSTER_DIR (~/.local/share/tiletrio-cloud/cluster), with the
+# The database lives in $TILETRIO_CLUSTER_DIR (~/.local/share/tiletrio-cloud/cluster, for root
+# /var/lib/tiletrio-cloud/cluster), with the
 # logs and, for drills, the instances' process ids (instance1.pid …).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +20,10 @@ done
 
 if [ "${TILETRIO_SKIP_SETUP:-}" != 1 ]; then scripts/setup.sh default >&2; fi
 binary="$PWD/build/default/server/tiletrio-cloud"
-dir="${TILETRIO_CLUSTER_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/tiletrio-cloud/cluster}"
+# root's home is closed to the "postgres" user that the database runs as: root keeps it in /var/lib.
+default_dir="${XDG_DATA_HOME:-$HOME/.local/share}/tiletrio-cloud/cluster"
+if [ "$(id -u)" -eq 0 ]; then default_dir=/var/lib/tiletrio-cloud/cluster; fi
+dir="${TILETRIO_CLUSTER_DIR:-$default_dir}"
 mkdir -p "$dir"
 dir="$(cd "$dir" && pwd)"
 
@@ -31,7 +35,8 @@ pgbin="$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)"
 pids=()
 stop() {
   trap - INT TERM EXIT
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+  # A stopped instance (a drill's SIGSTOP) takes its SIGTERM only once it runs again.
+  for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null && kill -CONT "$pid" 2>/dev/null || true; done
   for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
   as_db "$pgbin/pg_ctl" -D "$dir/pg" -m fast -w stop >/dev/null 2>&1 || true
   echo "cloud cluster stopped" >&2
@@ -39,7 +44,10 @@ stop() {
 trap stop INT TERM EXIT
 
 # The database: made on the first start, kept after.
-if [ "$(id -u)" -eq 0 ]; then chown postgres "$dir"; fi
+if [ "$(id -u)" -eq 0 ]; then
+  chown postgres "$dir"
+  runuser -u postgres -- test -x "$dir" || { echo "the postgres user cannot reach $dir" >&2; exit 1; }
+fi
 if [ ! -f "$dir/pg/PG_VERSION" ]; then
   as_db "$pgbin/initdb" -D "$dir/pg" -A trust -U tiletrio -E UTF8 --locale=C >/dev/null
 fi
@@ -57,7 +65,7 @@ db="postgresql://tiletrio@127.0.0.1:$pgport/tiletrio"
 instances=()
 for n in 1 2 3; do
   port="$(free_port)"
-  "$binary" --listen "127.0.0.1:$port" --db "$db" --rate "$rate" --trusted-proxy 127.0.0.1 \
+  "$binary" --listen "127.0.0.1:$port" --db "$db" --rate "$rate" --trusted-proxy 127.0.0.1 --threads 64 \
     >"$dir/instance$n.log" 2>&1 &
   pids+=("$!")
   echo "$!" >"$dir/instance$n.pid"

@@ -14,6 +14,7 @@ players="${PLAYERS:-200}"
 load=build/default/server/tests/cloud_load
 [ -x "$load" ] || { echo "build first: scripts/setup.sh" >&2; exit 1; }
 scratch="$(mktemp -d /tmp/tiletrio-drill-XXXXXX)"
+chmod 755 "$scratch"  # the database runs as another user when this runs as root
 export TILETRIO_CLUSTER_DIR="$scratch/cluster" TILETRIO_SKIP_SETUP=1
 port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
 balancer="127.0.0.1:$port"
@@ -46,8 +47,12 @@ seen_after() {
 
 echo "## The rate limit: 10 requests a second per address ($(uptime | sed 's/.*load/load/'))"
 start_cluster 10
-"$load" --target "$balancer" --burst 30 | sed 's/^/at the balancer: /'
-for n in 1 2 3; do "$load" --target "$(instance $n)" --burst 10 | sed "s/^/at instance $n alone: /"; done
+"$load" --target "$balancer" --burst 30 --from 127.0.99.1 | sed 's/^/at the balancer: /'
+# Each instance alone, from addresses of their own: what three instances without the balancer's
+# table would let through between them.
+for n in 1 2 3; do
+  "$load" --target "$(instance $n)" --burst 10 --from "127.0.99.$((n + 1))" | sed "s/^/at instance $n alone: /"
+done
 stop_cluster
 
 echo

@@ -10,9 +10,9 @@
 //   cloud_load --target HOST:PORT [--players 200] [--seconds 90] [--saves N]
 //                                    a running service (the cluster): players retry after no
 //                                    answer, 429 or 5xx; then every answered save is checked
-//   cloud_load --target HOST:PORT --burst N
-//                                    N accounts asked for at once from one address: how many the
-//                                    rate limit lets through
+//   cloud_load --target HOST:PORT --burst N [--from 127.0.99.1]
+//                                    N accounts asked for at once from one (loopback) address:
+//                                    how many the rate limit lets through
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -103,6 +103,7 @@ struct Options {
     std::string target;
     double seconds = 0;
     int burst = 0;
+    std::string from = "127.0.99.1";
 };
 
 std::vector<int> ParseList(const std::string& text) {
@@ -287,7 +288,7 @@ int BurstRun(const Options& o) {
     for (int i = 0; i < o.burst; ++i)
         devices.emplace_back([&] {
             httplib::Client c(target.host, target.port);
-            c.set_interface("127.0.99.1");
+            c.set_interface(o.from);
             auto res = c.Post("/v1/players", "", "application/json");
             if (res && res->status == 201) ++made;
             else if (res && res->status == 429) ++refused;
@@ -313,6 +314,7 @@ int main(int argc, char** argv) {
         else if (arg == "--target") o.target = value;
         else if (arg == "--seconds") o.seconds = std::clamp(std::atof(value.c_str()), 1.0, 3600.0);
         else if (arg == "--burst") o.burst = std::clamp(std::atoi(value.c_str()), 1, 1000);
+        else if (arg == "--from") o.from = value;
         else {
             fmt::print(stderr, "cloud_load: unknown option {}\n", arg);
             return 2;
