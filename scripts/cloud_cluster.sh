@@ -65,7 +65,7 @@ db="postgresql://tiletrio@127.0.0.1:$pgport/tiletrio"
 instances=()
 for n in 1 2 3; do
   port="$(free_port)"
-  "$binary" --listen "127.0.0.1:$port" --db "$db" --rate "$rate" --trusted-proxy 127.0.0.1 --threads 64 \
+  "$binary" --listen "127.0.0.1:$port" --db "$db" --rate "$rate" --trusted-proxy 127.0.0.1 --threads 64 --io-threads 4 \
     >"$dir/instance$n.log" 2>&1 &
   pids+=("$!")
   echo "$!" >"$dir/instance$n.pid"

@@ -32,6 +32,8 @@
 
 #include "load_players.h"
 #include "server/cloud_store.h"
+#include "server/http_server.h"
+#include "server/metrics.h"
 #include "support/postgres_cluster.h"
 #include "support/service_process.h"
 
@@ -43,7 +45,8 @@ using cloud_load::LoadPlan;
 using cloud_load::PlayerRecord;
 using cloud_load::Target;
 
-constexpr int kServiceThreads = 64;
+constexpr int kServiceThreads = 64;  // database workers
+constexpr int kIoThreads = 4;        // event loops
 
 // Durable writes of one block a second in dir: the most commits a second this disk can make.
 double FsyncRate(const std::filesystem::path& dir) {
@@ -64,34 +67,37 @@ double FsyncRate(const std::filesystem::path& dir) {
     return done / seconds;
 }
 
-// The same requests answered by the same library with no database behind: the transport's own
-// ceiling on this machine.
+// The same requests answered by the service's own HTTP transport with no database behind (on
+// its IO threads, as it answers what needs no database): the transport's ceiling here.
 class TrivialServer {
 public:
-    TrivialServer() {
-        server_.new_task_queue = [] { return new httplib::ThreadPool(kServiceThreads); };
-        server_.Post("/v1/players", [](const httplib::Request&, httplib::Response& res) {
-            res.status = 201;
-            res.set_content(R"({"player":"0","token":")" + std::string(64, '0') + "\"}", "application/json");
-        });
-        server_.Put("/v1/save", [](const httplib::Request& req, httplib::Response& res) {
-            const long long version = std::atoll(req.get_header_value("If-Match").c_str()) + 1;
-            res.set_content(fmt::format(R"({{"version":{}}})", version), "application/json");
-        });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) std::this_thread::yield();
+    explicit TrivialServer(int ioThreads) {
+        cloud::HttpServerOptions options;
+        options.ioThreads = ioThreads;
+        options.connectionsPerAddress = 1000000;
+        cloud::HttpHandlers handlers;
+        handlers.quick = [](const cloud::HttpRequest& req) -> std::optional<cloud::HttpResponse> {
+            cloud::HttpResponse res;
+            res.headers.emplace_back("Content-Type", "application/json");
+            if (req.method == "POST") {
+                res.status = 201;
+                res.body = R"({"player":"0","token":")" + std::string(64, '0') + "\"}";
+            } else {
+                res.body = fmt::format(R"({{"version":{}}})", std::atoll(req.Header("If-Match").c_str()) + 1);
+            }
+            return res;
+        };
+        handlers.handle = [](const cloud::HttpRequest&) { return cloud::HttpResponse{500, {}, "{}", {}}; };
+        handlers.refuse = [](int status, std::string_view) { return cloud::HttpResponse{status, {}, "{}", {}}; };
+        handlers.done = [](const cloud::HttpRequest&, const cloud::HttpResponse&, double) {};
+        server_ = std::make_unique<cloud::HttpServer>(options, handlers, metrics_);
+        server_->Start();
     }
-    ~TrivialServer() {
-        server_.stop();
-        thread_.join();
-    }
-    int Port() const { return port_; }
+    int Port() const { return server_->Port(); }
 
 private:
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
+    cloud::Metrics metrics_;
+    std::unique_ptr<cloud::HttpServer> server_;
 };
 
 struct Options {
@@ -150,7 +156,8 @@ void Fill(const std::string& url, long accounts) {
 }
 
 std::vector<std::string> ServiceArgs(const std::string& url) {
-    return {"--db", url, "--rate", "1000000", "--threads", std::to_string(kServiceThreads)};
+    return {"--db",      url, "--rate", "1000000", "--threads", std::to_string(kServiceThreads), "--io-threads",
+            std::to_string(kIoThreads), "--connections-per-address", "1000000"};
 }
 
 void PrintHeader() {
@@ -184,12 +191,12 @@ int Benchmark(const Options& o) {
     const double syncs = FsyncRate(scratch);
     fmt::print("disk: {:.0f} write+fdatasync a second (in {})\n", syncs, scratch.string());
     fmt::print("each player: 1 account + {} saves, one request after another on one keep-alive connection; "
-               "service with {} threads, rate limit off{}\n\n",
-               o.saves, kServiceThreads, o.accounts ? fmt::format(", {} other accounts in the database", o.accounts) : "");
+               "service with {} IO threads and {} database workers, rate limit off{}\n\n",
+               o.saves, kIoThreads, kServiceThreads, o.accounts ? fmt::format(", {} other accounts in the database", o.accounts) : "");
     PrintHeader();
     std::vector<double> trivial;
     {
-        TrivialServer server;
+        TrivialServer server(kIoThreads);
         for (int players : o.players) {
             long overflows = 0;
             Figures f = Measure({"127.0.0.1", server.Port()}, players, o.saves, overflows);
