@@ -222,12 +222,13 @@ struct CloudService::Impl {
 
     HttpResponse CreateTransfer(Call& call) {
         if (auto refused = Authorize(call)) return *refused;
-        const std::int64_t expires = options.nowSeconds() + kTransferSeconds;
+        const std::int64_t now = options.nowSeconds();
+        const std::int64_t expires = now + kTransferSeconds;
         // Two equal codes in a day are all but impossible; a clash is simply drawn again.
         for (int attempt = 0;; ++attempt) {
             std::string code = NewTransferCode();
             try {
-                store.CreateTransfer(Sha256Hex(*NormalizeTransferCode(code)), call.player, expires);
+                store.CreateTransfer(Sha256Hex(*NormalizeTransferCode(code)), call.player, expires, now);
                 return Reply(201, json{{"code", code}, {"expires", IsoTime(expires)}});
             } catch (const StoreError&) {
                 if (attempt >= 2) throw;

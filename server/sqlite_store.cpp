@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <string_view>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include <fmt/format.h>
+
+#include "store_queries.h"
 
 namespace cloud {
 namespace {
@@ -28,6 +31,8 @@ CREATE TABLE saves (player TEXT PRIMARY KEY REFERENCES players(id), version INTE
 CREATE TABLE transfers (code_hash TEXT PRIMARY KEY, player TEXT NOT NULL REFERENCES players(id),
                         expires INTEGER NOT NULL, spent INTEGER NOT NULL DEFAULT 0);
 )sql",
+    // 2: old transfer codes are found by their expiry to be cleared away.
+    "CREATE INDEX transfers_expires ON transfers(expires);",
 };
 
 class Statement {
@@ -67,44 +72,126 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// Opens one connection to file; throws StoreError with the reason when it cannot.
+sqlite3* OpenConnection(const std::filesystem::path& file, int flags) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.string().c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw StoreError(fmt::format("cannot open {}: {}", file.string(), why));
+    }
+    // Another instance or a backup may hold the file for a moment: wait rather than fail.
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+void Exec(sqlite3* db, std::string_view sql) {
+    char* error = nullptr;
+    std::string text(sql);
+    if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string why = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw StoreError(fmt::format("sqlite: {}", why));
+    }
+}
+
+std::optional<StoredSave> ReadSave(sqlite3* db, const std::string& player) {
+    Statement s(db, queries::kReadSave);
+    s.Bind(1, player);
+    if (!s.Step()) return std::nullopt;
+    return StoredSave{s.Int(0), s.Text(1), s.Int(2)};
+}
+
+// Connections that only read. In WAL mode they read the last commit while the writer syncs
+// the next one, so a token's lookup never waits for someone else's save to reach the disk.
+class Readers {
+public:
+    Readers(const std::filesystem::path& file, int count) {
+        for (int i = 0; i < count; ++i) {
+            idle_.push_back(OpenConnection(file, SQLITE_OPEN_READWRITE));
+            Exec(idle_.back(), "PRAGMA query_only=1");
+        }
+    }
+    ~Readers() {
+        for (sqlite3* db : idle_) sqlite3_close(db);
+    }
+    Readers(const Readers&) = delete;
+    Readers& operator=(const Readers&) = delete;
+
+    /// Runs read(db) on an idle connection, waiting for one.
+    template <typename Read>
+    auto With(Read&& read) {
+        sqlite3* db = Take();
+        struct Back {
+            Readers& pool;
+            sqlite3* db;
+            ~Back() { pool.Give(db); }
+        } back{*this, db};
+        return read(db);
+    }
+
+private:
+    sqlite3* Take() {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return !idle_.empty(); });
+        sqlite3* db = idle_.back();
+        idle_.pop_back();
+        return db;
+    }
+    void Give(sqlite3* db) {
+        {
+            std::lock_guard lock(mutex_);
+            idle_.push_back(db);
+        }
+        ready_.notify_one();
+    }
+
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<sqlite3*> idle_;
+};
+
+constexpr int kReaders = 4;
+
 class SqliteStore final : public CloudStore {
 public:
     explicit SqliteStore(const std::filesystem::path& file) {
         std::error_code ec;
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-        if (sqlite3_open_v2(file.string().c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-            std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-            sqlite3_close(db_);
-            db_ = nullptr;
-            throw StoreError(fmt::format("cannot open {}: {}", file.string(), why));
-        }
-        // Another instance or a backup may hold the file for a moment: wait rather than fail.
-        sqlite3_busy_timeout(db_, 5000);
-        // Switching a new file to WAL needs it to itself for a moment, and SQLite does not wait
-        // for that: instances starting together take turns.
-        for (int attempt = 0;; ++attempt) {
-            try {
-                Exec("PRAGMA journal_mode=WAL");
-                break;
-            } catch (const StoreError&) {
-                if (attempt >= 200) throw;
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        db_ = OpenConnection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        try {
+            // Switching a new file to WAL needs it to itself for a moment, and SQLite does not
+            // wait for that: instances starting together take turns.
+            for (int attempt = 0;; ++attempt) {
+                try {
+                    Exec(db_, "PRAGMA journal_mode=WAL");
+                    break;
+                } catch (const StoreError&) {
+                    if (attempt >= 200) throw;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                }
             }
+            Exec(db_, "PRAGMA synchronous=FULL");
+            Exec(db_, "PRAGMA foreign_keys=ON");
+            readers_ = std::make_unique<Readers>(file, kReaders);
+        } catch (...) {
+            sqlite3_close(db_);
+            throw;
         }
-        Exec("PRAGMA synchronous=FULL");
-        Exec("PRAGMA foreign_keys=ON");
     }
-    ~SqliteStore() override { sqlite3_close(db_); }
+    ~SqliteStore() override {
+        readers_.reset();
+        sqlite3_close(db_);
+    }
 
     void Migrate() override {
         std::lock_guard lock(mutex_);
         Transaction tx(*this);
-        Exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
-             "applied INTEGER NOT NULL)");
+        Exec(db_, "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
+                  "applied INTEGER NOT NULL)");
         int at = VersionLocked();
         for (int v = at + 1; v <= static_cast<int>(kMigrations.size()); ++v) {
-            Exec(kMigrations[static_cast<std::size_t>(v - 1)]);
+            Exec(db_, kMigrations[static_cast<std::size_t>(v - 1)]);
             Statement(db_, "INSERT INTO schema_migrations (version, applied) VALUES (?, strftime('%s','now'))")
                 .Bind(1, std::int64_t{v})
                 .Step();
@@ -121,54 +208,51 @@ public:
                       std::int64_t now) override {
         std::lock_guard lock(mutex_);
         Transaction tx(*this);
-        Statement(db_, "INSERT INTO players (id, created) VALUES (?, ?)").Bind(1, player).Bind(2, now).Step();
-        InsertToken(tokenHash, player, now);
+        Statement(db_, queries::kInsertPlayer).Bind(1, player).Bind(2, now).Step();
+        Statement(db_, queries::kInsertToken).Bind(1, tokenHash).Bind(2, player).Bind(3, now).Step();
         tx.Commit();
     }
 
     std::optional<std::string> PlayerOfToken(const std::string& tokenHash) override {
-        std::lock_guard lock(mutex_);
-        Statement s(db_, "SELECT player FROM tokens WHERE hash = ?");
-        s.Bind(1, tokenHash);
-        if (!s.Step()) return std::nullopt;
-        return s.Text(0);
+        return readers_->With([&](sqlite3* db) -> std::optional<std::string> {
+            Statement s(db, queries::kPlayerOfToken);
+            s.Bind(1, tokenHash);
+            if (!s.Step()) return std::nullopt;
+            return s.Text(0);
+        });
     }
 
     std::optional<StoredSave> GetSave(const std::string& player) override {
-        std::lock_guard lock(mutex_);
-        return GetSaveLocked(player);
+        return readers_->With([&](sqlite3* db) { return ReadSave(db, player); });
     }
 
     PutResult PutSave(const std::string& player, std::int64_t ifMatch, const std::string& save,
                       std::int64_t now) override {
-        std::lock_guard lock(mutex_);
-        Transaction tx(*this);
-        if (ifMatch == 0) {
-            Statement(db_, "INSERT INTO saves (player, version, save, updated) VALUES (?, 1, ?, ?) "
-                           "ON CONFLICT(player) DO NOTHING")
-                .Bind(1, player).Bind(2, save).Bind(3, now).Step();
-        } else {
-            Statement(db_, "UPDATE saves SET version = version + 1, save = ?, updated = ? "
-                           "WHERE player = ? AND version = ?")
-                .Bind(1, save).Bind(2, now).Bind(3, player).Bind(4, ifMatch).Step();
-        }
-        PutResult result;
-        if (sqlite3_changes(db_) == 1) {
-            tx.Commit();
-            result.written = true;
-            result.version = ifMatch + 1;
-            return result;
-        }
-        result.current = GetSaveLocked(player);
-        result.version = result.current ? result.current->version : 0;
-        return result;  // nothing written: the transaction rolls back
+        return PutSaves({SaveWrite{player, ifMatch, save, now}}).front();
     }
 
-    void CreateTransfer(const std::string& codeHash, const std::string& player,
-                        std::int64_t expires) override {
+    std::vector<PutResult> PutSaves(const std::vector<SaveWrite>& writes) override {
         std::lock_guard lock(mutex_);
-        Statement(db_, "INSERT INTO transfers (code_hash, player, expires) VALUES (?, ?, ?)")
-            .Bind(1, codeHash).Bind(2, player).Bind(3, expires).Step();
+        Transaction tx(*this);
+        std::vector<PutResult> results;
+        results.reserve(writes.size());
+        bool anyWritten = false;
+        for (const SaveWrite& w : writes) {
+            results.push_back(PutLocked(w));
+            anyWritten = anyWritten || results.back().written;
+        }
+        // Nothing written: the transaction rolls back and costs no sync.
+        if (anyWritten) tx.Commit();
+        return results;
+    }
+
+    void CreateTransfer(const std::string& codeHash, const std::string& player, std::int64_t expires,
+                        std::int64_t now) override {
+        std::lock_guard lock(mutex_);
+        Transaction tx(*this);
+        Statement(db_, queries::kRemoveExpiredTransfers).Bind(1, now).Step();
+        Statement(db_, queries::kInsertTransfer).Bind(1, codeHash).Bind(2, player).Bind(3, expires).Step();
+        tx.Commit();
     }
 
     std::optional<std::string> ClaimTransfer(const std::string& codeHash,
@@ -176,14 +260,13 @@ public:
                                              std::int64_t now) override {
         std::lock_guard lock(mutex_);
         Transaction tx(*this);
-        Statement s(db_, "UPDATE transfers SET spent = 1 WHERE code_hash = ? AND spent = 0 AND "
-                         "expires > ? RETURNING player");
+        Statement s(db_, queries::kClaimTransfer);
         s.Bind(1, codeHash).Bind(2, now);
         if (!s.Step()) return std::nullopt;
         std::string player = s.Text(0);
         while (s.Step()) {
         }
-        InsertToken(newTokenHash, player, now);
+        Statement(db_, queries::kInsertToken).Bind(1, newTokenHash).Bind(2, player).Bind(3, now).Step();
         tx.Commit();
         return player;
     }
@@ -193,12 +276,12 @@ private:
     // and then both write on it.
     class Transaction {
     public:
-        explicit Transaction(SqliteStore& s) : store_(s) { store_.Exec("BEGIN IMMEDIATE"); }
+        explicit Transaction(SqliteStore& s) : store_(s) { Exec(store_.db_, "BEGIN IMMEDIATE"); }
         ~Transaction() {
             if (!done_) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
         }
         void Commit() {
-            store_.Exec("COMMIT");
+            Exec(store_.db_, "COMMIT");
             done_ = true;
         }
 
@@ -207,16 +290,6 @@ private:
         bool done_ = false;
     };
 
-    void Exec(std::string_view sql) {
-        char* error = nullptr;
-        std::string text(sql);
-        if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-            std::string why = error ? error : "unknown error";
-            sqlite3_free(error);
-            throw StoreError(fmt::format("sqlite: {}", why));
-        }
-    }
-
     int VersionLocked() {
         Statement probe(db_, "SELECT count(*) FROM sqlite_master WHERE name = 'schema_migrations'");
         if (!probe.Step() || probe.Int(0) == 0) return 0;
@@ -224,21 +297,28 @@ private:
         return s.Step() ? static_cast<int>(s.Int(0)) : 0;
     }
 
-    void InsertToken(const std::string& tokenHash, const std::string& player, std::int64_t now) {
-        Statement(db_, "INSERT INTO tokens (hash, player, created) VALUES (?, ?, ?)")
-            .Bind(1, tokenHash).Bind(2, player).Bind(3, now).Step();
+    // The conditional write of one save inside the open transaction; a write that does not
+    // apply leaves the rest of the transaction as it was.
+    PutResult PutLocked(const SaveWrite& w) {
+        if (w.ifMatch == 0)
+            Statement(db_, queries::kInsertFirstSave).Bind(1, w.player).Bind(2, w.save).Bind(3, w.now).Step();
+        else
+            Statement(db_, queries::kUpdateSave).Bind(1, w.save).Bind(2, w.now).Bind(3, w.player).Bind(4, w.ifMatch).Step();
+        PutResult result;
+        if (sqlite3_changes(db_) == 1) {
+            result.written = true;
+            result.version = w.ifMatch + 1;
+            return result;
+        }
+        result.current = ReadSave(db_, w.player);
+        result.version = result.current ? result.current->version : 0;
+        return result;
     }
 
-    std::optional<StoredSave> GetSaveLocked(const std::string& player) {
-        Statement s(db_, "SELECT version, save, updated FROM saves WHERE player = ?");
-        s.Bind(1, player);
-        if (!s.Step()) return std::nullopt;
-        return StoredSave{s.Int(0), s.Text(1), s.Int(2)};
-    }
-
-    sqlite3* db_ = nullptr;
-    // One connection serves every thread; SQLite writes one transaction at a time anyway.
+    sqlite3* db_ = nullptr;  // the one writer; reads of the write transaction go through it too
+    // Writes take turns on the writer connection; SQLite writes one transaction at a time anyway.
     std::mutex mutex_;
+    std::unique_ptr<Readers> readers_;
 };
 
 }  // namespace

@@ -34,8 +34,11 @@ public:
     cloud::PutResult PutSave(const std::string& p, std::int64_t m, const std::string& s, std::int64_t now) override {
         return store_->PutSave(p, m, s, now);
     }
-    void CreateTransfer(const std::string& c, const std::string& p, std::int64_t e) override {
-        store_->CreateTransfer(c, p, e);
+    std::vector<cloud::PutResult> PutSaves(const std::vector<cloud::SaveWrite>& writes) override {
+        return store_->PutSaves(writes);
+    }
+    void CreateTransfer(const std::string& c, const std::string& p, std::int64_t e, std::int64_t now) override {
+        store_->CreateTransfer(c, p, e, now);
     }
     std::optional<std::string> ClaimTransfer(const std::string& c, const std::string& t, std::int64_t now) override {
         ++lookups;
