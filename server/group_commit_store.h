@@ -40,6 +40,13 @@ public:
         return inner_->PlayerOfToken(tokenHash);
     }
     std::optional<StoredSave> GetSave(const std::string& player) override { return inner_->GetSave(player); }
+    bool AddDailyResult(const std::string& day, const std::string& player, std::int64_t seconds, std::int64_t boosters,
+                        std::int64_t now) override {
+        return inner_->AddDailyResult(day, player, seconds, boosters, now);
+    }
+    DailyFigures GetDailyFigures(const std::string& day, const std::string& player) override {
+        return inner_->GetDailyFigures(day, player);
+    }
 
     /// Queues the save for the next group and waits until that group has committed (or failed:
     /// then StoreError, and this save was not written).

@@ -34,6 +34,13 @@ public:
     cloud::PutResult PutSave(const std::string& p, std::int64_t m, const std::string& s, std::int64_t now) override {
         return store_->PutSave(p, m, s, now);
     }
+    bool AddDailyResult(const std::string& d, const std::string& p, std::int64_t s, std::int64_t b,
+                        std::int64_t now) override {
+        return store_->AddDailyResult(d, p, s, b, now);
+    }
+    cloud::DailyFigures GetDailyFigures(const std::string& d, const std::string& p) override {
+        return store_->GetDailyFigures(d, p);
+    }
     std::vector<cloud::PutResult> PutSaves(const std::vector<cloud::SaveWrite>& writes) override {
         return store_->PutSaves(writes);
     }

@@ -139,6 +139,13 @@ public:
     void CreatePlayer(const std::string& p, const std::string& t, std::int64_t now) override { inner_.CreatePlayer(p, t, now); }
     std::optional<std::string> PlayerOfToken(const std::string& t) override { return inner_.PlayerOfToken(t); }
     std::optional<cloud::StoredSave> GetSave(const std::string& p) override { return inner_.GetSave(p); }
+    bool AddDailyResult(const std::string& d, const std::string& p, std::int64_t s, std::int64_t b,
+                        std::int64_t now) override {
+        return inner_.AddDailyResult(d, p, s, b, now);
+    }
+    cloud::DailyFigures GetDailyFigures(const std::string& d, const std::string& p) override {
+        return inner_.GetDailyFigures(d, p);
+    }
     void CreateTransfer(const std::string& c, const std::string& p, std::int64_t e, std::int64_t now) override {
         inner_.CreateTransfer(c, p, e, now);
     }
