@@ -500,10 +500,10 @@ TEST_P(CloudApiTest, TokensAndCodesAreStoredOnlyAsHashes) {
 TEST_P(CloudApiTest, MigrationsRunOnceAndKeepTheData) {
     Account a = NewAccount();
     ASSERT_EQ(Put(a, "0", R"({"save": {"coin": 3}})")->status, 200);
-    EXPECT_EQ(store_->SchemaVersion(), 2);
+    EXPECT_EQ(store_->SchemaVersion(), 3);
     // Opening the same database again, as a restart or a second instance does, changes nothing.
     store_->Migrate();
-    EXPECT_EQ(store_->SchemaVersion(), 2);
+    EXPECT_EQ(store_->SchemaVersion(), 3);
     EXPECT_EQ(json::parse(Get(a)->body)["save"]["coin"], 3);
 }
 
@@ -520,7 +520,7 @@ TEST(CloudStartTest, InstancesStartingTogetherMigrateOnce) {
         for (int i = 0; i < 4; ++i)
             starts.emplace_back([&] {
                 try {
-                    if (cloud::OpenStore(url)->SchemaVersion() == 2) ++opened;
+                    if (cloud::OpenStore(url)->SchemaVersion() == 3) ++opened;
                 } catch (const std::exception& e) {
                     ADD_FAILURE() << e.what();
                 }
