@@ -189,7 +189,8 @@ std::string FiguresText(const Figures& f) {
     if (f.players <= 0) return "";
     if (f.you && f.players == 1) return "You are the first to solve it";
     const std::string players = f.players == 1 ? "1 player solved it" : fmt::format("{} players solved it", Thousands(f.players));
-    if (f.you) return fmt::format("{} \u00b7 you were faster than {} %", players, int(std::lround(f.you->fasterThan * 100)));
+    const int faster = f.you ? int(std::lround(f.you->fasterThan * 100)) : 0;
+    if (f.you && faster > 0) return fmt::format("{} \u00b7 you were faster than {} %", players, faster);
     return fmt::format("{} \u00b7 half of them within {}", players, Minutes(f.medianSeconds));
 }
 

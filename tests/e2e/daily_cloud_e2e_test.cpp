@@ -128,6 +128,23 @@ TEST_P(DailyCloudE2E, TwoPlayersSolveTheSameDayAndEachSeesTheFigures) {
     EXPECT_EQ(theirs["medianSeconds"], std::min(a, b));
     EXPECT_EQ(theirs["you"]["fasterThan"], a < b ? 1.0 : 0.0);
     EXPECT_EQ(mine["you"]["fasterThan"], b < a ? 1.0 : 0.0);
+
+    // A third player's win shows the figures of three in its win popup, then in the calendar.
+    GameProcess third(dir / "third", 9, flags);
+    SwitchCloudOn(third);
+    SolveToday(third, today);
+    const json three = FiguresWith(third, 3);
+    ASSERT_TRUE(three.is_object());
+    EXPECT_TRUE(third.State()["popups"].dump().find("DailyWinPopup") != std::string::npos);
+    if (const char* shots = std::getenv("TILETRIO_DOC_SHOTS"); shots && GetParam() == "sqlite") {
+        third.Send("wait 1.5");
+        third.Send("screenshot " + (fs::path(shots) / "daily_win_figures.png").string());
+        third.Send("tap DailyWinPopup/popup/btnCalendar");
+        third.Send("until popups contains \"DailyPopup\" 3");
+        third.Send("wait 1.5");
+        third.Send("screenshot " + (fs::path(shots) / "daily_calendar_figures.png").string());
+        third.State();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, DailyCloudE2E, testing::Values(std::string("sqlite"), std::string("postgresql")),
