@@ -1,5 +1,8 @@
 #include "data/daily_records.h"
 
+#include <algorithm>
+
+#include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
 #include "data/config.h"
@@ -90,6 +93,25 @@ bool CanPlay(const CivilDate& day, const CivilDate& today) {
 }
 
 bool Solved(const Records& r, const CivilDate& day) { return r.days.count(day) != 0; }
+
+std::string PlayTimeText(int seconds) {
+    seconds = std::max(0, seconds);
+    if (seconds >= 3600) return fmt::format("{}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
+    return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
+}
+
+std::string StreakText(int streak) {
+    if (streak <= 0) return "";
+    return fmt::format("{} {} in a row", streak, streak == 1 ? "day" : "days");
+}
+
+std::string_view MonthName(int month) {
+    static constexpr std::string_view kNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                                    "July",    "August",   "September", "October", "November", "December"};
+    return kNames[size_t(std::clamp(month, 1, 12) - 1)];
+}
+
+std::string_view ShortMonthName(int month) { return MonthName(month).substr(0, 3); }
 
 ITEMHELP_TYPE StreakBooster(int streak) {
     static constexpr ITEMHELP_TYPE kTurn[] = {ITEMHELP_TYPE::UNDO, ITEMHELP_TYPE::SUGGEST, ITEMHELP_TYPE::SHUFFLE};

@@ -18,6 +18,8 @@
 //   than every day paid before: a clock set back pays nothing again.
 #include <map>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "data/config_types.h"
@@ -70,6 +72,14 @@ struct WinOutcome {
 /// Records a win of day's board played on today, in seconds of play with boosters used, and pays
 /// what it earns: one store write for all of it.
 WinOutcome RecordWin(const engine::CivilDate& day, const engine::CivilDate& today, int seconds, int boosters);
+
+/// "1:23" below an hour, "1:02:03" from an hour on.
+std::string PlayTimeText(int seconds);
+/// "4 days in a row", "1 day in a row"; "" for no streak.
+std::string StreakText(int streak);
+/// "January" and "Jan" for month 1.
+std::string_view MonthName(int month);
+std::string_view ShortMonthName(int month);
 
 /// The booster paid on the given streak day (a multiple of kBoosterEveryStreakDays), in turn.
 ITEMHELP_TYPE StreakBooster(int streak);

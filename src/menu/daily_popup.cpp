@@ -2,13 +2,13 @@
 
 #include <fmt/format.h>
 
-#include "data/daily_cloud.h"
 #include "engine/app.h"
 #include "engine/log.h"
 #include "engine/text_label.h"
 #include "engine/tween_manager.h"
 #include "engine/ui_image.h"
 #include "menu/menu_parts.h"
+#include "popups/daily_figures_line.h"
 #include "screen/play_scene.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
@@ -24,21 +24,12 @@ using menu_parts::ShowPart;
 namespace {
 
 constexpr std::string_view kTag = "DailyPopup";
-constexpr const char* kMonths[12] = {"January", "February", "March", "April", "May", "June",
-                                     "July", "August", "September", "October", "November", "December"};
-constexpr const char* kShortMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 CivilDate FirstOfMonth(const CivilDate& d) { return {d.year, d.month, 1}; }
 CivilDate PreviousMonth(const CivilDate& m) { return m.month == 1 ? CivilDate{m.year - 1, 12, 1} : CivilDate{m.year, m.month - 1, 1}; }
 
 void SetText(const engine::WeakRef<engine::TextLabel>& t, const std::string& text) {
     if (engine::TextLabel* label = t.Get()) label->SetText(text);
-}
-
-std::string PlayTime(int seconds) {
-    if (seconds >= 3600) return fmt::format("{}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
 }
 
 }  // namespace
@@ -95,19 +86,19 @@ void DailyPopup::MakeCells() {
 }
 
 std::string DailyPopup::MonthTitle(const CivilDate& month) {
-    return fmt::format("{} {}", kMonths[(month.month - 1) % 12], month.year);
+    return fmt::format("{} {}", daily::MonthName(month.month), month.year);
 }
 
 std::string DailyPopup::BestText(const daily::Records& records, const CivilDate& today) {
     const auto it = records.days.find(today);
     if (it == records.days.end()) return "Today's board is waiting";
-    return fmt::format("Today's best: {}", PlayTime(it->second.seconds));
+    return fmt::format("Today's best: {}", daily::PlayTimeText(it->second.seconds));
 }
 
 std::string DailyPopup::PlayText(const daily::Records& records, const CivilDate& chosen, const CivilDate& today) {
     if (chosen == today) return daily::Solved(records, today) ? "Play again" : "Play today";
-    if (daily::Solved(records, chosen)) return fmt::format("Play {} {} again", chosen.day, kShortMonths[(chosen.month - 1) % 12]);
-    return fmt::format("Catch up {} {}", chosen.day, kShortMonths[(chosen.month - 1) % 12]);
+    if (daily::Solved(records, chosen)) return fmt::format("Play {} {} again", chosen.day, daily::ShortMonthName(chosen.month));
+    return fmt::format("Catch up {} {}", chosen.day, daily::ShortMonthName(chosen.month));
 }
 
 DailyPopup::CellLook DailyPopup::LookOf(const daily::Records& records, const CivilDate& day) const {
@@ -120,8 +111,7 @@ void DailyPopup::OpenDailyPopup() {
     today_ = daily::Today();
     month_ = FirstOfMonth(today_);
     chosen_ = today_;
-    SetFigures("");
-    daily_cloud::AskFigures(today_);
+    if (engine::TextLabel* t = txtFigures.Get()) DailyFiguresLine::On(t->GetNode())->Watch(today_);
     ShowMonth();
     SetLocked(false);
     Hide(NodeOf(popup));
@@ -166,11 +156,8 @@ void DailyPopup::ShowMonth() {
     const CivilDate earliest = PreviousMonth(FirstOfMonth(today_));
     if (engine::Node* prev = NodeOf(btnPrevMonth)) prev->SetActive(month_ > earliest);
     if (engine::Node* next = NodeOf(btnNextMonth)) next->SetActive(month_ < FirstOfMonth(today_));
-    SetText(txtStreak, [&] {
-        const int streak = daily::StreakOn(records, today_);
-        if (streak <= 0) return std::string("Solve today's board to start a streak");
-        return fmt::format("{} {} in a row", streak, streak == 1 ? "day" : "days");
-    }());
+    const int streak = daily::StreakOn(records, today_);
+    SetText(txtStreak, streak > 0 ? daily::StreakText(streak) : "Solve today's board to start a streak");
     SetText(txtBest, BestText(records, today_));
     ShowChosen();
 }
@@ -208,7 +195,7 @@ void DailyPopup::TouchDay(int day) {
     if (day < 1 || day > engine::DaysInMonth(month_.year, month_.month)) return;
     const CivilDate d{month_.year, month_.month, day};
     if (!daily::CanPlay(d, today_)) {
-        if (d > today_) NotificationPopup::AddNotification(fmt::format("This board opens on {} {}", d.day, kShortMonths[(d.month - 1) % 12]));
+        if (d > today_) NotificationPopup::AddNotification(fmt::format("This board opens on {} {}", d.day, daily::ShortMonthName(d.month)));
         else NotificationPopup::AddNotification(fmt::format("Only the last {} days can be caught up", daily::kCatchUpDays));
         return;
     }
@@ -231,15 +218,3 @@ void DailyPopup::TouchPlay() {
 
 void DailyPopup::TouchClose() { ClosePanel(popup.Get(), nullptr); }
 
-void DailyPopup::Update(float) {
-    if (!IsOnScreen()) return;
-    const std::optional<daily_cloud::Figures> f = daily_cloud::FiguresOf(today_);
-    const std::string text = f ? daily_cloud::FiguresText(*f) : "";
-    if (text != figuresShown_) SetFigures(text);
-}
-
-void DailyPopup::SetFigures(const std::string& text) {
-    figuresShown_ = text;
-    SetText(txtFigures, text);
-    if (engine::TextLabel* t = txtFigures.Get()) t->GetNode()->SetActive(!text.empty());
-}

@@ -34,9 +34,7 @@ public:
     std::string_view PopupName() const override { return "DailyPopup"; }
     void Bind(const Layout& layout) override;
     static BoundNodes LayoutBinds();
-    /// While it shows, it watches for today's figures from the cloud.
-    bool WantsUpdate() const override { return true; }
-    void Update(float dt) override;
+    bool WantsUpdate() const override { return false; }
     void OnDestroy() override { timeline_.Kill(); }
 
     /// Opens on the current month with today chosen.
@@ -47,8 +45,6 @@ public:
     void TouchDay(int day);
     void TouchPlay();
     void TouchClose();
-    /// The day's figures from the cloud (empty hides the line).
-    void SetFigures(const std::string& text);
 
     /// What the popup shows now (the automation state and the tests read it).
     engine::CivilDate Today() const { return today_; }
@@ -72,7 +68,6 @@ private:
 
     std::array<engine::WeakRef<engine::Node>, 31> cells_;
     engine::CivilDate today_, month_, chosen_;
-    std::string figuresShown_;
     engine::SequenceHandle timeline_;
 };
 

@@ -3,9 +3,9 @@
 #include <fmt/format.h>
 
 #include "audio/sound_manager.h"
-#include "data/daily_cloud.h"
 #include "engine/text_label.h"
 #include "engine/tween_manager.h"
+#include "popups/daily_figures_line.h"
 #include "popups/popup_parts.h"
 #include "popups/scene_exit.h"
 #include "ui/fk_ui_button.h"
@@ -13,9 +13,6 @@
 #include "ui/popup_host.h"
 
 namespace {
-
-constexpr const char* kMonths[12] = {"January", "February", "March", "April", "May", "June",
-                                     "July", "August", "September", "October", "November", "December"};
 
 std::string BoosterName(ITEMHELP_TYPE t) {
     switch (t) {
@@ -53,40 +50,26 @@ void DailyWinPopup::Bind(const Layout& layout) {
     popup_parts::OnClick(btnCalendar, AsTarget(), [this] { TouchCalendar(); });
 }
 
-std::string DailyWinPopup::FormatPlayTime(int seconds) {
-    seconds = std::max(0, seconds);
-    if (seconds >= 3600) return fmt::format("{}:{:02}:{:02}", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    return fmt::format("{}:{:02}", seconds / 60, seconds % 60);
-}
-
-std::string DailyWinPopup::StreakText(int streak) {
-    if (streak <= 0) return "No streak yet";
-    return fmt::format("{} {} in a row", streak, streak == 1 ? "day" : "days");
-}
-
 std::string DailyWinPopup::RewardText(const daily::WinOutcome& outcome) {
     return outcome.coins > 0 ? fmt::format("+{}", outcome.coins) : "";
 }
 
 std::string DailyWinPopup::StreakLine(const daily::WinOutcome& outcome) {
-    std::string text = StreakText(outcome.streak);
+    std::string text = outcome.streak > 0 ? daily::StreakText(outcome.streak) : "A catch-up day";
     if (outcome.booster) text += fmt::format(" \u00b7 +1 {}", BoosterName(*outcome.booster));
     return text;
 }
 
 void DailyWinPopup::ShowDailyWinPopup(const engine::CivilDate& date, int seconds, const daily::WinOutcome& outcome) {
     BeginOpen();
-    date_ = date;
-    figuresShown_.clear();
-    daily_cloud::AskFigures(date);
-    SetText(txtDate, fmt::format("{} {}", date.day, kMonths[(date.month - 1) % 12]));
-    std::string time = fmt::format("Time {}", FormatPlayTime(seconds));
-    if (!outcome.firstSolve && !outcome.newBest) time += fmt::format(" (best {})", FormatPlayTime(outcome.best.seconds));
+    SetText(txtDate, fmt::format("{} {}", date.day, daily::MonthName(date.month)));
+    std::string time = fmt::format("Time {}", daily::PlayTimeText(seconds));
+    if (!outcome.firstSolve && !outcome.newBest) time += fmt::format(" (best {})", daily::PlayTimeText(outcome.best.seconds));
     SetText(txtTime, time);
     SetText(txtStreak, StreakLine(outcome));
     const std::string reward = RewardText(outcome);
     SetText(txtReward, reward);
-    SetFigures("");
+    if (engine::TextLabel* t = txtFigures.Get()) DailyFiguresLine::On(t->GetNode())->Watch(date);
     popup_parts::HideNow(popup);
     popup_parts::HideNow(btnCalendar);
     popup_parts::HideNow(rewardGroup.Get());
@@ -100,19 +83,6 @@ void DailyWinPopup::ShowDailyWinPopup(const engine::CivilDate& date, int seconds
         popup_parts::Show(btnCalendar);
         SetLocked(false);
     });
-}
-
-void DailyWinPopup::Update(float) {
-    if (!IsOnScreen()) return;
-    const std::optional<daily_cloud::Figures> f = daily_cloud::FiguresOf(date_);
-    const std::string text = f ? daily_cloud::FiguresText(*f) : "";
-    if (text != figuresShown_) SetFigures(text);
-}
-
-void DailyWinPopup::SetFigures(const std::string& text) {
-    figuresShown_ = text;
-    SetText(txtFigures, text);
-    if (engine::TextLabel* t = txtFigures.Get()) t->GetNode()->SetActive(!text.empty());
 }
 
 void DailyWinPopup::TouchCalendar() {

@@ -28,21 +28,12 @@ public:
     std::string_view PopupName() const override { return "DailyWinPopup"; }
     void Bind(const Layout& layout) override;
     static BoundNodes LayoutBinds();
-    /// While it shows, it watches for the day's figures from the cloud.
-    bool WantsUpdate() const override { return true; }
-    void Update(float dt) override;
+    bool WantsUpdate() const override { return false; }
     void OnDestroy() override { timeline_.Kill(); }
 
     void ShowDailyWinPopup(const engine::CivilDate& date, int seconds, const daily::WinOutcome& outcome);
-    /// The day's figures from the cloud, once they are known ("1,234 players solved it · you were
-    /// faster than 64 %"); empty hides the line.
-    void SetFigures(const std::string& text);
     void TouchCalendar();
 
-    /// "1:23" below an hour, "1:02:03" from an hour on.
-    static std::string FormatPlayTime(int seconds);
-    /// "4 days in a row", "1 day in a row", "No streak yet".
-    static std::string StreakText(int streak);
     /// The coins the win paid: "+100", or "" when it paid none.
     static std::string RewardText(const daily::WinOutcome& outcome);
     /// The streak and the streak's booster when one was paid: "7 days in a row · +1 Hint".
@@ -50,8 +41,6 @@ public:
 
 private:
     engine::SequenceHandle timeline_;
-    engine::CivilDate date_;
-    std::string figuresShown_;
 };
 
 /// Builds the daily win popup, closed, into the game screen's popup host.

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "data/config.h"
+#include "data/daily_records.h"
 #include "engine/text_label.h"
 #include "screen/game_play_manager.h"
 #include "screen/in_game_tutorials.h"
@@ -20,9 +21,7 @@ void TopBar::SetLevelText(int level) {
 }
 
 std::string TopBar::DailyTitle(const engine::CivilDate& date) {
-    static constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return fmt::format("Daily \u00b7 {} {}", date.day, kMonths[(date.month - 1) % 12]);
+    return fmt::format("Daily \u00b7 {} {}", date.day, daily::ShortMonthName(date.month));
 }
 
 void TopBar::SetDailyText(const engine::CivilDate& date) {
