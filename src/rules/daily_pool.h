@@ -1,5 +1,6 @@
 #pragma once
-// Written by tools/daily/make_daily_pool.py from docs/level_bot.csv; do not edit by hand.
+// Written once by tools/daily/make_daily_pool.py from docs/level_bot.csv and then kept: a date
+// keeps its board from one version of the game to the next. Do not edit by hand.
 // The daily puzzle's levels: past level 30, won 60-90 % of the time with a fresh player's boosters.
 #include <array>
 

@@ -60,7 +60,9 @@ TEST(DailyBoard, TheDateAloneChoosesTheLevelAndTheSeed) {
     EXPECT_EQ(levels.size(), rules::kDailyPool.size());
 }
 
-TEST(DailyBoard, ThePoolIsTheLevelBotsMiddleBand) {
+TEST(DailyBoard, EveryLevelOfThePoolLiesInTheLevelBotsMiddleBand) {
+    // The pool is fixed once written, so that a date keeps its board from one version of the game
+    // to the next; a change of the levels that moves one of its levels out of the band fails here.
     std::ifstream csv(std::string(TILETRIO_SOURCE_DIR) + "/docs/level_bot.csv");
     ASSERT_TRUE(csv) << "docs/level_bot.csv";
     std::string line;
@@ -70,17 +72,20 @@ TEST(DailyBoard, ThePoolIsTheLevelBotsMiddleBand) {
     const auto column = [&](const std::string& name) { return size_t(std::find(header.begin(), header.end(), name) - header.begin()); };
     const size_t levelAt = column("level"), rateAt = column("win_rate_boosters");
     ASSERT_LT(rateAt, header.size());
-    std::vector<int> band;
+    std::map<int, double> rates;
     while (std::getline(csv, line)) {
         std::vector<std::string> cells;
         for (std::stringstream ss(line); std::getline(ss, line, ',');) cells.push_back(line);
-        const int level = std::stoi(cells[levelAt]);
-        const double rate = std::stod(cells[rateAt]);
-        if (level >= rules::kDailyPoolFirstLevel && rate >= rules::kDailyPoolLowWinRate && rate <= rules::kDailyPoolHighWinRate)
-            band.push_back(level);
+        rates[std::stoi(cells[levelAt])] = std::stod(cells[rateAt]);
     }
-    EXPECT_EQ(band, std::vector<int>(rules::kDailyPool.begin(), rules::kDailyPool.end()))
-        << "run tools/daily/make_daily_pool.py docs/level_bot.csv src/rules/daily_pool.h";
+    EXPECT_GE(rules::kDailyPool.size(), 150u) << "a pool large enough that a level comes back twice a year at most";
+    for (int level : rules::kDailyPool) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        EXPECT_GE(level, rules::kDailyPoolFirstLevel);
+        ASSERT_TRUE(rates.count(level));
+        EXPECT_GE(rates[level], rules::kDailyPoolLowWinRate);
+        EXPECT_LE(rates[level], rules::kDailyPoolHighWinRate);
+    }
 }
 
 TEST(DailyBoard, EveryDayOfAYearIsDealtFairFromThePool) {

@@ -3,7 +3,9 @@
 
 A level belongs to the pool when it lies past the first 30 levels (the lessons and the gentle
 start) and the level bot wins it between 60 and 90 % of the time with a fresh player's boosters
-(docs/level_bot.csv): a real puzzle, not a wall. Run it again after the bot's table changes:
+(docs/level_bot.csv): a real puzzle, not a wall. The pool is kept once written, so that a date keeps its board from
+one version of the game to the next; run it again only when a level of the pool has left the band
+(tests/daily/daily_board_test.cpp says so), knowing that every date's board then changes:
 
     tools/daily/make_daily_pool.py docs/level_bot.csv src/rules/daily_pool.h
 """
@@ -28,7 +30,8 @@ def main(argv):
     lines = [f"    {', '.join(str(n) for n in levels[i:i + 16])}," for i in range(0, len(levels), 16)]
     text = "\n".join([
         "#pragma once",
-        "// Written by tools/daily/make_daily_pool.py from docs/level_bot.csv; do not edit by hand.",
+        "// Written once by tools/daily/make_daily_pool.py from docs/level_bot.csv and then kept: a date",
+        "// keeps its board from one version of the game to the next. Do not edit by hand.",
         f"// The daily puzzle's levels: past level {FIRST_LEVEL - 1}, won {int(LOW * 100)}-{int(HIGH * 100)} % of the time with"
         " a fresh player's boosters.",
         "#include <array>",
