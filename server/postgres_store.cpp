@@ -82,7 +82,8 @@ public:
 
     std::optional<std::string> PlayerOfToken(const std::string& tokenHash) override {
         std::optional<std::string> player;
-        Run([&](pqxx::work& w) {
+        // One statement needs no transaction around it: one round trip instead of three.
+        Run<pqxx::nontransaction>([&](pqxx::nontransaction& w) {
             auto r = w.exec_prepared(Prepared(queries::kPlayerOfToken), tokenHash);
             if (!r.empty()) player = r[0][0].as<std::string>();
         });
@@ -91,7 +92,7 @@ public:
 
     std::optional<StoredSave> GetSave(const std::string& player) override {
         std::optional<StoredSave> save;
-        Run([&](pqxx::work& w) { save = Read(w, player); });
+        Run<pqxx::nontransaction>([&](pqxx::nontransaction& w) { save = Read(w, player); });
         return save;
     }
 
@@ -168,23 +169,24 @@ private:
         }
     }
 
-    static std::optional<StoredSave> Read(pqxx::work& w, const std::string& player) {
+    static std::optional<StoredSave> Read(pqxx::transaction_base& w, const std::string& player) {
         auto r = w.exec_prepared(Prepared(queries::kReadSave), player);
         if (r.empty()) return std::nullopt;
         return StoredSave{r[0][0].as<std::int64_t>(), r[0][1].as<std::string>(),
                           r[0][2].as<std::int64_t>()};
     }
 
-    // Runs body in a transaction on a pooled connection. A connection that broke is dropped and
-    // the body tried once more on a fresh one (the first try cannot have committed then).
-    template <typename Body>
+    // Runs body in a transaction (a Tx) on a pooled connection. A connection that broke is
+    // dropped and the body tried once more on a fresh one (the first try cannot have committed
+    // then).
+    template <typename Tx = pqxx::work, typename Body>
     void Run(Body&& body) {
         for (int attempt = 0;; ++attempt) {
             std::unique_ptr<pqxx::connection> c = Take();
             try {
                 if (!c) c = Connect();
                 {
-                    pqxx::work w(*c);
+                    Tx w(*c);
                     body(w);
                 }
                 Give(std::move(c));
