@@ -32,7 +32,7 @@ constexpr std::chrono::seconds kWriteDeadline{10};
 // After a refusal the rest of what the client sends is read and dropped for a moment, so the
 // kernel does not reset the connection before the client has read the refusal.
 constexpr std::chrono::seconds kLingerDeadline{2};
-constexpr std::size_t kLingerBytes = 1024 * 1024;
+constexpr std::size_t kLingerBytes = 256 * 1024;
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {

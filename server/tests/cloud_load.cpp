@@ -5,6 +5,7 @@
 // still on a shared machine better than bare figures do.
 //   cloud_load [--players 200,1000] [--saves 50] [--backend sqlite|postgresql|both]
 //              [--workers 64]        the service's database workers (its --threads)
+//              [--binary PATH]       another build of the service, to compare
 //              [--accounts N,M]      the database holds N (then M) other accounts first
 //                                    (made by scripts/cloud_fill.sh)
 //              [--kill-after N]      SIGKILL the service once N saves were answered, start it again
@@ -48,6 +49,7 @@ using cloud_load::PlayerRecord;
 using cloud_load::Target;
 
 int gWorkers = 64;  // the service's database workers (--threads), --workers here
+std::string gBinary = CLOUD_BINARY;
 constexpr int kIoThreads = 4;        // event loops
 
 // Durable writes of one block a second in dir: the most commits a second this disk can make.
@@ -157,9 +159,13 @@ void Fill(const std::string& url, long accounts) {
                std::chrono::duration<double>(Clock::now() - start).count());
 }
 
+// Another build (--binary) is given only what every build takes.
 std::vector<std::string> ServiceArgs(const std::string& url) {
-    return {"--db",      url, "--rate", "1000000", "--threads", std::to_string(gWorkers), "--io-threads",
-            std::to_string(kIoThreads), "--connections-per-address", "1000000"};
+    std::vector<std::string> args = {"--db", url, "--rate", "1000000", "--threads", std::to_string(gWorkers)};
+    // All the players come from loopback addresses of one machine.
+    if (gBinary == CLOUD_BINARY)
+        args.insert(args.end(), {"--io-threads", std::to_string(kIoThreads), "--connections-per-address", "1000000"});
+    return args;
 }
 
 void PrintHeader() {
@@ -217,7 +223,7 @@ int Benchmark(const Options& o) {
                 Fill(url, accounts);
                 cloud_test::ServiceProcess service;
                 std::string error;
-                if (!service.Start(CLOUD_BINARY, ServiceArgs(url), error)) {
+                if (!service.Start(gBinary, ServiceArgs(url), error)) {
                     fmt::print(stderr, "cloud_load: {}\n", error);
                     return 1;
                 }
@@ -242,7 +248,7 @@ int KillRun(const Options& o) {
         const std::string url = NewDatabase(backend, cluster, clusterUp, "kill");
         cloud_test::ServiceProcess service;
         std::string error;
-        if (!service.Start(CLOUD_BINARY, ServiceArgs(url), error)) {
+        if (!service.Start(gBinary, ServiceArgs(url), error)) {
             fmt::print(stderr, "cloud_load: {}\n", error);
             return 1;
         }
@@ -261,7 +267,7 @@ int KillRun(const Options& o) {
         stop = true;
         load.join();
         cloud_test::ServiceProcess again;
-        if (!again.Start(CLOUD_BINARY, ServiceArgs(url), error)) {
+        if (!again.Start(gBinary, ServiceArgs(url), error)) {
             fmt::print(stderr, "cloud_load: {}\n", error);
             return 1;
         }
@@ -331,6 +337,7 @@ int main(int argc, char** argv) {
         else if (arg == "--burst") o.burst = std::clamp(std::atoi(value.c_str()), 1, 1000);
         else if (arg == "--from") o.from = value;
         else if (arg == "--workers") gWorkers = std::clamp(std::atoi(value.c_str()), 1, 1024);
+        else if (arg == "--binary") gBinary = value;
         else {
             fmt::print(stderr, "cloud_load: unknown option {}\n", arg);
             return 2;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "server/forwarding_store.h"
 #include "server/group_commit_store.h"
 #include "support/backends.h"
 
@@ -107,9 +108,9 @@ TEST_P(GroupCommitTest, AFailingTransactionWritesNothingOfItsGroup) {
 
 // The real back end beneath, with a gate the test opens: while the first group is held in it,
 // the saves that come next queue up together. It records the size of each group it is given.
-class GatedStore final : public cloud::CloudStore {
+class GatedStore final : public cloud::ForwardingStore {
 public:
-    explicit GatedStore(cloud::CloudStore& inner) : inner_(inner) {}
+    using ForwardingStore::ForwardingStore;
     void Open() {
         {
             std::lock_guard lock(mutex_);
@@ -128,26 +129,10 @@ public:
             groups_.push_back(writes.size());
             opened_.wait(lock, [&] { return open_; });
         }
-        return inner_.PutSaves(writes);
-    }
-    PutResult PutSave(const std::string&, std::int64_t, const std::string&, std::int64_t) override {
-        ADD_FAILURE() << "group commit writes groups only";
-        return {};
-    }
-    void Migrate() override {}
-    int SchemaVersion() override { return inner_.SchemaVersion(); }
-    void CreatePlayer(const std::string& p, const std::string& t, std::int64_t now) override { inner_.CreatePlayer(p, t, now); }
-    std::optional<std::string> PlayerOfToken(const std::string& t) override { return inner_.PlayerOfToken(t); }
-    std::optional<cloud::StoredSave> GetSave(const std::string& p) override { return inner_.GetSave(p); }
-    void CreateTransfer(const std::string& c, const std::string& p, std::int64_t e, std::int64_t now) override {
-        inner_.CreateTransfer(c, p, e, now);
-    }
-    std::optional<std::string> ClaimTransfer(const std::string& c, const std::string& t, std::int64_t now) override {
-        return inner_.ClaimTransfer(c, t, now);
+        return ForwardingStore::PutSaves(writes);
     }
 
 private:
-    cloud::CloudStore& inner_;
     std::mutex mutex_;
     std::condition_variable opened_;
     bool open_ = false;
@@ -180,19 +165,20 @@ std::vector<Outcome> SaveTogether(cloud::GroupCommitStore& grouped, GatedStore& 
     return outcomes;
 }
 
+// The fixture's store, gated, under a group commit of its own.
 struct Grouped {
     GatedStore* gate;
     std::unique_ptr<cloud::GroupCommitStore> store;
 };
-Grouped GroupedOver(cloud::CloudStore& inner) {
-    auto gate = std::make_unique<GatedStore>(inner);
+Grouped GroupedOver(std::unique_ptr<cloud::CloudStore> inner) {
+    auto gate = std::make_unique<GatedStore>(std::move(inner));
     GatedStore* held = gate.get();
     return {held, std::make_unique<cloud::GroupCommitStore>(std::move(gate), cloud::GroupCommitOptions{1, 256})};
 }
 
 TEST_P(GroupCommitTest, SavesWaitingTogetherShareOneCommitAndAConflictStaysItsOwn) {
     ASSERT_TRUE(store_->PutSave("b", 0, R"({"n":1})", 1).written);
-    Grouped g = GroupedOver(*store_);
+    Grouped g = GroupedOver(std::move(store_));
     auto outcomes = SaveTogether(*g.store, *g.gate, {"a", 0, R"({"n":1})", 5},
                                  {{"b", 1, R"({"n":2})", 5}, {"c", 0, R"({"n":1})", 5}, {"b", 1, R"({"n":3})", 5},
                                   {"d", 0, R"({"n":1})", 5}});
@@ -203,12 +189,12 @@ TEST_P(GroupCommitTest, SavesWaitingTogetherShareOneCommitAndAConflictStaysItsOw
     EXPECT_NE(outcomes[1].result->written, outcomes[3].result->written);
     EXPECT_TRUE(outcomes[2].result->written);
     EXPECT_TRUE(outcomes[4].result->written);
-    EXPECT_EQ(store_->GetSave("b")->version, 2);
-    for (const char* p : {"a", "c", "d"}) EXPECT_EQ(store_->GetSave(p)->version, 1) << p;
+    EXPECT_EQ(g.store->GetSave("b")->version, 2);
+    for (const char* p : {"a", "c", "d"}) EXPECT_EQ(g.store->GetSave(p)->version, 1) << p;
 }
 
 TEST_P(GroupCommitTest, ASaveTheDatabaseRefusesFailsAloneAndTheRestOfItsGroupIsWritten) {
-    Grouped g = GroupedOver(*store_);
+    Grouped g = GroupedOver(std::move(store_));
     auto outcomes = SaveTogether(*g.store, *g.gate, {"a", 0, R"({"n":1})", 5},
                                  {{"b", 0, R"({"n":1})", 5}, {"nobody", 0, R"({"n":1})", 5}, {"c", 0, R"({"n":1})", 5}});
     // The group of three fails as one transaction, then each goes again alone.
@@ -217,7 +203,7 @@ TEST_P(GroupCommitTest, ASaveTheDatabaseRefusesFailsAloneAndTheRestOfItsGroupIsW
     EXPECT_TRUE(outcomes[1].result && outcomes[1].result->written);
     EXPECT_TRUE(outcomes[2].failed);
     EXPECT_TRUE(outcomes[3].result && outcomes[3].result->written);
-    for (const char* p : {"a", "b", "c"}) EXPECT_EQ(store_->GetSave(p)->version, 1) << p;
+    for (const char* p : {"a", "b", "c"}) EXPECT_EQ(g.store->GetSave(p)->version, 1) << p;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GroupCommitTest, testing::Values(std::string("sqlite"), std::string("postgresql")),

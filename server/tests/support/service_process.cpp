@@ -30,6 +30,7 @@ InProcessService::InProcessService(cloud::CloudStore& store, cloud::ServiceOptio
 std::unique_ptr<httplib::Client> InProcessService::Client() const {
     auto client = std::make_unique<httplib::Client>("127.0.0.1", Port());
     client->set_keep_alive(true);
+    client->set_tcp_nodelay(true);
     return client;
 }
 
