@@ -105,16 +105,14 @@ public:
         if (it != shared_->perAddress.end() && --it->second <= 0) shared_->perAddress.erase(it);
     }
 
-    /// Serves requests until the client goes or breaks a rule.
-    void Start() {
-        NewRequest();
-        ReadHeader();
-    }
-
-    /// Answers status and closes: the connection was refused at accept.
-    void Refuse(int status, std::string_view reason) {
-        request_.peer = peer_;
-        Send(shared_->handlers.refuse(status, reason), true, true);
+    /// Serves requests until the client goes or breaks a rule; with a refusal (a status and its
+    /// reason), answers that and closes. Runs on the connection's own strand.
+    void Start(int refusal = 0, std::string reason = {}) {
+        net::dispatch(stream_.get_executor(), [self = shared_from_this(), refusal, reason = std::move(reason)] {
+            self->NewRequest();
+            if (refusal) return self->Fail(refusal, reason);
+            self->ReadHeader();
+        });
     }
 
     /// Counted against its client's cap from now on.
@@ -385,7 +383,7 @@ struct HttpServer::Impl {
         auto session = std::make_shared<Session>(std::move(socket), shared, peer, std::string());
         if (static_cast<std::size_t>(metrics.openConnections.load()) > shared->maxConnections) {
             ++metrics.connectionsRefusedTotal;
-            return session->Refuse(503, "the service has too many connections: try again later");
+            return session->Start(503, "the service has too many connections: try again later");
         }
         if (!shared->Uncapped(peer)) {
             std::lock_guard lock(shared->mutex);
@@ -393,7 +391,7 @@ struct HttpServer::Impl {
             if (count >= shared->options.connectionsPerAddress) {
                 ++metrics.connectionsRefusedPerAddress;
                 if (count == 0) shared->perAddress.erase(key);
-                session->Refuse(429, "too many connections from this address");
+                session->Start(429, "too many connections from this address");
                 return;
             }
             ++count;
@@ -423,18 +421,9 @@ void HttpServer::Start() {
         impl_->threads.emplace_back([this] { impl_->ioc.run(); });
 }
 
-void HttpServer::Wait() {
-    for (auto& t : impl_->threads)
-        if (t.joinable()) t.join();
-}
-
 void HttpServer::Stop() {
+    // The loop's threads return; the acceptor and the connections close when the server goes.
     if (impl_->stopped.exchange(true)) return;
-    net::post(impl_->ioc, [this] {
-        boost::system::error_code ignored;
-        impl_->acceptor.close(ignored);
-        impl_->retry.cancel();
-    });
     impl_->ioc.stop();
 }
 

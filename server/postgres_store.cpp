@@ -1,5 +1,7 @@
 #include "postgres_store.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -41,6 +43,16 @@ std::string Prepared(std::string_view sql) {
 // Any number that no other part of the database uses for an advisory lock: instances that start
 // together take turns at migrating.
 constexpr long kMigrationLock = 7262001;
+
+// An idle connection has nothing to read unless the server hung up on it (a restart, a
+// failover): such a one is opened afresh before use instead of being found dead by a failing
+// BEGIN (where libpqxx 6 also loses the result it was reading).
+bool HungUp(const pqxx::connection& c) {
+    const int fd = c.sock();
+    if (fd < 0) return true;
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) != 0;
+}
 
 class PostgresStore final : public CloudStore {
 public:
@@ -184,6 +196,7 @@ private:
         for (int attempt = 0;; ++attempt) {
             std::unique_ptr<pqxx::connection> c = Take();
             try {
+                if (c && HungUp(*c)) c.reset();
                 if (!c) c = Connect();
                 {
                     Tx w(*c);

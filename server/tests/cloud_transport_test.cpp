@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "support/abusive_clients.h"
 #include "support/backends.h"
 #include "support/service_process.h"
@@ -42,6 +47,7 @@ TEST_P(CloudTransportTest, SlowClientsEndlessBodiesAndHeaderFloodsLeaveEveryoneE
     RecordProperty("worst_ms", static_cast<int>(worst * 1000));
     RecordProperty("attack_connects", static_cast<int>(attack.Connects()));
     EXPECT_GT(attack.Open(), everyone / 2) << "the attack should still hold its connections";
+    EXPECT_GE(attack.Connects(), everyone + abuse.slow) << "each slow client should have been cut off at 10 s";
     EXPECT_GT(attack.FloodBytes(), 8 * 16 * 1024) << "the floods should have been read up to their limit";
 
     const long peak = cloud_test::PeakMemoryKiB(service.Pid());
@@ -74,5 +80,92 @@ TEST_P(CloudTransportTest, ASecondInstanceOnTheSameAddressExitsWithAnError) {
 INSTANTIATE_TEST_SUITE_P(Backends, CloudTransportTest,
                          testing::Values(std::string("sqlite"), std::string("postgresql")),
                          [](const testing::TestParamInfo<std::string>& p) { return p.param; });
+
+// A connection from source (a loopback address) to port; -1 when it cannot be made.
+int ConnectFrom(const char* source, int port) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    timeval wait{3, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    inet_pton(AF_INET, source, &from.sin_addr);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0 ||
+        connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The status of the answer to a GET of path on fd; 0 when none came.
+int StatusOf(int fd, const char* path) {
+    const std::string request = std::string("GET ") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
+    send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    char answer[256] = {};
+    if (recv(fd, answer, sizeof answer - 1, 0) <= 0) return 0;
+    int status = 0;
+    std::sscanf(answer, "HTTP/1.1 %d", &status);
+    return status;
+}
+
+class CloudConnectionTest : public testing::Test {
+protected:
+    void Start(cloud::HttpServerOptions http) {
+        store_ = cloud::OpenStore(cloud_test::NewDatabaseUrl("sqlite", "connections"));
+        service_ = std::make_unique<cloud_test::InProcessService>(*store_, cloud::ServiceOptions{}, http);
+    }
+    void TearDown() override { service_.reset(); }
+    std::unique_ptr<cloud::CloudStore> store_;
+    std::unique_ptr<cloud_test::InProcessService> service_;
+};
+
+TEST_F(CloudConnectionTest, AnAddressHoldsOnlySoManyConnections) {
+    cloud::HttpServerOptions http;
+    http.connectionsPerAddress = 4;
+    Start(http);
+    const int port = service_->Port();
+    std::vector<int> held;
+    for (int i = 0; i < 4; ++i) held.push_back(ConnectFrom("127.0.0.1", port));
+    // Each of the four is served, and keeps its place.
+    for (int fd : held) EXPECT_EQ(StatusOf(fd, "/nowhere"), 404);
+    int fifth = ConnectFrom("127.0.0.1", port);
+    EXPECT_EQ(StatusOf(fifth, "/nowhere"), 429);
+    close(fifth);
+    int other = ConnectFrom("127.0.0.2", port);
+    EXPECT_EQ(StatusOf(other, "/nowhere"), 404);
+    close(other);
+    // One gone, and another of the address is let in (once the service has seen it go).
+    close(held.back());
+    held.pop_back();
+    int status = 0;
+    for (int attempt = 0; attempt < 100 && status != 404; ++attempt) {
+        int fd = ConnectFrom("127.0.0.1", port);
+        status = StatusOf(fd, "/nowhere");
+        close(fd);
+    }
+    EXPECT_EQ(status, 404);
+    for (int fd : held) close(fd);
+}
+
+TEST_F(CloudConnectionTest, AnIdleKeepAliveConnectionIsClosed) {
+    cloud::HttpServerOptions http;
+    http.idleTimeout = std::chrono::milliseconds(100);
+    Start(http);
+    int fd = ConnectFrom("127.0.0.1", service_->Port());
+    ASSERT_EQ(StatusOf(fd, "/nowhere"), 404);
+    // The service closes it: the read ends (0) well before its own 3 s limit (-1).
+    char rest[256];
+    const auto start = std::chrono::steady_clock::now();
+    ssize_t n;
+    while ((n = recv(fd, rest, sizeof rest, 0)) > 0) {
+    }
+    EXPECT_EQ(n, 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2s);
+    close(fd);
+}
 
 }  // namespace
