@@ -21,8 +21,7 @@ using cloud::SaveWrite;
 class GroupCommitTest : public testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        static int tests = 0;
-        url_ = cloud_test::NewDatabaseUrl(GetParam(), "group_" + std::to_string(++tests));
+        url_ = cloud_test::NextDatabaseUrl(GetParam(), "group");
         ASSERT_FALSE(url_.empty());
         store_ = cloud::OpenStore(url_);
         for (const char* p : {"a", "b", "c", "d"}) store_->CreatePlayer(p, std::string(p) + "-token", 1);
