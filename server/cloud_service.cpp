@@ -162,7 +162,7 @@ struct CloudService::Impl {
     static std::optional<json> Body(const HttpRequest& req, HttpResponse& refusal) {
         json body;
         std::string error;
-        if (!engine::ParseJsonLimited(req.body, body, error)) {
+        if (!ParseBody(req.body, body, error)) {
             refusal = Fail(400, fmt::format("the body is {}", error));
             return std::nullopt;
         }

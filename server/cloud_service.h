@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "cloud_store.h"
+#include "data/cloud_save_limits.h"
 #include "guess_limiter.h"
 #include "http_server.h"
 
@@ -25,7 +26,7 @@ namespace cloud {
 
 class Metrics;
 
-inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;
+inline constexpr std::size_t kMaxBodyBytes = cloud_save_limits::kMaxBodyBytes;
 inline constexpr std::int64_t kTransferSeconds = 24 * 60 * 60;
 
 struct ServiceOptions {

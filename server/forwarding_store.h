@@ -1,6 +1,7 @@
 #pragma once
 // A store that passes every call to the store it owns: the base of stores that change one thing
-// about another (GroupCommitStore groups the saves; tests count or hold calls).
+// about another (GroupCommitStore groups the saves; tests count or hold calls, through
+// server/tests/support/forwarding_store.h).
 #include <memory>
 #include <utility>
 

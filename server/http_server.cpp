@@ -31,8 +31,11 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kWriteDeadline{10};
 // After a refusal the rest of what the client sends is read and dropped for a moment, so the
 // kernel does not reset the connection before the client has read the refusal.
-constexpr std::chrono::seconds kLingerDeadline{2};
+constexpr std::chrono::milliseconds kLingerDeadline{2000};
 constexpr std::size_t kLingerBytes = 256 * 1024;
+// The same for a connection refused as it was accepted, which counts against no cap.
+constexpr std::chrono::milliseconds kRefusedLingerDeadline{200};
+constexpr std::size_t kRefusedLingerBytes = 16 * 1024;
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -106,11 +109,16 @@ public:
     }
 
     /// Serves requests until the client goes or breaks a rule; with a refusal (a status and its
-    /// reason), answers that and closes. Runs on the connection's own strand.
+    /// reason), answers that and closes, lingering only briefly: a refused connection counts
+    /// against no cap. Runs on the connection's own strand.
     void Start(int refusal = 0, std::string reason = {}) {
         net::dispatch(stream_.get_executor(), [self = shared_from_this(), refusal, reason = std::move(reason)] {
             self->NewRequest();
-            if (refusal) return self->Fail(refusal, reason);
+            if (refusal) {
+                self->lingerDeadline_ = kRefusedLingerDeadline;
+                self->lingerBytes_ = kRefusedLingerBytes;
+                return self->Fail(refusal, reason);
+            }
             self->ReadHeader();
         });
     }
@@ -270,14 +278,14 @@ private:
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
         buffer_.consume(buffer_.size());
-        stream_.expires_after(kLingerDeadline);
+        stream_.expires_after(lingerDeadline_);
         Drain();
     }
 
     void Drain() {
         stream_.async_read_some(buffer_.prepare(16 * 1024), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
             self->drained_ += n;
-            if (ec || self->drained_ > kLingerBytes) return self->Close();
+            if (ec || self->drained_ > self->lingerBytes_) return self->Close();
             self->Drain();
         });
     }
@@ -297,6 +305,8 @@ private:
     bool keepAlive_ = true;
     Clock::time_point started_{};
     std::size_t drained_ = 0;
+    std::chrono::milliseconds lingerDeadline_ = kLingerDeadline;
+    std::size_t lingerBytes_ = kLingerBytes;
 };
 
 // A process may hold only so many files: the connections' share of them, the rest kept for the

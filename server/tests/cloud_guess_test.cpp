@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "server/client_address.h"
-#include "server/forwarding_store.h"
 #include "server/secrets.h"
 #include "support/backends.h"
+#include "support/forwarding_store.h"
 #include "support/service_process.h"
 
 namespace {
@@ -19,16 +19,17 @@ namespace {
 using nlohmann::json;
 
 // The real store, with the lookups a guess could cause counted.
-class CountingStore final : public cloud::ForwardingStore {
+class CountingStore final : public cloud_test::ForwardingStore {
 public:
     using ForwardingStore::ForwardingStore;
-    std::optional<std::string> PlayerOfToken(const std::string& t) override {
+    std::optional<std::string> PlayerOfToken(const std::string& tokenHash) override {
         ++lookups;
-        return ForwardingStore::PlayerOfToken(t);
+        return ForwardingStore::PlayerOfToken(tokenHash);
     }
-    std::optional<std::string> ClaimTransfer(const std::string& c, const std::string& t, std::int64_t now) override {
+    std::optional<std::string> ClaimTransfer(const std::string& codeHash, const std::string& newTokenHash,
+                                             std::int64_t now) override {
         ++lookups;
-        return ForwardingStore::ClaimTransfer(c, t, now);
+        return ForwardingStore::ClaimTransfer(codeHash, newTokenHash, now);
     }
     std::atomic<int> lookups{0};
 };

@@ -2,12 +2,16 @@
 // header floods at once cost it memory, not the answers of everyone else; a second instance on
 // the same address is refused at start.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <string>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -16,6 +20,7 @@
 
 #include "support/abusive_clients.h"
 #include "support/backends.h"
+#include "support/forwarding_store.h"
 #include "support/service_process.h"
 
 namespace {
@@ -112,16 +117,94 @@ int StatusOf(int fd, const char* path) {
     return status;
 }
 
+// A store whose reads of saves wait until the test lets them go: a database that hangs.
+class HeldStore final : public cloud_test::ForwardingStore {
+public:
+    using ForwardingStore::ForwardingStore;
+    std::optional<cloud::StoredSave> GetSave(const std::string& player) override {
+        {
+            std::unique_lock lock(mutex_);
+            ++held_;
+            changed_.notify_all();
+            changed_.wait(lock, [&] { return released_; });
+        }
+        return ForwardingStore::GetSave(player);
+    }
+    /// Until n reads are held (at most 10 s).
+    bool WaitUntilHeld(int n) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] { return held_ >= n; });
+    }
+    void Release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int held_ = 0;
+    bool released_ = false;
+};
+
 class CloudConnectionTest : public testing::Test {
 protected:
     void Start(cloud::HttpServerOptions http) {
-        store_ = cloud::OpenStore(cloud_test::NewDatabaseUrl("sqlite", "connections"));
+        auto store = std::make_unique<HeldStore>(cloud::OpenStore(cloud_test::NewDatabaseUrl("sqlite", "connections")));
+        held_ = store.get();
+        store_ = std::move(store);
         service_ = std::make_unique<cloud_test::InProcessService>(*store_, cloud::ServiceOptions{}, http);
     }
-    void TearDown() override { service_.reset(); }
+    void TearDown() override {
+        if (held_) held_->Release();
+        service_.reset();
+    }
     std::unique_ptr<cloud::CloudStore> store_;
+    HeldStore* held_ = nullptr;
     std::unique_ptr<cloud_test::InProcessService> service_;
 };
+
+// The database hangs: its pool fills, then its queue, and the next request that needs it is
+// 503 at once; everything that does not need it is answered meanwhile on the event loop.
+TEST_F(CloudConnectionTest, AHangingDatabaseHoldsItsPoolNotTheConnections) {
+    cloud::HttpServerOptions http;
+    http.workerThreads = 1;
+    http.maxQueuedRequests = 2;
+    Start(http);
+    auto client = service_->Client();
+    auto made = client->Post("/v1/players", "", "application/json");
+    ASSERT_TRUE(made && made->status == 201);
+    const httplib::Headers auth = {{"Authorization", "Bearer " + std::string(nlohmann::json::parse(made->body)["token"])}};
+    std::vector<std::thread> readers;
+    std::atomic<int> answered{0};
+    auto read = [&] {
+        auto c = service_->Client();
+        auto res = c->Get("/v1/save", auth);
+        if (res && res->status == 404) ++answered;  // nothing saved yet, once the database is back
+    };
+    readers.emplace_back(read);
+    ASSERT_TRUE(held_->WaitUntilHeld(1));
+    readers.emplace_back(read);
+    readers.emplace_back(read);
+    for (int i = 0; i < 10'000 && service_->Metrics().poolQueued < 2; ++i) std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(service_->Metrics().poolQueued, 2);
+
+    auto busy = client->Get("/v1/save", auth);
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(busy->status, 503);
+    EXPECT_EQ(busy->get_header_value("Retry-After"), "1");
+    EXPECT_EQ(client->Get("/nowhere")->status, 404);
+    auto figures = client->Get("/metrics");
+    ASSERT_TRUE(figures && figures->status == 200);
+    EXPECT_NE(figures->body.find("tiletrio_db_pool_busy 1\n"), std::string::npos);
+    EXPECT_NE(figures->body.find("tiletrio_db_pool_queued 2\n"), std::string::npos);
+    EXPECT_NE(figures->body.find("tiletrio_db_pool_refused_total 1\n"), std::string::npos);
+
+    held_->Release();
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(answered, 3);
+}
 
 TEST_F(CloudConnectionTest, AnAddressHoldsOnlySoManyConnections) {
     cloud::HttpServerOptions http;

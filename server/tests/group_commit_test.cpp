@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "server/forwarding_store.h"
 #include "server/group_commit_store.h"
 #include "support/backends.h"
+#include "support/forwarding_store.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ TEST_P(GroupCommitTest, AFailingTransactionWritesNothingOfItsGroup) {
 
 // The real back end beneath, with a gate the test opens: while the first group is held in it,
 // the saves that come next queue up together. It records the size of each group it is given.
-class GatedStore final : public cloud::ForwardingStore {
+class GatedStore final : public cloud_test::ForwardingStore {
 public:
     using ForwardingStore::ForwardingStore;
     void Open() {

@@ -86,8 +86,8 @@ private:
         client.set_connection_timeout(seconds, 0);
         client.set_read_timeout(seconds, 0);
         client.set_write_timeout(seconds, 0);
-        // A request's header and body go out in two writes: without this the body waits for the
-        // service's delayed acknowledgement of the header (about 40 ms a request).
+        // A request is one small write: sent at once, not held back for the service's delayed
+        // acknowledgement of the previous segment.
         client.set_tcp_nodelay(true);
         httplib::Headers headers(req.headers.begin(), req.headers.end());
         httplib::Request r;
