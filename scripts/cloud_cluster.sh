@@ -19,7 +19,7 @@ while (($#)); do
 done
 
 if [ "${TILETRIO_SKIP_SETUP:-}" != 1 ]; then scripts/setup.sh default >&2; fi
-binary="$PWD/build/default/server/tiletrio-cloud"
+binary="${TILETRIO_CLOUD_BINARY:-$PWD/build/default/server/tiletrio-cloud}"
 # root's home is closed to the "postgres" user that the database runs as: root keeps it in /var/lib.
 default_dir="${XDG_DATA_HOME:-$HOME/.local/share}/tiletrio-cloud/cluster"
 if [ "$(id -u)" -eq 0 ]; then default_dir=/var/lib/tiletrio-cloud/cluster; fi

@@ -281,8 +281,11 @@ struct CloudService::Impl {
         if (!body) return refusal;
         auto it = body->find("code");
         if (it == body->end() || !it->is_string()) return Fail(400, "the body must hold \"code\" as a text");
+        // Text that cannot be a code has no chance of a hit and asks nothing of the store: it is
+        // refused without being counted, which also keeps the table of failing clients to those
+        // that spent the budget.
         auto code = NormalizeTransferCode(it->get_ref<const std::string&>());
-        if (!code) return FailedClaim(call);
+        if (!code) return Fail(401, "the code is unknown, spent or expired");
         if (!guesses.TakeFromBudget(call.nowMs)) {
             ++metrics.rateLimitedClaimBudget;
             const double perHour = std::max(1.0, options.guesses.failuresPerHour);
@@ -442,7 +445,11 @@ HttpHandlers CloudService::Handlers() {
     HttpHandlers h;
     h.quick = [impl](const HttpRequest& req) { return impl->Quick(req); };
     h.handle = [impl](const HttpRequest& req) { return impl->Handle(req); };
-    h.refuse = [](int status, std::string_view reason) { return Impl::WithCors(Fail(status, reason)); };
+    h.refuse = [](int status, std::string_view reason) {
+        HttpResponse res = Fail(status, reason);
+        if (status == 429 || status == 503) res.headers.emplace_back("Retry-After", "1");
+        return Impl::WithCors(std::move(res));
+    };
     h.done = [impl](const HttpRequest& req, const HttpResponse& res, double seconds) { impl->Done(req, res, seconds); };
     return h;
 }

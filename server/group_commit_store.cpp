@@ -13,7 +13,7 @@ struct GroupCommitStore::Pending {
 };
 
 GroupCommitStore::GroupCommitStore(std::unique_ptr<CloudStore> inner, GroupCommitOptions options)
-    : inner_(std::move(inner)), options_(options) {
+    : ForwardingStore(std::move(inner)), options_(options) {
     if (options_.writers < 1) options_.writers = 1;
     if (options_.largestGroup < 1) options_.largestGroup = 1;
     for (int i = 0; i < options_.writers; ++i) writers_.emplace_back([this] { Write(); });
@@ -70,7 +70,7 @@ void GroupCommitStore::Commit(const Group& group) {
     for (const auto& p : group) writes.push_back(p->write);
     std::vector<PutResult> results;
     try {
-        results = inner_->PutSaves(writes);
+        results = Inner().PutSaves(writes);
     } catch (...) {
         if (group.size() == 1) {
             group.front()->done.set_exception(std::current_exception());

@@ -2,7 +2,7 @@
 // Group commit: saves that arrive together are written in one transaction, so that a hundred
 // players saving at once cost the disk one sync instead of a hundred. A save's caller waits
 // until the transaction holding it has committed, so an answer still means the save is on disk.
-// Everything but saves goes straight to the store beneath.
+// Everything but single saves goes straight to the store beneath.
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "cloud_store.h"
+#include "forwarding_store.h"
 
 namespace cloud {
 
@@ -23,7 +23,7 @@ struct GroupCommitOptions {
     std::size_t largestGroup = 256;
 };
 
-class GroupCommitStore final : public CloudStore {
+class GroupCommitStore final : public ForwardingStore {
 public:
     GroupCommitStore(std::unique_ptr<CloudStore> inner, GroupCommitOptions options = {});
     /// Commits what is queued, then stops the writers.
@@ -31,40 +31,11 @@ public:
     GroupCommitStore(const GroupCommitStore&) = delete;
     GroupCommitStore& operator=(const GroupCommitStore&) = delete;
 
-    void Migrate() override { inner_->Migrate(); }
-    int SchemaVersion() override { return inner_->SchemaVersion(); }
-    void CreatePlayer(const std::string& player, const std::string& tokenHash, std::int64_t now) override {
-        inner_->CreatePlayer(player, tokenHash, now);
-    }
-    std::optional<std::string> PlayerOfToken(const std::string& tokenHash) override {
-        return inner_->PlayerOfToken(tokenHash);
-    }
-    std::optional<StoredSave> GetSave(const std::string& player) override { return inner_->GetSave(player); }
-    bool AddDailyResult(const std::string& day, const std::string& player, std::int64_t seconds, std::int64_t boosters,
-                        std::int64_t now) override {
-        return inner_->AddDailyResult(day, player, seconds, boosters, now);
-    }
-    DailyFigures GetDailyFigures(const std::string& day, const std::string& player) override {
-        return inner_->GetDailyFigures(day, player);
-    }
-
     /// Queues the save for the next group and waits until that group has committed (or failed:
     /// then StoreError, and this save was not written).
     PutResult PutSave(const std::string& player, std::int64_t ifMatch, const std::string& save,
                       std::int64_t now) override;
-    /// A caller's own group: one transaction of the store beneath, at once.
-    std::vector<PutResult> PutSaves(const std::vector<SaveWrite>& writes) override {
-        return inner_->PutSaves(writes);
-    }
-
-    void CreateTransfer(const std::string& codeHash, const std::string& player, std::int64_t expires,
-                        std::int64_t now) override {
-        inner_->CreateTransfer(codeHash, player, expires, now);
-    }
-    std::optional<std::string> ClaimTransfer(const std::string& codeHash, const std::string& newTokenHash,
-                                             std::int64_t now) override {
-        return inner_->ClaimTransfer(codeHash, newTokenHash, now);
-    }
+    // A caller's own group (PutSaves) goes to the store beneath at once, as one transaction.
 
     /// Saves queued for a group that has not started yet.
     std::size_t Waiting() const;
@@ -76,7 +47,6 @@ private:
     void Write();
     void Commit(const Group& group);
 
-    std::unique_ptr<CloudStore> inner_;
     GroupCommitOptions options_;
     mutable std::mutex mutex_;
     std::condition_variable ready_;

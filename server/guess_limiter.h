@@ -14,7 +14,9 @@ struct GuessLimits {
     int freeFailures = 10;                 ///< failures of one client before the first lockout
     std::int64_t firstLockoutMs = 1000;    ///< doubled with each failure beyond those
     std::int64_t maxLockoutMs = 24 * 3600 * 1000LL;
-    std::int64_t forgetMs = 24 * 3600 * 1000LL;  ///< a client without failures for so long starts afresh
+    /// A client without failures for so long starts afresh: longer than the longest lockout, so
+    /// that waiting one out does not wipe the slate.
+    std::int64_t forgetMs = 48 * 3600 * 1000LL;
     double failuresPerHour = 600;          ///< the whole service's budget of failed claims
     double burst = 60;                     ///< failures the budget holds at most
 };

@@ -31,8 +31,11 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kWriteDeadline{10};
 // After a refusal the rest of what the client sends is read and dropped for a moment, so the
 // kernel does not reset the connection before the client has read the refusal.
-constexpr std::chrono::seconds kLingerDeadline{2};
+constexpr std::chrono::milliseconds kLingerDeadline{2000};
 constexpr std::size_t kLingerBytes = 256 * 1024;
+// The same for a connection refused as it was accepted, which counts against no cap.
+constexpr std::chrono::milliseconds kRefusedLingerDeadline{200};
+constexpr std::size_t kRefusedLingerBytes = 16 * 1024;
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -105,16 +108,19 @@ public:
         if (it != shared_->perAddress.end() && --it->second <= 0) shared_->perAddress.erase(it);
     }
 
-    /// Serves requests until the client goes or breaks a rule.
-    void Start() {
-        NewRequest();
-        ReadHeader();
-    }
-
-    /// Answers status and closes: the connection was refused at accept.
-    void Refuse(int status, std::string_view reason) {
-        request_.peer = peer_;
-        Send(shared_->handlers.refuse(status, reason), true, true);
+    /// Serves requests until the client goes or breaks a rule; with a refusal (a status and its
+    /// reason), answers that and closes, lingering only briefly: a refused connection counts
+    /// against no cap. Runs on the connection's own strand.
+    void Start(int refusal = 0, std::string reason = {}) {
+        net::dispatch(stream_.get_executor(), [self = shared_from_this(), refusal, reason = std::move(reason)] {
+            self->NewRequest();
+            if (refusal) {
+                self->lingerDeadline_ = kRefusedLingerDeadline;
+                self->lingerBytes_ = kRefusedLingerBytes;
+                return self->Fail(refusal, reason);
+            }
+            self->ReadHeader();
+        });
     }
 
     /// Counted against its client's cap from now on.
@@ -272,14 +278,14 @@ private:
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
         buffer_.consume(buffer_.size());
-        stream_.expires_after(kLingerDeadline);
+        stream_.expires_after(lingerDeadline_);
         Drain();
     }
 
     void Drain() {
         stream_.async_read_some(buffer_.prepare(16 * 1024), [self = shared_from_this()](beast::error_code ec, std::size_t n) {
             self->drained_ += n;
-            if (ec || self->drained_ > kLingerBytes) return self->Close();
+            if (ec || self->drained_ > self->lingerBytes_) return self->Close();
             self->Drain();
         });
     }
@@ -299,6 +305,8 @@ private:
     bool keepAlive_ = true;
     Clock::time_point started_{};
     std::size_t drained_ = 0;
+    std::chrono::milliseconds lingerDeadline_ = kLingerDeadline;
+    std::size_t lingerBytes_ = kLingerBytes;
 };
 
 // A process may hold only so many files: the connections' share of them, the rest kept for the
@@ -385,7 +393,7 @@ struct HttpServer::Impl {
         auto session = std::make_shared<Session>(std::move(socket), shared, peer, std::string());
         if (static_cast<std::size_t>(metrics.openConnections.load()) > shared->maxConnections) {
             ++metrics.connectionsRefusedTotal;
-            return session->Refuse(503, "the service has too many connections: try again later");
+            return session->Start(503, "the service has too many connections: try again later");
         }
         if (!shared->Uncapped(peer)) {
             std::lock_guard lock(shared->mutex);
@@ -393,7 +401,7 @@ struct HttpServer::Impl {
             if (count >= shared->options.connectionsPerAddress) {
                 ++metrics.connectionsRefusedPerAddress;
                 if (count == 0) shared->perAddress.erase(key);
-                session->Refuse(429, "too many connections from this address");
+                session->Start(429, "too many connections from this address");
                 return;
             }
             ++count;
@@ -423,18 +431,9 @@ void HttpServer::Start() {
         impl_->threads.emplace_back([this] { impl_->ioc.run(); });
 }
 
-void HttpServer::Wait() {
-    for (auto& t : impl_->threads)
-        if (t.joinable()) t.join();
-}
-
 void HttpServer::Stop() {
+    // The loop's threads return; the acceptor and the connections close when the server goes.
     if (impl_->stopped.exchange(true)) return;
-    net::post(impl_->ioc, [this] {
-        boost::system::error_code ignored;
-        impl_->acceptor.close(ignored);
-        impl_->retry.cancel();
-    });
     impl_->ioc.stop();
 }
 

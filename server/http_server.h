@@ -62,7 +62,9 @@ struct HttpServerOptions {
     int workerThreads = 16;        ///< threads doing the database work
     int connectionsPerAddress = 64;  ///< per client address (IPv6: per /64); trusted peers are exempt
     std::vector<std::string> uncappedPeers;  ///< peers without a cap (reverse proxies)
-    std::chrono::milliseconds headerDeadline{10'000};  ///< from the first byte to the last header
+    /// For a request's headers: from the connection's opening, or for a later request on it
+    /// from its first byte.
+    std::chrono::milliseconds headerDeadline{10'000};
     std::chrono::milliseconds bodyDeadline{30'000};    ///< for the whole body after the headers
     std::chrono::milliseconds idleTimeout{5'000};      ///< a keep-alive connection waiting
     std::size_t maxBodyBytes = 64 * 1024;
@@ -82,8 +84,7 @@ public:
     int Port() const;
     /// Starts the IO and worker threads; returns at once.
     void Start();
-    /// Blocks until Stop() (from any thread or a signal handler's thread).
-    void Wait();
+    /// Stops accepting and serving (from any thread); the destructor then joins.
     void Stop();
 
 private:

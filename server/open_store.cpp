@@ -10,11 +10,11 @@ namespace cloud {
 
 namespace {
 
-// PostgreSQL's pool and its writers, from the load runs in docs/cloud.md: a few groups
-// committing at once keep the server's WAL writer busy, and the rest of the pool serves the
-// token lookups that come before every save.
-constexpr int kPostgresConnections = 16;
-constexpr int kPostgresWriters = 4;
+// PostgreSQL's pool and its writers, from load runs at 1000 players (docs/cloud.md): 8 groups
+// committing at once over a pool of 32 made about 22 000 saves a second where 4 over 16 made
+// 16 000; the rest of the pool serves the token lookups that come before every save.
+constexpr int kPostgresConnections = 32;
+constexpr int kPostgresWriters = 8;
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "postgres_store.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
@@ -49,6 +51,16 @@ std::string Prepared(std::string_view sql) {
 // together take turns at migrating.
 constexpr long kMigrationLock = 7262001;
 
+// An idle connection has nothing to read unless the server hung up on it (a restart, a
+// failover): such a one is opened afresh before use instead of being found dead by a failing
+// BEGIN (where libpqxx 6 also loses the result it was reading).
+bool HungUp(const pqxx::connection& c) {
+    const int fd = c.sock();
+    if (fd < 0) return true;
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) != 0;
+}
+
 class PostgresStore final : public CloudStore {
 public:
     PostgresStore(std::string url, int connections) : url_(std::move(url)) {
@@ -89,7 +101,8 @@ public:
 
     std::optional<std::string> PlayerOfToken(const std::string& tokenHash) override {
         std::optional<std::string> player;
-        Run([&](pqxx::work& w) {
+        // One statement needs no transaction around it: one round trip instead of three.
+        Run<pqxx::nontransaction>([&](pqxx::nontransaction& w) {
             auto r = w.exec_prepared(Prepared(queries::kPlayerOfToken), tokenHash);
             if (!r.empty()) player = r[0][0].as<std::string>();
         });
@@ -98,7 +111,7 @@ public:
 
     std::optional<StoredSave> GetSave(const std::string& player) override {
         std::optional<StoredSave> save;
-        Run([&](pqxx::work& w) { save = Read(w, player); });
+        Run<pqxx::nontransaction>([&](pqxx::nontransaction& w) { save = Read(w, player); });
         return save;
     }
 
@@ -204,23 +217,25 @@ private:
         }
     }
 
-    static std::optional<StoredSave> Read(pqxx::work& w, const std::string& player) {
+    static std::optional<StoredSave> Read(pqxx::transaction_base& w, const std::string& player) {
         auto r = w.exec_prepared(Prepared(queries::kReadSave), player);
         if (r.empty()) return std::nullopt;
         return StoredSave{r[0][0].as<std::int64_t>(), r[0][1].as<std::string>(),
                           r[0][2].as<std::int64_t>()};
     }
 
-    // Runs body in a transaction on a pooled connection. A connection that broke is dropped and
-    // the body tried once more on a fresh one (the first try cannot have committed then).
-    template <typename Body>
+    // Runs body in a transaction (a Tx) on a pooled connection. A connection that broke is
+    // dropped and the body tried once more on a fresh one (the first try cannot have committed
+    // then).
+    template <typename Tx = pqxx::work, typename Body>
     void Run(Body&& body) {
         for (int attempt = 0;; ++attempt) {
             std::unique_ptr<pqxx::connection> c = Take();
             try {
+                if (c && HungUp(*c)) c.reset();
                 if (!c) c = Connect();
                 {
-                    pqxx::work w(*c);
+                    Tx w(*c);
                     body(w);
                 }
                 Give(std::move(c));

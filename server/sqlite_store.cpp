@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <string_view>
@@ -42,14 +44,44 @@ CREATE INDEX daily_results_times ON daily_results(day, seconds);
 )sql",
 };
 
+// One connection and the statements it has prepared: the service runs the same few statements
+// over and over, and preparing one costs more than running it.
+class Connection {
+public:
+    explicit Connection(sqlite3* db) : db_(db) {}
+    ~Connection() {
+        for (auto& [sql, stmt] : prepared_) sqlite3_finalize(stmt);
+        sqlite3_close(db_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* Db() const { return db_; }
+    /// sql prepared on this connection, once; throws StoreError when it does not compile.
+    sqlite3_stmt* Prepared(std::string_view sql) {
+        auto found = prepared_.find(sql);
+        if (found != prepared_.end()) return found->second;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                               nullptr) != SQLITE_OK)
+            throw StoreError(fmt::format("sqlite: {}", sqlite3_errmsg(db_)));
+        prepared_.emplace(std::string(sql), stmt);
+        return stmt;
+    }
+
+private:
+    sqlite3* db_;
+    std::map<std::string, sqlite3_stmt*, std::less<>> prepared_;
+};
+
+// One run of a prepared statement: bound, stepped, then reset for its next use.
 class Statement {
 public:
-    Statement(sqlite3* db, std::string_view sql) {
-        if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
-            SQLITE_OK)
-            throw StoreError(fmt::format("sqlite: {}", sqlite3_errmsg(db)));
+    Statement(Connection& c, std::string_view sql) : stmt_(c.Prepared(sql)) {}
+    ~Statement() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -76,11 +108,15 @@ public:
     std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
 
 private:
-    sqlite3_stmt* stmt_ = nullptr;
+    sqlite3_stmt* stmt_;
 };
 
+// Pages kept in memory per connection, and the file mapped for reading: with a million players
+// the tables' upper levels stay in memory and a lookup reads one page or none.
+constexpr std::string_view kCachePragmas = "PRAGMA cache_size=-32768; PRAGMA mmap_size=268435456";
+
 // Opens one connection to file; throws StoreError with the reason when it cannot.
-sqlite3* OpenConnection(const std::filesystem::path& file, int flags) {
+std::unique_ptr<Connection> OpenConnection(const std::filesystem::path& file, int flags) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.string().c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         std::string why = db ? sqlite3_errmsg(db) : "out of memory";
@@ -89,7 +125,7 @@ sqlite3* OpenConnection(const std::filesystem::path& file, int flags) {
     }
     // Another instance or a backup may hold the file for a moment: wait rather than fail.
     sqlite3_busy_timeout(db, 5000);
-    return db;
+    return std::make_unique<Connection>(db);
 }
 
 void Exec(sqlite3* db, std::string_view sql) {
@@ -102,8 +138,8 @@ void Exec(sqlite3* db, std::string_view sql) {
     }
 }
 
-std::optional<StoredSave> ReadSave(sqlite3* db, const std::string& player) {
-    Statement s(db, queries::kReadSave);
+std::optional<StoredSave> ReadSave(Connection& c, const std::string& player) {
+    Statement s(c, queries::kReadSave);
     s.Bind(1, player);
     if (!s.Step()) return std::nullopt;
     return StoredSave{s.Int(0), s.Text(1), s.Int(2)};
@@ -115,58 +151,60 @@ class Readers {
 public:
     Readers(const std::filesystem::path& file, int count) {
         for (int i = 0; i < count; ++i) {
-            idle_.push_back(OpenConnection(file, SQLITE_OPEN_READWRITE));
-            Exec(idle_.back(), "PRAGMA query_only=1");
+            all_.push_back(OpenConnection(file, SQLITE_OPEN_READWRITE));
+            Exec(all_.back()->Db(), "PRAGMA query_only=1");
+            Exec(all_.back()->Db(), kCachePragmas);
+            idle_.push_back(all_.back().get());
         }
-    }
-    ~Readers() {
-        for (sqlite3* db : idle_) sqlite3_close(db);
     }
     Readers(const Readers&) = delete;
     Readers& operator=(const Readers&) = delete;
 
-    /// Runs read(db) on an idle connection, waiting for one.
+    /// Runs read(connection) on an idle connection, waiting for one.
     template <typename Read>
     auto With(Read&& read) {
-        sqlite3* db = Take();
+        Connection* c = Take();
         struct Back {
             Readers& pool;
-            sqlite3* db;
-            ~Back() { pool.Give(db); }
-        } back{*this, db};
-        return read(db);
+            Connection* c;
+            ~Back() { pool.Give(c); }
+        } back{*this, c};
+        return read(*c);
     }
 
 private:
-    sqlite3* Take() {
+    Connection* Take() {
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [&] { return !idle_.empty(); });
-        sqlite3* db = idle_.back();
+        Connection* c = idle_.back();
         idle_.pop_back();
-        return db;
+        return c;
     }
-    void Give(sqlite3* db) {
+    void Give(Connection* c) {
         {
             std::lock_guard lock(mutex_);
-            idle_.push_back(db);
+            idle_.push_back(c);
         }
         ready_.notify_one();
     }
 
+    std::vector<std::unique_ptr<Connection>> all_;  // owns them; idle_ lends them out
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::vector<sqlite3*> idle_;
+    std::vector<Connection*> idle_;
 };
 
 constexpr int kReaders = 4;
+
 
 class SqliteStore final : public CloudStore {
 public:
     explicit SqliteStore(const std::filesystem::path& file) {
         std::error_code ec;
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-        db_ = OpenConnection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        try {
+        writer_ = OpenConnection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        db_ = writer_->Db();
+        {
             // Switching a new file to WAL needs it to itself for a moment, and SQLite does not
             // wait for that: instances starting together take turns.
             for (int attempt = 0;; ++attempt) {
@@ -180,15 +218,9 @@ public:
             }
             Exec(db_, "PRAGMA synchronous=FULL");
             Exec(db_, "PRAGMA foreign_keys=ON");
+            Exec(db_, kCachePragmas);
             readers_ = std::make_unique<Readers>(file, kReaders);
-        } catch (...) {
-            sqlite3_close(db_);
-            throw;
         }
-    }
-    ~SqliteStore() override {
-        readers_.reset();
-        sqlite3_close(db_);
     }
 
     void Migrate() override {
@@ -199,7 +231,7 @@ public:
         int at = VersionLocked();
         for (int v = at + 1; v <= static_cast<int>(kMigrations.size()); ++v) {
             Exec(db_, kMigrations[static_cast<std::size_t>(v - 1)]);
-            Statement(db_, "INSERT INTO schema_migrations (version, applied) VALUES (?, strftime('%s','now'))")
+            Statement(*writer_, "INSERT INTO schema_migrations (version, applied) VALUES (?, strftime('%s','now'))")
                 .Bind(1, std::int64_t{v})
                 .Step();
         }
@@ -215,14 +247,14 @@ public:
                       std::int64_t now) override {
         std::lock_guard lock(mutex_);
         Transaction tx(*this);
-        Statement(db_, queries::kInsertPlayer).Bind(1, player).Bind(2, now).Step();
-        Statement(db_, queries::kInsertToken).Bind(1, tokenHash).Bind(2, player).Bind(3, now).Step();
+        Statement(*writer_, queries::kInsertPlayer).Bind(1, player).Bind(2, now).Step();
+        Statement(*writer_, queries::kInsertToken).Bind(1, tokenHash).Bind(2, player).Bind(3, now).Step();
         tx.Commit();
     }
 
     std::optional<std::string> PlayerOfToken(const std::string& tokenHash) override {
-        return readers_->With([&](sqlite3* db) -> std::optional<std::string> {
-            Statement s(db, queries::kPlayerOfToken);
+        return readers_->With([&](Connection& c) -> std::optional<std::string> {
+            Statement s(c, queries::kPlayerOfToken);
             s.Bind(1, tokenHash);
             if (!s.Step()) return std::nullopt;
             return s.Text(0);
@@ -230,7 +262,7 @@ public:
     }
 
     std::optional<StoredSave> GetSave(const std::string& player) override {
-        return readers_->With([&](sqlite3* db) { return ReadSave(db, player); });
+        return readers_->With([&](Connection& c) { return ReadSave(c, player); });
     }
 
     PutResult PutSave(const std::string& player, std::int64_t ifMatch, const std::string& save,
@@ -257,20 +289,20 @@ public:
                         std::int64_t boosters, std::int64_t now) override {
         std::lock_guard lock(mutex_);
         Transaction tx(*this);
-        Statement(db_, queries::kInsertDailyResult).Bind(1, day).Bind(2, player).Bind(3, seconds).Bind(4, boosters).Bind(5, now).Step();
+        Statement(*writer_, queries::kInsertDailyResult).Bind(1, day).Bind(2, player).Bind(3, seconds).Bind(4, boosters).Bind(5, now).Step();
         const bool added = sqlite3_changes(db_) == 1;
         if (added) tx.Commit();
         return added;
     }
 
     DailyFigures GetDailyFigures(const std::string& day, const std::string& player) override {
-        return readers_->With([&](sqlite3* db) {
+        return readers_->With([&](Connection& db) {
             // One read transaction: the count, the middle and the player's place see one state.
-            Exec(db, "BEGIN");
+            Exec(db.Db(), "BEGIN");
             struct End {
                 sqlite3* db;
                 ~End() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
-            } end{db};
+            } end{db.Db()};
             DailyFigures f;
             Statement count(db, queries::kDailyPlayers);
             count.Bind(1, day);
@@ -296,8 +328,8 @@ public:
                         std::int64_t now) override {
         std::lock_guard lock(mutex_);
         Transaction tx(*this);
-        Statement(db_, queries::kRemoveExpiredTransfers).Bind(1, now).Step();
-        Statement(db_, queries::kInsertTransfer).Bind(1, codeHash).Bind(2, player).Bind(3, expires).Step();
+        Statement(*writer_, queries::kRemoveExpiredTransfers).Bind(1, now).Step();
+        Statement(*writer_, queries::kInsertTransfer).Bind(1, codeHash).Bind(2, player).Bind(3, expires).Step();
         tx.Commit();
     }
 
@@ -306,13 +338,13 @@ public:
                                              std::int64_t now) override {
         std::lock_guard lock(mutex_);
         Transaction tx(*this);
-        Statement s(db_, queries::kClaimTransfer);
+        Statement s(*writer_, queries::kClaimTransfer);
         s.Bind(1, codeHash).Bind(2, now);
         if (!s.Step()) return std::nullopt;
         std::string player = s.Text(0);
         while (s.Step()) {
         }
-        Statement(db_, queries::kInsertToken).Bind(1, newTokenHash).Bind(2, player).Bind(3, now).Step();
+        Statement(*writer_, queries::kInsertToken).Bind(1, newTokenHash).Bind(2, player).Bind(3, now).Step();
         tx.Commit();
         return player;
     }
@@ -337,9 +369,9 @@ private:
     };
 
     int VersionLocked() {
-        Statement probe(db_, "SELECT count(*) FROM sqlite_master WHERE name = 'schema_migrations'");
+        Statement probe(*writer_, "SELECT count(*) FROM sqlite_master WHERE name = 'schema_migrations'");
         if (!probe.Step() || probe.Int(0) == 0) return 0;
-        Statement s(db_, "SELECT coalesce(max(version), 0) FROM schema_migrations");
+        Statement s(*writer_, "SELECT coalesce(max(version), 0) FROM schema_migrations");
         return s.Step() ? static_cast<int>(s.Int(0)) : 0;
     }
 
@@ -347,21 +379,22 @@ private:
     // apply leaves the rest of the transaction as it was.
     PutResult PutLocked(const SaveWrite& w) {
         if (w.ifMatch == 0)
-            Statement(db_, queries::kInsertFirstSave).Bind(1, w.player).Bind(2, w.save).Bind(3, w.now).Step();
+            Statement(*writer_, queries::kInsertFirstSave).Bind(1, w.player).Bind(2, w.save).Bind(3, w.now).Step();
         else
-            Statement(db_, queries::kUpdateSave).Bind(1, w.save).Bind(2, w.now).Bind(3, w.player).Bind(4, w.ifMatch).Step();
+            Statement(*writer_, queries::kUpdateSave).Bind(1, w.save).Bind(2, w.now).Bind(3, w.player).Bind(4, w.ifMatch).Step();
         PutResult result;
         if (sqlite3_changes(db_) == 1) {
             result.written = true;
             result.version = w.ifMatch + 1;
             return result;
         }
-        result.current = ReadSave(db_, w.player);
+        result.current = ReadSave(*writer_, w.player);
         result.version = result.current ? result.current->version : 0;
         return result;
     }
 
-    sqlite3* db_ = nullptr;  // the one writer; reads of the write transaction go through it too
+    std::unique_ptr<Connection> writer_;  // the one writer; reads inside its transactions too
+    sqlite3* db_ = nullptr;               // writer_'s
     // Writes take turns on the writer connection; SQLite writes one transaction at a time anyway.
     std::mutex mutex_;
     std::unique_ptr<Readers> readers_;

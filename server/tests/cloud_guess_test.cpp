@@ -11,6 +11,7 @@
 #include "server/client_address.h"
 #include "server/secrets.h"
 #include "support/backends.h"
+#include "support/forwarding_store.h"
 #include "support/service_process.h"
 
 namespace {
@@ -18,43 +19,19 @@ namespace {
 using nlohmann::json;
 
 // The real store, with the lookups a guess could cause counted.
-class CountingStore final : public cloud::CloudStore {
+class CountingStore final : public cloud_test::ForwardingStore {
 public:
-    explicit CountingStore(std::unique_ptr<cloud::CloudStore> store) : store_(std::move(store)) {}
-    void Migrate() override { store_->Migrate(); }
-    int SchemaVersion() override { return store_->SchemaVersion(); }
-    void CreatePlayer(const std::string& p, const std::string& t, std::int64_t now) override {
-        store_->CreatePlayer(p, t, now);
-    }
-    std::optional<std::string> PlayerOfToken(const std::string& t) override {
+    using ForwardingStore::ForwardingStore;
+    std::optional<std::string> PlayerOfToken(const std::string& tokenHash) override {
         ++lookups;
-        return store_->PlayerOfToken(t);
+        return ForwardingStore::PlayerOfToken(tokenHash);
     }
-    std::optional<cloud::StoredSave> GetSave(const std::string& p) override { return store_->GetSave(p); }
-    cloud::PutResult PutSave(const std::string& p, std::int64_t m, const std::string& s, std::int64_t now) override {
-        return store_->PutSave(p, m, s, now);
-    }
-    bool AddDailyResult(const std::string& d, const std::string& p, std::int64_t s, std::int64_t b,
-                        std::int64_t now) override {
-        return store_->AddDailyResult(d, p, s, b, now);
-    }
-    cloud::DailyFigures GetDailyFigures(const std::string& d, const std::string& p) override {
-        return store_->GetDailyFigures(d, p);
-    }
-    std::vector<cloud::PutResult> PutSaves(const std::vector<cloud::SaveWrite>& writes) override {
-        return store_->PutSaves(writes);
-    }
-    void CreateTransfer(const std::string& c, const std::string& p, std::int64_t e, std::int64_t now) override {
-        store_->CreateTransfer(c, p, e, now);
-    }
-    std::optional<std::string> ClaimTransfer(const std::string& c, const std::string& t, std::int64_t now) override {
+    std::optional<std::string> ClaimTransfer(const std::string& codeHash, const std::string& newTokenHash,
+                                             std::int64_t now) override {
         ++lookups;
-        return store_->ClaimTransfer(c, t, now);
+        return ForwardingStore::ClaimTransfer(codeHash, newTokenHash, now);
     }
     std::atomic<int> lookups{0};
-
-private:
-    std::unique_ptr<cloud::CloudStore> store_;
 };
 
 // Every request comes through a reverse proxy on 127.0.0.1, which names the client in
@@ -161,8 +138,8 @@ TEST_P(CloudGuessTest, WrongCodesLockAnAddressOutForATimeThatDoubles) {
     EXPECT_EQ(ClaimStatus(guesser, "AAAA-AAAA"), 401);
     EXPECT_EQ(ClaimStatus(guesser, code), 429);
     EXPECT_EQ(ClaimStatus("203.0.113.8", code), 200);
-    // A day without failures and the address starts afresh.
-    nowMillis_ += 25LL * 3600 * 1000;
+    // Two days without failures and the address starts afresh.
+    nowMillis_ += 49LL * 3600 * 1000;
     EXPECT_EQ(ClaimStatus(guesser, "AAAA-AAAA"), 401);
     EXPECT_EQ(ClaimStatus(guesser, "AAAA-AAAA"), 401);
 }

@@ -4,7 +4,10 @@
 // without a database. The service's figures are then given beside them as ratios, which hold
 // still on a shared machine better than bare figures do.
 //   cloud_load [--players 200,1000] [--saves 50] [--backend sqlite|postgresql|both]
-//              [--accounts N]        the database holds N other accounts first (scripts/cloud_fill.sh)
+//              [--workers 64]        the service's database workers (its --threads)
+//              [--binary PATH]       another build of the service, to compare
+//              [--accounts N,M]      the database holds N (then M) other accounts first
+//                                    (made by scripts/cloud_fill.sh)
 //              [--kill-after N]      SIGKILL the service once N saves were answered, start it again
 //                                    on the same database and count the answered saves it lost
 //   cloud_load --target HOST:PORT [--players 200] [--seconds 90] [--saves N]
@@ -45,7 +48,8 @@ using cloud_load::LoadPlan;
 using cloud_load::PlayerRecord;
 using cloud_load::Target;
 
-constexpr int kServiceThreads = 64;  // database workers
+int gWorkers = 64;  // the service's database workers (--threads), --workers here
+std::string gBinary = CLOUD_BINARY;
 constexpr int kIoThreads = 4;        // event loops
 
 // Durable writes of one block a second in dir: the most commits a second this disk can make.
@@ -104,7 +108,7 @@ struct Options {
     std::vector<int> players = {200, 1000};
     int saves = 50;
     std::string backend = "both";
-    long accounts = 0;
+    std::vector<long> accounts = {0};
     int killAfter = 0;
     std::string target;
     double seconds = 0;
@@ -112,11 +116,11 @@ struct Options {
     std::string from = "127.0.99.1";
 };
 
-std::vector<int> ParseList(const std::string& text) {
+std::vector<int> ParseList(const std::string& text, int most) {
     std::vector<int> out;
     std::stringstream in(text);
     std::string item;
-    while (std::getline(in, item, ',')) out.push_back(std::clamp(std::atoi(item.c_str()), 1, 5000));
+    while (std::getline(in, item, ',')) out.push_back(std::clamp(std::atoi(item.c_str()), 0, most));
     return out;
 }
 
@@ -155,9 +159,13 @@ void Fill(const std::string& url, long accounts) {
                std::chrono::duration<double>(Clock::now() - start).count());
 }
 
+// Another build (--binary) is given only what every build takes.
 std::vector<std::string> ServiceArgs(const std::string& url) {
-    return {"--db",      url, "--rate", "1000000", "--threads", std::to_string(kServiceThreads), "--io-threads",
-            std::to_string(kIoThreads), "--connections-per-address", "1000000"};
+    std::vector<std::string> args = {"--db", url, "--rate", "1000000", "--threads", std::to_string(gWorkers)};
+    // All the players come from loopback addresses of one machine.
+    if (gBinary == CLOUD_BINARY)
+        args.insert(args.end(), {"--io-threads", std::to_string(kIoThreads), "--connections-per-address", "1000000"});
+    return args;
 }
 
 void PrintHeader() {
@@ -191,8 +199,8 @@ int Benchmark(const Options& o) {
     const double syncs = FsyncRate(scratch);
     fmt::print("disk: {:.0f} write+fdatasync a second (in {})\n", syncs, scratch.string());
     fmt::print("each player: 1 account + {} saves, one request after another on one keep-alive connection; "
-               "service with {} IO threads and {} database workers, rate limit off{}\n\n",
-               o.saves, kIoThreads, kServiceThreads, o.accounts ? fmt::format(", {} other accounts in the database", o.accounts) : "");
+               "service with {} IO threads and {} database workers, rate limit off\n\n",
+               o.saves, kIoThreads, gWorkers);
     PrintHeader();
     std::vector<double> trivial;
     {
@@ -208,19 +216,22 @@ int Benchmark(const Options& o) {
     bool clusterUp = false;
     for (std::string backend : {"sqlite", "postgresql"}) {
         if (o.backend != "both" && o.backend != backend) continue;
-        for (std::size_t i = 0; i < o.players.size(); ++i) {
-            const std::string url = NewDatabase(backend, cluster, clusterUp, fmt::format("load{}", o.players[i]));
-            Fill(url, o.accounts);
-            cloud_test::ServiceProcess service;
-            std::string error;
-            if (!service.Start(CLOUD_BINARY, ServiceArgs(url), error)) {
-                fmt::print(stderr, "cloud_load: {}\n", error);
-                return 1;
+        for (long accounts : o.accounts)
+            for (std::size_t i = 0; i < o.players.size(); ++i) {
+                const std::string url =
+                    NewDatabase(backend, cluster, clusterUp, fmt::format("load{}_{}", o.players[i], accounts));
+                Fill(url, accounts);
+                cloud_test::ServiceProcess service;
+                std::string error;
+                if (!service.Start(gBinary, ServiceArgs(url), error)) {
+                    fmt::print(stderr, "cloud_load: {}\n", error);
+                    return 1;
+                }
+                long overflows = 0;
+                Figures f = Measure({"127.0.0.1", service.Port()}, o.players[i], o.saves, overflows);
+                const std::string run = accounts ? fmt::format("{}, {} accounts before", backend, accounts) : backend;
+                PrintRow(run, o.players[i], f, overflows, trivial[i], syncs);
             }
-            long overflows = 0;
-            Figures f = Measure({"127.0.0.1", service.Port()}, o.players[i], o.saves, overflows);
-            PrintRow(backend, o.players[i], f, overflows, trivial[i], syncs);
-        }
     }
     std::filesystem::remove_all(scratch);
     return 0;
@@ -237,7 +248,7 @@ int KillRun(const Options& o) {
         const std::string url = NewDatabase(backend, cluster, clusterUp, "kill");
         cloud_test::ServiceProcess service;
         std::string error;
-        if (!service.Start(CLOUD_BINARY, ServiceArgs(url), error)) {
+        if (!service.Start(gBinary, ServiceArgs(url), error)) {
             fmt::print(stderr, "cloud_load: {}\n", error);
             return 1;
         }
@@ -256,7 +267,7 @@ int KillRun(const Options& o) {
         stop = true;
         load.join();
         cloud_test::ServiceProcess again;
-        if (!again.Start(CLOUD_BINARY, ServiceArgs(url), error)) {
+        if (!again.Start(gBinary, ServiceArgs(url), error)) {
             fmt::print(stderr, "cloud_load: {}\n", error);
             return 1;
         }
@@ -313,15 +324,20 @@ int main(int argc, char** argv) {
     Options o;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i], value = argv[i + 1];
-        if (arg == "--players") o.players = ParseList(value);
+        if (arg == "--players") o.players = ParseList(value, 5000);
         else if (arg == "--saves") o.saves = std::clamp(std::atoi(value.c_str()), 1, 1000000);
         else if (arg == "--backend") o.backend = value;
-        else if (arg == "--accounts") o.accounts = std::clamp(std::atol(value.c_str()), 0L, 100000000L);
+        else if (arg == "--accounts") {
+            o.accounts.clear();
+            for (int n : ParseList(value, 100000000)) o.accounts.push_back(n);
+        }
         else if (arg == "--kill-after") o.killAfter = std::max(1, std::atoi(value.c_str()));
         else if (arg == "--target") o.target = value;
         else if (arg == "--seconds") o.seconds = std::clamp(std::atof(value.c_str()), 1.0, 3600.0);
         else if (arg == "--burst") o.burst = std::clamp(std::atoi(value.c_str()), 1, 1000);
         else if (arg == "--from") o.from = value;
+        else if (arg == "--workers") gWorkers = std::clamp(std::atoi(value.c_str()), 1, 1024);
+        else if (arg == "--binary") gBinary = value;
         else {
             fmt::print(stderr, "cloud_load: unknown option {}\n", arg);
             return 2;

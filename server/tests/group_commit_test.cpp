@@ -11,6 +11,7 @@
 
 #include "server/group_commit_store.h"
 #include "support/backends.h"
+#include "support/forwarding_store.h"
 
 namespace {
 
@@ -20,8 +21,7 @@ using cloud::SaveWrite;
 class GroupCommitTest : public testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        static int tests = 0;
-        url_ = cloud_test::NewDatabaseUrl(GetParam(), "group_" + std::to_string(++tests));
+        url_ = cloud_test::NextDatabaseUrl(GetParam(), "group");
         ASSERT_FALSE(url_.empty());
         store_ = cloud::OpenStore(url_);
         for (const char* p : {"a", "b", "c", "d"}) store_->CreatePlayer(p, std::string(p) + "-token", 1);
@@ -107,9 +107,9 @@ TEST_P(GroupCommitTest, AFailingTransactionWritesNothingOfItsGroup) {
 
 // The real back end beneath, with a gate the test opens: while the first group is held in it,
 // the saves that come next queue up together. It records the size of each group it is given.
-class GatedStore final : public cloud::CloudStore {
+class GatedStore final : public cloud_test::ForwardingStore {
 public:
-    explicit GatedStore(cloud::CloudStore& inner) : inner_(inner) {}
+    using ForwardingStore::ForwardingStore;
     void Open() {
         {
             std::lock_guard lock(mutex_);
@@ -128,33 +128,10 @@ public:
             groups_.push_back(writes.size());
             opened_.wait(lock, [&] { return open_; });
         }
-        return inner_.PutSaves(writes);
-    }
-    PutResult PutSave(const std::string&, std::int64_t, const std::string&, std::int64_t) override {
-        ADD_FAILURE() << "group commit writes groups only";
-        return {};
-    }
-    void Migrate() override {}
-    int SchemaVersion() override { return inner_.SchemaVersion(); }
-    void CreatePlayer(const std::string& p, const std::string& t, std::int64_t now) override { inner_.CreatePlayer(p, t, now); }
-    std::optional<std::string> PlayerOfToken(const std::string& t) override { return inner_.PlayerOfToken(t); }
-    std::optional<cloud::StoredSave> GetSave(const std::string& p) override { return inner_.GetSave(p); }
-    bool AddDailyResult(const std::string& d, const std::string& p, std::int64_t s, std::int64_t b,
-                        std::int64_t now) override {
-        return inner_.AddDailyResult(d, p, s, b, now);
-    }
-    cloud::DailyFigures GetDailyFigures(const std::string& d, const std::string& p) override {
-        return inner_.GetDailyFigures(d, p);
-    }
-    void CreateTransfer(const std::string& c, const std::string& p, std::int64_t e, std::int64_t now) override {
-        inner_.CreateTransfer(c, p, e, now);
-    }
-    std::optional<std::string> ClaimTransfer(const std::string& c, const std::string& t, std::int64_t now) override {
-        return inner_.ClaimTransfer(c, t, now);
+        return ForwardingStore::PutSaves(writes);
     }
 
 private:
-    cloud::CloudStore& inner_;
     std::mutex mutex_;
     std::condition_variable opened_;
     bool open_ = false;
@@ -187,19 +164,20 @@ std::vector<Outcome> SaveTogether(cloud::GroupCommitStore& grouped, GatedStore& 
     return outcomes;
 }
 
+// The fixture's store, gated, under a group commit of its own.
 struct Grouped {
     GatedStore* gate;
     std::unique_ptr<cloud::GroupCommitStore> store;
 };
-Grouped GroupedOver(cloud::CloudStore& inner) {
-    auto gate = std::make_unique<GatedStore>(inner);
+Grouped GroupedOver(std::unique_ptr<cloud::CloudStore> inner) {
+    auto gate = std::make_unique<GatedStore>(std::move(inner));
     GatedStore* held = gate.get();
     return {held, std::make_unique<cloud::GroupCommitStore>(std::move(gate), cloud::GroupCommitOptions{1, 256})};
 }
 
 TEST_P(GroupCommitTest, SavesWaitingTogetherShareOneCommitAndAConflictStaysItsOwn) {
     ASSERT_TRUE(store_->PutSave("b", 0, R"({"n":1})", 1).written);
-    Grouped g = GroupedOver(*store_);
+    Grouped g = GroupedOver(std::move(store_));
     auto outcomes = SaveTogether(*g.store, *g.gate, {"a", 0, R"({"n":1})", 5},
                                  {{"b", 1, R"({"n":2})", 5}, {"c", 0, R"({"n":1})", 5}, {"b", 1, R"({"n":3})", 5},
                                   {"d", 0, R"({"n":1})", 5}});
@@ -210,12 +188,12 @@ TEST_P(GroupCommitTest, SavesWaitingTogetherShareOneCommitAndAConflictStaysItsOw
     EXPECT_NE(outcomes[1].result->written, outcomes[3].result->written);
     EXPECT_TRUE(outcomes[2].result->written);
     EXPECT_TRUE(outcomes[4].result->written);
-    EXPECT_EQ(store_->GetSave("b")->version, 2);
-    for (const char* p : {"a", "c", "d"}) EXPECT_EQ(store_->GetSave(p)->version, 1) << p;
+    EXPECT_EQ(g.store->GetSave("b")->version, 2);
+    for (const char* p : {"a", "c", "d"}) EXPECT_EQ(g.store->GetSave(p)->version, 1) << p;
 }
 
 TEST_P(GroupCommitTest, ASaveTheDatabaseRefusesFailsAloneAndTheRestOfItsGroupIsWritten) {
-    Grouped g = GroupedOver(*store_);
+    Grouped g = GroupedOver(std::move(store_));
     auto outcomes = SaveTogether(*g.store, *g.gate, {"a", 0, R"({"n":1})", 5},
                                  {{"b", 0, R"({"n":1})", 5}, {"nobody", 0, R"({"n":1})", 5}, {"c", 0, R"({"n":1})", 5}});
     // The group of three fails as one transaction, then each goes again alone.
@@ -224,7 +202,7 @@ TEST_P(GroupCommitTest, ASaveTheDatabaseRefusesFailsAloneAndTheRestOfItsGroupIsW
     EXPECT_TRUE(outcomes[1].result && outcomes[1].result->written);
     EXPECT_TRUE(outcomes[2].failed);
     EXPECT_TRUE(outcomes[3].result && outcomes[3].result->written);
-    for (const char* p : {"a", "b", "c"}) EXPECT_EQ(store_->GetSave(p)->version, 1) << p;
+    for (const char* p : {"a", "b", "c"}) EXPECT_EQ(g.store->GetSave(p)->version, 1) << p;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GroupCommitTest, testing::Values(std::string("sqlite"), std::string("postgresql")),

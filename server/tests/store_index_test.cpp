@@ -16,8 +16,7 @@ namespace {
 class StoreIndexTest : public testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        static int tests = 0;
-        url_ = cloud_test::NewDatabaseUrl(GetParam(), "index_" + std::to_string(++tests));
+        url_ = cloud_test::NextDatabaseUrl(GetParam(), "index");
         ASSERT_FALSE(url_.empty());
         store_ = cloud::OpenStore(url_);
     }
