@@ -1,6 +1,7 @@
 #include "screen/play_scene.h"
 #include "screen/level_flow.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ads/api.h"
@@ -71,6 +72,27 @@ engine::Vec3 CanvasPointToWorld(engine::Node* node, engine::Vec2 local) {
 
 // World position of a canvas object.
 engine::Vec3 CanvasToWorld(engine::Node* node) { return CanvasPointToWorld(node, {0, 0}); }
+
+// World height of a canvas object's lower edge where the layout puts it at rest: the scales of
+// it and its parents are left out, so a part popping in (scale 0 to 1) bounds the board as it
+// will stand, not as it stands mid-pop.
+float RestLowerEdgeWorldY(engine::Node* node) {
+    engine::Canvas* canvas = engine::Canvas::RootOf(node);
+    engine::Camera* camera = engine::Camera::Main();
+    if (!canvas || !camera) return CanvasPointToWorld(node, {0, node->LocalRect().y}).y;
+    const engine::Node* root = canvas->GetNode();
+    const engine::Rect r = node->LocalRect();
+    engine::Vec2 p{r.x + 0.5f * r.w, r.y};
+    for (const engine::Node* n = node; n && n != root; n = n->Parent()) {
+        const engine::Node* up = n->Parent();
+        engine::Vec2 anchorPt{};
+        if (up) anchorPt = {(n->Anchor().x - up->Pivot().x) * up->Size().x, (n->Anchor().y - up->Pivot().y) * up->Size().y};
+        const engine::Vec3 at = n->LocalPosition();
+        p = {p.x + at.x + anchorPt.x, p.y + at.y + anchorPt.y};
+    }
+    const engine::Vec2 w = root->LocalToWorld(p);
+    return camera->ReferenceToWorldPoint(canvas->CanvasToReference(root->WorldToLocal(w))).y;
+}
 
 }  // namespace
 
@@ -146,12 +168,14 @@ BoardBand LevelFlow::BoardBandNow() const {
     band.left = topLeft.x;
     band.right = bottomRight.x;
     band.top = topLeft.y;
-    if (engine::Node* bar = topBar.Get()) {
-        const engine::Rect r = bar->LocalRect();
-        band.top = CanvasPointToWorld(bar, {r.x + 0.5f * r.w, r.y}).y;
-    }
+    // The board starts below the lowest of the parts that hang down from the top edge.
+    if (engine::Node* bar = topBar.Get()) band.top = RestLowerEdgeWorldY(bar);
+    for (const engine::WeakRef<engine::Node>& part : overBoard)
+        if (engine::Node* n = part.Get()) band.top = std::min(band.top, RestLowerEdgeWorldY(n));
     band.bottom = board->TrayTopWorldY();
-    return band.Inset(margin);
+    band = band.Inset(margin);
+    band.top += margin * (1.0f - BOARD_TOP_MARGIN_PX / BOARD_MARGIN_PX);
+    return band;
 }
 
 void LevelFlow::PlaceBoardAndTray(engine::Vec3 trayAnchor) {

@@ -99,6 +99,7 @@ void Build(engine::Scene& scene) {
     // The board puts its tray row at this anchor.
     flow.slotBGTranform = layout.Find("slotBGTranform");
     flow.topBar = layout.Find("TopBar");
+    flow.overBoard = {layout.Find("coinGroup"), layout.Find("countDownTimeGroup")};
     bar.bgFooter = layout.Find("bgFooter");
     bar.boosterGroup = layout.Find("BoosterGroup");
     tutorials.tut1Obj = layout.Find("tut1Obj");
