@@ -5,6 +5,7 @@
 // the spin's price in one save (every spin restarts the free spin's wait), turns the wheel
 // clockwise for 5 s through four whole turns plus the offset that brings the won slot under the
 // pointer, ticking once per 45 degree sector, and hands the won reward to the reward popup.
+// The counters on screen show the amounts from before the tap until the wheel stops.
 //
 // Reveal timeline of an opening: 0.1 s the panel; 0.5 s + 0.1 s * k slot k with its sound;
 // 1.5 s the video button; 1.7 s the coin button; 2.0 s the close button.
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "data/config_types.h"
+#include "data/shown_balance.h"
 #include "engine/handle.h"
 #include "engine/particle_burst.h"
 #include "engine/text_label.h"
@@ -91,4 +93,5 @@ private:
     engine::Routine RevealTimeline();
     engine::TweenHandle spin_;
     engine::WeakRef<OfferWait> freeWait_;  // the free button's wait display
+    ShownBalance::Hold keepSecret_;        // from the tap until the wheel stops
 };
