@@ -130,6 +130,7 @@ void SpinPopup::InitListItems() {
         n->SetActive(true);
         n->GetComponent<SpinItem>()->InitSpinItem(listSpinDatas[k]);
     }
+    uprightFor_ = NAN;  // the new labels are turned upright at the next frame
 }
 
 engine::Routine SpinPopup::RevealTimeline() {
@@ -234,7 +235,22 @@ void SpinPopup::StartSpin() {
                 .OnComplete([this] { SpinFinished(); });
 }
 
+void SpinPopup::KeepLabelsUpright() {
+    engine::Node* wheel = spinObj.Get();
+    if (!wheel || wheel->LocalRotation() == uprightFor_) return;
+    uprightFor_ = wheel->LocalRotation();
+    for (const auto& slotRef : listItemsPos) {
+        engine::Node* slot = slotRef.Get();
+        SpinItem* item = slot ? slot->GetComponentInChildren<SpinItem>() : nullptr;
+        engine::TextLabel* text = item ? item->txtCountItem.Get() : nullptr;
+        if (!text) continue;
+        const float turned = uprightFor_ + slot->LocalRotation() + item->GetNode()->LocalRotation();
+        text->GetNode()->SetLocalRotation(-turned);
+    }
+}
+
 void SpinPopup::Update(float) {
+    KeepLabelsUpright();
     if (!isSpin) return;
     engine::Node* wheel = spinObj.Get();
     if (!wheel) return;

@@ -88,10 +88,13 @@ private:
     /// then turns the wheel onto it.
     void WatchAds_Finished(int price);
     void StartSpin();
+    // Turns each reward's label against the wheel so it reads upright wherever it stands.
+    void KeepLabelsUpright();
     void SpinFinished();
     void HidePopup_Finished();
     engine::Routine RevealTimeline();
     engine::TweenHandle spin_;
     engine::WeakRef<OfferWait> freeWait_;  // the free button's wait display
     ShownBalance::Hold keepSecret_;        // from the tap until the wheel stops
+    float uprightFor_ = NAN;               // the wheel's angle the labels were last turned for
 };
