@@ -18,6 +18,7 @@
 #include "engine/screen.h"
 #include "engine/text_label.h"
 #include "rules/level_asset.h"
+#include "rules/level_validate.h"
 #include "screen/booster_bar.h"
 #include "screen/game_board_host.h"
 #include "screen/game_play_manager.h"
@@ -178,6 +179,24 @@ BoardBand LevelFlow::BoardBandNow() const {
     return band;
 }
 
+float LevelFlow::LessonBubbleRow(float heightPx) const {
+    engine::Camera* camera = engine::Camera::Main();
+    GameLevelManager* board = Board();
+    if (!camera || !board) return 0.5f * level_screen::REFERENCE_HEIGHT_PX;
+    const BoardBand band = BoardBandNow();
+    const engine::Rect tiles = PlacedBounds(footprint_, FitBoardInBand(footprint_, band));
+    auto row = [camera](float worldY) { return camera->WorldToReferencePoint({0, worldY, 0}).y; };
+    const float topBarRow = row(band.top) - BOARD_TOP_MARGIN_PX;
+    const float boardTopRow = row(tiles.y + tiles.h);
+    const float boardBottomRow = row(tiles.y);
+    const float trayTopRow = row(board->TrayTopWorldY());
+    const float below = trayTopRow - boardBottomRow, above = boardTopRow - topBarRow;
+    // The bubble keeps a small gap to the tiles, the tray and the bar.
+    const float needed = heightPx + 2.0f * LESSON_GAP_PX;
+    const bool useBelow = below >= needed || (above < needed && below >= above);
+    return useBelow ? 0.5f * (boardBottomRow + trayTopRow) : 0.5f * (topBarRow + boardTopRow);
+}
+
 void LevelFlow::PlaceBoardAndTray(engine::Vec3 trayAnchor) {
     GameLevelManager* board = Board();
     if (!board) return;
@@ -190,6 +209,8 @@ void LevelFlow::PlaceBoardAndTray(engine::Vec3 trayAnchor) {
     root->SetLocalPosition({p.position.x, p.position.y, was.z});
     // The tray row is the board's child: it keeps its world size and place under the new scale.
     board->InitSlotPosition(trayAnchor);
+    // The lessons' bubbles stand beside the board wherever it now stands.
+    if (auto* tutorials = GetNode()->GetComponent<InGameTutorials>()) tutorials->PlaceLessonBubbles();
 }
 
 engine::Routine LevelFlow::ReInitSlotPosition() {

@@ -192,3 +192,61 @@ TEST_F(BoardBandTest, TheLiveBoardStandsWhereTheFitPutsIt) {
 }
 
 }  // namespace screen_test
+
+namespace screen_test {
+namespace {
+
+// A node's rectangle in reference pixels (y down), as it stands on screen.
+engine::Rect ReferenceRect(const engine::Node& n) {
+    engine::Vec2 c;
+    if (!engine::Renderer::NodeToReference(n, c)) return {};
+    const engine::Vec2 s = n.Size();
+    return {c.x - 0.5f * s.x, c.y - 0.5f * s.y, s.x, s.y};
+}
+
+bool OverlapRef(const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+}  // namespace
+
+// Every lesson's bubble stands beside the board, between the top bar and the tray, over no tile,
+// on every lesson level with the banner on and off. Level 2's Undo lesson comes after the first
+// tap; it is shown here as that tap shows it.
+TEST_F(BoardBandTest, LessonBubblesStandBesideTheBoardBannerOnAndOff) {
+    for (bool banner : {false, true}) {
+        if (banner) ShowBanner();
+        for (int level : {1, 2, 3, 4, 5}) {
+            SCOPED_TRACE(fmt::format("level {}, banner {}", level, banner ? "on" : "off"));
+            GamePlayManager& gpm = OpenLevel(level);
+            StepSeconds(2.5f);
+            if (level == 2) gpm.Tutorials().ShowTut2();
+            Step();
+            std::vector<engine::Node*> bubbles;
+            for (const auto& veil : {gpm.Tutorials().tut1Obj, gpm.Tutorials().tut2Obj, gpm.Tutorials().tut3Obj, gpm.Tutorials().tut4Obj})
+                if (veil && veil->ActiveInHierarchy()) bubbles.push_back(veil->Find("message"));
+            EXPECT_EQ(bubbles.size(), level == 5 ? 0u : 1u) << "the level's lesson shows";
+            const engine::Camera* camera = engine::Camera::Main();
+            const float sideWorld = ItemTile::TILE_SIZE * GameLevelManager::instance->GetNode()->LocalScale().x;
+            const float tileSide = camera->WorldToReferencePoint({sideWorld, 0, 0}).x - camera->WorldToReferencePoint({0, 0, 0}).x;
+            std::vector<ItemTile*> tiles;
+            GameLevelManager::instance->FloorTiles(tiles);
+            const float topBarBottom = RowOf("TopBar", true);
+            const float trayTop = RowOf("SlotRow", false) - 0.5f * 190.0f * ItemTile::TILE_SIZE / 140.0f * level_screen::PIXELS_PER_UNIT;
+            for (engine::Node* bubble : bubbles) {
+                ASSERT_NE(bubble, nullptr);
+                const engine::Rect b = ReferenceRect(*bubble);
+                EXPECT_GE(b.y, topBarBottom) << "below the top bar";
+                EXPECT_LE(b.y + b.h, trayTop) << "above the tray";
+                for (ItemTile* t : tiles) {
+                    engine::Vec2 c;
+                    ASSERT_TRUE(engine::Renderer::NodeToReference(*t->GetNode(), c));
+                    const engine::Rect sq{c.x - 0.5f * tileSide, c.y - 0.5f * tileSide, tileSide, tileSide};
+                    EXPECT_FALSE(OverlapRef(b, sq)) << "tile " << t->GetNode()->Name() << " lies under the bubble";
+                }
+            }
+        }
+    }
+}
+
+}  // namespace screen_test
