@@ -13,6 +13,7 @@
 #include "screen/in_game_tutorials.h"
 #include "ui/fk_ui_button.h"
 #include "ui/notification_popup.h"
+#include "ui/number_text.h"
 
 namespace {
 
@@ -101,7 +102,11 @@ void BoosterBar::SetUpdate_CountItem() {
         engine::TextLabel* count = e.count.Get();
         engine::Node* add = e.add.Get();
         if (count) {
-            count->SetText(fmt::format("{}", n));
+            count->SetText(number_text::Badge(n));
+            // "999+" takes a smaller size than the layout's for a digit or two.
+            int& size = badgeFontSize_[size_t(e.type)];
+            if (size == 0) size = count->FontSize();
+            count->FitFontSize(size);
             count->GetNode()->SetActive(true);
         }
         if (add) add->SetActive(false);

@@ -7,6 +7,7 @@
 #include "engine/node_tweens.h"
 #include "engine/text_label.h"
 #include "engine/tween_manager.h"
+#include "ui/number_text.h"
 
 void CoinGroup::Start() {
     listener_ = Config::OnChangeCoin.Connect(AsTarget(), [this](int coin) { OnChangeCoin(coin); });
@@ -42,7 +43,10 @@ void CoinGroup::ShowCoin() {
     shown_ = coins;
     engine::Node* n = text->GetNode();
     engine::DOKill(n);
-    text->SetText(fmt::format("{}", coins));
+    text->SetText(number_text::Grouped(coins));
+    // Up to 2,147,483,647 fits the counter's frame: a long balance takes a smaller size.
+    if (baseFontSize_ == 0) baseFontSize_ = text->FontSize();
+    text->FitFontSize(baseFontSize_);
     n->SetLocalScale({1, 1, 1});
     punch_ = engine::DOPunchScale(n, {0.3f, 0.3f, 0.3f}, 0.2f, 10, 2.0f);
     punch_.SetEase(engine::Ease::InOutBack).SetLoops(3, engine::LoopType::Restart);

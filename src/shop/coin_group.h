@@ -36,7 +36,8 @@ public:
 private:
     engine::ConnectionId listener_ = 0;
     engine::ConnectionId shownListener_ = 0;
-    int shown_ = -1;  // the number on the label
+    int shown_ = -1;        // the number on the label
+    int baseFontSize_ = 0;  // the layout's size, before a long number shrinks it
     engine::TweenHandle punch_;
     int punchCount_ = 0;
 };
