@@ -59,6 +59,7 @@ public:
     engine::WeakRef<FKUIButton> btnClose;
     engine::WeakRef<FKUIView> popup;
     engine::WeakRef<engine::TextLabel> txtCounStar;
+    engine::WeakRef<engine::Node> iconStar;
     engine::WeakRef<BasicGridAdapter> adapter;
     LEVELPOPUP_ACTION_TYPE typeAction = LEVELPOPUP_ACTION_TYPE::Close;
     InfoLevel infoLevelSelect;
@@ -80,6 +81,9 @@ public:
 
 private:
     void InitViews();
+    // "1998/3000" beside its star icon, the two centred together.
+    void ShowStarTotal();
     void HidePopup_Finished();
     engine::SequenceHandle timeline_;
+    int starFontSize_ = 0;  // the star total's size in the layout
 };
