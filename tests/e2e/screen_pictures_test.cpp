@@ -68,8 +68,10 @@ TEST(ScreenPictures, TheScreensOfTheDocsWithTheBannerUp) {
         {"cloud_typing.png", menu, nullptr,
          {"ads fill", "wait 1.2", "tap btnSetting", "wait 1", "tap btnCloud", "until popups contains \"CloudPopup\" 2", "wait 0.8",
           "tap btnEnterCode", "wait 0.3", "type K7QM-4X", "wait 0.5"}},
-        {"free_booster_popup.png", PlayLevel(28), [](engine::PrefStore& p) { p.SetInt("UNDO", 0); },
-         Then(kPlay, {"tap btnUndo", "wait 1.2"})},
+        {"free_booster_popup.png", PlayLevel(28), [](engine::PrefStore& p) { p.SetInt("UNDO", 0); p.SetInt("coin", 0); },
+         Then(kPlay, {"tap btnUndo", "wait 2"})},
+        {"buy_booster_popup.png", PlayLevel(28), [](engine::PrefStore& p) { p.SetInt("UNDO", 0); },
+         Then(kPlay, {"tap btnUndo", "wait 2"})},
         {"menu_coins_max.png", menu, SeedLargestBalance, {"ads fill", "wait 1.5"}},
         {"play_coins_max.png", PlayLevel(28), SeedLargestBalance, kPlay},
     };
