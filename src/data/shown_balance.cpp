@@ -39,6 +39,16 @@ ShownBalance::Hold ShownBalance::Take() {
     return h;
 }
 
+ShownBalance::Hold ShownBalance::TakeBefore(int coins) {
+    const bool first = holds_ == 0;
+    Hold h = Take();
+    if (first && coins > 0) {
+        coins_ = int(std::max<long long>(0, (long long)Config::currCoin - coins));
+        OnChange.Emit();
+    }
+    return h;
+}
+
 int ShownBalance::Coins() { return IsHeld() ? coins_ : Config::currCoin; }
 
 int ShownBalance::Booster(ITEMHELP_TYPE type) {

@@ -34,6 +34,9 @@ public:
 
     /// Takes a hold: the counters keep what they show now until every hold is let go.
     [[nodiscard]] static Hold Take();
+    /// Takes a hold right after `coins` were stored (a claim): the counters show the balance
+    /// without them, until they land. Raises OnChange when that is not what they showed.
+    [[nodiscard]] static Hold TakeBefore(int coins);
     static bool IsHeld() { return holds_ > 0; }
 
     /// The coins and a booster's count to show.

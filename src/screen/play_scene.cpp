@@ -79,6 +79,7 @@ void Build(engine::Scene& scene) {
     top.btnPause = layout.Get<FKUIButton>("btnPause");
     top.btnWatchVideo = layout.Get<FKUIButton>("btnWatchVideo");
     top.txtLevel = layout.Get<engine::TextLabel>("txtLevel");
+    top.coinGroup = layout.Find("coinGroup");
 
     // The spin button shows when the free spin is due; the coin counter follows the balance.
     auto* countdown = layout.Find("countDownTimeGroup")->AddComponent<CountDownTimeGroup>();

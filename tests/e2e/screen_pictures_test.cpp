@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "e2e/board_play.h"
 #include "e2e/game_process.h"
 #include "engine/pref_store.h"
 
@@ -21,7 +22,16 @@ struct Picture {
     std::vector<std::string> flags;
     std::function<void(engine::PrefStore&)> seed;
     std::vector<std::string> steps;  // script lines before the screenshot
+    std::function<void(e2e::GameProcess&)> play = nullptr;  // played before the steps
 };
+
+// Plays the level to its win, the way a player taps free tiles.
+void Win(e2e::GameProcess& game) {
+    game.Send("ads fill");
+    game.Send("until gameState == \"PLAYING\" 10");
+    std::vector<nlohmann::json> events;
+    ASSERT_EQ(e2e::board_play::PlayOut(game, events), "WIN");
+}
 
 void SeedLargestBalance(engine::PrefStore& p) { p.SetInt("coin", INT_MAX); }
 
@@ -72,6 +82,7 @@ TEST(ScreenPictures, TheScreensOfTheDocsWithTheBannerUp) {
          Then(kPlay, {"tap btnUndo", "wait 2"})},
         {"buy_booster_popup.png", PlayLevel(28), [](engine::PrefStore& p) { p.SetInt("UNDO", 0); },
          Then(kPlay, {"tap btnUndo", "wait 2"})},
+        {"win_claim_in_flight.png", PlayLevel(8), nullptr, {"wait 1.5", "tap btnClaim", "wait 0.45"}, Win},
         {"menu_coins_max.png", menu, SeedLargestBalance, {"ads fill", "wait 1.5"}},
         {"play_coins_max.png", PlayLevel(28), SeedLargestBalance, kPlay},
     };
@@ -90,6 +101,7 @@ TEST(ScreenPictures, TheScreensOfTheDocsWithTheBannerUp) {
         flags.insert(flags.end(), p.flags.begin(), p.flags.end());
         e2e::GameProcess game(dir, 7, flags);
         ASSERT_TRUE(game.IsRunning());
+        if (p.play) p.play(game);
         for (const std::string& line : p.steps) game.Send(line);
         const std::string shot = (fs::path(out) / p.file).string();
         game.Send("screenshot " + nlohmann::json(shot).dump());
