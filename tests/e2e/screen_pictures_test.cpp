@@ -31,6 +31,7 @@ void Win(e2e::GameProcess& game) {
     game.Send("until gameState == \"PLAYING\" 10");
     std::vector<nlohmann::json> events;
     ASSERT_EQ(e2e::board_play::PlayOut(game, events), "WIN");
+    game.Send("until popups contains \"WinPopup2\" 5");
 }
 
 void SeedLargestBalance(engine::PrefStore& p) { p.SetInt("coin", INT_MAX); }
@@ -82,7 +83,7 @@ TEST(ScreenPictures, TheScreensOfTheDocsWithTheBannerUp) {
          Then(kPlay, {"tap btnUndo", "wait 2"})},
         {"buy_booster_popup.png", PlayLevel(28), [](engine::PrefStore& p) { p.SetInt("UNDO", 0); },
          Then(kPlay, {"tap btnUndo", "wait 2"})},
-        {"win_claim_in_flight.png", PlayLevel(8), nullptr, {"wait 1.5", "tap btnClaim", "wait 0.45"}, Win},
+        {"win_claim_in_flight.png", PlayLevel(8), nullptr, {"wait 1.5", "tap btnClaim", "wait 0.8"}, Win},
         {"menu_coins_max.png", menu, SeedLargestBalance, {"ads fill", "wait 1.5"}},
         {"play_coins_max.png", PlayLevel(28), SeedLargestBalance, kPlay},
     };
