@@ -84,6 +84,9 @@ TEST(ScreenPictures, TheScreensOfTheDocsWithTheBannerUp) {
         {"buy_booster_popup.png", PlayLevel(28), [](engine::PrefStore& p) { p.SetInt("UNDO", 0); },
          Then(kPlay, {"tap btnUndo", "wait 2"})},
         {"win_claim_in_flight.png", PlayLevel(8), nullptr, {"wait 1.5", "tap btnClaim", "wait 0.8"}, Win},
+        {"chest_claim_in_flight.png", menu, [](engine::PrefStore& p) { p.SetInt("chest_countStar", 15); },
+         {"ads fill", "wait 1.2", "tap btnChest", "until popups contains \"ChestPopup\" 2", "wait 4",
+          "tap ChestPopup/popup/btnWatchAds", "until ads.rewardEarned == true 20", "tap btnCloseAd", "wait 0.45"}},
         {"menu_coins_max.png", menu, SeedLargestBalance, {"ads fill", "wait 1.5"}},
         {"play_coins_max.png", PlayLevel(28), SeedLargestBalance, kPlay},
     };
