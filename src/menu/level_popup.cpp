@@ -7,12 +7,15 @@
 
 #include "data/config.h"
 #include "engine/app.h"
+#include "engine/camera.h"
 #include "engine/log.h"
+#include "engine/screen.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
 #include "engine/tween_manager.h"
 #include "menu/menu_ads.h"
 #include "menu/menu_parts.h"
+#include "ui/fk_ui_view.h"
 #include "ui/layout.h"
 #include "ui/scroll_view.h"
 
@@ -92,6 +95,7 @@ void LevelPopup::Bind(const Layout& layout) {
     btnClose = layout.Get<FKUIButton>("btnClose");
     txtCounStar = layout.Get<engine::TextLabel>("txtCounStar");
     iconStar = layout.Find("iconStar");
+    if (engine::Node* panel = NodeOf(popup)) popupY_ = panel->LocalPosition().y;
     if (engine::TextLabel* t = txtCounStar.Get()) starFontSize_ = t->FontSize();
 
     // The grid: four columns of level cells cloned from the cell template.
@@ -141,12 +145,25 @@ void LevelPopup::InitViews() {
     Hide(NodeOf(popup));
     Hide(NodeOf(btnClose));
     ShowStarTotal();
+    KeepClearOfTheNotch();
     // Every opening shows the level to play next (the first opening once the list is built).
     if (BasicGridAdapter* a = adapter.Get()) a->ScrollToCurrentLevel();
     timeline_.Kill();
     timeline_ = engine::Tweens().CreateSequence(AsTarget());
     timeline_.InsertCallback(0.01f, [this] { ShowPart(NodeOf(popup)); });
     timeline_.InsertCallback(0.4f, [this] { ShowPart(NodeOf(btnClose)); });
+}
+
+void LevelPopup::KeepClearOfTheNotch() {
+    FKUIView* view = popup.Get();
+    if (!view) return;
+    // The layout keeps its title kTopClearPx under the top edge; a deeper inset (the browser's
+    // safe area on a phone with a tall notch) moves the panel down, as far as the room above the
+    // banner allows.
+    const float inset = float(engine::screen::SafeTop()) * engine::ReferenceScale();
+    const float down = std::clamp(inset - kTopClearPx, 0.0f, kMostDownPx);
+    const engine::Vec3 at = view->StartPosition();
+    view->MoveStartPosition({at.x, popupY_ - down, at.z});
 }
 
 void LevelPopup::ShowStarTotal() {

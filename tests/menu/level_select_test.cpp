@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/camera.h"
+#include "ui/fk_ui_view.h"
+#include "engine/renderer.h"
+#include "engine/screen.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
 #include "menu/item_level.h"
@@ -157,6 +161,28 @@ TEST_F(LevelSelect, TheStarTotalAndItsIconFitTheirFrameAsOneGroup) {
         EXPECT_LE(textRight, frame);
         EXPECT_NEAR(icon->LocalPosition().x - 0.5f * icon->Size().x, -textRight, 1.0f) << "centred as one group";
     }
+}
+
+// The title stands clear of what the device covers at the top (a phone's status bar and notch,
+// the browser's safe-area inset): the layout leaves 115 px; a deeper inset moves the panel down,
+// as far as the room above the banner allows.
+TEST_F(LevelSelect, TheTitleStandsBelowTheDevicesInsetAtTheTop) {
+    const std::pair<int, float> cases[] = {{0, 0}, {100, 0}, {160, 45}, {205, 90}, {400, 90}};
+    float restY = 0;
+    for (auto [inset, down] : cases) {
+        SCOPED_TRACE(inset);
+        engine::screen::SetSafeTop(int(float(inset) / engine::ReferenceScale()));
+        LevelPopup& list = OpenLevels();
+        engine::Node* panel = list.popup->GetNode();
+        if (inset == 0) restY = panel->LocalPosition().y;
+        EXPECT_NEAR(panel->LocalPosition().y, restY - down, 1.0f);
+        engine::Node* title = Find("txtTitle");
+        ASSERT_NE(title, nullptr);
+        engine::Vec2 c;
+        ASSERT_TRUE(engine::Renderer::NodeToReference(*title, c));
+        if (inset <= 205) EXPECT_GE(c.y - 0.5f * title->Size().y, float(inset) - 1.0f) << "the title below the inset";
+    }
+    engine::screen::SetSafeTop(0);
 }
 
 TEST_F(LevelSelect, ChoosingAnOpenLevelClosesThePanelAndPlaysIt) {
