@@ -25,7 +25,12 @@ std::string TopBar::DailyTitle(const engine::CivilDate& date) {
 }
 
 void TopBar::SetDailyText(const engine::CivilDate& date) {
-    if (engine::TextLabel* t = txtLevel.Get()) t->SetText(DailyTitle(date));
+    engine::TextLabel* t = txtLevel.Get();
+    if (!t) return;
+    // The date is longer than a level's number: it takes a smaller size where it needs one.
+    const int size = t->FontSize();
+    t->SetText(DailyTitle(date));
+    t->FitFontSize(size);
 }
 
 void TopBar::SetInteractable(bool on) {
