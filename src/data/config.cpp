@@ -1,6 +1,8 @@
 // Config: coins, boosters, settings, level reached, tutorials, rate, loading.
 #include "data/config.h"
 
+#include "data/shown_balance.h"
+
 #include <climits>
 
 #include "data/config_store.h"
@@ -45,6 +47,7 @@ void Config::ResetMemory() {
     currDic_LevelStars.Clear();
     OnChangeCoin.Clear();
     OnChangeSpin_LastTime.Clear();
+    ShownBalance::Reset();
     FAIR_DEALS = true;
     config_store::ResetReports();
     trusted_clock::Forget();
