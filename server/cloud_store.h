@@ -45,6 +45,14 @@ struct SaveWrite {
     std::int64_t now = 0;
 };
 
+/// A day's results at a glance, as the player asking sees them.
+struct DailyFigures {
+    std::int64_t players = 0;        ///< results of the day
+    std::int64_t medianSeconds = 0;  ///< the middle time (the lower of the two middles); 0 with none
+    std::optional<std::int64_t> yourSeconds;  ///< the asking player's result, when there is one
+    std::int64_t slowerThanYou = 0;  ///< results slower than the asking player's
+};
+
 class CloudStore {
 public:
     virtual ~CloudStore() = default;
@@ -69,6 +77,13 @@ public:
     /// the others written. A result per write. Throws StoreError, with nothing written, when the
     /// transaction fails.
     virtual std::vector<PutResult> PutSaves(const std::vector<SaveWrite>& writes) = 0;
+
+    /// Records player's result of day ("YYYY-MM-DD"): true when it is the day's first of the
+    /// player, false (and no change) when one is in already.
+    virtual bool AddDailyResult(const std::string& day, const std::string& player, std::int64_t seconds,
+                                std::int64_t boosters, std::int64_t now) = 0;
+    /// The figures of day, as player sees them.
+    virtual DailyFigures GetDailyFigures(const std::string& day, const std::string& player) = 0;
 
     /// Records a one-time transfer code for player, valid until expires (unix seconds), and
     /// clears away a few codes that expired before now: codes go at least as fast as they come.

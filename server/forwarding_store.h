@@ -29,6 +29,13 @@ public:
     std::vector<PutResult> PutSaves(const std::vector<SaveWrite>& writes) override {
         return inner_->PutSaves(writes);
     }
+    bool AddDailyResult(const std::string& day, const std::string& player, std::int64_t seconds, std::int64_t boosters,
+                        std::int64_t now) override {
+        return inner_->AddDailyResult(day, player, seconds, boosters, now);
+    }
+    DailyFigures GetDailyFigures(const std::string& day, const std::string& player) override {
+        return inner_->GetDailyFigures(day, player);
+    }
     void CreateTransfer(const std::string& codeHash, const std::string& player, std::int64_t expires,
                         std::int64_t now) override {
         inner_->CreateTransfer(codeHash, player, expires, now);

@@ -32,6 +32,13 @@ CREATE TABLE transfers (code_hash TEXT PRIMARY KEY, player TEXT NOT NULL REFEREN
 )sql",
     // 2: old transfer codes are found by their expiry to be cleared away.
     "CREATE INDEX transfers_expires ON transfers(expires);",
+    // 3: the daily puzzle's results: one a player a day; the day's times in order by an index.
+    R"sql(
+CREATE TABLE daily_results (day TEXT NOT NULL, player TEXT NOT NULL REFERENCES players(id),
+                            seconds BIGINT NOT NULL, boosters BIGINT NOT NULL, created BIGINT NOT NULL,
+                            PRIMARY KEY (day, player));
+CREATE INDEX daily_results_times ON daily_results(day, seconds);
+)sql",
 };
 
 // The name a statement is prepared under on every connection: its place in the list.
@@ -144,6 +151,35 @@ public:
             if (anyWritten) w.commit();
         });
         return results;
+    }
+
+    bool AddDailyResult(const std::string& day, const std::string& player, std::int64_t seconds,
+                        std::int64_t boosters, std::int64_t now) override {
+        bool added = false;
+        Run([&](pqxx::work& w) {
+            added = w.exec_prepared(Prepared(queries::kInsertDailyResult), day, player, seconds, boosters, now)
+                        .affected_rows() == 1;
+            w.commit();
+        });
+        return added;
+    }
+
+    DailyFigures GetDailyFigures(const std::string& day, const std::string& player) override {
+        DailyFigures f;
+        Run([&](pqxx::work& w) {
+            f = DailyFigures{};
+            f.players = w.exec_prepared(Prepared(queries::kDailyPlayers), day)[0][0].as<std::int64_t>();
+            if (f.players > 0) {
+                auto middle = w.exec_prepared(Prepared(queries::kDailySecondsAt), day, (f.players - 1) / 2);
+                if (!middle.empty()) f.medianSeconds = middle[0][0].as<std::int64_t>();
+            }
+            auto mine = w.exec_prepared(Prepared(queries::kDailyMine), day, player);
+            if (!mine.empty()) {
+                f.yourSeconds = mine[0][0].as<std::int64_t>();
+                f.slowerThanYou = w.exec_prepared(Prepared(queries::kDailySlower), day, *f.yourSeconds)[0][0].as<std::int64_t>();
+            }
+        });
+        return f;
     }
 
     void CreateTransfer(const std::string& codeHash, const std::string& player, std::int64_t expires,

@@ -35,6 +35,13 @@ CREATE TABLE transfers (code_hash TEXT PRIMARY KEY, player TEXT NOT NULL REFEREN
 )sql",
     // 2: old transfer codes are found by their expiry to be cleared away.
     "CREATE INDEX transfers_expires ON transfers(expires);",
+    // 3: the daily puzzle's results: one a player a day; the day's times in order by an index.
+    R"sql(
+CREATE TABLE daily_results (day TEXT NOT NULL, player TEXT NOT NULL REFERENCES players(id),
+                            seconds INTEGER NOT NULL, boosters INTEGER NOT NULL, created INTEGER NOT NULL,
+                            PRIMARY KEY (day, player));
+CREATE INDEX daily_results_times ON daily_results(day, seconds);
+)sql",
 };
 
 // One connection and the statements it has prepared: the service runs the same few statements
@@ -276,6 +283,45 @@ public:
         // Nothing written: the transaction rolls back and costs no sync.
         if (anyWritten) tx.Commit();
         return results;
+    }
+
+    bool AddDailyResult(const std::string& day, const std::string& player, std::int64_t seconds,
+                        std::int64_t boosters, std::int64_t now) override {
+        std::lock_guard lock(mutex_);
+        Transaction tx(*this);
+        Statement(*writer_, queries::kInsertDailyResult).Bind(1, day).Bind(2, player).Bind(3, seconds).Bind(4, boosters).Bind(5, now).Step();
+        const bool added = sqlite3_changes(db_) == 1;
+        if (added) tx.Commit();
+        return added;
+    }
+
+    DailyFigures GetDailyFigures(const std::string& day, const std::string& player) override {
+        return readers_->With([&](Connection& db) {
+            // One read transaction: the count, the middle and the player's place see one state.
+            Exec(db.Db(), "BEGIN");
+            struct End {
+                sqlite3* db;
+                ~End() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+            } end{db.Db()};
+            DailyFigures f;
+            Statement count(db, queries::kDailyPlayers);
+            count.Bind(1, day);
+            if (count.Step()) f.players = count.Int(0);
+            if (f.players > 0) {
+                Statement middle(db, queries::kDailySecondsAt);
+                middle.Bind(1, day).Bind(2, (f.players - 1) / 2);
+                if (middle.Step()) f.medianSeconds = middle.Int(0);
+            }
+            Statement mine(db, queries::kDailyMine);
+            mine.Bind(1, day).Bind(2, player);
+            if (mine.Step()) {
+                f.yourSeconds = mine.Int(0);
+                Statement slower(db, queries::kDailySlower);
+                slower.Bind(1, day).Bind(2, *f.yourSeconds);
+                if (slower.Step()) f.slowerThanYou = slower.Int(0);
+            }
+            return f;
+        });
     }
 
     void CreateTransfer(const std::string& codeHash, const std::string& player, std::int64_t expires,

@@ -27,9 +27,21 @@ inline constexpr std::string_view kClaimTransfer =
 inline constexpr std::string_view kRemoveExpiredTransfers =
     "DELETE FROM transfers WHERE code_hash IN (SELECT code_hash FROM transfers WHERE expires <= ? LIMIT 16)";
 
-inline constexpr std::array kAll = {kInsertPlayer,    kInsertToken, kPlayerOfToken,  kReadSave,
-                                    kInsertFirstSave, kUpdateSave,  kInsertTransfer, kClaimTransfer,
-                                    kRemoveExpiredTransfers};
+// The daily puzzle: one result a player a day, the first standing; the day's figures are found by
+// the index on (day, seconds).
+inline constexpr std::string_view kInsertDailyResult =
+    "INSERT INTO daily_results (day, player, seconds, boosters, created) VALUES (?, ?, ?, ?, ?) "
+    "ON CONFLICT (day, player) DO NOTHING";
+inline constexpr std::string_view kDailyPlayers = "SELECT count(*) FROM daily_results WHERE day = ?";
+inline constexpr std::string_view kDailySecondsAt =
+    "SELECT seconds FROM daily_results WHERE day = ? ORDER BY seconds LIMIT 1 OFFSET ?";
+inline constexpr std::string_view kDailyMine = "SELECT seconds FROM daily_results WHERE day = ? AND player = ?";
+inline constexpr std::string_view kDailySlower = "SELECT count(*) FROM daily_results WHERE day = ? AND seconds > ?";
+
+inline constexpr std::array kAll = {kInsertPlayer,    kInsertToken,       kPlayerOfToken,  kReadSave,
+                                    kInsertFirstSave, kUpdateSave,        kInsertTransfer, kClaimTransfer,
+                                    kRemoveExpiredTransfers, kInsertDailyResult, kDailyPlayers, kDailySecondsAt,
+                                    kDailyMine,       kDailySlower};
 
 /// sql with its "?" numbered "$1", "$2", … as PostgreSQL takes parameters.
 inline std::string Numbered(std::string_view sql) {
