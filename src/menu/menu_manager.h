@@ -49,6 +49,7 @@ public:
     // ---- Offered to the menu's popups (their owner): the shop opens over them; the menu has
     // no play to pause or resume and no booster bar to refresh.
     void OpenShopPopup() override { OpenShopCoin(); }
+    engine::Node* ScreenCoinCounter() override { return coinGroup.Get(); }
     void TouchLevel();
     void OpenPopupLevel();
     void TouchPlay();

@@ -4,6 +4,7 @@
 
 #include "ads/api.h"
 #include "board/game_level_manager.h"
+#include "data/shown_balance.h"
 #include "engine/log.h"
 #include "engine/node_tweens.h"
 #include "engine/text_label.h"
@@ -12,6 +13,7 @@
 #include "screen/in_game_tutorials.h"
 #include "ui/fk_ui_button.h"
 #include "ui/notification_popup.h"
+#include "ui/number_text.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ void BoosterBar::Start() {
     bind(btnUndo, &BoosterBar::TouchUndo);
     bind(btnSuggest, &BoosterBar::TouchSuggest);
     bind(btnShuffle, &BoosterBar::TouchShuffle);
+    // The badges catch up when the game lets the shown amounts go (the wheel stopped).
+    ShownBalance::OnChange.Connect(me, [this] { SetUpdate_CountItem(); });
 }
 
 void BoosterBar::Update(float dt) {
@@ -94,11 +98,15 @@ void BoosterBar::SetUpdate_CountItem() {
                                  UNLOCK_LEVEL_SUGGEST},
                            Entry{ITEMHELP_TYPE::SHUFFLE, txtShuffleCount, txtShuffleAdd, lockShuffle,
                                  UNLOCK_LEVEL_SHUFFLE}}) {
-        const int n = Config::GetCount_ItemHelp(e.type);
+        const int n = ShownBalance::Booster(e.type);
         engine::TextLabel* count = e.count.Get();
         engine::Node* add = e.add.Get();
         if (count) {
-            count->SetText(fmt::format("{}", n));
+            count->SetText(number_text::Badge(n));
+            // "999+" takes a smaller size than the layout's for a digit or two.
+            int& size = badgeFontSize_[size_t(e.type)];
+            if (size == 0) size = count->FontSize();
+            count->FitFontSize(size);
             count->GetNode()->SetActive(true);
         }
         if (add) add->SetActive(false);

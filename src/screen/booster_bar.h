@@ -39,6 +39,7 @@ public:
     ButtonItemLockManager* lockSuggest = nullptr;
     ButtonItemLockManager* lockShuffle = nullptr;
     float timeAutoSuggest_Shuffle = 0.0f;
+    int badgeFontSize_[3] = {0, 0, 0};  // each badge's size in the layout, by ITEMHELP_TYPE
     bool isShowAutoSuggest_Shuffle = false;
 
     /// Binds the buttons' completed clicks.

@@ -91,6 +91,8 @@ GAME_STATE GamePlayManager::StateUnderPopups(std::string_view except) {
 
 void GamePlayManager::OpenRatePopup() { flow_->OpenRatePopup(); }
 void GamePlayManager::SetUpdate_CountItem() { boosters_->SetUpdate_CountItem(); }
+
+engine::Node* GamePlayManager::ScreenCoinCounter() { return top_->coinGroup.Get(); }
 void GamePlayManager::ShowTut_TouchSpin() { tutorials_->ShowTut_TouchSpin(); }
 
 void GamePlayManager::SetFreeItem_Success() {

@@ -77,6 +77,7 @@ public:
     static GAME_STATE StateUnderPopups(std::string_view except);
     void OpenRatePopup() override;
     void SetUpdate_CountItem() override;
+    engine::Node* ScreenCoinCounter() override;
     void SetFreeItem_Success() override;
     void OpenBuyItemPopup(ITEMHELP_TYPE type);
     void OpenFreeItemPopup(ITEMHELP_TYPE type);

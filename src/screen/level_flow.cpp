@@ -1,6 +1,7 @@
 #include "screen/play_scene.h"
 #include "screen/level_flow.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ads/api.h"
@@ -17,6 +18,7 @@
 #include "engine/screen.h"
 #include "engine/text_label.h"
 #include "rules/level_asset.h"
+#include "rules/level_validate.h"
 #include "screen/booster_bar.h"
 #include "screen/game_board_host.h"
 #include "screen/game_play_manager.h"
@@ -71,6 +73,27 @@ engine::Vec3 CanvasPointToWorld(engine::Node* node, engine::Vec2 local) {
 
 // World position of a canvas object.
 engine::Vec3 CanvasToWorld(engine::Node* node) { return CanvasPointToWorld(node, {0, 0}); }
+
+// World height of a canvas object's lower edge where the layout puts it at rest: the scales of
+// it and its parents are left out, so a part popping in (scale 0 to 1) bounds the board as it
+// will stand, not as it stands mid-pop.
+float RestLowerEdgeWorldY(engine::Node* node) {
+    engine::Canvas* canvas = engine::Canvas::RootOf(node);
+    engine::Camera* camera = engine::Camera::Main();
+    if (!canvas || !camera) return CanvasPointToWorld(node, {0, node->LocalRect().y}).y;
+    const engine::Node* root = canvas->GetNode();
+    const engine::Rect r = node->LocalRect();
+    engine::Vec2 p{r.x + 0.5f * r.w, r.y};
+    for (const engine::Node* n = node; n && n != root; n = n->Parent()) {
+        const engine::Node* up = n->Parent();
+        engine::Vec2 anchorPt{};
+        if (up) anchorPt = {(n->Anchor().x - up->Pivot().x) * up->Size().x, (n->Anchor().y - up->Pivot().y) * up->Size().y};
+        const engine::Vec3 at = n->LocalPosition();
+        p = {p.x + at.x + anchorPt.x, p.y + at.y + anchorPt.y};
+    }
+    const engine::Vec2 w = root->LocalToWorld(p);
+    return camera->ReferenceToWorldPoint(canvas->CanvasToReference(root->WorldToLocal(w))).y;
+}
 
 }  // namespace
 
@@ -146,12 +169,32 @@ BoardBand LevelFlow::BoardBandNow() const {
     band.left = topLeft.x;
     band.right = bottomRight.x;
     band.top = topLeft.y;
-    if (engine::Node* bar = topBar.Get()) {
-        const engine::Rect r = bar->LocalRect();
-        band.top = CanvasPointToWorld(bar, {r.x + 0.5f * r.w, r.y}).y;
-    }
+    // The board starts below the lowest of the parts that hang down from the top edge.
+    if (engine::Node* bar = topBar.Get()) band.top = RestLowerEdgeWorldY(bar);
+    for (const engine::WeakRef<engine::Node>& part : overBoard)
+        if (engine::Node* n = part.Get()) band.top = std::min(band.top, RestLowerEdgeWorldY(n));
     band.bottom = board->TrayTopWorldY();
-    return band.Inset(margin);
+    band = band.Inset(margin);
+    band.top += margin * (1.0f - BOARD_TOP_MARGIN_PX / BOARD_MARGIN_PX);
+    return band;
+}
+
+float LevelFlow::LessonBubbleRow(float heightPx) const {
+    engine::Camera* camera = engine::Camera::Main();
+    GameLevelManager* board = Board();
+    if (!camera || !board) return 0.5f * level_screen::REFERENCE_HEIGHT_PX;
+    const BoardBand band = BoardBandNow();
+    const engine::Rect tiles = PlacedBounds(footprint_, FitBoardInBand(footprint_, band));
+    auto row = [camera](float worldY) { return camera->WorldToReferencePoint({0, worldY, 0}).y; };
+    const float topBarRow = row(band.top) - BOARD_TOP_MARGIN_PX;
+    const float boardTopRow = row(tiles.y + tiles.h);
+    const float boardBottomRow = row(tiles.y);
+    const float trayTopRow = row(board->TrayTopWorldY());
+    const float below = trayTopRow - boardBottomRow, above = boardTopRow - topBarRow;
+    // The bubble keeps a small gap to the tiles, the tray and the bar.
+    const float needed = heightPx + 2.0f * LESSON_GAP_PX;
+    const bool useBelow = below >= needed || (above < needed && below >= above);
+    return useBelow ? 0.5f * (boardBottomRow + trayTopRow) : 0.5f * (topBarRow + boardTopRow);
 }
 
 void LevelFlow::PlaceBoardAndTray(engine::Vec3 trayAnchor) {
@@ -166,6 +209,8 @@ void LevelFlow::PlaceBoardAndTray(engine::Vec3 trayAnchor) {
     root->SetLocalPosition({p.position.x, p.position.y, was.z});
     // The tray row is the board's child: it keeps its world size and place under the new scale.
     board->InitSlotPosition(trayAnchor);
+    // The lessons' bubbles stand beside the board wherever it now stands.
+    if (auto* tutorials = GetNode()->GetComponent<InGameTutorials>()) tutorials->PlaceLessonBubbles();
 }
 
 engine::Routine LevelFlow::ReInitSlotPosition() {

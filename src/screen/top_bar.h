@@ -16,6 +16,7 @@ public:
     engine::WeakRef<FKUIButton> btnPause;
     engine::WeakRef<FKUIButton> btnWatchVideo;
     engine::WeakRef<engine::TextLabel> txtLevel;
+    engine::WeakRef<engine::Node> coinGroup;  // the coin counter, which claims fly into
     StarGroup* starGroup = nullptr;  // lives on a child of the screen
 
     /// Binds the buttons' completed clicks to TouchPause and TouchWatchVideo.
