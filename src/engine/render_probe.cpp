@@ -27,9 +27,6 @@ constexpr std::string_view kProbeFlag = "--probe-display-renderer";
 constexpr int kProbeAccelerated = 0;
 constexpr int kProbeSoftware = 1;
 constexpr int kProbeFailed = 2;
-// A GL driver that hangs is not waited for longer than this; the game then draws in software.
-constexpr Uint32 kProbeTimeoutMs = 5000;
-
 bool answersProbe = false;
 
 // The name of the OpenGL renderer behind an SDL renderer when it is a CPU rasteriser; empty for a
@@ -66,6 +63,9 @@ RenderChoice ProbeHere(std::string& glName) {
 }
 
 #ifdef TILETRIO_PROBE_IN_A_COPY
+// A GL driver that hangs is not waited for longer than this; the game then draws in software.
+constexpr Uint32 kProbeTimeoutMs = 5000;
+
 // Runs the probe in a copy of this program on the same video driver; nullopt when the copy could
 // not be started or gave no answer in time.
 std::optional<RenderChoice> ProbeInACopy(const std::string& driver) {

@@ -1,4 +1,5 @@
-// The desktop back end: an SDL window with an accelerated renderer.
+// The desktop back end: an SDL window with an accelerated renderer, or SDL's software one where
+// OpenGL is drawn by the CPU.
 #include <fmt/format.h>
 
 #include <filesystem>
@@ -184,16 +185,16 @@ Window::CreateResult CreateDesktopWindow(std::string_view remembered, const std:
         choice = dataDir.empty() ? std::nullopt : ParseRenderChoice(ReadRememberedRenderChoice(dataDir), displayKey);
         if (!choice) {
             std::string glName;
-            choice = ProbeRenderChoice(name, glName);
-            if (choice && !dataDir.empty()) RememberRenderChoice(dataDir, displayKey, *choice);
-            if (!choice)
+            const std::optional<RenderChoice> found = ProbeRenderChoice(name, glName);
+            if (found && !dataDir.empty()) RememberRenderChoice(dataDir, displayKey, *found);
+            if (!found)
                 log::Err("Render", "the display gave no answer about its OpenGL; drawing with SDL's software renderer");
-            else if (choice == RenderChoice::Software)
+            else if (*found == RenderChoice::Software)
                 log::Info("Render", "no OpenGL from a graphics chip here{}; drawing with SDL's software renderer",
                           glName.empty() ? std::string() : " (" + glName + " is the CPU's)");
             else
                 log::Info("Render", "OpenGL here is drawn by a graphics chip");
-            if (!choice) choice = RenderChoice::Software;
+            choice = found.value_or(RenderChoice::Software);
         } else if (choice == RenderChoice::Software) {
             log::Info("Render", "drawing with SDL's software renderer, as chosen before on this display");
         }
