@@ -66,20 +66,24 @@ RenderChoice ProbeHere(std::string& glName) {
 // A GL driver that hangs is not waited for longer than this; the game then draws in software.
 constexpr Uint32 kProbeTimeoutMs = 5000;
 
-// Runs the probe in a copy of this program on the same video driver; nullopt when the copy could
-// not be started or gave no answer in time.
-std::optional<RenderChoice> ProbeInACopy(const std::string& driver) {
+// Starts the probe in a copy of this program, with SDL_VIDEODRIVER set to driver when one is
+// given; 0 when it cannot start.
+pid_t StartCopy(const std::string& driver) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
-        if (std::string_view(*e).rfind("SDL_VIDEODRIVER=", 0) != 0) env.emplace_back(*e);
-    env.push_back("SDL_VIDEODRIVER=" + driver);
+        if (driver.empty() || std::string_view(*e).rfind("SDL_VIDEODRIVER=", 0) != 0) env.emplace_back(*e);
+    if (!driver.empty()) env.push_back("SDL_VIDEODRIVER=" + driver);
     std::vector<char*> envp;
     for (std::string& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string program = "tiletrio", flag(kProbeFlag);
     char* argv[] = {program.data(), flag.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) != 0) return std::nullopt;
+    return posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) == 0 ? pid : 0;
+}
+
+// The copy's answer; nullopt when it gave none in time (it is ended then) or failed.
+std::optional<RenderChoice> WaitForCopy(pid_t pid) {
     const Uint32 start = SDL_GetTicks();
     int status = 0;
     pid_t done = 0;
@@ -112,9 +116,28 @@ std::optional<int> AnswerRenderProbe(int argc, char** argv) {
     return std::nullopt;
 }
 
-std::optional<RenderChoice> ProbeRenderChoice(const std::string& driver, std::string& glName) {
+RenderProbe::~RenderProbe() {
 #ifdef TILETRIO_PROBE_IN_A_COPY
-    if (answersProbe) return ProbeInACopy(driver);
+    if (copy_ > 0) {
+        kill(copy_, SIGKILL);
+        waitpid(copy_, nullptr, 0);
+    }
+#endif
+}
+
+void RenderProbe::Start() {
+#ifdef TILETRIO_PROBE_IN_A_COPY
+    if (answersProbe && copy_ == 0) copy_ = StartCopy({});
+#endif
+}
+
+std::optional<RenderChoice> RenderProbe::Answer(const std::string& driver, std::string& glName) {
+#ifdef TILETRIO_PROBE_IN_A_COPY
+    if (answersProbe) {
+        const pid_t copy = copy_ > 0 ? copy_ : StartCopy(driver);
+        copy_ = 0;
+        return copy > 0 ? WaitForCopy(copy) : std::nullopt;
+    }
 #else
     (void)driver;
 #endif

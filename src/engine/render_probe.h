@@ -17,10 +17,27 @@ namespace engine {
 /// exit code to end with; otherwise notes that this program answers the probe and returns nullopt.
 std::optional<int> AnswerRenderProbe(int argc, char** argv);
 
-/// What the current display's OpenGL is drawn by, SDL's video already started with `driver`:
-/// asked in a copy of this program when it answers the probe, else here in a hidden window that
-/// is gone again on return. nullopt when the copy gave no answer (it could not start, failed or
-/// hung). glName gets the rasteriser's name when it is the CPU's and was asked here.
-std::optional<RenderChoice> ProbeRenderChoice(const std::string& driver, std::string& glName);
+/// One question to the display. A first launch starts it before SDL's video (Start), so that the
+/// copy asks while the game connects to the display itself; Answer takes the reply.
+class RenderProbe {
+public:
+    RenderProbe() = default;
+    ~RenderProbe();  // a copy still asking is ended
+    RenderProbe(const RenderProbe&) = delete;
+    RenderProbe& operator=(const RenderProbe&) = delete;
+
+    /// Starts the question in a copy of this program, when it answers the probe, on the video
+    /// driver SDL picks from the environment; SDL's video need not have started.
+    void Start();
+    /// What the current display's OpenGL is drawn by, SDL's video started with `driver`: the
+    /// answer of the copy started (or of one started now) when this program answers the probe,
+    /// else asked here in a hidden window that is gone again on return. nullopt when the copy
+    /// gave no answer (it could not start, failed or hung). glName gets the rasteriser's name
+    /// when it is the CPU's and was asked here.
+    std::optional<RenderChoice> Answer(const std::string& driver, std::string& glName);
+
+private:
+    int copy_ = 0;  // the asking copy's process id, 0 for none
+};
 
 }  // namespace engine

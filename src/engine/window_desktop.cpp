@@ -132,6 +132,14 @@ std::string CurrentDisplayKey(const std::string& driver) {
 
 Window::CreateResult CreateDesktopWindow(std::string_view remembered, const std::filesystem::path& dataDir) {
     Window::CreateResult result;
+    RenderProbe probe;
+#ifndef __EMSCRIPTEN__
+    // Which renderer this display gets (below). With nothing remembered (a first launch) the
+    // display is asked while SDL's video starts here.
+    const bool playerChose = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    const std::string rememberedChoice = playerChose || dataDir.empty() ? std::string() : ReadRememberedRenderChoice(dataDir);
+    if (!playerChose && rememberedChoice.empty()) probe.Start();
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         result.error = SDL_GetError();
         return result;
@@ -180,12 +188,12 @@ Window::CreateResult CreateDesktopWindow(std::string_view remembered, const std:
 #ifdef __EMSCRIPTEN__
     (void)dataDir;  // the browser's WebGL
 #else
-    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER)) {
+    if (!playerChose) {
         const std::string displayKey = CurrentDisplayKey(name);
-        choice = dataDir.empty() ? std::nullopt : ParseRenderChoice(ReadRememberedRenderChoice(dataDir), displayKey);
+        choice = ParseRenderChoice(rememberedChoice, displayKey);
         if (!choice) {
             std::string glName;
-            const std::optional<RenderChoice> found = ProbeRenderChoice(name, glName);
+            const std::optional<RenderChoice> found = probe.Answer(name, glName);
             if (found && !dataDir.empty()) RememberRenderChoice(dataDir, displayKey, *found);
             if (!found)
                 log::Err("Render", "the display gave no answer about its OpenGL; drawing with SDL's software renderer");
