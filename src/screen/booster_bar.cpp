@@ -129,6 +129,7 @@ void BoosterBar::TouchUndo() {
     if (Board() && Board()->UndoAvailable() && count > 0) {
         Board()->UndoLastTake();
         Config::AddCount_ItemHelp(ITEMHELP_TYPE::UNDO, -1);
+        ++usedThisLevel;
         SetUpdate_CountItem();
         if (engine::Node* bg = objUndoBG.Get()) bg->SetActive(true);
         if (Config::CheckTutorial_2(screen.Level()) && Config::isShowTut2) screen.Tutorials().HideTut2();
@@ -162,6 +163,7 @@ engine::Routine BoosterBar::ReShowSuggestButton() {
 
 void BoosterBar::SetSuggestSuccess() {
     Config::AddCount_ItemHelp(ITEMHELP_TYPE::SUGGEST, -1);
+    ++usedThisLevel;
     SetUpdate_CountItem();
     if (engine::Node* bg = objSuggestBG.Get()) bg->SetActive(true);
 }
@@ -175,6 +177,7 @@ void BoosterBar::TouchShuffle() {
     } else {
         if (Board()) Board()->ShuffleBoard();
         Config::AddCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, -1);
+        ++usedThisLevel;
         SetUpdate_CountItem();
         if (engine::Node* bg = objShuffleBG.Get()) bg->SetActive(true);
         if (Config::CheckTutorial_4(screen.Level()) && Config::isShowTut4) screen.Tutorials().HideTut4();

@@ -44,6 +44,7 @@ BoosterBar& GamePlayManager::Boosters() const { return *boosters_; }
 InGameTutorials& GamePlayManager::Tutorials() const { return *tutorials_; }
 TopBar& GamePlayManager::Top() const { return *top_; }
 int GamePlayManager::Level() const { return flow_->level; }
+std::optional<uint64_t> GamePlayManager::DealSeed() const { return flow_->DealSeed(); }
 bool GamePlayManager::IsPlayTest() const { return flow_->isPlayTest; }
 StarGroup* GamePlayManager::Stars() const { return top_->starGroup; }
 

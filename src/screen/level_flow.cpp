@@ -30,7 +30,10 @@
 #include "ui/fk_ui_view.h"
 #include "ui/popup_host.h"
 #include "popups/lose_popup2.h"
+#include "popups/daily_win_popup.h"
 #include "popups/win_popup2.h"
+#include "data/daily_cloud.h"
+#include "data/daily_records.h"
 
 namespace {
 
@@ -101,8 +104,11 @@ void LevelFlow::Start() {
     SetActive(lockGroup, true);
     isRevive = false;
     const engine::Scene* scene = GetNode()->GetScene();
-    level = ChooseLevel(isTest, level, scene ? scene->Arguments() : std::any{});
-    GetNode()->GetComponent<TopBar>()->SetLevelText(level);
+    const std::any arguments = scene ? scene->Arguments() : std::any{};
+    const auto* picked = std::any_cast<play_scene::Arguments>(&arguments);
+    if (!isTest && picked && picked->daily) daily = rules::DailyBoardFor(*picked->daily);
+    level = daily ? daily->level : ChooseLevel(isTest, level, arguments);
+    ShowTitle();
     Config::gameState = GAME_STATE::START;
     LoadLevelGame();
     InitViews();
@@ -135,7 +141,7 @@ void LevelFlow::LoadLevelGame() {
     if (loaded.level != level) {
         // The stored progress stays as it is; this visit plays the next level that loads.
         level = loaded.level;
-        GetNode()->GetComponent<TopBar>()->SetLevelText(level);
+        ShowTitle();
     }
     engine::Scene* scene = GetNode()->GetScene();
     levelGame = CreateLevelBoard(*scene, *loaded.asset);
@@ -222,7 +228,19 @@ engine::Routine LevelFlow::ReInitSlotPosition() {
     placedAnchorY_ = anchor.y;
 }
 
-void LevelFlow::LateUpdate(float) {
+void LevelFlow::ShowTitle() {
+    TopBar& top = *GetNode()->GetComponent<TopBar>();
+    if (daily) top.SetDailyText(daily->date);
+    else top.SetLevelText(level);
+}
+
+std::optional<uint64_t> LevelFlow::DealSeed() const {
+    if (daily) return daily->seed;
+    return std::nullopt;
+}
+
+void LevelFlow::LateUpdate(float dt) {
+    if (Config::gameState == GAME_STATE::PLAYING) playSeconds += dt;
     // The tray lives in the world but belongs under a screen anchor; after a window resize the
     // canvas has refitted by now, so the anchor's world place is current. The anchor also moves
     // when the banner at the bottom edge comes or goes; the board's band moves with it.
@@ -300,6 +318,10 @@ void LevelFlow::SetFinishedGame() {
 
 void LevelFlow::SetGameWin() {
     if (Config::gameState == GAME_STATE::WIN) return;
+    if (daily) {
+        SetDailyWin();
+        return;
+    }
     API::LogEvent("LogLevelWin", {{"level", std::to_string(level)}});
     SetFinishedGame();
     Config::gameState = GAME_STATE::WIN;
@@ -317,6 +339,27 @@ void LevelFlow::SetGameWin() {
     else engine::log::Info(kTag, "win popup not built; level {} won with {} stars, {} coins", level, s, coin);
     Config::SetCurrLevel(level + 1);
     if (level >= 20 && level % 5 == 0 && !Config::GetRate()) OpenRatePopup();
+}
+
+void LevelFlow::SetDailyWin() {
+    const std::string date = engine::FormatCivilDate(daily->date);
+    API::LogEvent("LogDailyWin", {{"date", date}, {"level", std::to_string(level)}});
+    SetFinishedGame();
+    Config::gameState = GAME_STATE::WIN;
+    const int seconds = int(std::lround(playSeconds));
+    const int boosters = GetNode()->GetComponent<BoosterBar>()->usedThisLevel;
+    const engine::CivilDate today = daily::Today();
+    daily::WinOutcome outcome;
+    {
+        // The day's records, its reward and the result kept for the cloud: one save.
+        const Config::Transaction win;
+        outcome = daily::RecordWin(daily->date, today, seconds, boosters);
+        if (outcome.firstSolve && daily->date == today) daily_cloud::Submit(daily->date, seconds, boosters);
+    }
+    engine::log::Info(kTag, "daily {} won in {} s with {} boosters; reward {} coins, streak {}", date, seconds, boosters,
+                      outcome.coins, outcome.streak);
+    if (DailyWinPopup* win = ScreenPopup<DailyWinPopup>()) win->ShowDailyWinPopup(daily->date, seconds, outcome);
+    else engine::log::Info(kTag, "daily win popup not built");
 }
 
 void LevelFlow::SetGameLose() {
@@ -345,7 +388,11 @@ void LevelFlow::SetRevive_Success() {
 void LevelFlow::SetUnPause() { GamePlayManager::ResumeFromPopup(); }
 void LevelFlow::CloseShopSuccess() { GamePlayManager::ResumeFromPopup(); }
 void LevelFlow::SetNextGame() { engine::App::Get().Scenes().LoadScene("Play"); }
-void LevelFlow::SetReplayGame() { engine::App::Get().Scenes().LoadScene("Play"); }
+void LevelFlow::SetReplayGame() {
+    // The daily puzzle is played again on its own date's board.
+    if (daily) engine::App::Get().Scenes().LoadScene("Play", play_scene::Arguments{0, daily->date});
+    else engine::App::Get().Scenes().LoadScene("Play");
+}
 
 void LevelFlow::OpenRatePopup() { StartRoutine(OpenRatePopupDelayed()); }
 

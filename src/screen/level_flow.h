@@ -4,6 +4,8 @@
 // the board's win and loss reports into the level's end, and leads on from there (next level,
 // replay, revive, back to play after a popup).
 #include <any>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "engine/node.h"
 #include "engine/routine.h"
 #include "rules/board_fit.h"
+#include "rules/daily_board.h"
 
 struct ConfigItemShopData;
 
@@ -28,6 +31,10 @@ public:
     bool isTest = false;
     bool isPlayTest = false;
     bool isRevive = false;
+    /// The daily puzzle being played (its date, level and deal), or none for a level.
+    std::optional<rules::DailyBoard> daily;
+    /// Seconds of play on this board: the clock runs while play is on, not under a popup.
+    float playSeconds = 0;
     engine::WeakRef<engine::Node> lockGroup;
     engine::WeakRef<engine::Node> levelGame;
     engine::WeakRef<engine::Node> slotBGTranform;
@@ -66,6 +73,8 @@ public:
     /// The board's footprint, read from its level when it was loaded.
     const BoardFootprint& Footprint() const { return footprint_; }
 
+    /// The seed of the deal when the board's deal is fixed (the daily puzzle's), else none.
+    std::optional<uint64_t> DealSeed() const;
     void SetStartPlayingGame();
     void SetGameWin();
     void SetGameLose();
@@ -82,6 +91,10 @@ private:
     void PlaceBoardAndTray(engine::Vec3 trayAnchor);
     void InitViews();
     void SetFinishedGame();
+    // The daily puzzle's win: the day's records, its reward and its own win popup.
+    void SetDailyWin();
+    // The level's title in the top bar: its number, or the daily puzzle's date.
+    void ShowTitle();
     engine::Routine ShowViews();
     engine::Routine ReInitSlotPosition();
     engine::Routine OpenRatePopupDelayed();
