@@ -2,6 +2,8 @@
 // Leaving the game scene from a popup: "Play" again (next level, replay, restart) or "Menu".
 #include <string_view>
 
+class Popup;
+
 namespace scene_exit {
 
 /// True when the scene can be loaded now. A scene the game does not have yet (the menu, while
@@ -9,5 +11,8 @@ namespace scene_exit {
 bool CanLoad(std::string_view scene);
 /// Resets the time scale and loads the scene.
 void Load(std::string_view scene);
+/// Plays the level of the popup's screen again (its owner's replay); a popup without a screen
+/// to ask loads "Play" as it stands.
+void Replay(const Popup& popup);
 
 }  // namespace scene_exit

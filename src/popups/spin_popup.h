@@ -87,7 +87,6 @@ private:
     void WatchAds_Finished(int price);
     void StartSpin();
     void SpinFinished();
-    void HidePopup_Finished();
     engine::Routine RevealTimeline();
     engine::TweenHandle spin_;
     engine::WeakRef<OfferWait> freeWait_;  // the free button's wait display
