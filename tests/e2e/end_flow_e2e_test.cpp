@@ -155,12 +155,12 @@ TEST_F(EndFlowE2E, LoseReviveWithCoinsLoseAgainAndRestart) {
     game.Send("wait 0.3");
     s = game.State();
     EXPECT_EQ(s["popups"], json::array({"LosePopup2"}));
-    // No second revive: restart at once. Restart chooses its level as every start does: the
-    // stored current level, which for this fresh player is still the first.
+    // No second revive: restart at once. Restart plays the level being played, the ninth, though
+    // the stored level of this fresh player is still the first.
     game.Send("tap btnRestart");
     game.Send("until gameState == \"PLAYING\" 10");
     s = game.State();
-    EXPECT_EQ(s["level"], 1);
+    EXPECT_EQ(s["level"], 9);
     EXPECT_EQ(s["gameState"], "PLAYING") << s.dump();
     EXPECT_EQ(s["tray"].size(), 0u);
     EXPECT_EQ(s["popups"], json::array());
