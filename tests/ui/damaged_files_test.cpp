@@ -152,6 +152,9 @@ struct Damage {
     std::function<bool(const fs::path& path, const std::string& bytes, const FileKind& file)> make;
 };
 
+// The kind's name in test names and messages.
+void PrintTo(const Damage& damage, std::ostream* os) { *os << damage.name; }
+
 bool IsJson(const FileKind& f) { return fs::path(f.path).extension() == ".json"; }
 // A sound file of another kind in the file's place.
 std::string OtherKind(const FileKind& f) {
