@@ -30,11 +30,16 @@ std::string CheckFontFile(const std::string& file) {
     if (FileReadResult read = ReadRegularFile(file, kMaxCheckedBytes, b); !read.Ok()) return read.error;
     if (b.size() < 12) return "too short for a font";
     if (b.compare(0, 4, "ttcf") == 0) return {};
+    const uint32_t version = Be32(b, 0);
+    if (version != 0x00010000u && b.compare(0, 4, "OTTO") != 0 && b.compare(0, 4, "true") != 0)
+        return "not a TrueType or OpenType font";
     const size_t tables = Be16(b, 4);
     if (12 + 16 * tables > b.size()) return "its table directory runs past the end of the file";
     for (size_t i = 0; i < tables; ++i) {
         const size_t rec = 12 + 16 * i;
-        const std::string tag = b.substr(rec, 4);
+        std::string tag = b.substr(rec, 4);
+        for (char& ch : tag)
+            if (ch < 0x20 || ch > 0x7e) ch = '?';
         const uint32_t expected = Be32(b, rec + 4), offset = Be32(b, rec + 8), length = Be32(b, rec + 12);
         if (uint64_t(offset) + length > b.size()) return fmt::format("its '{}' table runs past the end of the file", tag);
         // The sum of the table's big-endian words, its last word padded with zeros; the head

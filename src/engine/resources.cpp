@@ -444,7 +444,7 @@ std::optional<std::string> ResourceCache::FindFile(std::string_view path,
 }
 
 void ResourceCache::ReportMissing(std::string_view kind, std::string_view path,
-                                  std::initializer_list<std::string_view> extensions) {
+                                  std::initializer_list<std::string_view> extensions, std::string_view standIn) {
     auto it = missing_.find(path);
     if (it != missing_.end()) return;
     missing_.emplace(std::string(path), true);
@@ -455,20 +455,23 @@ void ResourceCache::ReportMissing(std::string_view kind, std::string_view path,
         struct stat st {};
         if (::stat(candidate.c_str(), &st) != 0) continue;
         ReportDamaged(kind == "texture" ? "picture" : kind, candidate,
-                      S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file");
+                      S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file", standIn);
         return;
     }
     if (kind == "text")
         log::Err("Resources", "missing text '{}' (looked in {})", path, assetDir_);
     else
-        log::Err("Resources", "missing {} '{}' (looked in {}); using an empty stand-in", kind, path, assetDir_);
+        log::Err("Resources", "missing {} '{}' (looked in {}); {}", kind, path, assetDir_,
+                 standIn.empty() ? "using an empty stand-in" : standIn);
 }
 
 bool ResourceCache::WasMissing(std::string_view path) const { return missing_.find(path) != missing_.end(); }
 
-void ResourceCache::ReportDamaged(std::string_view kind, const std::string& file, std::string_view what) {
+void ResourceCache::ReportDamaged(std::string_view kind, const std::string& file, std::string_view what,
+                                  std::string_view standIn) {
     if (!damaged_.emplace(file, true).second) return;
-    log::Err("Resources", "damaged {} '{}': {}; {}", kind, file, what.empty() ? "unreadable" : what, StandIn(kind));
+    log::Err("Resources", "damaged {} '{}': {}; {}", kind, file, what.empty() ? "unreadable" : what,
+             standIn.empty() ? StandIn(kind) : standIn);
 }
 
 bool ResourceCache::IsDamaged(std::string_view file) const { return damaged_.find(file) != damaged_.end(); }
@@ -532,17 +535,25 @@ FontHandle ResourceCache::LoadFont(std::string_view path, int pointSize) {
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     _TTF_Font* font = nullptr;
     const auto file = FindFile(path, {".ttf", ".otf"});
+    const bool standIn = !standInFont_.empty() && path != standInFont_;
+    const std::string drawnIn = standIn ? "its text is drawn in " + standInFont_ : std::string();
     // A damaged font is said once, not once for every size asked of it.
     if (file && !IsDamaged(*file) && EnsureTtfInit()) {
         // FreeType opens a font whose glyphs are damaged; its tables' checksums tell, once.
         if (!checked_.count(*file)) {
-            if (std::string wrong = CheckFontFile(*file); !wrong.empty()) ReportDamaged("font", *file, wrong);
+            if (std::string wrong = CheckFontFile(*file); !wrong.empty()) ReportDamaged("font", *file, wrong, drawnIn);
             checked_.emplace(*file, true);
         }
         font = IsDamaged(*file) ? nullptr : TTF_OpenFont(file->c_str(), pointSize);
-        if (!font) ReportDamaged("font", *file, TTF_GetError());
+        if (!font) ReportDamaged("font", *file, TTF_GetError(), drawnIn);
     }
-    if (!file) ReportMissing("font", path, {".ttf", ".otf"});
+    if (!file) ReportMissing("font", path, {".ttf", ".otf"}, drawnIn);
+    if (!font && standIn) {
+        // The text stays readable in the stand-in face.
+        FontHandle other = LoadFont(standInFont_, pointSize);
+        fonts_.emplace(std::move(key), other);
+        return other;
+    }
     auto result = std::make_shared<Font>(font, std::string(path), pointSize);
     fonts_.emplace(std::move(key), result);
     return result;

@@ -257,6 +257,44 @@ TEST_P(DamagedFiles, EachGivesOneLineNamingTheFile) {
 INSTANTIATE_TEST_SUITE_P(Kinds, DamagedFiles, ::testing::ValuesIn(kDamages),
                          [](const ::testing::TestParamInfo<Damage>& kind) { return std::string(kind.param.name); });
 
+// With a stand-in font set (the game sets the other shipped face), text in a damaged or missing
+// font is drawn in the stand-in; a damaged stand-in gives the glyph-less stand-in, once.
+TEST(StandInFont, DrawsTheTextOfADamagedOrMissingFont) {
+    const fs::path dir = fs::path(::testing::TempDir()) / ("tiletrio_stand_in_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "Font");
+    Write(dir / "Font/Broken.ttf", Garbage(3000, 4));
+    fs::copy_file(kAssets / "Font/Comfortaa-Regular.ttf", dir / "Font/Good.ttf");
+    Write(dir / "Font/BrokenToo.ttf", Garbage(3000, 5));
+    engine::log::SetEnabled(false);
+    struct Case {
+        const char* standIn;
+        const char* asked;
+        bool drawn;
+        int lines;
+    };
+    const Case cases[] = {{"Font/Good", "Font/Broken", true, 1},
+                          {"Font/Good", "Font/Nowhere", true, 1},
+                          {"Font/BrokenToo", "Font/Broken", false, 2},
+                          {"Font/Broken", "Font/Broken", false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.asked) + " standing in " + c.standIn);
+        Resources().SetAssetDir(dir.string());
+        Resources().SetStandInFont(c.standIn);
+        StderrCapture capture;
+        for (int size : {20, 40, 20}) EXPECT_EQ(Resources().LoadFont(c.asked, size)->Get() != nullptr, c.drawn);
+        const std::vector<std::string> lines = capture.Stop();
+        EXPECT_EQ(int(lines.size()), c.lines);
+        if (c.drawn && !lines.empty()) {
+            EXPECT_NE(lines[0].find(c.standIn), std::string::npos) << lines[0];
+        }
+    }
+    Resources().SetStandInFont("");
+    Resources().SetAssetDir(kAssets.string());
+    engine::log::SetEnabled(true);
+    fs::remove_all(dir);
+}
+
 // The shipped fonts and Ogg files pass the checks their decoders leave out.
 TEST(ShippedFiles, PassTheIntegrityChecks) {
     int fonts = 0, tracks = 0;
