@@ -133,7 +133,7 @@ struct CloudService::Impl {
     std::optional<json> Body(const httplib::Request& req, httplib::Response& res) {
         json body;
         std::string error;
-        if (!engine::ParseJsonLimited(req.body, body, error)) {
+        if (!ParseBody(req.body, body, error)) {
             Fail(res, 400, fmt::format("the body is {}", error));
             return std::nullopt;
         }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "cloud_store.h"
+#include "data/cloud_save_limits.h"
 #include "rate_limiter.h"
 
 namespace httplib {
@@ -23,7 +24,7 @@ class Server;
 
 namespace cloud {
 
-inline constexpr std::size_t kMaxBodyBytes = 64 * 1024;
+inline constexpr std::size_t kMaxBodyBytes = cloud_save_limits::kMaxBodyBytes;
 inline constexpr std::int64_t kTransferSeconds = 24 * 60 * 60;
 
 struct ServiceOptions {

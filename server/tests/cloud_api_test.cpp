@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "server/save_shape.h"
 #include "server/secrets.h"
 #include "support/backends.h"
 #include "support/service_process.h"
@@ -193,6 +194,12 @@ std::string Deep(int levels) {
            std::string(static_cast<std::size_t>(levels), ']') + "}";
 }
 
+std::string Repeat(std::string_view text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+}
+
 std::string ManyKeys(int n) {
     json save = json::object();
     for (int i = 0; i < n; ++i) save["k" + std::to_string(i)] = i;
@@ -221,12 +228,22 @@ TEST_P(CloudApiTest, EveryBadRequestIsRefusedAndLeavesTheStoredDataAsItWas) {
         {"a null", "PUT", "/v1/save", "own", "1", R"({"save": {"coin": null}})", 400},
         {"a nested object", "PUT", "/v1/save", "own", "1", R"({"save": {"coin": {"i": 1}}})", 400},
         {"past 32 bits", "PUT", "/v1/save", "own", "1", R"({"save": {"coin": 2147483648}})", 400},
-        {"a text over 4 KiB", "PUT", "/v1/save", "own", "1",
-         R"({"save": {"t": ")" + std::string(4097, 'x') + R"("}})", 400},
+        {"a text over 32 KiB", "PUT", "/v1/save", "own", "1",
+         R"({"save": {"t": ")" + std::string(cloud::kMaxTextBytes + 1, 'x') + R"("}})", 400},
         {"257 keys", "PUT", "/v1/save", "own", "1", ManyKeys(257), 400},
         {"a key of 65 characters", "PUT", "/v1/save", "own", "1",
          json{{"save", {{std::string(65, 'k'), 1}}}}.dump(), 400},
+        {"a key of 65 two-byte characters", "PUT", "/v1/save", "own", "1",
+         json{{"save", {{Repeat("\u00e9", 65), 1}}}}.dump(), 400},
         {"an empty key", "PUT", "/v1/save", "own", "1", R"({"save": {"": 1}})", 400},
+        {"a key holding NUL", "PUT", "/v1/save", "own", "1", R"({"save": {"co\u0000in": 1}})", 400},
+        {"a key holding a line feed", "PUT", "/v1/save", "own", "1", R"({"save": {"coin\n": 1}})", 400},
+        {"a key holding DEL", "PUT", "/v1/save", "own", "1", R"({"save": {"coin\u007f": 1}})", 400},
+        {"a key holding a C1 control", "PUT", "/v1/save", "own", "1", R"({"save": {"\u0085coin": 1}})", 400},
+        {"a key that is not UTF-8", "PUT", "/v1/save", "own", "1", "{\"save\": {\"co\xffin\": 1}}", 400},
+        {"a key given twice", "PUT", "/v1/save", "own", "1", R"({"save": {"coin": 1, "sound": 0, "coin": 2}})", 400},
+        {"the save given twice", "PUT", "/v1/save", "own", "1", R"({"save": {"coin": 1}, "save": {"coin": 2}})", 400},
+        {"a code given twice", "POST", "/v1/transfer/claim", "none", nullptr, R"({"code": "ABCD-2345", "code": 1})", 400},
         {"nested 100 deep", "PUT", "/v1/save", "own", "1", Deep(100), 400},
         {"a body over 64 KiB", "PUT", "/v1/save", "own", "1", huge, 413},
         {"no If-Match", "PUT", "/v1/save", "own", nullptr, first, 400},
@@ -284,8 +301,10 @@ TEST_P(CloudApiTest, EveryBadRequestIsRefusedAndLeavesTheStoredDataAsItWas) {
     ASSERT_EQ(Put(other, "1", R"({"save": {"coin": 10}})")->status, 200);
     EXPECT_EQ(json::parse(Get(a)->body)["save"]["coin"], 250);
 
-    // Keys with quotes and SQL are a player's data like any other: kept exactly, harming nothing.
-    const json odd = {{"save", {{"x'); DROP TABLE saves; --", 1}, {"\"quoted\"", "Robert'); --"}}}};
+    // Keys with quotes and SQL are a player's data like any other: kept exactly, harming nothing;
+    // so are keys of 64 characters of two bytes each, and texts as long as a text may be.
+    const json odd = {{"save", {{"x'); DROP TABLE saves; --", 1}, {"\"quoted\"", "Robert'); --"},
+                                {Repeat("\u00e9", 64), 2}, {"t", std::string(cloud::kMaxTextBytes, 'x')}}}};
     ASSERT_EQ(Put(a, "1", odd.dump())->status, 200);
     EXPECT_EQ(json::parse(Get(a)->body)["save"], odd["save"]);
     EXPECT_EQ(json::parse(Get(other)->body)["version"], 2);

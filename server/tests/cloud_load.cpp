@@ -37,6 +37,9 @@ Figures Load(int port, int players, int saves) {
             auto& mine = latencies[static_cast<std::size_t>(i)];
             httplib::Client c("127.0.0.1", port);
             c.set_read_timeout(30, 0);
+            // Each request is a small write and a small answer: without this the kernel holds
+            // the write back for the answer's delayed acknowledgement (tens of milliseconds).
+            c.set_tcp_nodelay(true);
             auto timed = [&](auto&& call) {
                 auto t0 = Clock::now();
                 auto res = call();

@@ -29,17 +29,19 @@ std::unique_ptr<httplib::Client> InProcessService::Client() const {
 
 ServiceProcess::~ServiceProcess() { Kill(); }
 
-bool ServiceProcess::Start(const std::string& binary, const std::vector<std::string>& extra, std::string& error) {
+bool ServiceProcess::Start(const std::string& binary, const std::vector<std::string>& extra, std::string& error,
+                           const std::string& accessLog) {
     // A free port can be taken by another test between the look and the service's bind: the
     // service then exits at start, and another port is tried.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (StartOnce(binary, extra, error)) return true;
+        if (StartOnce(binary, extra, error, accessLog)) return true;
         if (error != "the service exited at start") return false;
     }
     return false;
 }
 
-bool ServiceProcess::StartOnce(const std::string& binary, const std::vector<std::string>& extra, std::string& error) {
+bool ServiceProcess::StartOnce(const std::string& binary, const std::vector<std::string>& extra, std::string& error,
+                               const std::string& accessLog) {
     port_ = FreePort();
     std::vector<std::string> argv = {binary, "--listen", "127.0.0.1:" + std::to_string(port_)};
     argv.insert(argv.end(), extra.begin(), extra.end());
@@ -52,8 +54,8 @@ bool ServiceProcess::StartOnce(const std::string& binary, const std::vector<std:
         std::vector<char*> args;
         for (auto& a : argv) args.push_back(a.data());
         args.push_back(nullptr);
-        // The access log is not what these tests read.
-        if (FILE* null = std::fopen("/dev/null", "w")) dup2(fileno(null), 1);
+        // The access log goes where the test reads it, or nowhere.
+        if (FILE* log = std::fopen(accessLog.empty() ? "/dev/null" : accessLog.c_str(), "a")) dup2(fileno(log), 1);
         execv(args[0], args.data());
         _exit(127);
     }

@@ -31,14 +31,17 @@ private:
 class ServiceProcess {
 public:
     ~ServiceProcess();
-    /// Starts the program with --listen 127.0.0.1:PORT and extra; waits until it answers.
-    bool Start(const std::string& binary, const std::vector<std::string>& extra, std::string& error);
+    /// Starts the program with --listen 127.0.0.1:PORT and extra; waits until it answers. Its
+    /// access log goes to accessLog when one is named, else nowhere.
+    bool Start(const std::string& binary, const std::vector<std::string>& extra, std::string& error,
+               const std::string& accessLog = {});
     /// SIGKILL, and waits for the child.
     void Kill();
     int Port() const { return port_; }
 
 private:
-    bool StartOnce(const std::string& binary, const std::vector<std::string>& extra, std::string& error);
+    bool StartOnce(const std::string& binary, const std::vector<std::string>& extra, std::string& error,
+                   const std::string& accessLog);
     pid_t pid_ = -1;
     int port_ = 0;
 };
