@@ -25,6 +25,8 @@ public:
         (void)rewards, (void)showCollectX2, (void)credited;
     }
     virtual void OpenRatePopup() {}
+    // The screen's own coin counter, which a claim's coins fly into (popups/coin_flight.h).
+    virtual engine::Node* ScreenCoinCounter() { return nullptr; }
     // (Play stops and resumes with the popups on screen: the screen watches its popup host, so
     // no popup reports its close.)
 

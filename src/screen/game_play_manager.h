@@ -10,7 +10,9 @@
 // place the popup work fills in. Until then an operation that would open a popup keeps the game
 // playing instead of leaving it in PAUSE or SHOP with nothing to close: play stops under a popup
 // only once one is on screen.
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +46,8 @@ public:
     /// The level being played.
     int Level() const;
     bool IsPlayTest() const;
+    /// The seed of the deal when the level's deal is fixed (the daily puzzle), else none.
+    std::optional<uint64_t> DealSeed() const;
     StarGroup* Stars() const;
 
     // ---- Offered to the board -----------------------------------------------------------
@@ -77,6 +81,7 @@ public:
                          bool credited = false) override;
     void OpenRatePopup() override;
     void SetUpdate_CountItem() override;
+    engine::Node* ScreenCoinCounter() override;
     void SetFreeItem_Success() override;
     void OpenBuyItemPopup(ITEMHELP_TYPE type);
     void OpenFreeItemPopup(ITEMHELP_TYPE type);

@@ -8,22 +8,29 @@
 
 namespace cloud_test {
 
-InProcessService::InProcessService(cloud::CloudStore& store, cloud::ServiceOptions options)
-    : service_(store, std::move(options)) {
-    service_.Mount(server_);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::yield();
+namespace {
+
+cloud::HttpServerOptions OnLoopback(cloud::HttpServerOptions http, const cloud::CloudService& service) {
+    http.host = "127.0.0.1";
+    http.port = 0;
+    http.maxBodyBytes = cloud::kMaxBodyBytes;
+    http.uncappedPeers = service.TrustedProxies();
+    return http;
 }
 
-InProcessService::~InProcessService() {
-    server_.stop();
-    thread_.join();
+}  // namespace
+
+InProcessService::InProcessService(cloud::CloudStore& store, cloud::ServiceOptions options,
+                                   cloud::HttpServerOptions http)
+    : service_(store, std::move(options), metrics_),
+      server_(OnLoopback(std::move(http), service_), service_.Handlers(), metrics_) {
+    server_.Start();
 }
 
 std::unique_ptr<httplib::Client> InProcessService::Client() const {
-    auto client = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", Port());
     client->set_keep_alive(true);
+    client->set_tcp_nodelay(true);
     return client;
 }
 

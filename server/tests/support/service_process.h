@@ -11,21 +11,22 @@
 #include <httplib.h>
 
 #include "server/cloud_service.h"
+#include "server/http_server.h"
+#include "server/metrics.h"
 
 namespace cloud_test {
 
 class InProcessService {
 public:
-    InProcessService(cloud::CloudStore& store, cloud::ServiceOptions options);
-    ~InProcessService();
-    int Port() const { return port_; }
+    InProcessService(cloud::CloudStore& store, cloud::ServiceOptions options, cloud::HttpServerOptions http = {});
+    int Port() const { return server_.Port(); }
     std::unique_ptr<httplib::Client> Client() const;
+    const cloud::Metrics& Metrics() const { return metrics_; }
 
 private:
+    cloud::Metrics metrics_;
     cloud::CloudService service_;
-    httplib::Server server_;
-    std::thread thread_;
-    int port_ = 0;
+    cloud::HttpServer server_;
 };
 
 class ServiceProcess {
@@ -38,6 +39,7 @@ public:
     /// SIGKILL, and waits for the child.
     void Kill();
     int Port() const { return port_; }
+    pid_t Pid() const { return pid_; }
 
 private:
     bool StartOnce(const std::string& binary, const std::vector<std::string>& extra, std::string& error,
