@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/cloud_steps.h"
 #include "e2e/game_process.h"
 #include "engine/pref_store.h"
 #ifdef CLOUD_BINARY
@@ -63,22 +64,7 @@ protected:
     }
     void TearDown() override { fs::remove_all(base); }
 
-    // Opens the cloud popup from the menu, switches the cloud save on and waits for the sync.
-    static void CloudOn(GameProcess& game) {
-        game.Send("tap btnSetting");
-        game.Send("wait 1");
-        game.Send("tap btnCloud");
-        game.Send("until popups contains \"CloudPopup\" 2");
-        game.Send("wait 0.8");
-        game.Send("tap btnSwitch");
-        game.Send("until cloud.status == \"SYNCED\" 5");
-        game.Send("tap CloudPopup/popup/btnClose");
-        game.Send("wait 1");
-        const json open = game.State()["popups"];
-        for (const json& popup : open)
-            if (popup == "SettingPopup") game.Send("tap SettingPopup/popup/btnClose");
-        game.Send("until popups.length == 0 2");
-    }
+    static void CloudOn(GameProcess& game) { cloud_steps::SwitchCloudOn(game); }
 
     // The shop's free coins, tapped; true when coins came.
     static bool TakeGift(GameProcess& game) {

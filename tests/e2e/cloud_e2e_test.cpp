@@ -15,6 +15,7 @@
 #include "data/config.h"
 #include "data/level_stars.h"
 #include "e2e/board_play.h"
+#include "e2e/cloud_steps.h"
 #include "e2e/game_process.h"
 #include "engine/pref_store.h"
 #include "support/service_process.h"
@@ -30,13 +31,7 @@ void ToMenu(GameProcess& game) {
     game.Send("wait 1.2");
 }
 
-void OpenCloudPopup(GameProcess& game) {
-    game.Send("tap btnSetting");
-    game.Send("wait 1");
-    game.Send("tap btnCloud");
-    game.Send("until popups contains \"CloudPopup\" 2");
-    game.Send("wait 0.8");
-}
+void OpenCloudPopup(GameProcess& game) { e2e::cloud_steps::OpenCloudPopup(game); }
 
 // Waits for the choice popup asking `choice` ("LINK", "CONFLICT") to be open and at rest; the state.
 json AwaitChoice(GameProcess& game, const std::string& choice, int seconds) {

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "e2e/cloud_steps.h"
 #include "e2e/daily_play.h"
 #include "e2e/game_process.h"
 #include "engine/civil_date.h"
@@ -28,16 +29,7 @@ std::string Today() {
 void SwitchCloudOn(GameProcess& game) {
     game.Send("until scene == \"Menu\" 5");
     game.Send("wait 1.2");
-    game.Send("tap btnSetting");
-    game.Send("wait 1");
-    game.Send("tap btnCloud");
-    game.Send("until popups contains \"CloudPopup\" 2");
-    game.Send("wait 0.8");
-    game.Send("tap btnSwitch");
-    game.Send("until cloud.status == \"SYNCED\" 3");
-    game.Send("tap CloudPopup/popup/btnClose");
-    game.Send("until popups == [] 2");
-    game.Send("wait 0.5");
+    e2e::cloud_steps::SwitchCloudOn(game);
 }
 
 // The day's figures once they came with this many players (null when they never did within 5 s).
