@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
-"""Finishes the built page in SITE (build/web/site) after the module is linked:
+"""Finishes the built page in SITE (build/web/site) after the module is linked into GAME
+(build/web/out):
 
-  - the page itself (web/tiletrio.html);
+  - the game's three files (tiletrio.js, .wasm, .data) under names that carry a digest of their
+    content (tiletrio-<digest>.js, ...), so that one version's page never loads another's files;
+    older versions' files go from SITE;
+  - the page itself (web/tiletrio.html with its loader, web/loader.js, and this version's file
+    names and sizes written in);
   - the app's icons, drawn from the game's logo on the sky of its backgrounds (rsvg-convert),
     and the logo and font the page's own screens show;
   - the web app manifest (tiletrio.webmanifest);
@@ -10,12 +15,15 @@
   - beside each file over 1 KiB that they shrink a brotli (.br) and a gzip (.gz) copy, for
     servers that send them as they are (web/serve.py, or nginx's gzip_static and brotli_static).
 
-Usage: python3 web/finish_site.py SOURCE_DIR SITE_DIR
+Usage: python3 web/finish_site.py SOURCE_DIR SITE_DIR --game GAME_DIR [--salt TEXT]
+(--salt makes a version of its own from the same files: the browser test's deploys).
 """
+import argparse
 import base64
 import hashlib
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -29,6 +37,9 @@ ICONS = {  # file: (size, the logo's share of the width)
 }
 THEME, BACKGROUND = "#2b1d5c", "#79b8f3"
 COMPRESS_OVER = 1024
+GAME_FILES = (("js", "tiletrio.js"), ("wasm", "tiletrio.wasm"), ("data", "tiletrio.data"))
+VERSIONED = re.compile(r"^tiletrio-[0-9a-f]{12}\.(js|wasm|data)(\.br|\.gz)?$")
+NOT_KEPT = ("sw.js", "version.txt", "tiletrio.html")  # the worker and what names the version
 
 
 def write_if_changed(path, data):
@@ -84,19 +95,70 @@ def write_manifest(site):
     write_if_changed(os.path.join(site, "tiletrio.webmanifest"), (json.dumps(manifest, indent=1) + "\n").encode())
 
 
-def write_worker(source, site):
-    kept = sorted(n for n in os.listdir(site)
+def copy_game(game, site, salt):
+    """The linked game's files under digest names; returns {kind: name}."""
+    contents = {}
+    digest = hashlib.sha256(salt.encode())
+    for kind, name in GAME_FILES:
+        with open(os.path.join(game, name), "rb") as f:
+            contents[kind] = f.read()
+        digest.update(hashlib.sha256(contents[kind]).digest())
+    tag = digest.hexdigest()[:12]
+    names = {kind: f"tiletrio-{tag}.{kind}" for kind, _ in GAME_FILES}
+    for kind, name in names.items():
+        write_if_changed(os.path.join(site, name), contents[kind])
+    for old in os.listdir(site):
+        unversioned = old.split(".")[0] == "tiletrio" and not old.startswith("tiletrio.html")
+        if unversioned or (VERSIONED.match(old) and old.split(".")[0] != f"tiletrio-{tag}"):
+            os.remove(os.path.join(site, old))
+    return names
+
+
+def kept_files(site):
+    return sorted(n for n in os.listdir(site)
                   if not n.endswith((".br", ".gz", ".tmp")) and n not in ("sw.js", "version.txt")
                   and os.path.isfile(os.path.join(site, n)))
-    digest = hashlib.sha256()
-    for name in kept:
+
+
+def site_version(source, site, salt):
+    """A digest of every file the page keeps but the page itself, of the page's sources and of
+    the salt: what version.txt says and the page knows itself by."""
+    digest = hashlib.sha256(salt.encode())
+    for name in [n for n in kept_files(site) if n not in NOT_KEPT]:
         digest.update(name.encode() + b"\0")
         with open(os.path.join(site, name), "rb") as f:
             digest.update(hashlib.sha256(f.read()).digest())
+    for name in ("tiletrio.html", "loader.js", "sw.js"):
+        with open(os.path.join(source, "web", name), "rb") as f:
+            digest.update(hashlib.sha256(f.read()).digest())
+    return digest.hexdigest()[:16]
+
+
+def wire_size(site, name):
+    """The bytes a browser fetches for name: its brotli copy where there is one."""
+    path = os.path.join(site, name)
+    return os.path.getsize(path + ".br") if os.path.exists(path + ".br") else os.path.getsize(path)
+
+
+def write_page(source, site, names, version):
+    with open(os.path.join(source, "web", "tiletrio.html"), encoding="utf-8") as f:
+        page = f.read()
+    with open(os.path.join(source, "web", "loader.js"), encoding="utf-8") as f:
+        loader = f.read()
+    game = {"version": version,
+            "files": {kind: {"name": name, "raw": os.path.getsize(os.path.join(site, name)), "wire": wire_size(site, name)}
+                      for kind, name in names.items()}}
+    for mark in ("/*@LOADER@*/", "/*@GAME@*/null"):
+        if mark not in page:
+            raise RuntimeError(f"web/tiletrio.html has no {mark}")
+    page = page.replace("/*@LOADER@*/", loader).replace("/*@GAME@*/null", json.dumps(game))
+    write_if_changed(os.path.join(site, "tiletrio.html"), page.encode())
+
+
+def write_worker(source, site, version):
     with open(os.path.join(source, "web", "sw.js"), encoding="utf-8") as f:
         text = f.read()
-    version = digest.hexdigest()[:16]
-    text = text.replace("@VERSION@", version).replace("@FILES@", json.dumps(kept))
+    text = text.replace("@VERSION@", version).replace("@FILES@", json.dumps(kept_files(site)))
     write_if_changed(os.path.join(site, "sw.js"), text.encode())
     # What the page asks the server at each start (never from the offline copy).
     write_if_changed(os.path.join(site, "version.txt"), (version + "\n").encode())
@@ -134,16 +196,25 @@ def compress(site):
 
 
 def main():
-    source, site = sys.argv[1], sys.argv[2]
+    ap = argparse.ArgumentParser()
+    ap.add_argument("source")
+    ap.add_argument("site")
+    ap.add_argument("--game", required=True, help="the folder the module is linked into")
+    ap.add_argument("--salt", default="")
+    args = ap.parse_args()
+    source, site = args.source, args.site
     for tool in ("rsvg-convert", "brotli", "gzip"):
         if not shutil.which(tool):
             print(f"finish_site: {tool} is missing (scripts/web.sh installs it)", file=sys.stderr)
             return 1
-    with open(os.path.join(source, "web", "tiletrio.html"), "rb") as f:
-        write_if_changed(os.path.join(site, "tiletrio.html"), f.read())
+    os.makedirs(site, exist_ok=True)
+    names = copy_game(args.game, site, args.salt)
     draw_icons(source, site)
     write_manifest(site)
-    write_worker(source, site)
+    compress(site)
+    version = site_version(source, site, args.salt)
+    write_page(source, site, names, version)
+    write_worker(source, site, version)
     compress(site)
     return 0
 

@@ -113,7 +113,8 @@ void CloudPopup::Refresh() {
     if (engine::TextLabel* t = txtCode.Get()) t->SetText(code);
     if (engine::TextLabel* t = txtCodeInfo.Get())
         t->SetText(code.empty() ? "" : fmt::format("Valid until {}", CloudSave::TransferExpires()));
-    if (engine::TextLabel* t = txtInput.Get()) t->SetText(typed.empty() ? "____-____" : typed);
+    // The caret stands where the next character goes (the blank code's form shows behind it).
+    if (engine::TextLabel* t = txtInput.Get()) t->SetText(typed.empty() ? "|____-____" : typed + "|");
 }
 
 void CloudPopup::TouchSwitch() { CloudSave::SetOn(!CloudSave::IsOn()); }
