@@ -106,12 +106,35 @@ def copy_game(game, site, salt):
     tag = digest.hexdigest()[:12]
     names = {kind: f"tiletrio-{tag}.{kind}" for kind, _ in GAME_FILES}
     for kind, name in names.items():
-        write_if_changed(os.path.join(site, name), contents[kind])
+        path = os.path.join(site, name)
+        fresh = not os.path.exists(path)
+        write_if_changed(path, contents[kind])
+        if fresh:
+            reuse_compressed(site, kind, path, contents[kind])
     for old in os.listdir(site):
         unversioned = old.split(".")[0] == "tiletrio" and not old.startswith("tiletrio.html")
         if unversioned or (VERSIONED.match(old) and old.split(".")[0] != f"tiletrio-{tag}"):
             os.remove(os.path.join(site, old))
     return names
+
+
+def reuse_compressed(site, kind, path, content):
+    """A file under a new name with the content of one already here (a version that changed
+    only elsewhere) takes that one's compressed copies instead of compressing anew."""
+    for other in sorted(os.listdir(site)):
+        full = os.path.join(site, other)
+        if full == path or not VERSIONED.match(other) or not other.endswith("." + kind):
+            continue
+        if os.path.getsize(full) != len(content):
+            continue
+        with open(full, "rb") as f:
+            if f.read() != content:
+                continue
+        for suffix in (".br", ".gz"):
+            if os.path.exists(full + suffix):
+                shutil.copyfile(full + suffix, path + suffix + ".tmp")
+                os.replace(path + suffix + ".tmp", path + suffix)  # newer than the file: kept
+        return
 
 
 def kept_files(site):

@@ -56,6 +56,7 @@ var tiletrioLoader = (function () {
       if (answer.status === 206) {
         var range = /^bytes (\d+)-/.exec(answer.headers.get('Content-Range') || '');
         if (!range || +range[1] !== f.got) throw new Error('a range from the wrong place');
+        f.resumedFrom = f.got;
       } else if (answer.status === 200) {
         f.got = 0;  // the whole file again
         f.chunks = [];
@@ -98,6 +99,7 @@ var tiletrioLoader = (function () {
           }).then(function () { tries = 0; return again(); });
         }
         var wait = kRetryWaits[tries++];
+        f.retries++;
         tell('retry:' + wait);
         return sleep(wait * 1000).then(function () { tell(''); return again(); });
       });
@@ -110,7 +112,8 @@ var tiletrioLoader = (function () {
     start: function (kinds) {
       var promises = {};
       Object.keys(kinds).forEach(function (k) {
-        var f = files[k] = { name: kinds[k].name, raw: kinds[k].raw, wire: kinds[k].wire, got: 0, chunks: [] };
+        var f = files[k] = { name: kinds[k].name, raw: kinds[k].raw, wire: kinds[k].wire, got: 0, chunks: [],
+                                 retries: 0, resumedFrom: 0 };
         promises[k] = fetchWhole(f);
       });
       return promises;
@@ -120,5 +123,14 @@ var tiletrioLoader = (function () {
     // After "Try again": every download that gave up goes on.
     retry: function () { failed.splice(0).forEach(function (resume) { resume(); }); },
     fraction: total,
+    // {kind: {name, got, raw, retries, resumedFrom}}: resumedFrom is the byte a resumed answer began at.
+    report: function () {
+      var out = {};
+      Object.keys(files).forEach(function (k) {
+        var f = files[k];
+        out[k] = { name: f.name, got: f.got, raw: f.raw, retries: f.retries, resumedFrom: f.resumedFrom };
+      });
+      return out;
+    },
   };
 })();

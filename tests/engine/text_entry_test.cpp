@@ -26,7 +26,7 @@ TEST(TextEntry, TypedPastedAndReplacedTextKeepsToTheFieldsRules) {
         {"a paste past the length is cut", 4, {{'f', "ABCDEFG"}}, "ABCD"},
         {"control characters are not text", 9, {{'f', "AB\n\tC\x1b"}}, "ABC"},
         {"a replacement takes the place of everything typed", 9, {{'f', "ABC"}, {'r', "XY"}}, "XY"},
-        {"a replacement is cut and cleaned as typing is", 5, {{'r', "a\rb\x01cdefgh"}}, "abcde"},
+        {"a replacement is cut and cleaned as typing is", 5, {{'r', "a\rb\x01" "cdefgh"}}, "abcde"},
         {"a replacement counts characters, not bytes", 3, {{'r', "\xC3\xA9\xC3\xA8\xE2\x82\xAC\xC3\xA0"}},
          "\xC3\xA9\xC3\xA8\xE2\x82\xAC"},
         {"an empty replacement clears the field", 9, {{'f', "ABC"}, {'r', ""}}, ""},

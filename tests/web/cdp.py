@@ -17,10 +17,12 @@ class CdpError(RuntimeError):
 
 
 class Browser:
-    """A headless Chromium with a fresh profile, ended by close()."""
+    """A headless Chromium with a fresh profile (or the one named, which close() then keeps),
+    ended by close() or killed by kill()."""
 
-    def __init__(self, binary, extra_flags=()):
-        self.profile = tempfile.mkdtemp(prefix="tiletrio-chromium-")
+    def __init__(self, binary, extra_flags=(), profile=None):
+        self.own_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix="tiletrio-chromium-")
         flags = [
             "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -94,7 +96,10 @@ class Browser:
         message = {"id": ident, "method": method, "params": params or {}}
         if session:
             message["sessionId"] = session
-        os.write(self._to_browser, json.dumps(message).encode() + b"\0")
+        try:
+            os.write(self._to_browser, json.dumps(message).encode() + b"\0")
+        except (OSError, TypeError) as e:
+            raise CdpError(f"{method}: the browser has gone ({e})")
         if not wait:
             return None
         deadline = time.monotonic() + timeout
@@ -119,9 +124,22 @@ class Browser:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+        self._end()
+
+    def kill(self):
+        """SIGKILL, as a phone ends a browser: nothing of it runs on to tidy up."""
+        self.process.kill()
+        self.process.wait()
+        self._end()
+
+    def _end(self):
+        if self._to_browser is None:
+            return
         os.close(self._to_browser)
+        self._to_browser = None
         self._log.close()
-        subprocess.run(["rm", "-rf", self.profile], check=False)
+        if self.own_profile:
+            subprocess.run(["rm", "-rf", self.profile], check=False)
 
 
 class Page:
