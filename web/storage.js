@@ -228,7 +228,10 @@ Module['tiletrioStorageNotice'] = Module['tiletrioStorageNotice'] || function ()
           if (err) return callback(err);
           var transaction;
           try {
-            transaction = db.transaction([kStore], 'readwrite');
+            // Committed once the browser has written it (a killed browser or tab keeps it), not
+            // once the disk has flushed it: a flush waited for took 110 to 200 ms here, a kill
+            // in that time lost the save; without the wait a copy lands in about 15 ms.
+            transaction = db.transaction([kStore], 'readwrite', { durability: 'relaxed' });
           } catch (e) {
             delete IDBFS.dbs[mount.mountpoint];
             return callback(e);

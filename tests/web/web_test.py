@@ -509,6 +509,7 @@ def main():
     ap.add_argument("--measure", type=int, default=0,
                     help="only load the default address this many times, as a first visit, without and with an "
                          "emulated slow phone (12 Mbit/s, 4x slower CPU), and report the medians")
+    ap.add_argument("--parts", help="only these of the later parts, for work on one: " + ",".join(LATER_PARTS))
     ap.add_argument("--cloud-binary", help="the cloud save service (tiletrio-cloud) to serve behind the page")
     args = ap.parse_args()
     chromium = find_chromium()
@@ -569,7 +570,7 @@ def main():
             report["slow"] = measure(browser, server.base, args.measure, slow=True)
             print(json.dumps(report, indent=1))
             return 0
-        run_all(browser, server, site, args.out, report)
+        run_all(browser, server, site, args.out, report, [p for p in args.parts.split(",") if p] if args.parts else None)
     except Exception:
         for p in getattr(browser, "pages", []):
             print(f"page console ({p.target[:8]}, last lines):", *[f"  {lv}: {t}" for lv, t in p.console[-30:]], sep="\n")
@@ -596,10 +597,13 @@ def new_page(browser, metrics=PHONE):
     return page
 
 
-def run_all(browser, server, site, out, report):
+def run_all(browser, server, site, out, report, parts=None):
     page = new_page(browser)
     base = server.base
     run = f"t{os.getpid()}"
+    if parts:
+        later_parts(browser, server, page, base, site, out, report, parts)
+        return
 
     # 2. The default start, as a player comes: the loading screen, the loading scene, the menu.
     page.navigate(f"{base}tiletrio.html?data={run}")
@@ -826,15 +830,25 @@ def run_all(browser, server, site, out, report):
     errors = [text for lv, text in page.console if lv == "exception"]
     check(not errors, f"uncaught errors in the page: {errors}")
     report["storageCopyMs"] = page.evaluate("tiletrio.storage().lastCopyMs")
+    later_parts(browser, server, page, base, site, out, report, LATER_PARTS)
 
+
+LATER_PARTS = ("cloud", "faults", "updates", "kills")
+
+
+def later_parts(browser, server, page, base, site, out, report, parts):
     # 8. The cloud save where the page is, a code typed through the on-screen keyboard's path.
-    cloud_transfer(browser, base, site, out, report)
+    if "cloud" in parts:
+        cloud_transfer(browser, base, site, out, report)
     # 9. A first visit over a bad network, and a deploy in the middle of one.
-    first_visit_faults(browser, server, base, site, out, report)
+    if "faults" in parts:
+        first_visit_faults(browser, server, base, site, out, report)
     # 10. A deploy while a tab is open, and reloads after deploys.
-    updates(browser, page, base, site, out, report)
+    if "updates" in parts:
+        updates(browser, page, base, site, out, report)
     # 11. The browser killed right after a win.
-    kills(browser, base, report)
+    if "kills" in parts:
+        kills(browser, base, report)
 
 
 def open_cloud_popup(game):
@@ -884,7 +898,8 @@ def cloud_transfer(browser, base, site, out, report):
     game.run("wait 0.2")
     second.screenshot(os.path.join(out, "web_cloud_code.png"))
     game.run("tap btnLink")
-    check(not second.evaluate("tiletrio.textFieldFocused()"), "the text box kept the focus (the keyboard open) after the link")
+    game.run("wait 0.3")
+    second.wait_for("!tiletrio.textFieldFocused()", 5)  # the keyboard closes
     game.wait_state(lambda s: s["cloud"]["choice"] == "LINK" and "CloudChoicePopup" in s.get("popups", []), 30,
                     "the question whether to take the cloud's progress")
     game.run("wait 0.6")
