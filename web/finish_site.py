@@ -7,15 +7,16 @@
     older versions' files go from SITE;
   - the page itself (web/tiletrio.html with its loader, web/loader.js, and this version's file
     names and sizes written in);
-  - the app's icons, drawn from the game's logo on the sky of its backgrounds (rsvg-convert),
-    and the logo and font the page's own screens show;
+  - the app's icons, drawn from the game's logo on the sky of its backgrounds (rsvg-convert)
+    and quantized within a visual budget (web/pictures.py), and the logo and font the page's
+    own screens show, which the page hands to the game as well (staged by web/stage_assets.py);
   - the web app manifest (tiletrio.webmanifest);
   - the offline copy's worker (sw.js) with this build's version: a digest of every file it keeps,
     and that version alone in version.txt;
   - beside each file over 1 KiB that they shrink a brotli (.br) and a gzip (.gz) copy, for
     servers that send them as they are (web/serve.py, or nginx's gzip_static and brotli_static).
 
-Usage: python3 web/finish_site.py SOURCE_DIR SITE_DIR --game GAME_DIR [--salt TEXT]
+Usage: python3 web/finish_site.py SOURCE_DIR SITE_DIR --game GAME_DIR [--page-assets DIR] [--salt TEXT]
 (--salt makes a version of its own from the same files: the browser test's deploys).
 """
 import argparse
@@ -27,6 +28,10 @@ import re
 import shutil
 import subprocess
 import sys
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import pictures  # noqa: E402
 
 ICONS = {  # file: (size, the logo's share of the width)
     "icon-180.png": (180, 0.86),
@@ -40,6 +45,8 @@ COMPRESS_OVER = 1024
 GAME_FILES = (("js", "tiletrio.js"), ("wasm", "tiletrio.wasm"), ("data", "tiletrio.data"))
 VERSIONED = re.compile(r"^tiletrio-[0-9a-f]{12}\.(js|wasm|data)(\.br|\.gz)?$")
 NOT_KEPT = ("sw.js", "version.txt", "tiletrio.html")  # the worker and what names the version
+# Staged out of the package (web/stage_assets.py): the page shows them and hands them to the game.
+PAGE_FILES = {"UI/Menu/logo.png": ("logo.png", "logo"), "Font/Comfortaa-Bold.ttf": ("Comfortaa-Bold.ttf", "font")}
 
 
 def write_if_changed(path, data):
@@ -52,11 +59,12 @@ def write_if_changed(path, data):
     os.replace(path + ".tmp", path)
 
 
-def draw_icons(source, site):
+def draw_icons(source, site, page_assets):
     logo_path = os.path.join(source, "assets", "UI", "Menu", "logo.png")
     with open(logo_path, "rb") as f:
         logo = base64.b64encode(f.read()).decode()
     logo_w, logo_h = 940, 420
+    shrinkable = pictures.available() is None
     for name, (size, share) in ICONS.items():
         w = size * share
         h = w * logo_h / logo_w
@@ -69,9 +77,21 @@ def draw_icons(source, site):
 </svg>"""
         out = subprocess.run(["rsvg-convert", "-w", str(size), "-h", str(size), "-f", "png"],
                              input=svg.encode(), stdout=subprocess.PIPE, check=True).stdout
-        write_if_changed(os.path.join(site, name), out)
-    for src, dst in ((logo_path, "logo.png"), (os.path.join(source, "assets", "Font", "Comfortaa-Bold.ttf"), "Comfortaa-Bold.ttf")):
-        with open(src, "rb") as f:
+        drawn = os.path.join(os.path.dirname(os.path.abspath(page_assets)), "icons", name)
+        os.makedirs(os.path.dirname(drawn), exist_ok=True)
+        same = False
+        if os.path.exists(drawn):
+            with open(drawn, "rb") as f:
+                same = f.read() == out
+        if not same or not os.path.exists(os.path.join(site, name)):
+            write_if_changed(drawn, out)
+            if shrinkable:
+                pictures.shrink(drawn, os.path.join(site, name))
+            else:
+                write_if_changed(os.path.join(site, name), out)
+    # The loading screen's logo and font, the same files the game takes from the page.
+    for src, (dst, _) in PAGE_FILES.items():
+        with open(os.path.join(page_assets, src), "rb") as f:
             write_if_changed(os.path.join(site, dst), f.read())
 
 
@@ -168,9 +188,12 @@ def write_page(source, site, names, version):
         page = f.read()
     with open(os.path.join(source, "web", "loader.js"), encoding="utf-8") as f:
         loader = f.read()
+    fetched = dict(names, **{kind: name for _, (name, kind) in PAGE_FILES.items()})
     game = {"version": version,
             "files": {kind: {"name": name, "raw": os.path.getsize(os.path.join(site, name)), "wire": wire_size(site, name)}
-                      for kind, name in names.items()}}
+                      for kind, name in fetched.items()},
+            # Where in the game's files the page puts what it fetched for itself.
+            "pageFiles": {"/assets/" + src: kind for src, (_, kind) in PAGE_FILES.items()}}
     for mark in ("/*@LOADER@*/", "/*@GAME@*/null"):
         if mark not in page:
             raise RuntimeError(f"web/tiletrio.html has no {mark}")
@@ -223,6 +246,7 @@ def main():
     ap.add_argument("source")
     ap.add_argument("site")
     ap.add_argument("--game", required=True, help="the folder the module is linked into")
+    ap.add_argument("--page-assets", help="the staged logo and font (default: GAME_DIR/../page_assets)")
     ap.add_argument("--salt", default="")
     args = ap.parse_args()
     source, site = args.source, args.site
@@ -232,7 +256,7 @@ def main():
             return 1
     os.makedirs(site, exist_ok=True)
     names = copy_game(args.game, site, args.salt)
-    draw_icons(source, site)
+    draw_icons(source, site, args.page_assets or os.path.join(os.path.dirname(os.path.abspath(args.game)), "page_assets"))
     write_manifest(site)
     compress(site)
     version = site_version(source, site, args.salt)

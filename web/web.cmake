@@ -12,6 +12,13 @@ foreach(lib SDL2 SDL2_image SDL2_ttf SDL2_mixer)
 endforeach()
 
 set(TILETRIO_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
+# The page's build steps read pictures with Debian's python3-pil and python3-numpy: Debian's own
+# Python, where a Python from elsewhere comes first on the path.
+if(EXISTS /usr/bin/python3)
+  set(TILETRIO_WEB_PYTHON /usr/bin/python3)
+else()
+  set(TILETRIO_WEB_PYTHON python3)
+endif()
 
 # The browser's side of the platform: page events, storage, the JavaScript automation entry.
 file(GLOB ENGINE_WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/engine/web/*.cpp)
@@ -47,9 +54,9 @@ target_link_options(tiletrio PRIVATE
 # The packaged assets are a staged copy (web/stage_assets.py: the music encoded smaller).
 file(GLOB_RECURSE TILETRIO_ASSET_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/assets.stamp
-  COMMAND python3 ${TILETRIO_WEB_DIR}/stage_assets.py ${CMAKE_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/assets
+  COMMAND ${TILETRIO_WEB_PYTHON} ${TILETRIO_WEB_DIR}/stage_assets.py ${CMAKE_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/assets
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/assets.stamp
-  DEPENDS ${TILETRIO_ASSET_FILES} ${TILETRIO_WEB_DIR}/stage_assets.py
+  DEPENDS ${TILETRIO_ASSET_FILES} ${TILETRIO_WEB_DIR}/stage_assets.py ${TILETRIO_WEB_DIR}/pictures.py
   COMMENT "Staging the page's assets"
   VERBATIM)
 add_custom_target(tiletrio_assets DEPENDS ${CMAKE_BINARY_DIR}/assets.stamp)
@@ -62,7 +69,7 @@ set_property(TARGET tiletrio APPEND PROPERTY LINK_DEPENDS
 # and the compressed copies beside the large files.
 # Run on every build (cheap when nothing changed: only changed files are written anew).
 add_custom_target(tiletrio_site ALL
-  COMMAND python3 ${TILETRIO_WEB_DIR}/finish_site.py ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/site
+  COMMAND ${TILETRIO_WEB_PYTHON} ${TILETRIO_WEB_DIR}/finish_site.py ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/site
     --game ${CMAKE_BINARY_DIR}/out
   COMMENT "Finishing the page (icons, manifest, offline worker, compressed copies)"
   VERBATIM)

@@ -627,6 +627,8 @@ def run_all(browser, server, site, out, report, parts=None):
     game.wait_state(lambda st: st.get("scene") == "Play" and st.get("gameState") == "PLAYING", 30, "level 1 from the play button")
     check(page.evaluate("tiletrio.audioState()") == "running", "the sound does not run after the first touch")
     report["play"] = play_by_touch(page, game, out, sound_waits=False)
+    # How long the win's copy took from the save to IndexedDB's commit.
+    report["play"]["storageCopyMs"] = page.evaluate("tiletrio.storage().lastCopyMs")
     check(not store_problems(page), f"the store complained: {store_problems(page)}")
     check(saved_level(game, run) == 2, "the win was not saved")
     backup = game.read_file(f"/data/{run}/prefs.json.bak")
@@ -829,7 +831,6 @@ def run_all(browser, server, site, out, report, parts=None):
     report["crashReloadLevel"] = level
     errors = [text for lv, text in page.console if lv == "exception"]
     check(not errors, f"uncaught errors in the page: {errors}")
-    report["storageCopyMs"] = page.evaluate("tiletrio.storage().lastCopyMs")
     later_parts(browser, server, page, base, site, out, report, LATER_PARTS)
 
 
