@@ -11,6 +11,8 @@
     and quantized within a visual budget (web/pictures.py), and the logo and font the page's
     own screens show, which the page hands to the game as well (staged by web/stage_assets.py);
   - the web app manifest (tiletrio.webmanifest);
+  - cloud.json, {"address": ""}: the cloud save at the page's own origin, unless the host has
+    put its own there (which stays);
   - the offline copy's worker (sw.js) with this build's version: a digest of every file it keeps,
     and that version alone in version.txt;
   - beside each file over 1 KiB that they shrink a brotli (.br) and a gzip (.gz) copy, for
@@ -45,6 +47,9 @@ COMPRESS_OVER = 1024
 GAME_FILES = (("js", "tiletrio.js"), ("wasm", "tiletrio.wasm"), ("data", "tiletrio.data"))
 VERSIONED = re.compile(r"^tiletrio-[0-9a-f]{12}\.(js|wasm|data)(\.br|\.gz)?$")
 NOT_KEPT = ("sw.js", "version.txt", "tiletrio.html")  # the worker and what names the version
+# The host's own setting, never part of a version nor of the offline copy (web/pre.js reads it).
+HOST_FILES = ("cloud.json",)
+DEFAULT_CLOUD = b'{"address": ""}\n'  # "": the cloud save at the page's own origin
 # Staged out of the package (web/stage_assets.py): the page shows them and hands them to the game.
 PAGE_FILES = {"UI/Menu/logo.png": ("logo.png", "logo"), "Font/Comfortaa-Bold.ttf": ("Comfortaa-Bold.ttf", "font")}
 
@@ -159,7 +164,7 @@ def reuse_compressed(site, kind, path, content):
 
 def kept_files(site):
     return sorted(n for n in os.listdir(site)
-                  if not n.endswith((".br", ".gz", ".tmp")) and n not in ("sw.js", "version.txt")
+                  if not n.endswith((".br", ".gz", ".tmp")) and n not in ("sw.js", "version.txt") + HOST_FILES
                   and os.path.isfile(os.path.join(site, n)))
 
 
@@ -256,6 +261,9 @@ def main():
             return 1
     os.makedirs(site, exist_ok=True)
     names = copy_game(args.game, site, args.salt)
+    # A host that sends /v1/ elsewhere writes its own; a build never replaces it.
+    if not os.path.exists(os.path.join(site, "cloud.json")):
+        write_if_changed(os.path.join(site, "cloud.json"), DEFAULT_CLOUD)
     draw_icons(source, site, args.page_assets or os.path.join(os.path.dirname(os.path.abspath(args.game)), "page_assets"))
     write_manifest(site)
     compress(site)

@@ -10,9 +10,10 @@ import os
 import shutil
 import subprocess
 
-QUALITY = "80-100"   # pngquant's own floor and aim
+QUALITY = "65-90"    # pngquant's own floor and aim
 MAX_MEAN = 1.5       # the mean difference a picture may have, of 255
 MAX_P999 = 24        # the difference that 99.9 % of its pixels stay within, of 255
+BUDGET = f"{QUALITY} {MAX_MEAN} {MAX_P999}"  # a picture measured under another is measured again
 
 try:
     import numpy
@@ -44,11 +45,13 @@ def difference(original, smaller):
 
 def shrink(src, dst):
     """Writes src to dst, quantized when that is smaller and within the budget. Returns what
-    was measured: {"bytes", "kept", "largest", "p999", "mean"} ("kept": "palette" or "original")."""
+    was measured: {"bytes", "kept", "largest", "p999", "mean", "budget"} ("kept": "palette" or
+    "original")."""
     tmp = dst + ".tmp.png"
     if os.path.exists(tmp):
         os.remove(tmp)
-    result = {"bytes": os.path.getsize(src), "kept": "original", "largest": 0, "p999": 0.0, "mean": 0.0}
+    result = {"bytes": os.path.getsize(src), "kept": "original", "largest": 0, "p999": 0.0, "mean": 0.0,
+              "budget": BUDGET}
     done = subprocess.run(["pngquant", "--quality", QUALITY, "--speed", "1", "--strip", "--skip-if-larger",
                            "--force", "--output", tmp, src], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     if done.returncode == 0 and os.path.exists(tmp):

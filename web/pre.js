@@ -32,7 +32,8 @@
 })();
 
 // The cloud save's service is where the page is: the page's own origin (the host sends /v1/ on
-// to the service) unless a cloud.json beside the page names another, {"address": "https://..."}.
+// to the service) unless the cloud.json beside the page names another, {"address": "https://..."}
+// (the build writes {"address": ""}, the origin).
 // Read before main starts, never from the offline copy; without an answer in 3 s, the origin.
 (function () {
   if (!/^https?:$/.test(location.protocol)) return;  // a page from a file keeps the packaged address
@@ -43,10 +44,10 @@
     if (!answer.ok) throw new Error('HTTP ' + answer.status);
     return answer.json();
   }).then(function (settings) {
-    if (settings === null) return address;
     var named = settings && typeof settings === 'object' ? settings.address : undefined;
+    if (settings === null || named === '') return address;  // none, or the build's own: the origin
     if (typeof named !== 'string' || !/^https?:\/\/[^\s\/?#]+[^\s]*$/.test(named) || named.length > 200)
-      throw new Error('it must hold {"address": "http(s)://host[:port]"}');
+      throw new Error('it must hold {"address": "http(s)://host[:port]"} or {"address": ""}');
     return named.replace(/\/+$/, '');
   }).catch(function (e) {
     console.error('Tile Trio: cloud.json beside the page is not used (' + e.message + '); the cloud save is at ' + address);

@@ -12,6 +12,11 @@ foreach(lib SDL2 SDL2_image SDL2_ttf SDL2_mixer)
 endforeach()
 
 set(TILETRIO_WEB_DIR ${CMAKE_SOURCE_DIR}/web)
+# The page's code is compiled for size: -Oz took the module from 974 to 905 KB with brotli, and
+# its frame time did not measurably change (docs/web.md, "A lighter first visit").
+foreach(lang C CXX)
+  string(REPLACE "-O3" "-Oz" CMAKE_${lang}_FLAGS_RELEASE "${CMAKE_${lang}_FLAGS_RELEASE}")
+endforeach()
 # The page's build steps read pictures with Debian's python3-pil and python3-numpy: Debian's own
 # Python, where a Python from elsewhere comes first on the path.
 if(EXISTS /usr/bin/python3)
@@ -36,6 +41,7 @@ set_target_properties(tiletrio PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY 
 # The page is ours as it stands (emcc's own html step is not used): web/finish_site.py copies it.
 target_link_options(tiletrio PRIVATE
   -fexceptions
+  -Oz
   -sENVIRONMENT=web
   -sALLOW_MEMORY_GROWTH=1
   -sINITIAL_MEMORY=67108864

@@ -2,8 +2,9 @@
 """The game in a real browser: builds the WebAssembly page, serves it on 127.0.0.1 and plays it
 in headless Chromium, driven through the DevTools protocol, looking at what it draws.
 
-  1. The page as served: its files within their budgets (raw and brotli), each large one sent
-     compressed to a browser that accepts it.
+  1. The page as served: its files within their budgets (raw and brotli: 2.5 MB), each large
+     one sent compressed to a browser that accepts it; the server's HTTP/1.1 (kept-open
+     connections, ETags, ranges, no folder listed).
   2. From the default address on a fresh data folder, on a portrait phone: the page's loading
      screen until the first frame, the canvas drawn (its pixels, not the game's word for it), the
      loading scene, the menu's play button, level 1 played by touch (the lesson first; the tile
@@ -56,7 +57,7 @@ PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True}
 DESKTOP = {"width": 1280, "height": 800, "deviceScaleFactor": 1, "mobile": False}
 LANDSCAPE = {"width": 844, "height": 390, "deviceScaleFactor": 2, "mobile": True}
 WIDE = {"width": 1920, "height": 1080, "deviceScaleFactor": 1, "mobile": False}
-BUDGET_RAW, BUDGET_BROTLI = 15_000_000, 4_000_000
+BUDGET_RAW, BUDGET_BROTLI = 15_000_000, 2_500_000
 # An emulated 12 Mbit/s link (20 ms each way) and a phone's CPU, a quarter of this machine's.
 SLOW_LINK = {"offline": False, "latency": 40, "downloadThroughput": 12e6 / 8, "uploadThroughput": 3e6 / 8}
 NOTICE = "Progress is not being kept in this browser"
@@ -911,7 +912,11 @@ def cloud_transfer(browser, base, site, out, report):
     second.close()
 
     # cloud.json beside the page points the game at another address: the service itself (CORS).
-    with open(os.path.join(site, "cloud.json"), "w") as f:
+    setting = os.path.join(site, "cloud.json")
+    with open(setting) as f:
+        built = f.read()
+    check(json.loads(built) == {"address": ""}, f"the build's cloud.json is {built!r}")
+    with open(setting, "w") as f:
         json.dump({"address": browser.cloud.address}, f)
     try:
         third = new_page(other)
@@ -924,7 +929,8 @@ def cloud_transfer(browser, base, site, out, report):
         report["cloud"]["cloudJson"] = browser.cloud.address
         third.close()
     finally:
-        os.remove(os.path.join(site, "cloud.json"))
+        with open(setting, "w") as f:
+            f.write(built)
     other.close()
     browser.others.remove(other)
 
