@@ -265,9 +265,20 @@ Module['tiletrioStorageNotice'] = Module['tiletrioStorageNotice'] || function ()
             if (failure) return;
             try { store.delete(path); } catch (e) { fail(e); }
           });
+          // Nothing more comes: the commit starts now, not when the game's frame ends.
+          if (!failure && transaction.commit) {
+            try { transaction.commit(); } catch (e) { /* finished already */ }
+          }
         });
       });
     });
+  }
+
+  // The data folder this page plays (--data-dir): the only one it writes, so the only one whose
+  // files a copy stamps and sends. The others in /data are other players' (other addresses').
+  function ownFolder() {
+    var args = Module['arguments'] || [], at = args.indexOf('--data-dir');
+    return at >= 0 && /^\/data\/[A-Za-z0-9_-]+$/.test(args[at + 1] || '') ? args[at + 1] : '/data';
   }
 
   // IDBFS copies a file only when its time stamp differs from the stored copy's; two saves in one
@@ -317,7 +328,7 @@ Module['tiletrioStorageNotice'] = Module['tiletrioStorageNotice'] || function ()
     state.running++;
     state.copies++;
     state.lastStamp = Math.max(Date.now(), state.lastStamp + 1);
-    stampFiles('/data', state.lastStamp);
+    stampFiles(ownFolder(), state.lastStamp);
     var startedAt = performance.now();
     var answered = false;
     var timer = setTimeout(function () {

@@ -6,6 +6,7 @@ message one JSON text ended by a NUL byte. No browser is downloaded: the caller 
 import fcntl
 import json
 import os
+import signal
 import subprocess
 import tempfile
 import threading
@@ -127,10 +128,33 @@ class Browser:
         self._end()
 
     def kill(self):
-        """SIGKILL, as a phone ends a browser: nothing of it runs on to tidy up."""
-        self.process.kill()
+        """SIGKILL to the browser and every process it started, at once, as a phone ends a
+        browser: nothing of it runs on to tidy up or to finish a write."""
+        for pid in [self.process.pid] + self._descendants():
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         self.process.wait()
         self._end()
+
+    def _descendants(self):
+        parents = {}
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                parents.setdefault(int(fields[1]), []).append(int(entry))
+            except (OSError, IndexError, ValueError):
+                continue
+        found, todo = [], [self.process.pid]
+        while todo:
+            for child in parents.get(todo.pop(), []):
+                found.append(child)
+                todo.append(child)
+        return found
 
     def _end(self):
         if self._to_browser is None:
