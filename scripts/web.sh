@@ -20,7 +20,7 @@ done
 
 # The desktop build's library packages name the versions the page is built from.
 packages=(emscripten dpkg-dev cmake make python3 brotli gzip librsvg2-bin sox libsox-fmt-base
-  pngquant python3-pil python3-numpy binaryen
+  pngquant python3-pil python3-numpy
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfreetype-dev libfmt-dev nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do
