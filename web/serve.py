@@ -23,6 +23,7 @@ import http.server
 import ipaddress
 import os
 import re
+import signal
 import socket
 import subprocess
 import sys
@@ -316,13 +317,24 @@ class Server(http.server.ThreadingHTTPServer):
         return None
 
 
+def end_with_parent():
+    """In the child before it runs: it is sent SIGTERM when the process that started it ends,
+    however that ends (Linux's PR_SET_PDEATHSIG)."""
+    try:
+        import ctypes
+        ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # 1: PR_SET_PDEATHSIG
+    except (OSError, AttributeError):
+        pass
+
+
 class CloudService:
-    """The real cloud save service (tiletrio-cloud) on a free port of 127.0.0.1."""
+    """The real cloud save service (tiletrio-cloud) on a free port of 127.0.0.1; it ends with
+    the process that started it."""
 
     def __init__(self, binary, db):
         self.process = subprocess.Popen([binary, "--listen", "127.0.0.1:0", "--db", f"sqlite:{db}"],
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-                                        text=True)
+                                        text=True, preexec_fn=end_with_parent)
         self.address = None
         deadline = time.monotonic() + 30
         for line in self.process.stderr:
@@ -369,6 +381,8 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     site, port = args[0], int(args[1]) if len(args) == 2 else 8080
+    # Ended by a signal as by Ctrl+C: the cloud service it started ends with it.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
     running = None
     if service:
         running = CloudService(*service)
