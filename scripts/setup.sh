@@ -11,7 +11,8 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libfmt-dev nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libbox2d-dev
   tiled python3 python3-matplotlib
-  libcpp-httplib-dev libpqxx-dev libsqlite3-dev libssl-dev postgresql
+  libcpp-httplib-dev libpqxx-dev libsqlite3-dev libssl-dev postgresql libboost-dev
+  python3-prometheus-client
 )
 # shellcheck disable=SC2206
 packages+=(${TILETRIO_EXTRA_PACKAGES:-})

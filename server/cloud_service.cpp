@@ -1,15 +1,18 @@
 #include "cloud_service.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <ctime>
 #include <optional>
 
 #include <fmt/format.h>
-#include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "client_address.h"
 #include "engine/json_limits.h"
+#include "metrics.h"
+#include "rate_limiter.h"
 #include "save_shape.h"
 #include "secrets.h"
 
@@ -18,23 +21,15 @@ namespace {
 
 using nlohmann::json;
 
-// What the access log tells of the request being served on this thread; filled as the request
-// goes and emptied when its line is written.
-struct RequestNote {
-    std::chrono::steady_clock::time_point start{};
-    std::string address;
-    std::string player;
-};
-thread_local RequestNote tNote;
-
-void Reply(httplib::Response& res, int status, const json& body) {
+HttpResponse Reply(int status, const json& body) {
+    HttpResponse res;
     res.status = status;
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
+    res.headers = {{"Content-Type", "application/json"}};
+    res.body = body.dump(-1, ' ', false, json::error_handler_t::replace);
+    return res;
 }
 
-void Fail(httplib::Response& res, int status, std::string_view message) {
-    Reply(res, status, json{{"error", message}});
-}
+HttpResponse Fail(int status, std::string_view message) { return Reply(status, json{{"error", message}}); }
 
 bool IsHex64(std::string_view s) {
     if (s.size() != 64) return false;
@@ -55,6 +50,15 @@ std::optional<std::int64_t> ParseIfMatch(std::string text) {
     return value;
 }
 
+// One request on its way through the service.
+struct Call {
+    const HttpRequest& req;
+    std::string address;  // the client's, behind any trusted proxies
+    std::string key;      // what its limits count: "addr:" and the address or its /64
+    std::int64_t nowMs = 0;
+    std::string player;
+};
+
 }  // namespace
 
 std::string IsoTime(std::int64_t unixSeconds) {
@@ -67,12 +71,24 @@ std::string IsoTime(std::int64_t unixSeconds) {
 }
 
 struct CloudService::Impl {
+    using Handler = HttpResponse (Impl::*)(Call&);
+    struct Route {
+        const char* path;
+        const char* method;
+        Handler handler;
+    };
+    static constexpr const char* kPaths[] = {"/v1/players", "/v1/save", "/v1/transfer", "/v1/transfer/claim",
+                                             "/healthz", "/metrics"};
+
     CloudStore& store;
     ServiceOptions options;
+    Metrics& metrics;
     RateLimiter limiter;
+    GuessLimiter guesses;
+    std::vector<Route> routes;
 
-    Impl(CloudStore& s, ServiceOptions o)
-        : store(s), options(std::move(o)), limiter(options.requestsPerSecond) {
+    Impl(CloudStore& s, ServiceOptions o, Metrics& m)
+        : store(s), options(std::move(o)), metrics(m), limiter(options.requestsPerSecond), guesses(options.guesses) {
         if (!options.nowSeconds)
             options.nowSeconds = [] {
                 return std::chrono::duration_cast<std::chrono::seconds>(
@@ -85,239 +101,285 @@ struct CloudService::Impl {
                            std::chrono::steady_clock::now().time_since_epoch())
                     .count();
             };
+        for (std::string& proxy : options.trustedProxies) proxy = CanonicalAddress(proxy).value_or(proxy);
+        routes = {
+            {"/v1/players", "POST", &Impl::CreatePlayer},
+            {"/v1/save", "GET", &Impl::GetSave},
+            {"/v1/save", "PUT", &Impl::PutSave},
+            {"/v1/transfer", "POST", &Impl::CreateTransfer},
+            {"/v1/transfer/claim", "POST", &Impl::ClaimTransfer},
+            {"/healthz", "GET", &Impl::Health},
+            {"/metrics", "GET", nullptr},  // answered at once, without the pool
+        };
     }
 
-    std::string ClientAddress(const httplib::Request& req) const {
-        if (!options.trustedProxy.empty() && req.remote_addr == options.trustedProxy &&
-            req.has_header("X-Forwarded-For")) {
-            std::string chain = req.get_header_value("X-Forwarded-For");
-            auto comma = chain.rfind(',');
-            std::string last = comma == std::string::npos ? chain : chain.substr(comma + 1);
-            auto begin = last.find_first_not_of(' ');
-            auto end = last.find_last_not_of(' ');
-            if (begin != std::string::npos) return last.substr(begin, end - begin + 1);
-        }
-        return req.remote_addr;
+    std::string ClientAddress(const HttpRequest& req) const {
+        return ClientBehindProxies(req.peer, req.Header("X-Forwarded-For"), options.trustedProxies);
     }
 
-    // Counts the request against key; answers 429 and returns false past the limit.
-    bool Admit(const std::string& key, httplib::Response& res) {
-        int wait = limiter.Admit(key, options.nowMillis());
-        if (wait == 0) return true;
-        res.set_header("Retry-After", std::to_string(wait));
-        Fail(res, 429, "too many requests: wait a second");
-        return false;
+    Call NewCall(const HttpRequest& req) {
+        Call call{req, ClientAddress(req), {}, options.nowMillis(), {}};
+        call.key = "addr:" + ClientKey(call.address);
+        return call;
     }
 
-    // The player the request's token belongs to, or nothing with 401 (or 429) answered.
-    std::optional<std::string> Authorize(const httplib::Request& req, httplib::Response& res) {
-        const std::string address = "addr:" + tNote.address;
-        std::string header = req.get_header_value("Authorization");
+    // Counts the request against key; nothing when it may go on, else the 429 to answer.
+    std::optional<HttpResponse> Admit(const std::string& key, std::int64_t nowMs, std::atomic<std::uint64_t>& counter) {
+        int wait = limiter.Admit(key, nowMs);
+        if (wait == 0) return std::nullopt;
+        ++counter;
+        return TooMany(wait, "too many requests: wait a second");
+    }
+
+    static HttpResponse TooMany(std::int64_t seconds, std::string_view message) {
+        HttpResponse res = Fail(429, message);
+        res.headers.emplace_back("Retry-After", std::to_string(std::max<std::int64_t>(1, seconds)));
+        return res;
+    }
+
+    // The player the request's token belongs to, or the 401 (or 429) to answer. A wrong token
+    // costs the address one of its requests before it is looked up: guessing tokens is as slow
+    // as anything else and costs the database no more than that.
+    std::optional<HttpResponse> Authorize(Call& call) {
+        std::string header = call.req.Header("Authorization");
         constexpr std::string_view kBearer = "Bearer ";
         if (header.rfind(kBearer, 0) != 0 || !IsHex64(std::string_view(header).substr(kBearer.size()))) {
-            if (Admit(address, res)) Fail(res, 401, "missing or malformed token");
-            return std::nullopt;
+            if (auto refused = Admit(call.key, call.nowMs, metrics.rateLimitedAddress)) return refused;
+            return Fail(401, "missing or malformed token");
         }
         const std::string hash = Sha256Hex(std::string_view(header).substr(kBearer.size()));
+        if (auto refused = Admit(call.key, call.nowMs, metrics.rateLimitedAddress)) return refused;
         auto player = store.PlayerOfToken(hash);
-        if (!player) {
-            if (Admit(address, res)) Fail(res, 401, "token not accepted");
-            return std::nullopt;
-        }
-        if (!Admit("token:" + hash, res)) return std::nullopt;
-        tNote.player = *player;
-        return player;
+        if (!player) return Fail(401, "token not accepted");
+        // A known token counts against itself, not its address.
+        limiter.Refund(call.key, call.nowMs);
+        if (auto refused = Admit("token:" + hash, call.nowMs, metrics.rateLimitedToken)) return refused;
+        call.player = *player;
+        return std::nullopt;
     }
 
-    // The request's body as a JSON object, or nothing with 400 answered.
-    std::optional<json> Body(const httplib::Request& req, httplib::Response& res) {
+    // The request's body as a JSON object, or the 400 to answer.
+    static std::optional<json> Body(const HttpRequest& req, HttpResponse& refusal) {
         json body;
         std::string error;
-        if (!engine::ParseJsonLimited(req.body, body, error)) {
-            Fail(res, 400, fmt::format("the body is {}", error));
+        if (!ParseBody(req.body, body, error)) {
+            refusal = Fail(400, fmt::format("the body is {}", error));
             return std::nullopt;
         }
         if (!body.is_object()) {
-            Fail(res, 400, "the body must be a JSON object");
+            refusal = Fail(400, "the body must be a JSON object");
             return std::nullopt;
         }
         return body;
     }
 
-    json ParsedSave(const std::string& text) {
+    static json ParsedSave(const std::string& text) {
         json save;
         std::string error;
         if (!engine::ParseJsonLimited(text, save, error) || !save.is_object()) save = json::object();
         return save;
     }
 
-    json NewDeviceToken(std::string& hash) {
+    static json NewDeviceToken(std::string& hash) {
         std::string token = RandomHex(32);
         hash = Sha256Hex(token);
         return token;
     }
 
-    void CreatePlayer(const httplib::Request&, httplib::Response& res) {
-        if (!Admit("addr:" + tNote.address, res)) return;
+    HttpResponse CreatePlayer(Call& call) {
+        if (auto refused = Admit(call.key, call.nowMs, metrics.rateLimitedAddress)) return *refused;
         std::string player = RandomHex(16);
         std::string hash;
         json token = NewDeviceToken(hash);
         store.CreatePlayer(player, hash, options.nowSeconds());
-        tNote.player = player;
-        Reply(res, 201, json{{"player", player}, {"token", token}});
+        call.player = player;
+        return Reply(201, json{{"player", player}, {"token", token}});
     }
 
-    void GetSave(const httplib::Request& req, httplib::Response& res) {
-        auto player = Authorize(req, res);
-        if (!player) return;
-        auto save = store.GetSave(*player);
-        if (!save) return Fail(res, 404, "nothing is saved yet");
-        Reply(res, 200, json{{"version", save->version}, {"save", ParsedSave(save->save)},
-                             {"updated", IsoTime(save->updated)}});
+    HttpResponse GetSave(Call& call) {
+        if (auto refused = Authorize(call)) return *refused;
+        auto save = store.GetSave(call.player);
+        if (!save) return Fail(404, "nothing is saved yet");
+        return Reply(200, json{{"version", save->version}, {"save", ParsedSave(save->save)},
+                               {"updated", IsoTime(save->updated)}});
     }
 
-    void PutSave(const httplib::Request& req, httplib::Response& res) {
-        auto player = Authorize(req, res);
-        if (!player) return;
-        auto ifMatch = ParseIfMatch(req.get_header_value("If-Match"));
-        if (!ifMatch) return Fail(res, 400, "If-Match must name the version saved on (0 for the first save)");
-        auto body = Body(req, res);
-        if (!body) return;
+    HttpResponse PutSave(Call& call) {
+        if (auto refused = Authorize(call)) return *refused;
+        auto ifMatch = ParseIfMatch(call.req.Header("If-Match"));
+        if (!ifMatch) return Fail(400, "If-Match must name the version saved on (0 for the first save)");
+        HttpResponse refusal;
+        auto body = Body(call.req, refusal);
+        if (!body) return refusal;
         auto it = body->find("save");
-        if (it == body->end()) return Fail(res, 400, "the body must hold \"save\"");
-        if (std::string problem = SaveShapeProblem(*it); !problem.empty()) return Fail(res, 400, problem);
-        PutResult put = store.PutSave(*player, *ifMatch, it->dump(), options.nowSeconds());
-        if (put.written) return Reply(res, 200, json{{"version", put.version}});
-        Reply(res, 409, json{{"version", put.version},
-                             {"save", put.current ? ParsedSave(put.current->save) : json::object()}});
+        if (it == body->end()) return Fail(400, "the body must hold \"save\"");
+        if (std::string problem = SaveShapeProblem(*it); !problem.empty()) return Fail(400, problem);
+        PutResult put = store.PutSave(call.player, *ifMatch, it->dump(), options.nowSeconds());
+        if (put.written) return Reply(200, json{{"version", put.version}});
+        return Reply(409, json{{"version", put.version},
+                               {"save", put.current ? ParsedSave(put.current->save) : json::object()}});
     }
 
-    void CreateTransfer(const httplib::Request& req, httplib::Response& res) {
-        auto player = Authorize(req, res);
-        if (!player) return;
+    HttpResponse CreateTransfer(Call& call) {
+        if (auto refused = Authorize(call)) return *refused;
         const std::int64_t expires = options.nowSeconds() + kTransferSeconds;
         // Two equal codes in a day are all but impossible; a clash is simply drawn again.
         for (int attempt = 0;; ++attempt) {
             std::string code = NewTransferCode();
             try {
-                store.CreateTransfer(Sha256Hex(*NormalizeTransferCode(code)), *player, expires);
-                return Reply(res, 201, json{{"code", code}, {"expires", IsoTime(expires)}});
+                store.CreateTransfer(Sha256Hex(*NormalizeTransferCode(code)), call.player, expires);
+                return Reply(201, json{{"code", code}, {"expires", IsoTime(expires)}});
             } catch (const StoreError&) {
                 if (attempt >= 2) throw;
             }
         }
     }
 
-    void ClaimTransfer(const httplib::Request& req, httplib::Response& res) {
-        if (!Admit("addr:" + tNote.address, res)) return;
-        auto body = Body(req, res);
-        if (!body) return;
+    HttpResponse FailedClaim(Call& call) {
+        ++metrics.failedClaims;
+        if (guesses.Fail(call.key, call.nowMs)) ++metrics.lockouts;
+        return Fail(401, "the code is unknown, spent or expired");
+    }
+
+    // Every check of a code comes before it is looked up: the client's lockout, its rate, and
+    // the whole service's budget of failed claims (a hit gives its share back).
+    HttpResponse ClaimTransfer(Call& call) {
+        if (std::int64_t locked = guesses.LockedFor(call.key, call.nowMs)) {
+            ++metrics.lockedOutRefused;
+            return TooMany((locked + 999) / 1000, "too many wrong codes from this address: wait");
+        }
+        if (auto refused = Admit(call.key, call.nowMs, metrics.rateLimitedAddress)) return *refused;
+        HttpResponse refusal;
+        auto body = Body(call.req, refusal);
+        if (!body) return refusal;
         auto it = body->find("code");
-        if (it == body->end() || !it->is_string()) return Fail(res, 400, "the body must hold \"code\" as a text");
+        if (it == body->end() || !it->is_string()) return Fail(400, "the body must hold \"code\" as a text");
+        // Text that cannot be a code has no chance of a hit and asks nothing of the store: it is
+        // refused without being counted, which also keeps the table of failing clients to those
+        // that spent the budget.
         auto code = NormalizeTransferCode(it->get_ref<const std::string&>());
-        if (!code) return Fail(res, 401, "the code is unknown, spent or expired");
+        if (!code) return Fail(401, "the code is unknown, spent or expired");
+        if (!guesses.TakeFromBudget(call.nowMs)) {
+            ++metrics.rateLimitedClaimBudget;
+            const double perHour = std::max(1.0, options.guesses.failuresPerHour);
+            return TooMany(static_cast<std::int64_t>(std::ceil(3600 / perHour)), "too many wrong codes: try again later");
+        }
         std::string hash;
         json token = NewDeviceToken(hash);
         auto player = store.ClaimTransfer(Sha256Hex(*code), hash, options.nowSeconds());
-        if (!player) return Fail(res, 401, "the code is unknown, spent or expired");
-        tNote.player = *player;
-        Reply(res, 200, json{{"player", *player}, {"token", token}});
+        if (!player) return FailedClaim(call);
+        guesses.Refund(call.nowMs);
+        call.player = *player;
+        return Reply(200, json{{"player", *player}, {"token", token}});
     }
 
-    using Handler = void (Impl::*)(const httplib::Request&, httplib::Response&);
-    httplib::Server::Handler Wrap(Handler handler) {
-        return [this, handler](const httplib::Request& req, httplib::Response& res) {
-            try {
-                (this->*handler)(req, res);
-            } catch (const StoreError& e) {
-                fmt::print(stderr, "tiletrio-cloud: {}\n", e.what());
-                Fail(res, 503, "the save database is unavailable: try again later");
-            } catch (const std::exception& e) {
-                fmt::print(stderr, "tiletrio-cloud: {}\n", e.what());
-                Fail(res, 500, "internal error");
-            }
-        };
+    // For a balancer: does the database answer?
+    HttpResponse Health(Call& call) {
+        if (auto refused = Admit(call.key, call.nowMs, metrics.rateLimitedAddress)) return *refused;
+        try {
+            store.SchemaVersion();
+            return Reply(200, json{{"status", "ok"}});
+        } catch (const StoreError& e) {
+            fmt::print(stderr, "tiletrio-cloud: health: {}\n", e.what());
+            std::string reason = e.what();
+            if (auto eol = reason.find('\n'); eol != std::string::npos) reason.resize(eol);
+            if (reason.size() > 200) reason.resize(200);
+            return Reply(503, json{{"status", "unavailable"}, {"error", "the save database does not answer: " + reason}});
+        }
     }
 
-    void LogLine(const httplib::Request& req, const httplib::Response& res) {
+    static HttpResponse WithCors(HttpResponse res) {
+        res.headers.emplace_back("Access-Control-Allow-Origin", "*");
+        return res;
+    }
+
+    // Unknown addresses, wrong methods, preflights and the figures need no database.
+    std::optional<HttpResponse> Quick(const HttpRequest& req) {
+        const char* const* known = std::find(std::begin(kPaths), std::end(kPaths), req.path);
+        if (known == std::end(kPaths)) return WithCors(Fail(404, "no such address"));
+        std::string allow;
+        const Route* route = nullptr;
+        for (const Route& r : routes) {
+            if (req.path != r.path) continue;
+            allow += (allow.empty() ? "" : ", ") + std::string(r.method);
+            if (req.method == r.method) route = &r;
+        }
+        if (req.method == "OPTIONS") {
+            // A browser asks first whether a page of another origin may send these headers. The
+            // service authenticates by bearer token, never by cookie, so any page may ask.
+            HttpResponse res;
+            res.status = 204;
+            res.headers = {{"Access-Control-Allow-Methods", allow},
+                           {"Access-Control-Allow-Headers", "Authorization, If-Match, Content-Type"},
+                           {"Access-Control-Max-Age", "600"}};
+            return WithCors(std::move(res));
+        }
+        if (!route) {
+            HttpResponse res = Fail(405, fmt::format("this address takes {}", allow));
+            res.headers.emplace_back("Allow", allow);
+            return WithCors(std::move(res));
+        }
+        if (route->handler) return std::nullopt;
+        Call call = NewCall(req);
+        if (auto refused = Admit(call.key, call.nowMs, metrics.rateLimitedAddress)) return WithCors(std::move(*refused));
+        HttpResponse res;
+        res.headers = {{"Content-Type", "text/plain; version=0.0.4; charset=utf-8"}};
+        res.body = metrics.Render();
+        return WithCors(std::move(res));
+    }
+
+    HttpResponse Handle(const HttpRequest& req) {
+        Call call = NewCall(req);
+        HttpResponse res;
+        try {
+            auto route = std::find_if(routes.begin(), routes.end(), [&](const Route& r) {
+                return req.path == r.path && req.method == r.method && r.handler;
+            });
+            res = route == routes.end() ? Fail(404, "no such address") : (this->*(route->handler))(call);
+        } catch (const StoreError& e) {
+            fmt::print(stderr, "tiletrio-cloud: {}\n", e.what());
+            res = Fail(503, "the save database is unavailable: try again later");
+        } catch (const std::exception& e) {
+            fmt::print(stderr, "tiletrio-cloud: {}\n", e.what());
+            res = Fail(500, "internal error");
+        }
+        res.player = call.player;
+        return WithCors(std::move(res));
+    }
+
+    void Done(const HttpRequest& req, const HttpResponse& res, double seconds) {
+        const char* const* known = std::find(std::begin(kPaths), std::end(kPaths), req.path);
+        static constexpr const char* kMethods[] = {"GET", "PUT", "POST", "DELETE", "PATCH", "OPTIONS", "HEAD"};
+        const bool method = std::find(std::begin(kMethods), std::end(kMethods), req.method) != std::end(kMethods);
+        metrics.CountRequest(known == std::end(kPaths) ? "other" : *known, method ? req.method : "other", res.status,
+                             seconds);
         if (!options.accessLog) return;
-        auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - tNote.start);
         json line{{"time", IsoTime(options.nowSeconds())}, {"method", req.method}, {"path", req.path},
-                  {"status", res.status}, {"ms", std::round(ms.count() * 100) / 100},
-                  {"addr", tNote.address.empty() ? ClientAddress(req) : tNote.address}};
-        if (!tNote.player.empty()) line["player"] = tNote.player;
+                  {"status", res.status}, {"ms", std::round(seconds * 1000 * 100) / 100},
+                  {"addr", ClientAddress(req)}};
+        if (!res.player.empty()) line["player"] = res.player;
         options.accessLog(line.dump(-1, ' ', false, json::error_handler_t::replace));
     }
 };
 
-CloudService::CloudService(CloudStore& store, ServiceOptions options)
-    : impl_(std::make_unique<Impl>(store, std::move(options))) {}
+CloudService::CloudService(CloudStore& store, ServiceOptions options, Metrics& metrics)
+    : impl_(std::make_unique<Impl>(store, std::move(options), metrics)) {}
 CloudService::~CloudService() = default;
 
-void CloudService::Mount(httplib::Server& server) {
-    Impl& impl = *impl_;
-    server.set_payload_max_length(kMaxBodyBytes);
-    server.set_pre_routing_handler([&impl](const httplib::Request& req, httplib::Response&) {
-        tNote = {std::chrono::steady_clock::now(), impl.ClientAddress(req), {}};
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-
-    struct Route {
-        const char* path;
-        const char* method;
-        Impl::Handler handler;
+HttpHandlers CloudService::Handlers() {
+    Impl* impl = impl_.get();
+    HttpHandlers h;
+    h.quick = [impl](const HttpRequest& req) { return impl->Quick(req); };
+    h.handle = [impl](const HttpRequest& req) { return impl->Handle(req); };
+    h.refuse = [](int status, std::string_view reason) {
+        HttpResponse res = Fail(status, reason);
+        if (status == 429 || status == 503) res.headers.emplace_back("Retry-After", "1");
+        return Impl::WithCors(std::move(res));
     };
-    const Route routes[] = {
-        {"/v1/players", "POST", &Impl::CreatePlayer},
-        {"/v1/save", "GET", &Impl::GetSave},
-        {"/v1/save", "PUT", &Impl::PutSave},
-        {"/v1/transfer", "POST", &Impl::CreateTransfer},
-        {"/v1/transfer/claim", "POST", &Impl::ClaimTransfer},
-    };
-    for (const Route& r : routes) {
-        std::string m = r.method;
-        auto h = impl.Wrap(r.handler);
-        if (m == "GET") server.Get(r.path, h);
-        if (m == "PUT") server.Put(r.path, h);
-        if (m == "POST") server.Post(r.path, h);
-    }
-    // Every known path answers the methods it does not serve with 405 and what it does serve.
-    for (const char* path : {"/v1/players", "/v1/save", "/v1/transfer", "/v1/transfer/claim"}) {
-        std::string allow;
-        for (const Route& r : routes)
-            if (std::string_view(r.path) == path) allow += (allow.empty() ? "" : ", ") + std::string(r.method);
-        auto refuse = [allow](const httplib::Request&, httplib::Response& res) {
-            res.set_header("Allow", allow);
-            Fail(res, 405, fmt::format("this address takes {}", allow));
-        };
-        if (allow.find("GET") == std::string::npos) server.Get(path, refuse);
-        if (allow.find("PUT") == std::string::npos) server.Put(path, refuse);
-        if (allow.find("POST") == std::string::npos) server.Post(path, refuse);
-        server.Patch(path, refuse);
-        server.Delete(path, refuse);
-        // A browser asks first whether a page of another origin may send these headers. The
-        // service authenticates by bearer token, never by cookie, so any page may ask.
-        server.Options(path, [allow](const httplib::Request&, httplib::Response& res) {
-            res.status = 204;
-            res.set_header("Access-Control-Allow-Methods", allow);
-            res.set_header("Access-Control-Allow-Headers", "Authorization, If-Match, Content-Type");
-            res.set_header("Access-Control-Max-Age", "600");
-        });
-    }
-    server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
-        res.set_header("Access-Control-Allow-Origin", "*");
-    });
-    server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        if (res.status == 404) Fail(res, 404, "no such address");
-        else if (res.status == 413) Fail(res, 413, "the body is larger than 64 KiB");
-        else Fail(res, res.status, "bad request");
-        return httplib::Server::HandlerResponse::Handled;
-    }));
-    server.set_logger([&impl](const httplib::Request& req, const httplib::Response& res) {
-        impl.LogLine(req, res);
-        tNote = {};
-    });
+    h.done = [impl](const HttpRequest& req, const HttpResponse& res, double seconds) { impl->Done(req, res, seconds); };
+    return h;
 }
+
+const std::vector<std::string>& CloudService::TrustedProxies() const { return impl_->options.trustedProxies; }
 
 }  // namespace cloud

@@ -1,7 +1,10 @@
 // tiletrio-cloud: keeps players' saves so that progress survives a lost phone.
 //   tiletrio-cloud --listen 127.0.0.1:8787 --db sqlite:PATH | --db postgresql://…
-//                  [--rate N] [--trusted-proxy ADDR] [--threads N]
+//                  [--rate N] [--trusted-proxy ADDR]... [--threads N] [--io-threads N]
+//                  [--connections-per-address N] [--claim-failures-per-hour N]
 // Plain HTTP: put TLS in front of it with a reverse proxy (docs/cloud.md).
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,23 +13,20 @@
 #include <string_view>
 
 #include <fmt/format.h>
-#include <httplib.h>
 
+#include "client_address.h"
 #include "cloud_service.h"
 #include "cloud_store.h"
+#include "http_server.h"
+#include "metrics.h"
 
 namespace {
-
-httplib::Server* gServer = nullptr;
-
-void Stop(int) {
-    if (gServer) gServer->stop();
-}
 
 int Usage(std::string_view problem) {
     fmt::print(stderr,
                "tiletrio-cloud: {}\nusage: tiletrio-cloud --listen HOST:PORT --db sqlite:PATH|postgresql://... "
-               "[--rate N] [--trusted-proxy ADDR] [--threads N]\n",
+               "[--rate N] [--trusted-proxy ADDR]... [--threads N] [--io-threads N] [--connections-per-address N] "
+               "[--claim-failures-per-hour N]\n",
                problem);
     return 2;
 }
@@ -43,12 +43,22 @@ bool ParseCount(std::string_view text, int low, int high, int& out) {
     return true;
 }
 
+// Every connection is a file: take all the files the system lets this process have.
+void RaiseFileLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string listen = "127.0.0.1:8787", db;
     cloud::ServiceOptions options;
-    int threads = 16;
+    cloud::HttpServerOptions http;
+    int claimsPerHour = static_cast<int>(options.guesses.failuresPerHour);
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (i + 1 >= argc) return Usage(fmt::format("{} needs a value", arg));
@@ -58,17 +68,40 @@ int main(int argc, char** argv) {
         else if (arg == "--rate") {
             if (!ParseCount(value, 1, 1000000, options.requestsPerSecond)) return Usage("--rate takes 1 to 1000000");
         } else if (arg == "--threads") {
-            if (!ParseCount(value, 1, 1024, threads)) return Usage("--threads takes 1 to 1024");
-        } else if (arg == "--trusted-proxy") options.trustedProxy = value;
-        else return Usage(fmt::format("unknown option {}", arg));
+            if (!ParseCount(value, 1, 1024, http.workerThreads)) return Usage("--threads takes 1 to 1024");
+        } else if (arg == "--io-threads") {
+            if (!ParseCount(value, 1, 256, http.ioThreads)) return Usage("--io-threads takes 1 to 256");
+        } else if (arg == "--connections-per-address") {
+            if (!ParseCount(value, 1, 1000000, http.connectionsPerAddress))
+                return Usage("--connections-per-address takes 1 to 1000000");
+        } else if (arg == "--claim-failures-per-hour") {
+            if (!ParseCount(value, 1, 100000000, claimsPerHour)) return Usage("--claim-failures-per-hour takes 1 to 100000000");
+        } else if (arg == "--trusted-proxy") {
+            auto address = cloud::CanonicalAddress(value);
+            if (!address) return Usage("--trusted-proxy takes an IPv4 or IPv6 address");
+            options.trustedProxies.push_back(*address);
+        } else return Usage(fmt::format("unknown option {}", arg));
     }
     if (db.empty()) return Usage("--db is required");
     auto colon = listen.rfind(':');
-    int port = 0;
-    if (colon == std::string::npos || !ParseCount(std::string_view(listen).substr(colon + 1), 0, 65535, port))
+    if (colon == std::string::npos || !ParseCount(std::string_view(listen).substr(colon + 1), 0, 65535, http.port))
         return Usage("--listen takes HOST:PORT");
-    std::string host = listen.substr(0, colon);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    http.host = listen.substr(0, colon);
+    if (http.host.size() > 2 && http.host.front() == '[' && http.host.back() == ']')
+        http.host = http.host.substr(1, http.host.size() - 2);
+    options.guesses.failuresPerHour = claimsPerHour;
+    http.maxBodyBytes = cloud::kMaxBodyBytes;
+    http.uncappedPeers = options.trustedProxies;
+
+    // SIGINT and SIGTERM are taken by this thread alone, below; the server's threads inherit
+    // the mask.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    RaiseFileLimit();
 
     std::unique_ptr<cloud::CloudStore> store;
     try {
@@ -84,21 +117,22 @@ int main(int argc, char** argv) {
         std::fputc('\n', stdout);
         std::fflush(stdout);
     };
-    cloud::CloudService service(*store, options);
-    httplib::Server server;
-    server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-    service.Mount(server);
-    if (port == 0) port = server.bind_to_any_port(host);
-    else if (!server.bind_to_port(host, port)) port = -1;
-    if (port < 0) {
-        fmt::print(stderr, "tiletrio-cloud: cannot listen on {}\n", listen);
+    cloud::Metrics metrics;
+    cloud::CloudService service(*store, options, metrics);
+    std::unique_ptr<cloud::HttpServer> server;
+    try {
+        server = std::make_unique<cloud::HttpServer>(http, service.Handlers(), metrics);
+    } catch (const std::exception& e) {
+        fmt::print(stderr, "tiletrio-cloud: {}\n", e.what());
         return 1;
     }
-    gServer = &server;
-    std::signal(SIGINT, Stop);
-    std::signal(SIGTERM, Stop);
-    fmt::print(stderr, "tiletrio-cloud: listening on {}:{} (schema {})\n", host, port, store->SchemaVersion());
+    server->Start();
+    fmt::print(stderr, "tiletrio-cloud: listening on {}:{} (schema {})\n", http.host, server->Port(),
+               store->SchemaVersion());
     std::fflush(stderr);
-    server.listen_after_bind();
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server->Stop();
+    server.reset();
     return 0;
 }

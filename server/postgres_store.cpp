@@ -1,5 +1,7 @@
 #include "postgres_store.h"
 
+#include <poll.h>
+
 #include <condition_variable>
 #include <mutex>
 #include <string_view>
@@ -29,6 +31,16 @@ CREATE TABLE transfers (code_hash TEXT PRIMARY KEY, player TEXT NOT NULL REFEREN
 // Any number that no other part of the database uses for an advisory lock: instances that start
 // together take turns at migrating.
 constexpr long kMigrationLock = 7262001;
+
+// An idle connection has nothing to read unless the server hung up on it (a restart, a
+// failover): such a one is opened afresh before use instead of being found dead by a failing
+// BEGIN (where libpqxx 6 also loses the result it was reading).
+bool HungUp(const pqxx::connection& c) {
+    const int fd = c.sock();
+    if (fd < 0) return true;
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) != 0;
+}
 
 class PostgresStore final : public CloudStore {
 public:
@@ -160,6 +172,7 @@ private:
         for (int attempt = 0;; ++attempt) {
             std::unique_ptr<pqxx::connection> c = Take();
             try {
+                if (c && HungUp(*c)) c.reset();
                 if (!c) c = Connect();
                 {
                     pqxx::work w(*c);

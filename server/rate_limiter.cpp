@@ -20,4 +20,10 @@ int RateLimiter::Admit(const std::string& key, std::int64_t nowMs) {
     return 0;
 }
 
+void RateLimiter::Refund(const std::string& key, std::int64_t nowMs) {
+    std::lock_guard lock(mutex_);
+    auto it = windows_.find(key);
+    if (it != windows_.end() && it->second.second == nowMs / 1000 && it->second.count > 0) --it->second.count;
+}
+
 }  // namespace cloud

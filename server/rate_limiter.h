@@ -15,6 +15,8 @@ public:
     /// Counts one request of key at nowMs (milliseconds of any steady clock). Returns 0 when it
     /// may go on, else the whole seconds to wait (for Retry-After).
     int Admit(const std::string& key, std::int64_t nowMs);
+    /// Gives back a request admitted in the same second (one that turned out to count elsewhere).
+    void Refund(const std::string& key, std::int64_t nowMs);
 
 private:
     struct Window {

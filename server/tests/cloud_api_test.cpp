@@ -1,13 +1,21 @@
 // The cloud save API on both back ends: accounts, saves with their versions, transfer codes,
 // every kind of bad request, rate limits and the access log.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <mutex>
 #include <regex>
 #include <thread>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "server/save_shape.h"
 #include "server/secrets.h"
 #include "support/backends.h"
 #include "support/service_process.h"
@@ -193,10 +201,62 @@ std::string Deep(int levels) {
            std::string(static_cast<std::size_t>(levels), ']') + "}";
 }
 
+std::string Repeat(std::string_view text, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += text;
+    return out;
+}
+
 std::string ManyKeys(int n) {
     json save = json::object();
     for (int i = 0; i < n; ++i) save["k" + std::to_string(i)] = i;
     return json{{"save", save}}.dump();
+}
+
+struct RawRequest {
+    const char* what;
+    std::string headers;  // header lines added to a save's request
+    int status;
+};
+
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// Sends request as it stands on a connection of its own; the status of the answer, or 0 when
+// none came within 2 s.
+int RawStatus(int port, const std::string& request) {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    timeval wait{2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+        send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+        char buffer[1024];
+        ssize_t n;
+        while (answer.find("\r\n") == std::string::npos && (n = recv(fd, buffer, sizeof buffer, 0)) > 0)
+            answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    close(fd);
+    int status = 0;
+    std::sscanf(answer.c_str(), "HTTP/1.%*d %d", &status);
+    return status;
+}
+
+TEST_P(CloudApiTest, AChunkedSaveIsTakenWhole) {
+    Account a = NewAccount();
+    const std::string body = R"({"save": {"coin": 77}})";
+    const std::string request = "PUT /v1/save HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + a.token +
+                                "\r\nIf-Match: 0\r\nTransfer-Encoding: Chunked\r\n\r\n" + "5\r\n" + body.substr(0, 5) +
+                                "\r\n" + fmt::format("{:x}", body.size() - 5) + "\r\n" + body.substr(5) + "\r\n0\r\n\r\n";
+    EXPECT_EQ(RawStatus(service_->Port(), request), 200);
+    EXPECT_EQ(json::parse(Get(a)->body)["save"]["coin"], 77);
 }
 
 TEST_P(CloudApiTest, EveryBadRequestIsRefusedAndLeavesTheStoredDataAsItWas) {
@@ -221,12 +281,22 @@ TEST_P(CloudApiTest, EveryBadRequestIsRefusedAndLeavesTheStoredDataAsItWas) {
         {"a null", "PUT", "/v1/save", "own", "1", R"({"save": {"coin": null}})", 400},
         {"a nested object", "PUT", "/v1/save", "own", "1", R"({"save": {"coin": {"i": 1}}})", 400},
         {"past 32 bits", "PUT", "/v1/save", "own", "1", R"({"save": {"coin": 2147483648}})", 400},
-        {"a text over 4 KiB", "PUT", "/v1/save", "own", "1",
-         R"({"save": {"t": ")" + std::string(4097, 'x') + R"("}})", 400},
+        {"a text over 32 KiB", "PUT", "/v1/save", "own", "1",
+         R"({"save": {"t": ")" + std::string(cloud::kMaxTextBytes + 1, 'x') + R"("}})", 400},
         {"257 keys", "PUT", "/v1/save", "own", "1", ManyKeys(257), 400},
         {"a key of 65 characters", "PUT", "/v1/save", "own", "1",
          json{{"save", {{std::string(65, 'k'), 1}}}}.dump(), 400},
+        {"a key of 65 two-byte characters", "PUT", "/v1/save", "own", "1",
+         json{{"save", {{Repeat("\u00e9", 65), 1}}}}.dump(), 400},
         {"an empty key", "PUT", "/v1/save", "own", "1", R"({"save": {"": 1}})", 400},
+        {"a key holding NUL", "PUT", "/v1/save", "own", "1", R"({"save": {"co\u0000in": 1}})", 400},
+        {"a key holding a line feed", "PUT", "/v1/save", "own", "1", R"({"save": {"coin\n": 1}})", 400},
+        {"a key holding DEL", "PUT", "/v1/save", "own", "1", R"({"save": {"coin\u007f": 1}})", 400},
+        {"a key holding a C1 control", "PUT", "/v1/save", "own", "1", R"({"save": {"\u0085coin": 1}})", 400},
+        {"a key that is not UTF-8", "PUT", "/v1/save", "own", "1", "{\"save\": {\"co\xffin\": 1}}", 400},
+        {"a key given twice", "PUT", "/v1/save", "own", "1", R"({"save": {"coin": 1, "sound": 0, "coin": 2}})", 400},
+        {"the save given twice", "PUT", "/v1/save", "own", "1", R"({"save": {"coin": 1}, "save": {"coin": 2}})", 400},
+        {"a code given twice", "POST", "/v1/transfer/claim", "none", nullptr, R"({"code": "ABCD-2345", "code": 1})", 400},
         {"nested 100 deep", "PUT", "/v1/save", "own", "1", Deep(100), 400},
         {"a body over 64 KiB", "PUT", "/v1/save", "own", "1", huge, 413},
         {"no If-Match", "PUT", "/v1/save", "own", nullptr, first, 400},
@@ -279,13 +349,41 @@ TEST_P(CloudApiTest, EveryBadRequestIsRefusedAndLeavesTheStoredDataAsItWas) {
         EXPECT_EQ(json::parse(Get(other)->body)["save"]["coin"], 9);
     }
 
+    // What no HTTP client library sends: transfer codings and header sizes, written as bytes.
+    // Each gets its answer at once, with the chunked body of another save behind it unread.
+    const std::string chunked = "13\r\n{\"save\": {\"coin\": 1}}\r\n0\r\n\r\n";
+    const RawRequest raws[] = {
+        {"chunked, then identity", "Transfer-Encoding: chunked, identity\r\n", 400},
+        {"identity alone", "Transfer-Encoding: identity\r\n", 400},
+        {"chunked twice", "Transfer-Encoding: chunked, chunked\r\n", 400},
+        {"chunked in two fields", "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n", 400},
+        {"chunked and a length", "Transfer-Encoding: chunked\r\nContent-Length: 25\r\n", 400},
+        {"a coding the service does not do", "Transfer-Encoding: gzip, chunked\r\n", 501},
+        {"an empty coding", "Transfer-Encoding: , chunked\r\n", 400},
+        {"one header of 17 KiB", "X-Big: " + std::string(17 * 1024, 'a') + "\r\n", 431},
+        {"2000 short header lines", Repeated("X-Line: 12345678\r\n", 2000), 431},
+    };
+    for (const RawRequest& r : raws) {
+        SCOPED_TRACE(r.what);
+        NextSecond();
+        const std::string request = "PUT /v1/save HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: Bearer " + a.token +
+                                    "\r\nIf-Match: 1\r\nContent-Type: application/json\r\n" + r.headers + "\r\n" + chunked;
+        EXPECT_EQ(RawStatus(service_->Port(), request), r.status);
+        auto now = Get(a);
+        ASSERT_TRUE(now && now->status == 200);
+        EXPECT_EQ(json::parse(now->body)["version"], 1);
+        EXPECT_EQ(json::parse(now->body)["save"], json::parse(first)["save"]);
+    }
+
     // Another player's token reaches that player's save only.
     NextSecond();
     ASSERT_EQ(Put(other, "1", R"({"save": {"coin": 10}})")->status, 200);
     EXPECT_EQ(json::parse(Get(a)->body)["save"]["coin"], 250);
 
-    // Keys with quotes and SQL are a player's data like any other: kept exactly, harming nothing.
-    const json odd = {{"save", {{"x'); DROP TABLE saves; --", 1}, {"\"quoted\"", "Robert'); --"}}}};
+    // Keys with quotes and SQL are a player's data like any other: kept exactly, harming nothing;
+    // so are keys of 64 characters of two bytes each, and texts as long as a text may be.
+    const json odd = {{"save", {{"x'); DROP TABLE saves; --", 1}, {"\"quoted\"", "Robert'); --"},
+                                {Repeat("\u00e9", 64), 2}, {"t", std::string(cloud::kMaxTextBytes, 'x')}}}};
     ASSERT_EQ(Put(a, "1", odd.dump())->status, 200);
     EXPECT_EQ(json::parse(Get(a)->body)["save"], odd["save"]);
     EXPECT_EQ(json::parse(Get(other)->body)["version"], 2);

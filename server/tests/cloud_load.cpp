@@ -2,6 +2,7 @@
 // the real service on SQLite and on PostgreSQL. Prints requests a second and the latency
 // quantiles per back end (docs/cloud.md holds the figures).
 //   cloud_load [--players 200] [--saves 50] [--backend sqlite|postgresql|both]
+//              [--binary PATH]   (another build of the service, to compare; given --threads only)
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -37,6 +38,10 @@ Figures Load(int port, int players, int saves) {
             auto& mine = latencies[static_cast<std::size_t>(i)];
             httplib::Client c("127.0.0.1", port);
             c.set_read_timeout(30, 0);
+            c.set_keep_alive(true);
+            // Each request is a small write and a small answer: without this the kernel holds
+            // the write back for the answer's delayed acknowledgement (tens of milliseconds).
+            c.set_tcp_nodelay(true);
             auto timed = [&](auto&& call) {
                 auto t0 = Clock::now();
                 auto res = call();
@@ -81,15 +86,16 @@ Figures Load(int port, int players, int saves) {
 
 int main(int argc, char** argv) {
     int players = 200, saves = 50;
-    std::string backend = "both";
+    std::string backend = "both", binary = CLOUD_BINARY;
     for (int i = 1; i + 1 < argc; i += 2) {
         std::string arg = argv[i];
         if (arg == "--players") players = std::clamp(std::atoi(argv[i + 1]), 1, 2000);
         else if (arg == "--saves") saves = std::clamp(std::atoi(argv[i + 1]), 1, 10000);
         else if (arg == "--backend") backend = argv[i + 1];
+        else if (arg == "--binary") binary = argv[i + 1];
     }
     cloud_test::PostgresCluster cluster;
-    fmt::print("{} players at once, each 1 account + {} saves; service with 64 threads, rate limit off\n", players,
+    fmt::print("{} players at once, each 1 account + {} saves; service with 64 database threads, rate limit off\n", players,
                saves);
     fmt::print("| back end | requests | failures | seconds | requests/s | p50 ms | p99 ms | max ms |\n");
     fmt::print("|---|---|---|---|---|---|---|---|\n");
@@ -110,7 +116,10 @@ int main(int argc, char** argv) {
         }
         cloud_test::ServiceProcess service;
         std::string error;
-        if (!service.Start(CLOUD_BINARY, {"--db", url, "--rate", "1000000", "--threads", "64"}, error)) {
+        // All the players come from this one address.
+        std::vector<std::string> args = {"--db", url, "--rate", "1000000", "--threads", "64"};
+        if (binary == CLOUD_BINARY) args.insert(args.end(), {"--connections-per-address", "1000000"});
+        if (!service.Start(binary, args, error)) {
             fmt::print(stderr, "cloud_load: {}\n", error);
             return 1;
         }

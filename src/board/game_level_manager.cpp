@@ -13,6 +13,7 @@
 #include "engine/particle_burst.h"
 #include "engine/random.h"
 #include "engine/sprite_renderer.h"
+#include "engine/work_clock.h"
 
 using engine::Vec3;
 
@@ -119,7 +120,7 @@ void GameLevelManager::GenerateItemData() {
     for (const ItemData* d : listItemDataOnMaps) kinds.push_back(d->itemType);
     rules::FairDealOptions options;
     options.fair = Config::FAIR_DEALS;
-    options.maxDeals = Config::FAIR_DEAL_MAX_DEALS;
+    options.clock = engine::work_clock::Seconds;
     // A board far larger than any level is not checked: the first deal stands.
     if (options.fair && places.size() > size_t(rules::FAIR_DEAL_MAX_TILES)) {
         engine::log::Err(kTag, "fair deal: {} tiles, more than the check takes ({}); the first deal stands", places.size(),
@@ -130,9 +131,11 @@ void GameLevelManager::GenerateItemData() {
     const rules::FairDealResult deal = rules::DealFair(*layout_, kinds, n, firstLevel, GameDraw, options);
     if (deal.checked && deal.winFound && deal.deals > 1)
         engine::log::Info(kTag, "fair deal: dealt {} times; deal {} has a win", deal.deals, deal.deals);
-    if (deal.checked && !deal.winFound)
-        engine::log::Err(kTag, "fair deal: no win found in {} deals of {} tiles; kept the one that came closest ({} tiles cleared)",
-                         deal.deals, places.size(), deal.mostCleared);
+    if (deal.built)
+        engine::log::Err(kTag, "fair deal: no win found in {} deals of {} tiles within {:.0f} ms; dealt a board built to have a win",
+                         deal.deals, places.size(), 1000 * options.budgetSeconds);
+    else if (deal.checked && !deal.winFound)
+        engine::log::Err(kTag, "fair deal: no win found in {} deals of {} tiles; kept the last one", deal.deals, places.size());
     for (size_t i = 0; i < listItemTileDatas.size(); ++i) listItemTileDatas[i].itemData = listItemDataOnMaps[size_t(deal.kindIndex[i])];
     if (firstLevel) {
         for (size_t i = listItemTileDatas.size(); i < places.size(); ++i) {

@@ -9,6 +9,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include "data/cloud_save_limits.h"
+#include "data/cloud_save_phase.h"
 #include "data/config.h"
 #include "data/level_stars.h"
 #include "engine/http_client.h"
@@ -19,8 +21,15 @@
 
 namespace {
 
+using cloud_phase::ACTION;
+using cloud_phase::EVENT;
+using cloud_phase::PHASE;
 using nlohmann::json;
 using Values = std::map<std::string, std::variant<int, std::string>, std::less<>>;
+
+// Every "levelStar" the game can write fits the cloud's text limit, even with a ten-digit star
+// count on every level.
+static_assert(LevelStarsTextBytes(Config::MAX_LEVEL, INT32_MAX) <= cloud_save_limits::kMaxTextBytes);
 
 constexpr std::string_view kTag = "CloudSave";
 constexpr std::string_view kConfigPath = "Config/cloud";
@@ -36,20 +45,23 @@ bool IsCloudKey(std::string_view key) { return key.rfind("cloud", 0) == 0; }
 struct State {
     bool initialised = false;
     std::string address;  // empty: the cloud is not available
-    bool busy = false;    // a request is out
-    bool fetchDue = false;
+    bool busy = false;    // a request is out (the machine's, or a transfer code's)
+    PHASE phase = PHASE::NO_ACCOUNT;
+    // What the cloud holds, is being sent, or refused: a save counts as a change against it.
+    std::string upHash;
     bool uploadNow = false;  // focus lost: no waiting for the interval
     float sinceUpload = CloudSave::UPLOAD_INTERVAL;
     float retryIn = 0;       // seconds to wait before trying again offline
     float retryStep = 0;
     bool offline = false;
     int seenSaves = 0;
-    bool dirty = false;  // the store holds progress the cloud has not got
     std::string message;
+    std::string reason;  // the service's reason for the last refusal
     CloudSave::CHOICE choice = CloudSave::CHOICE::NONE;
-    Values cloudValues;              // the cloud's save of the pending choice
-    std::int64_t cloudVersion = 0;
+    Values cloudValues;              // the cloud's save last answered (a fetch, a 409)
+    std::int64_t cloudVersion = 0;   // the version of the last answer that named one
     std::string linkPlayer, linkToken;  // a claimed account waiting for the player's yes
+    std::string madePlayer, madeToken;  // a new account, kept when its answer is taken
     std::string code, codeExpires;
     std::uint64_t replaced = 0;
 };
@@ -173,8 +185,6 @@ void Online() {
     S().retryIn = 0;
 }
 
-bool Retryable(int status) { return status == 0 || status == 429 || status >= 500; }
-
 // The cloud's save takes this device's place: one write of the store, then the game's memory
 // is read from it again.
 void Replace(const Values& values, std::int64_t version) {
@@ -192,6 +202,8 @@ void Replace(const Values& values, std::int64_t version) {
     store.Save();
     Config::LoadPlayerData();
     ++S().replaced;
+    S().upHash = HashOf(JsonOf(values));
+    S().reason.clear();
     S().message = "Progress taken from the cloud";
     engine::log::Info(kTag, "this device now holds the cloud's save, version {}", version);
 }  // the transaction's end writes the whole change; its write is the cloud's own, not sent up
@@ -202,8 +214,6 @@ void ReplaceAndSettle(const Values& values, std::int64_t version) {
     S().seenSaves = Store().WriteCount();
 }
 
-void Upload(std::int64_t ifMatch);
-
 void AskChoice(CloudSave::CHOICE kind, Values cloud, std::int64_t version) {
     State& s = S();
     s.choice = kind;
@@ -213,101 +223,159 @@ void AskChoice(CloudSave::CHOICE kind, Values cloud, std::int64_t version) {
                                                     : "Replace this device's progress?";
 }
 
-// What a fetched save means for this device.
-void Reconcile(std::int64_t version, const Values& cloud) {
-    engine::PrefStore& store = Store();
-    const json local = LocalSave();
-    const std::string localHash = HashOf(local), cloudHash = HashOf(JsonOf(cloud));
-    const std::int64_t known = store.GetInt(kVersion, 0);
-    if (localHash == cloudHash) {
-        store.SetInt(kVersion, static_cast<int>(version));
-        store.SetString(kSynced, cloudHash);
-        store.Save();
-        S().seenSaves = store.WriteCount();
-        S().message = "Saved to the cloud";
-    } else if (version == known) {
-        Upload(version);  // only this device moved on since the last sync
-    } else if (localHash == store.GetString(kSynced)) {
-        ReplaceAndSettle(cloud, version);  // only the other device moved on: nothing here to lose
-    } else {
-        AskChoice(CloudSave::CHOICE::CONFLICT, cloud, version);
+// The service's reason in an error body, made fit to show: printable, one line, no word longer
+// than a line holds (a key it names may be 64 characters), not too long in all. A service is
+// outside data like any other.
+std::string ReasonOf(const std::optional<json>& body) {
+    constexpr std::size_t kShown = 90, kWord = 24;
+    if (!body || !body->contains("error") || !(*body)["error"].is_string()) return {};
+    std::string reason;
+    std::size_t word = 0;  // characters of the word being copied
+    for (char c : (*body)["error"].get_ref<const std::string&>()) {
+        if (reason.size() >= kShown) return reason + "...";
+        const auto u = static_cast<unsigned char>(c);
+        word = c == ' ' ? 0 : word + 1;
+        if (word == kWord) reason += "...";
+        if (word < kWord) reason.push_back(u >= 0x20 && u < 0x7f ? c : '?');
     }
+    return reason;
+}
+
+void Feed(EVENT event, const engine::HttpResponse* answer = nullptr);
+
+// An answer of the service to the machine's request as the event it raises: one that does not
+// hold what it must is not understood.
+void Answered(EVENT event, const engine::HttpResponse& res, const std::optional<json>& body, bool holdsWhatItMust) {
+    if (event != EVENT::TRY_LATER) Online();
+    if ((event == EVENT::OK || event == EVENT::CREATED || event == EVENT::CONFLICT) && !holdsWhatItMust)
+        event = EVENT::NOT_UNDERSTOOD;
+    S().reason = event == EVENT::REFUSED || event == EVENT::NOT_FOUND ? ReasonOf(body) : std::string();
+    Feed(event, &res);
+}
+
+// The version and the save an answer holds, kept as the cloud's last answer; false when it
+// holds no such pair.
+bool TakeCloudSave(const std::optional<json>& body) {
+    if (!body || !(*body)["version"].is_number_integer()) return false;
+    auto values = body->contains("save") ? ValuesOf((*body)["save"]) : std::nullopt;
+    if (!values) return false;
+    S().cloudValues = std::move(*values);
+    S().cloudVersion = (*body)["version"].get<std::int64_t>();
+    return true;
+}
+
+void MakeAccount() {
+    Send("POST", "/v1/players", {}, {}, {}, [](const engine::HttpResponse& res) {
+        auto body = Parse(res.body);
+        const bool account = body && (*body)["player"].is_string() && (*body)["token"].is_string();
+        if (account) {
+            S().madePlayer = (*body)["player"].get<std::string>();
+            S().madeToken = (*body)["token"].get<std::string>();
+        }
+        Answered(cloud_phase::AnswerEvent(res.status), res, body, account);
+    });
+}
+
+void KeepAccount() {
+    State& s = S();
+    engine::PrefStore& store = Store();
+    store.SetString(kPlayer, s.madePlayer);
+    store.SetString(kToken, s.madeToken);
+    store.SetInt(kVersion, 0);
+    store.Save();
+    s.madePlayer.clear();
+    s.madeToken.clear();
 }
 
 void Fetch() {
-    State& s = S();
-    s.fetchDue = false;
     Send("GET", "/v1/save", Store().GetString(kToken), {}, {}, [](const engine::HttpResponse& res) {
-        if (Retryable(res.status)) {
-            S().fetchDue = true;
-            return Offline(res);
-        }
-        Online();
-        if (res.status == 404) return Upload(0);
-        auto body = res.status == 200 ? Parse(res.body) : std::nullopt;
-        auto values = body && body->contains("save") ? ValuesOf((*body)["save"]) : std::nullopt;
-        if (!values || !(*body)["version"].is_number_integer()) {
-            S().message = res.status == 401 ? "The cloud does not know this device any more" : "The cloud's answer was not understood";
-            engine::log::Err(kTag, "fetching the save: status {}; the cloud save stays as it was", res.status);
-            return;
-        }
-        Reconcile((*body)["version"].get<std::int64_t>(), *values);
+        auto body = Parse(res.body);
+        const EVENT event = cloud_phase::AnswerEvent(res.status);
+        Answered(event, res, body, event == EVENT::OK && TakeCloudSave(body));
     });
 }
 
 void Upload(std::int64_t ifMatch) {
     State& s = S();
     const json save = LocalSave();
-    const std::string hash = HashOf(save);
+    s.upHash = HashOf(save);
     s.uploadNow = false;
     s.sinceUpload = 0;
     s.seenSaves = Store().WriteCount();
-    s.dirty = false;
     Send("PUT", "/v1/save", Store().GetString(kToken), json{{"save", save}}.dump(),
-         {{"If-Match", std::to_string(ifMatch)}}, [hash](const engine::HttpResponse& res) {
-             if (Retryable(res.status)) {
-                 S().dirty = true;  // sent again once the wait is over
-                 return Offline(res);
-             }
-             Online();
+         {{"If-Match", std::to_string(ifMatch)}}, [](const engine::HttpResponse& res) {
              auto body = Parse(res.body);
-             if (res.status == 200 && body && (*body)["version"].is_number_integer()) {
-                 engine::PrefStore& store = Store();
-                 store.SetInt(kVersion, (*body)["version"].get<int>());
-                 store.SetString(kSynced, hash);
-                 store.Save();
-                 S().seenSaves = store.WriteCount();
-                 S().message = "Saved to the cloud";
-                 return;
+             const EVENT event = cloud_phase::AnswerEvent(res.status);
+             bool holds = false;
+             if (event == EVENT::OK && body && (*body)["version"].is_number_integer()) {
+                 S().cloudVersion = (*body)["version"].get<std::int64_t>();
+                 holds = true;
              }
-             if (res.status == 409 && body && (*body)["version"].is_number_integer()) {
-                 if (auto cloud = ValuesOf((*body)["save"]))
-                     return AskChoice(CloudSave::CHOICE::CONFLICT, *cloud, (*body)["version"].get<std::int64_t>());
-             }
-             S().message = res.status == 401 ? "The cloud does not know this device any more"
-                                             : "The cloud refused this save";
-             engine::log::Err(kTag, "upload answered {}; the progress stays on this device", res.status);
+             if (event == EVENT::CONFLICT) holds = TakeCloudSave(body);
+             Answered(event, res, body, holds);
          });
 }
 
-void CreateAccount() {
-    Send("POST", "/v1/players", {}, {}, {}, [](const engine::HttpResponse& res) {
-        if (Retryable(res.status)) return Offline(res);
-        Online();
-        auto body = Parse(res.body);
-        if (res.status != 201 || !body || !(*body)["player"].is_string() || !(*body)["token"].is_string()) {
-            S().message = "The cloud could not make an account";
-            engine::log::Err(kTag, "making an account answered {}", res.status);
-            return;
-        }
-        engine::PrefStore& store = Store();
-        store.SetString(kPlayer, (*body)["player"].get<std::string>());
-        store.SetString(kToken, (*body)["token"].get<std::string>());
-        store.SetInt(kVersion, 0);
-        store.Save();
-        S().fetchDue = true;
-    });
+// Records what the cloud now holds as the last sync: the version last answered and the save
+// last sent or found the same.
+void MarkSynced() {
+    State& s = S();
+    engine::PrefStore& store = Store();
+    store.SetInt(kVersion, static_cast<int>(std::clamp<std::int64_t>(s.cloudVersion, 0, INT32_MAX)));
+    store.SetString(kSynced, s.upHash);
+    store.Save();  // left for Update to see: a save made since the upload went out is in it too
+    s.cloudValues.clear();
+    s.reason.clear();
+    s.message = "Saved to the cloud";
 }
+
+void Refused(std::string_view what, const engine::HttpResponse* answer) {
+    State& s = S();
+    s.message = s.reason.empty() ? std::string(what) : fmt::format("{}: {}", what, s.reason);
+    engine::log::Err(kTag, "{} (status {}); nothing more goes up until the progress changes", s.message,
+                     answer ? answer->status : 0);
+}
+
+// Carries out one step of the machine; answer: the service's answer that led to it, if any.
+void Do(ACTION action, const engine::HttpResponse* answer) {
+    State& s = S();
+    engine::PrefStore& store = Store();
+    switch (action) {
+        case ACTION::NONE: return;
+        case ACTION::MAKE_ACCOUNT: return MakeAccount();
+        case ACTION::KEEP_ACCOUNT: return KeepAccount();
+        case ACTION::FETCH: return Fetch();
+        case ACTION::COMPARE: {
+            const std::string local = HashOf(LocalSave()), cloud = HashOf(JsonOf(s.cloudValues));
+            if (local == cloud) s.upHash = local;
+            return Feed(cloud_phase::Compare(local, cloud, store.GetString(kSynced), store.GetInt(kVersion, 0),
+                                             s.cloudVersion));
+        }
+        case ACTION::UPLOAD: return Upload(store.GetInt(kVersion, 0));
+        case ACTION::UPLOAD_FIRST: return Upload(0);
+        case ACTION::UPLOAD_OVER: return Upload(s.cloudVersion);
+        case ACTION::MARK_SYNCED: return MarkSynced();
+        case ACTION::TAKE_CLOUD:
+            ReplaceAndSettle(s.cloudValues, s.cloudVersion);
+            s.cloudValues.clear();
+            return;
+        case ACTION::ASK: return AskChoice(CloudSave::CHOICE::CONFLICT, s.cloudValues, s.cloudVersion);
+        case ACTION::BACK_OFF: return Offline(answer ? *answer : engine::HttpResponse{});
+        case ACTION::SHOW_REFUSED: return Refused("The cloud refused this save", answer);
+        case ACTION::SHOW_UNKNOWN_DEVICE: return Refused("The cloud does not know this device any more", answer);
+        case ACTION::SHOW_NOT_UNDERSTOOD: return Refused("The cloud's answer was not understood", answer);
+        case ACTION::SHOW_ACCOUNT_REFUSED:
+            s.upHash = HashOf(LocalSave());  // asked again once the progress changes
+            return Refused("The cloud could not make an account", answer);
+    }
+}
+
+void Enter(cloud_phase::Step step, const engine::HttpResponse* answer = nullptr) {
+    S().phase = step.next;
+    Do(step.action, answer);
+}
+
+void Feed(EVENT event, const engine::HttpResponse* answer) { Enter(cloud_phase::Next(S().phase, event), answer); }
 
 bool HasAccount() { return !Store().GetString(kToken).empty(); }
 
@@ -351,33 +419,33 @@ void CloudSave::Init(const std::string& addressOverride) {
     while (!address.empty() && address.back() == '/') address.pop_back();
     s.address = address;
     s.seenSaves = Store().WriteCount();
-    if (IsOn() && HasAccount()) s.fetchDue = true;
+    s.upHash = Store().GetString(kSynced);
+    s.phase = HasAccount() ? PHASE::FETCH_DUE : PHASE::NO_ACCOUNT;
 }
 
 void CloudSave::Update(float realDt) {
     State& s = S();
     if (!s.initialised) return;
     engine::Http().Poll();
-    if (!IsOn() || s.busy || s.choice != CHOICE::NONE) return;
+    if (!IsOn()) return;
+    engine::PrefStore& store = Store();
+    // Once per save, not every frame: saves of the cloud's own keys alone change nothing, and
+    // neither does a save of what the cloud holds, is being sent or has refused. Seen while an
+    // upload is out too, so that the newer save follows it.
+    if (store.WriteCount() != s.seenSaves) {
+        s.seenSaves = store.WriteCount();
+        if (HashOf(LocalSave()) != s.upHash) Feed(EVENT::SAVED);
+    }
+    if (s.phase == PHASE::SYNCED || s.phase == PHASE::REFUSED || s.phase == PHASE::ACCOUNT_REFUSED)
+        s.uploadNow = false;  // nothing to hurry
+    if (s.busy || s.choice != CHOICE::NONE) return;
     s.sinceUpload += realDt;
     if (s.retryIn > 0) {
         s.retryIn -= realDt;
         if (s.retryIn > 0) return;
     }
-    if (!HasAccount()) return CreateAccount();
-    if (s.fetchDue) return Fetch();
-    engine::PrefStore& store = Store();
-    // Once per save, not every frame: saves of the cloud's own keys alone change nothing.
-    if (store.WriteCount() != s.seenSaves) {
-        s.seenSaves = store.WriteCount();
-        s.dirty = HashOf(LocalSave()) != store.GetString(kSynced);
-    }
-    if (!s.dirty) {
-        s.uploadNow = false;
-        return;
-    }
-    if (!s.uploadNow && s.sinceUpload < UPLOAD_INTERVAL) return;
-    Upload(store.GetInt(kVersion, 0));
+    if (s.phase == PHASE::UPLOAD_DUE && !s.uploadNow && s.sinceUpload < UPLOAD_INTERVAL) return;
+    Feed(EVENT::GO);
 }
 
 void CloudSave::OnFocus(bool gained) {
@@ -394,8 +462,10 @@ void CloudSave::SetOn(bool on) {
     State& s = S();
     s.seenSaves = Store().WriteCount();
     if (on) {
-        s.fetchDue = HasAccount();
+        // A request still out keeps its course; else the cloud's save is read first.
+        if (!cloud_phase::Awaiting(s.phase)) s.phase = HasAccount() ? PHASE::FETCH_DUE : PHASE::NO_ACCOUNT;
         s.retryIn = 0;
+        s.reason.clear();
         s.message = "Connecting to the cloud";
     } else {
         s.message.clear();
@@ -469,15 +539,16 @@ void CloudSave::Choose(bool keepThisDevice) {
                 }
             }
             S().seenSaves = store.WriteCount();
-            if (s.cloudVersion == 0) Upload(0);  // no save there yet: this device's goes up
+            // The new account's course: in step with its save, or this device's goes up first.
+            if (s.cloudVersion > 0) Enter({PHASE::SYNCED, ACTION::NONE});
+            else Enter({PHASE::UPLOADING, ACTION::UPLOAD_FIRST});
         }
         s.linkPlayer.clear();
         s.linkToken.clear();
         s.cloudValues.clear();
         return;
     }
-    if (keepThisDevice) Upload(s.cloudVersion);
-    else ReplaceAndSettle(s.cloudValues, s.cloudVersion);
+    Feed(keepThisDevice ? EVENT::KEEP_DEVICE : EVENT::TAKE_CLOUD);
     s.cloudValues.clear();
 }
 
@@ -487,8 +558,12 @@ CloudSave::STATUS CloudSave::Status() {
     if (s.choice != CHOICE::NONE) return STATUS::CHOICE;
     if (!IsOn()) return STATUS::OFF;
     if (s.offline) return STATUS::OFFLINE;
-    if (s.busy || s.fetchDue || !HasAccount() || s.dirty) return STATUS::SYNCING;
-    return STATUS::SYNCED;
+    switch (s.phase) {
+        case PHASE::SYNCED: return STATUS::SYNCED;
+        case PHASE::REFUSED:
+        case PHASE::ACCOUNT_REFUSED: return STATUS::REFUSED;
+        default: return STATUS::SYNCING;
+    }
 }
 
 CloudSave::CHOICE CloudSave::PendingChoice() { return S().choice; }
@@ -505,7 +580,7 @@ std::string_view CloudSave::StatusText() {
 }
 
 json CloudSave::StateJson() {
-    static constexpr const char* kStatus[] = {"UNAVAILABLE", "OFF", "SYNCING", "SYNCED", "OFFLINE", "CHOICE"};
+    static constexpr const char* kStatus[] = {"UNAVAILABLE", "OFF", "SYNCING", "SYNCED", "OFFLINE", "REFUSED", "CHOICE"};
     static constexpr const char* kChoice[] = {"NONE", "CONFLICT", "LINK"};
     const State& s = S();
     return json{{"on", IsOn()},
@@ -513,7 +588,8 @@ json CloudSave::StateJson() {
                 {"choice", kChoice[static_cast<int>(s.choice)]},
                 {"version", Store().GetInt(kVersion, 0)},
                 {"code", s.code},
-                {"message", StatusText()}};
+                {"message", StatusText()},
+                {"reason", Status() == STATUS::REFUSED ? s.reason : std::string()}};
 }
 
 void CloudSave::ResetMemory() { S() = State{}; }

@@ -5,7 +5,9 @@
 // most one upload in 10 s, and at once when the game loses focus), the cloud's save is fetched
 // at start, and when another device saved in between the player chooses which progress to keep.
 // Offline it keeps trying with growing waits and loses nothing: the device's store stays the
-// truth until an upload is answered.
+// truth until an upload is answered. A save the cloud refuses is shown as refused, with the
+// cloud's reason, and is not sent again until the progress changes. Its course is the machine of
+// data/cloud_save_phase.h; this class runs the machine's actions.
 //
 // The service's address comes from "Config/cloud.json" ({"address": "http://host:port"}), parsed
 // strictly. What the cloud knows of this device is kept in the store under keys that start with
@@ -18,7 +20,9 @@
 
 class CloudSave {
 public:
-    enum class STATUS { UNAVAILABLE, OFF, SYNCING, SYNCED, OFFLINE, CHOICE };
+    /// SYNCED: the cloud holds this device's progress. REFUSED: the cloud did not take it (the
+    /// reason is in StatusText); it goes up again once the progress changes.
+    enum class STATUS { UNAVAILABLE, OFF, SYNCING, SYNCED, OFFLINE, REFUSED, CHOICE };
     /// A save at a glance, for the player's choice.
     struct Summary {
         int level = 1;

@@ -75,10 +75,10 @@ public:
 
     // ---- Dealing ------------------------------------------------------------------------
     // Fair deals: the board checks each deal of a level with the solver and deals again (the next
-    // draws of the same random source) when it finds no win, FAIR_DEAL_MAX_DEALS deals at most;
-    // then it keeps the deal that came closest. Off: the first deal stands, winnable or not.
+    // draws of the same random source) until it finds a win, for rules::FAIR_DEAL_BUDGET_SECONDS of
+    // processor time at most; a machine too slow to find one in that time gets a deal built to have
+    // a win. Off: the first deal stands, winnable or not.
     static inline bool FAIR_DEALS = true;
-    static constexpr int FAIR_DEAL_MAX_DEALS = 8;
 
     // ---- Shared in-memory state (not stored) ---------------------------------------------
     static inline GAME_STATE gameState = GAME_STATE::START;

@@ -1,6 +1,7 @@
 #pragma once
 // The best stars of every level won, in the order the levels were first recorded, and the
 // saved text form of it: a JSON array of "level_stars" strings, e.g. ["1_3","2_2","5_1"].
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +40,19 @@ private:
 
 // The saved text: ["1_3","2_2","5_1"], no whitespace, entries in map order.
 std::string EncodeLevelStars(const LevelStarMap& map);
+
+// The length of the saved text of levels 1..levels, each with stars: the size the cloud save's
+// limits are held against.
+constexpr std::size_t LevelStarsTextBytes(int levels, int stars) {
+    auto digits = [](long long n) {
+        std::size_t d = 1;
+        for (; n >= 10; n /= 10) ++d;
+        return d;
+    };
+    std::size_t bytes = 2;  // the brackets
+    for (int level = 1; level <= levels; ++level) bytes += digits(level) + digits(stars) + 3;  // "L_S"
+    return levels > 0 ? bytes + std::size_t(levels - 1) : bytes;                                 // commas
+}
 
 // What decoding found wrong with a saved text.
 struct LevelStarsDecodeReport {

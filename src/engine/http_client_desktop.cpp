@@ -86,6 +86,9 @@ private:
         client.set_connection_timeout(seconds, 0);
         client.set_read_timeout(seconds, 0);
         client.set_write_timeout(seconds, 0);
+        // A request is one small write: sent at once, not held back for the service's delayed
+        // acknowledgement of the previous segment.
+        client.set_tcp_nodelay(true);
         httplib::Headers headers(req.headers.begin(), req.headers.end());
         httplib::Request r;
         r.method = req.method;

@@ -19,6 +19,21 @@ using menu_parts::ShowPart;
 namespace {
 // A code is eight characters and a dash; a little room for spaces a player may type.
 constexpr std::size_t kCodeChars = 12;
+constexpr int kSmallestStatus = 26;
+
+// Sets text at the largest font size, from maxSize down, at which its wrapped lines fit the
+// label's rectangle: the cloud's reason for a refusal may take three or four lines.
+void SetFitted(engine::TextLabel& label, std::string_view text, int maxSize) {
+    label.SetText(text);
+    const engine::Vec2 room = label.GetNode() ? label.GetNode()->Size() : engine::Vec2{};
+    auto fits = [&] {
+        const engine::Vec2 size = label.PreferredSize();
+        return size.x <= room.x && size.y <= room.y;
+    };
+    int size = maxSize;
+    label.SetFontSize(size);
+    while (room.y > 0 && size > kSmallestStatus && !fits()) label.SetFontSize(size -= 2);
+}
 
 }  // namespace
 
@@ -98,7 +113,10 @@ void CloudPopup::Refresh() {
     shownStatus_ = status;
     shownTyped_ = typedRevision;
     const std::string& typed = engine::text_entry::Text();
-    if (engine::TextLabel* t = txtStatus.Get()) t->SetText(status);
+    if (engine::TextLabel* t = txtStatus.Get()) {
+        if (statusSize_ == 0) statusSize_ = t->FontSize();  // the layout's size, the largest
+        SetFitted(*t, status, statusSize_);
+    }
     if (engine::TextLabel* t = txtSwitch.Get()) t->SetText(on ? "Cloud save: On" : "Cloud save: Off");
     if (engine::Image* img = imgSwitch.Get()) img->SetTexture(on ? sprite_SwitchOn : sprite_SwitchOff);
     if (engine::Node* n = NodeOf(btnSwitch)) n->SetActive(available);

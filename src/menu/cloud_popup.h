@@ -50,5 +50,6 @@ private:
     bool shownOnce_ = false, shownAvailable_ = false, shownOn_ = false, shownEntering_ = false;
     std::string shownCode_, shownStatus_;
     std::uint64_t shownTyped_ = 0;
+    int statusSize_ = 0;  // the status line's font size in the layout
     engine::SequenceHandle timeline_;
 };

@@ -1,5 +1,7 @@
 #include "rules/board_deal.h"
 
+#include <algorithm>
+
 namespace rules {
 
 std::vector<int> DealItemKinds(int mapPlaces, int kindCount, bool tutorialTriple, const RangeDraw& draw) {
@@ -26,13 +28,65 @@ std::vector<ITEM_TYPE> KindsOfDeal(const std::vector<int>& kindIndex, const std:
     return out;
 }
 
+std::vector<int> DealWinnableKinds(const BoardLayout& layout, int mapPlaces, int kindCount, bool tutorialTriple,
+                                   const RangeDraw& draw) {
+    std::vector<int> out;
+    const int n = mapPlaces + (tutorialTriple ? MATCH_COUNT : 0);
+    if (mapPlaces < 0 || mapPlaces % MATCH_COUNT != 0 || kindCount <= 0 || layout.Count() != n) return out;
+    std::vector<int> kindOrder, tripleOrder;
+    DrawOrder(kindCount, draw, kindOrder);
+    DrawOrder(mapPlaces / MATCH_COUNT, draw, tripleOrder);
+    const int tutorialKind = tutorialTriple ? std::clamp(draw(0, kindCount), 0, kindCount - 1) : 0;
+    out.assign(size_t(n), 0);
+    std::vector<int> cover(static_cast<size_t>(n)), free;
+    for (int t = 0; t < n; ++t) {
+        cover[size_t(t)] = int(layout.coveredBy[size_t(t)].size());
+        if (cover[size_t(t)] == 0) free.push_back(t);
+    }
+    // Up to three triples are open at once (two beside the tutorial's), each with one or two tiles
+    // taken: the tray then holds six at most after a landing, and a seventh take always finishes a
+    // triple. Each take goes on with an open triple or opens the next, as a draw decides.
+    const size_t maxOpen = tutorialTriple ? 2 : 3;
+    struct Open {
+        int kind, taken;
+    };
+    std::vector<Open> open;
+    int taken = 0, opened = 0;
+    const int triples = mapPlaces / MATCH_COUNT;
+    while (!free.empty()) {
+        const size_t i = size_t(std::clamp(draw(0, int(free.size())), 0, int(free.size()) - 1));
+        const int t = free[i];
+        free[i] = free.back();
+        free.pop_back();
+        ++taken;
+        if (t >= mapPlaces) {
+            out[size_t(t)] = tutorialKind;
+        } else {
+            const bool canOpen = opened < triples && open.size() < maxOpen;
+            const int choices = int(open.size()) + (canOpen ? 1 : 0);
+            const size_t pick = size_t(std::clamp(draw(0, choices), 0, choices - 1));
+            if (pick == open.size()) open.push_back({kindOrder[size_t(tripleOrder[size_t(opened++)] % kindCount)], 0});
+            Open& o = open[pick];
+            out[size_t(t)] = o.kind;
+            if (++o.taken == MATCH_COUNT) open.erase(open.begin() + std::ptrdiff_t(pick));
+        }
+        for (int lo : layout.covers[size_t(t)])
+            if (--cover[size_t(lo)] == 0) free.push_back(lo);
+    }
+    if (taken != n) out.clear();  // a tile that never came free: not a board's cover relation
+    return out;
+}
+
 FairDealResult DealFair(const BoardLayout& layout, const std::vector<ITEM_TYPE>& levelKinds, int mapPlaces, bool tutorialTriple,
                         const RangeDraw& draw, const FairDealOptions& options) {
     FairDealResult best;
     const bool check = options.fair && layout.Count() <= FAIR_DEAL_MAX_TILES;
     best.tooLarge = options.fair && !check;
-    const int tries = check ? std::max(1, options.maxDeals) : 1;
-    for (int i = 0; i < tries; ++i) {
+    const double start = options.clock ? options.clock() : 0;
+    auto elapsed = [&] { return options.clock ? options.clock() - start : 0.0; };
+    const int limit = std::max(1, options.dealLimit);
+    std::vector<int> last;
+    for (;;) {
         std::vector<int> deal = DealItemKinds(mapPlaces, int(levelKinds.size()), tutorialTriple, draw);
         ++best.deals;
         if (deal.empty() || !check || int(deal.size()) != layout.Count()) {
@@ -40,14 +94,22 @@ FairDealResult DealFair(const BoardLayout& layout, const std::vector<ITEM_TYPE>&
             return best;
         }
         const SolverResult r = SolveBoard(layout, KindsOfDeal(deal, levelKinds), options.solver);
-        if (i == 0 || r.won || r.mostCleared > best.mostCleared) {
+        best.checked = true;
+        best.mostCleared = std::max(best.mostCleared, r.mostCleared);
+        if (r.won) {
             best.kindIndex = std::move(deal);
-            best.winFound = r.won;
-            best.checked = true;
-            best.mostCleared = r.mostCleared;
+            best.winFound = true;
+            best.seconds = elapsed();
+            return best;
         }
-        if (r.won) break;
+        last = std::move(deal);
+        best.seconds = elapsed();
+        if (best.deals >= limit || best.seconds >= options.budgetSeconds) break;
     }
+    // Out of time with no win found: every deal made may be lost, so none of them is handed out.
+    best.kindIndex = DealWinnableKinds(layout, mapPlaces, int(levelKinds.size()), tutorialTriple, draw);
+    best.built = !best.kindIndex.empty();
+    if (!best.built) best.kindIndex = std::move(last);  // only a layout no board has: keep a deal that fits it
     return best;
 }
 

@@ -1,11 +1,12 @@
 // Fair deals on the live board: a deal the solver finds no win for is dealt again from the same
 // seeded random source; the deal is the same for the same seed; with the setting off the first
-// deal stands.
+// deal stands; a level's start that runs out of time deals a board built to have a win.
 #include <map>
 
 #include "board_fixture.h"
 #include "rules/board_rules.h"
 #include "rules/board_solver.h"
+#include "engine/work_clock.h"
 #include "support/log_capture.h"
 
 namespace board_test {
@@ -20,6 +21,12 @@ LevelAsset TallStack() {
 
 class FairDealTest : public BoardTest {
 protected:
+    // The deal's time budget stands still unless a test moves it: no deal here depends on the
+    // machine's speed.
+    FairDealTest() { engine::work_clock::Pin([] { return 0.0; }); }
+    ~FairDealTest() override { engine::work_clock::UseSystemClock(); }
+    double workNow = 0;
+
     // Builds the board with the seed, plays the entrance, and returns the kinds by tile name.
     std::vector<ITEM_TYPE> DealWithSeed(const LevelAsset& asset, uint64_t seed) {
         engine::random::Seed(seed);
@@ -66,6 +73,31 @@ TEST_F(FairDealTest, ADealWithNoWinIsDealtAgainAndTheSameSeedGivesTheSameDeal) {
     }
     EXPECT_GT(plainWithout, 0) << "the stack should defeat some plain deals";
     EXPECT_GT(redealt, 0) << "dealing again should find a win for some seeds";
+}
+
+TEST_F(FairDealTest, OutOfTimeTheBoardGetsADealBuiltToHaveAWin) {
+    // Each reading of the clock half a second on: the first check already spends the budget.
+    engine::work_clock::Pin([this] { return workNow += 0.5; });
+    const LevelAsset asset = TallStack();
+    int built = 0;
+    for (uint64_t seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE(seed);
+        Config::FAIR_DEALS = false;
+        const std::vector<ITEM_TYPE> plain = DealWithSeed(asset, seed);
+        Config::FAIR_DEALS = true;
+        test_support::LogCapture log;
+        engine::log::SetEnabled(true);
+        const std::vector<ITEM_TYPE> fair = DealWithSeed(asset, seed);
+        engine::log::SetEnabled(false);
+        EXPECT_TRUE(HasWin(asset, fair));
+        if (HasWin(asset, plain)) {
+            EXPECT_EQ(fair, plain) << "a first deal with a win stands";
+        } else {
+            ++built;
+            EXPECT_TRUE(log.Has("within 100 ms; dealt a board built to have a win")) << "the fallback is logged";
+        }
+    }
+    EXPECT_GT(built, 0) << "the stack should defeat some first deals";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/cloud_save.h"
+#include "data/cloud_save_limits.h"
 #include "data/config_fixture.h"
 #include "engine/http_client.h"
 
@@ -93,6 +94,22 @@ protected:
         ASSERT_EQ(CloudSave::Status(), CloudSave::STATUS::SYNCED);
     }
 
+    // Another device's life from its start: an empty store, switched on and synced.
+    void AFreshDeviceSynced() {
+        engine::Prefs().DeleteAll();
+        Config::ResetMemory();
+        CloudSave::ResetMemory();
+        http->sent.clear();
+        CloudSave::Init("http://cloud.test");
+        Synced();
+    }
+    // A save of coins; the game losing focus sends it at once.
+    void SaveAndSend(int coins) {
+        Config::SetCoin(coins);
+        CloudSave::OnFocus(false);
+        Frames(1);
+    }
+
     ScriptedHttp* http = nullptr;
 };
 
@@ -143,18 +160,14 @@ TEST_F(CloudSaveTest, UploadsComeAtMostEveryTenSecondsAndAtOnceWhenFocusIsLost) 
     EXPECT_NEAR(uploads[1] - uploads[0], 10, 0.05);
     EXPECT_NEAR(uploads[2] - uploads[1], 10, 0.05);
     Frames(2);
-    Config::SetCoin(5);
-    CloudSave::OnFocus(false);
-    Frames(1);
+    SaveAndSend(5);
     ASSERT_EQ(SentPath(), "PUT http://cloud.test/v1/save");
     EXPECT_EQ(json::parse(http->sent.front().request.body)["save"]["coin"], 5);
 }
 
 TEST_F(CloudSaveTest, TheDevicesTokenGoesOnlyInTheHeaderAndNoCloudKeyGoesUp) {
     Synced();
-    Config::SetCoin(1);
-    CloudSave::OnFocus(false);
-    Frames(1);
+    SaveAndSend(1);
     ASSERT_FALSE(http->sent.empty());
     const auto& r = http->sent.front().request;
     EXPECT_EQ(http->Header(r, "Authorization"), "Bearer " + std::string(64, 'a'));
@@ -182,12 +195,7 @@ TEST_F(CloudSaveTest, AFetchAtStartKeepsReplacesUploadsOrAsks) {
     };
     for (const FetchCase& c : cases) {
         SCOPED_TRACE(c.what);
-        engine::Prefs().DeleteAll();
-        Config::ResetMemory();
-        CloudSave::ResetMemory();
-        http->sent.clear();
-        CloudSave::Init("http://cloud.test");
-        Synced();
+        AFreshDeviceSynced();
         json synced = json::object();
         for (const auto& [key, value] : engine::Prefs().Values())
             if (key.rfind("cloud", 0) != 0) std::visit([&, &k = key](const auto& v) { synced[k] = v; }, value);
@@ -224,15 +232,8 @@ TEST_F(CloudSaveTest, AFetchAtStartKeepsReplacesUploadsOrAsks) {
 TEST_F(CloudSaveTest, AConflictIsThePlayersChoice) {
     for (bool keep : {true, false}) {
         SCOPED_TRACE(keep ? "keep this device" : "use the cloud's");
-        engine::Prefs().DeleteAll();
-        Config::ResetMemory();
-        CloudSave::ResetMemory();
-        http->sent.clear();
-        CloudSave::Init("http://cloud.test");
-        Synced();
-        Config::SetCoin(321);
-        CloudSave::OnFocus(false);
-        Frames(1);
+        AFreshDeviceSynced();
+        SaveAndSend(321);
         http->Answer(409, {{"version", 5}, {"save", {{"coin", 50}, {"CURR_LEVEL", 9}}}});
         Frames(2);
         ASSERT_EQ(CloudSave::PendingChoice(), CloudSave::CHOICE::CONFLICT);
@@ -258,6 +259,140 @@ TEST_F(CloudSaveTest, AConflictIsThePlayersChoice) {
             EXPECT_EQ(CloudSave::Status(), CloudSave::STATUS::SYNCED);
         }
     }
+}
+
+TEST_F(CloudSaveTest, ARefusedSaveShowsTheReasonAndGoesUpAgainOnlyOnceTheProgressChanges) {
+    for (int status : {400, 404, 413, 422}) {
+        SCOPED_TRACE(status);
+        AFreshDeviceSynced();
+        SaveAndSend(5);
+        ASSERT_EQ(SentPath(), "PUT http://cloud.test/v1/save");
+        http->Answer(status, {{"error", "\"levelStar\" is longer than 32768 bytes"}});
+        Frames(1);
+        EXPECT_EQ(CloudSave::Status(), CloudSave::STATUS::REFUSED);
+        EXPECT_EQ(CloudSave::StatusText(), "The cloud refused this save: \"levelStar\" is longer than 32768 bytes");
+        const json state = CloudSave::StateJson();
+        EXPECT_EQ(state["status"], "REFUSED");
+        EXPECT_EQ(state["reason"], "\"levelStar\" is longer than 32768 bytes");
+        // A minute of play, a save that changes nothing and the game losing focus: nothing goes
+        // up, and the refusal is never shown as a sync.
+        for (int frame = 0; frame < 60 * 60; ++frame) {
+            if (frame == 600) Config::SetCoin(5);
+            if (frame == 1200) CloudSave::OnFocus(false);
+            CloudSave::Update(kFrame);
+            ASSERT_TRUE(http->sent.empty()) << "frame " << frame;
+            ASSERT_EQ(CloudSave::Status(), CloudSave::STATUS::REFUSED);
+        }
+        // The progress changes: it goes up at the pace, and this time it is taken.
+        Config::SetCoin(6);
+        const float took = UntilSent(11);
+        ASSERT_EQ(SentPath(), "PUT http://cloud.test/v1/save");
+        EXPECT_LE(took, 0.05f) << "the last upload was long ago";
+        EXPECT_EQ(json::parse(http->sent.front().request.body)["save"]["coin"], 6);
+        http->Answer(200, {{"version", 2}});
+        Frames(1);
+        EXPECT_EQ(CloudSave::Status(), CloudSave::STATUS::SYNCED);
+        EXPECT_EQ(CloudSave::StateJson()["reason"], "");
+    }
+}
+
+TEST_F(CloudSaveTest, AnAnswerThatSaysNoOrMeansNothingIsNeverASync) {
+    struct Case {
+        const char* what;
+        int status;
+        json body;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"an unknown token", 401, {{"error", "token not accepted"}}, "The cloud does not know this device any more"},
+        {"a 200 without a version", 200, json::object(), "The cloud's answer was not understood"},
+        {"a 409 without the cloud's save", 409, {{"version", 3}}, "The cloud's answer was not understood"},
+        {"a 201 to a save", 201, {{"version", 2}}, "The cloud's answer was not understood"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AFreshDeviceSynced();
+        SaveAndSend(8);
+        http->Answer(c.status, c.body);
+        Frames(60 * 30);
+        EXPECT_TRUE(http->sent.empty());
+        EXPECT_EQ(CloudSave::Status(), CloudSave::STATUS::REFUSED);
+        EXPECT_EQ(CloudSave::StatusText(), c.text);
+        EXPECT_EQ(engine::Prefs().GetInt("cloudVersion"), 1) << "nothing recorded as synced";
+    }
+}
+
+TEST_F(CloudSaveTest, TheCloudsReasonIsShownPrintableAndShort) {
+    Synced();
+    SaveAndSend(8);
+    const std::string hostile = "the key \"" + std::string(64, 'k') + "\" is\n\x01" "bad " + std::string(200, 'x');
+    http->Answer(400, {{"error", hostile}});
+    Frames(1);
+    const std::string reason = CloudSave::StateJson()["reason"];
+    EXPECT_LE(reason.size(), 93u);
+    EXPECT_EQ(reason.find_first_of("\n\x01"), std::string::npos) << reason;
+    EXPECT_EQ(reason.rfind("the key \"kkkk", 0), 0u) << reason;
+    // No word outlasts a line of the popup.
+    std::size_t word = 0, longest = 0;
+    for (char c : reason) longest = std::max(longest, word = c == ' ' ? 0 : word + 1);
+    EXPECT_LE(longest, 26u) << reason;
+}
+
+TEST_F(CloudSaveTest, ASaveMadeWhileAnUploadIsOutGoesUpAfterTheAnswer) {
+    struct Case {
+        const char* what;
+        int framesOut;  // frames between the save and the answer
+        bool focusLost;
+    };
+    for (const Case& c : {Case{"the game plays on", 30, false}, Case{"then the game loses focus", 30, true},
+                          Case{"saved on the frame the answer comes", 0, false}}) {
+        SCOPED_TRACE(c.what);
+        const bool focusLost = c.focusLost;
+        AFreshDeviceSynced();
+        SaveAndSend(10);
+        ASSERT_EQ(SentPath(), "PUT http://cloud.test/v1/save");
+        Config::SetCoin(20);  // while the first is out
+        Frames(c.framesOut);
+        if (focusLost) CloudSave::OnFocus(false);
+        http->Answer(200, {{"version", 2}});
+        Frames(1);
+        EXPECT_NE(CloudSave::Status(), CloudSave::STATUS::SYNCED) << "the newer save is not up yet";
+        const float took = UntilSent(11);
+        ASSERT_EQ(SentPath(), "PUT http://cloud.test/v1/save");
+        // At once when the game goes to the background, else at the pace: 10 s from the answer.
+        EXPECT_NEAR(took, focusLost ? 0 : 10, 0.05f);
+        EXPECT_EQ(http->Header(http->sent.front().request, "If-Match"), "2");
+        EXPECT_EQ(json::parse(http->sent.front().request.body)["save"]["coin"], 20);
+        http->Answer(200, {{"version", 3}});
+        Frames(1);
+        EXPECT_EQ(CloudSave::Status(), CloudSave::STATUS::SYNCED);
+        EXPECT_EQ(engine::Prefs().GetInt("cloudVersion"), 3);
+    }
+}
+
+TEST_F(CloudSaveTest, AnAccountTheCloudWillNotMakeIsAskedForAgainOnlyAfterTheNextSave) {
+    CloudSave::SetOn(true);
+    Frames(1);
+    ASSERT_EQ(SentPath(), "POST http://cloud.test/v1/players");
+    http->Answer(400, {{"error", "no"}});
+    Frames(60 * 30);
+    EXPECT_TRUE(http->sent.empty());
+    EXPECT_EQ(CloudSave::Status(), CloudSave::STATUS::REFUSED);
+    EXPECT_EQ(CloudSave::StatusText(), "The cloud could not make an account: no");
+    Config::SetCoin(3);
+    Frames(1);
+    EXPECT_EQ(SentPath(), "POST http://cloud.test/v1/players");
+}
+
+TEST_F(CloudSaveTest, EveryLevelStarsTextTheGameWritesFitsTheCloudsLimit) {
+    for (int stars : {3, INT32_MAX}) {
+        LevelStarMap all;
+        for (int level = 1; level <= Config::MAX_LEVEL; ++level) all.Set(level, stars);
+        const std::string text = EncodeLevelStars(all);
+        EXPECT_EQ(text.size(), LevelStarsTextBytes(Config::MAX_LEVEL, stars));
+        EXPECT_LE(text.size(), cloud_save_limits::kMaxTextBytes);
+    }
+    EXPECT_EQ(LevelStarsTextBytes(1000, 3), 7894u);
 }
 
 TEST_F(CloudSaveTest, ABadAddressLeavesTheCloudSaveUnavailable) {

@@ -9,38 +9,14 @@
 #include "rules/board_deal.h"
 #include "rules/board_rules.h"
 #include "rules/board_solver.h"
+#include "support/small_boards.h"
 
 namespace {
 
-// A column of tiles on one cell, floor 0 at the bottom; kinds listed from the top down.
-rules::BoardLayout Stack(size_t height) {
-    std::vector<ItemTileData> places;
-    for (size_t f = 0; f < height; ++f) places.emplace_back(int32_t(f), int32_t(f + 1), CellPos{0, 0});
-    return rules::MakeBoardLayout(places, std::vector<engine::Vec2>(height));
-}
-std::vector<ITEM_TYPE> TopDown(std::vector<int> kinds) {
-    std::vector<ITEM_TYPE> out(kinds.size());
-    for (size_t i = 0; i < kinds.size(); ++i) out[kinds.size() - 1 - i] = ITEM_TYPE(kinds[i]);
-    return out;
-}
-
-// Replays the solver's moves as taps on the model; the board must end won.
-void ExpectMovesWin(const rules::BoardLayout& layout, const std::vector<ITEM_TYPE>& kinds, const std::vector<int>& moves) {
-    rules::BoardRules board(layout, kinds);
-    for (int t : moves) ASSERT_TRUE(board.SetTouchItemTile(t)) << "move " << t << " is not a legal tap";
-    EXPECT_EQ(board.Result(), rules::BoardResult::WIN);
-}
-
-struct Draws {
-    uint64_t state;
-    int operator()(int lo, int hi) {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        z ^= z >> 31;
-        return hi <= lo ? lo : lo + int(z % uint64_t(hi - lo));
-    }
-};
+using test_support::Draws;
+using test_support::ExpectMovesWin;
+using test_support::Stack;
+using test_support::TopDown;
 
 TEST(BoardSolver, AStackIsWonOrLostByTheOrderOfItsKinds) {
     struct Case {
@@ -166,30 +142,31 @@ TEST(FairDeal, ReproducibleFromTheSeedAndTheFirstDealWhenItHasAWin) {
     }
 }
 
-TEST(FairDeal, ABoardWithNoWinIsDealtAgainThenTheClosestDealIsKept) {
+TEST(FairDeal, ABoardWithNoWinIsDealtAgainUntilTheFirstDealWithAWin) {
     // A stack of 21 with seven kinds has a win only when no seven kinds come before a triple.
     const rules::BoardLayout layout = Stack(21);
     const std::vector<ITEM_TYPE> kinds{ITEM_1, ITEM_2, ITEM_3, ITEM_4, ITEM_5, ITEM_6, ITEM_7};
-    int redealt = 0, keptWithout = 0;
+    int redealt = 0;
     for (uint64_t seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
         Draws d{seed};
-        rules::FairDealOptions options;
-        options.maxDeals = 4;
-        const auto r = rules::DealFair(layout, kinds, 21, false, [&](int lo, int hi) { return d(lo, hi); }, options);
+        const auto r = rules::DealFair(layout, kinds, 21, false, [&](int lo, int hi) { return d(lo, hi); });
         ASSERT_EQ(r.kindIndex.size(), 21u);
-        EXPECT_LE(r.deals, 4);
+        EXPECT_TRUE(r.winFound);
+        EXPECT_FALSE(r.built);
         redealt += r.deals > 1;
-        // What is kept agrees with the solver.
-        const rules::SolverResult check = rules::SolveBoard(layout, rules::KindsOfDeal(r.kindIndex, kinds));
-        EXPECT_EQ(check.won, r.winFound) << "seed " << seed;
-        EXPECT_EQ(check.mostCleared, r.mostCleared) << "seed " << seed;
-        if (!r.winFound) {
-            ++keptWithout;
-            EXPECT_EQ(r.deals, 4) << "a deal without a win is kept only after every try";
-        }
+        // The deal kept is the first of the seed's sequence of plain deals that has a win.
+        Draws plain{seed};
+        int first = 0;
+        std::vector<int> deal;
+        do {
+            deal = rules::DealItemKinds(21, int(kinds.size()), false, [&](int lo, int hi) { return plain(lo, hi); });
+            ++first;
+        } while (!rules::SolveBoard(layout, rules::KindsOfDeal(deal, kinds)).won && first < 1000);
+        EXPECT_EQ(r.deals, first);
+        EXPECT_EQ(r.kindIndex, deal);
     }
-    EXPECT_GT(redealt, 0);
-    EXPECT_GT(keptWithout, 0) << "this board should defeat a few seeds";
+    EXPECT_GT(redealt, 20) << "this board should defeat most plain deals";
     // Off: one deal, whatever it is.
     Draws d{1};
     rules::FairDealOptions off;

@@ -10,19 +10,12 @@
 #include "rules/board_rules.h"
 #include "rules/level_asset.h"
 #include "engine/resources.h"
+#include "support/small_boards.h"
 
 namespace {
 
-rules::BoardLayout Stack(size_t height) {
-    std::vector<ItemTileData> places;
-    for (size_t f = 0; f < height; ++f) places.emplace_back(int32_t(f), int32_t(f + 1), CellPos{0, 0});
-    return rules::MakeBoardLayout(places, std::vector<engine::Vec2>(height));
-}
-std::vector<ITEM_TYPE> TopDown(const std::vector<int>& kinds) {
-    std::vector<ITEM_TYPE> out(kinds.size());
-    for (size_t i = 0; i < kinds.size(); ++i) out[kinds.size() - 1 - i] = ITEM_TYPE(kinds[i]);
-    return out;
-}
+using test_support::Stack;
+using test_support::TopDown;
 
 TEST(LevelBotPlayer, WinsPlainStacksAndLosesThoseThatFillTheTray) {
     const rules::BoardLayout easy = Stack(9);

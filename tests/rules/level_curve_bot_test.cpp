@@ -1,12 +1,14 @@
 // The shipped levels against the designed curve, measured by the level bot over seeded deals: the
 // first 20 levels are won, no level tried falls below 20 % with boosters, the hard level of each
-// tooth is harder than the relief after it, and boss levels are harder than their neighbours.
+// tooth is harder than the relief after it, boss levels are harder than their neighbours, and so
+// are the levels mended for fair deals.
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "engine/resources.h"
 #include "level_bot_run.h"
+#include "level_mends.h"
 #include "level_gen/level_generator.h"
 #include "rules/board_solver.h"
 #include "rules/level_asset.h"
@@ -37,6 +39,23 @@ TEST(LevelCurveByBot, BossLevelsAreHarderThanTheirNeighboursAndStillWinnable) {
             if (level <= LEVEL_COUNT) around += Rate(level, true), ++n;
         EXPECT_LT(r, around / n);
         EXPECT_GE(r, 0.2);
+    }
+}
+
+TEST(LevelCurveByBot, MendedLevelsKeepTheirPlaceInTheCurve) {
+    // A level whose layout was mended so that most deals have a win is still as much harder than
+    // the levels either side as its place asks: a boss or a hard level is won less often with
+    // boosters, and far less often without.
+    for (const level_bot::LevelMend& m : level_bot::LEVEL_MENDS) {
+        SCOPED_TRACE(m.level);
+        const LevelPlan plan = PlanLevel(m.level);
+        ASSERT_TRUE(plan.boss || plan.toothPosition == LevelCurveParams::TOOTH_LENGTH - 1);
+        double withAround = 0, withoutAround = 0;
+        int n = 0;
+        for (int level : {m.level - 2, m.level - 1, m.level + 1, m.level + 2})
+            if (level >= 1 && level <= LEVEL_COUNT) withAround += Rate(level, true), withoutAround += Rate(level, false), ++n;
+        EXPECT_LT(Rate(m.level, true), withAround / n);
+        EXPECT_LT(Rate(m.level, false) + 0.5, withoutAround / n);
     }
 }
 

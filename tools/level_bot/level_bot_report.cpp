@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "rules/board_deal.h"
+
 namespace level_bot {
 
 namespace {
@@ -56,16 +58,17 @@ std::string Summary(const std::vector<LevelRow>& rows, const RunInfo& info) {
 std::string WriteCsv(const std::vector<LevelRow>& rows) {
     std::string out =
         "level,places,floors,kinds,tooth_position,boss,deals,win_rate_boosters,win_rate_no_boosters,boosters_per_game,"
-        "plain_deals_without_win,fair_deals_without_win,deals_per_fair_deal\n";
+        "plain_deals_without_win,fair_deals_without_win,deals_per_fair_deal,most_deals_of_a_fair_deal\n";
     for (const LevelRow& r : rows)
-        out += fmt::format("{},{},{},{},{},{},{},{:.3f},{:.3f},{:.2f},{},{},{:.2f}\n", r.level, r.places, r.floors, r.kinds,
+        out += fmt::format("{},{},{},{},{},{},{},{:.3f},{:.3f},{:.2f},{},{},{:.2f},{}\n", r.level, r.places, r.floors, r.kinds,
                            r.toothPosition, r.boss ? 1 : 0, r.deals, r.RateBoosters(), r.RatePlain(),
                            r.deals ? double(r.boostersUsed) / r.deals : 0, r.plainNoWin, r.fairNoWin,
-                           r.deals ? double(r.dealsMade) / r.deals : 0);
+                           r.deals ? double(r.dealsMade) / r.deals : 0, r.dealsMost);
     return out;
 }
 
-std::string WriteMarkdown(const std::vector<LevelRow>& rows, const RunInfo& info) {
+std::string WriteMarkdown(const std::vector<LevelRow>& rows, const RunInfo& info, const std::vector<MendRows>& mends) {
+    if (rows.empty()) return "# Level bot\n\nNo level was played.\n";
     Group all, first20, boss, hard, relief, middle;
     double worstB = 1;
     int worstLevel = 0;
@@ -119,12 +122,41 @@ std::string WriteMarkdown(const std::vector<LevelRow>& rows, const RunInfo& info
     out += fmt::format("The lowest win rate with boosters is {:.0f} % (level {}). Without boosters, {} of {} hard levels and {} of {} "
                        "boss levels are won less often than the two levels either side of them.\n\n",
                        100 * worstB, worstLevel, hardAbove, hardCount, bossAbove, bossCount);
+    const LevelRow* most = &rows.front();
+    const LevelRow* slowest = &rows.front();
+    int dealsMade = 0;
+    for (const LevelRow& r : rows) {
+        if (r.dealsMost > most->dealsMost) most = &r;
+        if (r.slowestDealSeconds > slowest->slowestDealSeconds) slowest = &r;
+        dealsMade += r.dealsMade;
+    }
     out += "## Fair deals\n\n";
     out += fmt::format(
         "Of the {} plain random deals (the first deal of each seed, as the board dealt before fair deals) the solver found no win "
-        "for {} ({:.2f} %). With fair deals on, {} of the deals kept have no win found ({:.2f} %).\n\n",
+        "for {} ({:.2f} %). Fair deals deal again until the solver finds a win: {} of the deals kept have no win found. A fair "
+        "deal made {:.3f} deals on average and {} at most (level {}); the slowest took {:.1f} ms of processor time with its "
+        "checks (level {}), against the {:.0f} ms a level's start may spend on it "
+        "(`rules::FAIR_DEAL_BUDGET_SECONDS`).\n\n",
         all.deals, all.plainNoWin, all.deals ? 100.0 * all.plainNoWin / all.deals : 0, all.fairNoWin,
-        all.deals ? 100.0 * all.fairNoWin / all.deals : 0);
+        all.deals ? double(dealsMade) / all.deals : 0, most->dealsMost, most->level, 1000 * slowest->slowestDealSeconds, slowest->level,
+        1000 * rules::FAIR_DEAL_BUDGET_SECONDS);
+    if (!mends.empty()) {
+        out += "## Levels mended for fair deals\n\n";
+        out += "Every level keeps at least half of its plain random deals winnable: a layout that loses most of them is mended "
+               "(`level_bot --calibrate` skips the calibration steps that fall short; the old steps are listed in "
+               "`tools/level_bot/level_mends.h`), so fair deals only ever deal a few times. Each mended level is played here "
+               "as it was, generated with its old step, and as it ships, on the same seeds.\n\n";
+        out += "| level | | places | floors | kinds | plain deals with a win | won with boosters | won without | deals per fair deal (most) |\n"
+               "|---|---|---|---|---|---|---|---|---|\n";
+        for (const MendRows& m : mends) {
+            for (const LevelRow* r : {&m.before, &m.after})
+                out += fmt::format("| {} | {} | {} | {} | {} | {} of {} | {:.0f} % | {:.0f} % | {:.2f} ({}) |\n", r->level,
+                                   r == &m.before ? "before" : "after", r->places, r->floors, r->kinds, r->deals - r->plainNoWin,
+                                   r->deals, 100 * r->RateBoosters(), 100 * r->RatePlain(),
+                                   r->deals ? double(r->dealsMade) / r->deals : 0, r->dealsMost);
+        }
+        out += "\n";
+    }
     out += "## By 100 levels\n\n";
     out += "| levels | won with boosters | lowest level | won without | lowest level | plain deals without a win |\n"
            "|---|---|---|---|---|---|\n";

@@ -22,6 +22,7 @@
 #include "bot_player.h"
 #include "level_bot_report.h"
 #include "level_bot_run.h"
+#include "level_mends.h"
 #include "level_gen/level_generator.h"
 #include "rules/level_validate.h"
 #include "rules/level_asset.h"
@@ -59,7 +60,9 @@ Band DesignedBand(int level) {
 // are skipped.
 int CalibrateLevel(int level, int deals, std::string& table, std::string& note) {
     const Band band = DesignedBand(level);
-    auto measure = [&](int step, double& rate) {
+    // A step is measured when its level keeps the rules; it counts only when at least half of its
+    // plain random deals have a win, so fair dealing never has to hunt for one.
+    auto measure = [&](int step, double& rate, bool& fair) {
         std::string mine = table;
         mine[size_t(level - 1)] = char(CALIBRATION_NONE + step);
         LevelCurveParams p;
@@ -68,27 +71,32 @@ int CalibrateLevel(int level, int deals, std::string& table, std::string& note) 
         if (!ValidateLevel(asset, level).empty()) return false;
         // The first levels are measured without boosters: a new player wins them either way.
         rate = level_bot::WinRate(asset, level, deals, 7919, level > 20, gBudget);
+        fair = level_bot::WinnableShare(asset, level, deals, 7919, gBudget) >= level_bot::MIN_WINNABLE_SHARE;
         return true;
     };
     double r0 = 0;
-    if (!measure(0, r0)) return 0;
+    bool fair0 = true;
+    if (!measure(0, r0, fair0)) return 0;
     int best = 0;
     double bestRate = r0;
     // Below the band counts double: a level a little too easy beats one a little too hard.
     auto missOf = [&](double r) { return r < band.lo ? 2 * (band.lo - r) : r > band.hi ? r - band.hi : 0; };
-    double bestMiss = missOf(r0);
-    const int dir = r0 < band.lo ? -1 : r0 > band.hi ? 1 : 0;
+    double bestMiss = fair0 ? missOf(r0) : 1e9;
+    // A level in its band that loses most deals as planned looks among the easier steps.
+    const int dir = r0 < band.lo ? -1 : r0 > band.hi ? 1 : fair0 ? 0 : -1;
     const int limit = dir < 0 ? CALIBRATION_MIN_STEP : CALIBRATION_MAX_STEP;
     for (int step = dir; dir != 0 && bestMiss > 0; step += dir) {
         if ((dir < 0 && step < limit) || (dir > 0 && step > limit)) break;
         double r = 0;
-        if (!measure(step, r)) continue;
+        bool fair = true;
+        if (!measure(step, r, fair) || !fair) continue;
         const double miss = missOf(r);
         if (miss < bestMiss) bestMiss = miss, best = step, bestRate = r;
         // Easier steps only add to the rate: past the band's top no further one helps.
         if (dir < 0 && r > band.hi) break;
     }
-    note = fmt::format("level {:4}: {:3.0f} % as planned, band {:2.0f}-{:3.0f} %, step {:+d}: {:3.0f} %", level, 100 * r0, 100 * band.lo,
+    note = fmt::format("level {:4}: {:3.0f} % as planned{}, band {:2.0f}-{:3.0f} %, step {:+d}: {:3.0f} %", level, 100 * r0,
+                       fair0 ? "" : " (most plain deals lost)", 100 * band.lo,
                        100 * band.hi, best, 100 * bestRate);
     return best;
 }
@@ -215,10 +223,22 @@ int main(int argc, char** argv) {
         }
     if (broken) return 1;
 
+    // Mended levels, as they were: generated with their old step and played on the same seeds.
+    std::vector<level_bot::MendRows> mends;
+    for (const level_bot::LevelMend& m : level_bot::LEVEL_MENDS) {
+        if (m.level < first || m.level > last) continue;
+        std::string table(LEVEL_CALIBRATION);
+        table.resize(size_t(LEVEL_COUNT), CALIBRATION_NONE);
+        table[size_t(m.level - 1)] = char(CALIBRATION_NONE + m.stepBefore);
+        LevelCurveParams before;
+        before.calibration = table;
+        mends.push_back({level_bot::PlayLevel(GenerateLevel(m.level, before), m.level, deals, gBudget), rows[size_t(m.level - first)]});
+    }
+
     const level_bot::RunInfo info{deals, seconds, jobs};
     std::printf("%s", level_bot::Summary(rows, info).c_str());
     bool ok = true;
     if (!csvPath.empty()) ok &= WriteFile(csvPath, level_bot::WriteCsv(rows));
-    if (!mdPath.empty()) ok &= WriteFile(mdPath, level_bot::WriteMarkdown(rows, info));
+    if (!mdPath.empty()) ok &= WriteFile(mdPath, level_bot::WriteMarkdown(rows, info, mends));
     return ok ? 0 : 1;
 }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 inline constexpr std::string_view LEVEL_CALIBRATION =
-    "eeeeeeeedeeeeddeeeeceeeeheeeeeeeeeeeeeeoeeeepeeeej"
+    "eeeeeeeedeeeeddeeeeceeeeheeeeeeeeeeeeeeoeeeepeeeeo"
     "eeeeeeeeeeeeeejeeeefeeeepeeeeneeeeneeeegeeeeqeeeeg"
     "eeeeleeeeoeeeeeeeeeheeeeheeeegeeeeoeeeemeeeeleeeei"
     "eeeegeeeeieeeeleeeeneeeeieeeeeeeeejeeeeheeeefeeeef"

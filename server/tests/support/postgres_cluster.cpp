@@ -101,16 +101,24 @@ bool PostgresCluster::Start(std::string& error) {
     // Another test may take the free port before the server binds it: then another port.
     for (int attempt = 0; attempt < 3; ++attempt) {
         port_ = FreePort();
-        const std::string options = "-p " + std::to_string(port_) + " -k " + dir_ +
-                                    " -c listen_addresses=127.0.0.1 -c max_connections=200";
-        if (RunProgram(AsServerUser({bin_ + "/pg_ctl", "-D", data, "-l", dir_ + "/server.log", "-o", options, "-w",
-                                     "-t", "60", "start"})) == 0) {
-            running_ = true;
-            return true;
-        }
+        if (Resume()) return true;
     }
     error = "pg_ctl start failed (see " + dir_ + "/server.log)";
     return false;
+}
+
+bool PostgresCluster::Resume() {
+    const std::string options =
+        "-p " + std::to_string(port_) + " -k " + dir_ + " -c listen_addresses=127.0.0.1 -c max_connections=200";
+    running_ = RunProgram(AsServerUser({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-l", dir_ + "/server.log", "-o",
+                                        options, "-w", "-t", "60", "start"})) == 0;
+    return running_;
+}
+
+bool PostgresCluster::Stop() {
+    if (!running_) return false;
+    running_ = RunProgram(AsServerUser({bin_ + "/pg_ctl", "-D", dir_ + "/data", "-m", "fast", "-w", "stop"})) != 0;
+    return !running_;
 }
 
 std::string PostgresCluster::NewDatabase(const std::string& name) {

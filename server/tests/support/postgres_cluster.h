@@ -16,6 +16,10 @@ public:
 
     /// Starts the server; false with a reason in error when it cannot.
     bool Start(std::string& error);
+    /// Stops the server (fast shutdown: clients are cut off) and starts it again on the same
+    /// port, as an operator's restart does; false when it did not go.
+    bool Stop();
+    bool Resume();
     /// A new empty database on the server; its connection address.
     std::string NewDatabase(const std::string& name);
 

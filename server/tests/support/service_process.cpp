@@ -8,38 +8,47 @@
 
 namespace cloud_test {
 
-InProcessService::InProcessService(cloud::CloudStore& store, cloud::ServiceOptions options)
-    : service_(store, std::move(options)) {
-    service_.Mount(server_);
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::yield();
+namespace {
+
+cloud::HttpServerOptions OnLoopback(cloud::HttpServerOptions http, const cloud::CloudService& service) {
+    http.host = "127.0.0.1";
+    http.port = 0;
+    http.maxBodyBytes = cloud::kMaxBodyBytes;
+    http.uncappedPeers = service.TrustedProxies();
+    return http;
 }
 
-InProcessService::~InProcessService() {
-    server_.stop();
-    thread_.join();
+}  // namespace
+
+InProcessService::InProcessService(cloud::CloudStore& store, cloud::ServiceOptions options,
+                                   cloud::HttpServerOptions http)
+    : service_(store, std::move(options), metrics_),
+      server_(OnLoopback(std::move(http), service_), service_.Handlers(), metrics_) {
+    server_.Start();
 }
 
 std::unique_ptr<httplib::Client> InProcessService::Client() const {
-    auto client = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    auto client = std::make_unique<httplib::Client>("127.0.0.1", Port());
     client->set_keep_alive(true);
+    client->set_tcp_nodelay(true);
     return client;
 }
 
 ServiceProcess::~ServiceProcess() { Kill(); }
 
-bool ServiceProcess::Start(const std::string& binary, const std::vector<std::string>& extra, std::string& error) {
+bool ServiceProcess::Start(const std::string& binary, const std::vector<std::string>& extra, std::string& error,
+                           const std::string& accessLog) {
     // A free port can be taken by another test between the look and the service's bind: the
     // service then exits at start, and another port is tried.
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (StartOnce(binary, extra, error)) return true;
+        if (StartOnce(binary, extra, error, accessLog)) return true;
         if (error != "the service exited at start") return false;
     }
     return false;
 }
 
-bool ServiceProcess::StartOnce(const std::string& binary, const std::vector<std::string>& extra, std::string& error) {
+bool ServiceProcess::StartOnce(const std::string& binary, const std::vector<std::string>& extra, std::string& error,
+                               const std::string& accessLog) {
     port_ = FreePort();
     std::vector<std::string> argv = {binary, "--listen", "127.0.0.1:" + std::to_string(port_)};
     argv.insert(argv.end(), extra.begin(), extra.end());
@@ -52,8 +61,8 @@ bool ServiceProcess::StartOnce(const std::string& binary, const std::vector<std:
         std::vector<char*> args;
         for (auto& a : argv) args.push_back(a.data());
         args.push_back(nullptr);
-        // The access log is not what these tests read.
-        if (FILE* null = std::fopen("/dev/null", "w")) dup2(fileno(null), 1);
+        // The access log goes where the test reads it, or nowhere.
+        if (FILE* log = std::fopen(accessLog.empty() ? "/dev/null" : accessLog.c_str(), "a")) dup2(fileno(log), 1);
         execv(args[0], args.data());
         _exit(127);
     }
