@@ -20,15 +20,16 @@ in headless Chromium, driven through the DevTools protocol, looking at what it d
   7. A crash in the middle of a save: the copy into the browser's storage is cut off before it
      commits, and the reload finds the last complete save; then the tab's renderer really is
      crashed right after a save, and the reload finds one whole save, old or new.
-  8. The cloud save where the page is (the real service behind the page's server): one browser
+  8. A hand-over at the moment of a win: the leaving tab's last move lands and is saved first.
+  9. The cloud save where the page is (the real service behind the page's server): one browser
      profile makes a transfer code, a second types it through the on-screen keyboard's path
      (Input.insertText into the page's text box, no key events) and takes the first's progress;
      a cloud.json beside the page points the game at another address.
-  9. Bad networks on a first visit: the data's connection cut at 30 % is resumed and the game
+  10. Bad networks on a first visit: the data's connection cut at 30 % is resumed and the game
      starts without a reload; a deploy in the middle of a first visit does not mix versions.
- 10. Updates: a deploy while a tab is open is offered ("A new version is ready — Update") and
+ 11. Updates: a deploy while a tab is open is offered ("A new version is ready — Update") and
      its button switches; a reload after a deploy runs the new version at once, 5 of 5.
- 11. A kill: the browser SIGKILLed 60 ms after a win, 6 times; each restart finds the win.
+ 12. A kill: the browser SIGKILLed 60 ms after a win, 6 times; each restart finds the win.
 
 Exit 77 (skipped) only when Chromium is missing. Writes the sizes, the times and screenshots to
 --out (web_report.json, web_play.png, web_desktop.png, web_landscape.png, web_tab.png, ...).
@@ -835,20 +836,23 @@ def run_all(browser, server, site, out, report, parts=None):
     later_parts(browser, server, page, base, site, out, report, LATER_PARTS)
 
 
-LATER_PARTS = ("cloud", "faults", "updates", "kills")
+LATER_PARTS = ("handover", "cloud", "faults", "updates", "kills")
 
 
 def later_parts(browser, server, page, base, site, out, report, parts):
-    # 8. The cloud save where the page is, a code typed through the on-screen keyboard's path.
+    # 8. A hand-over at the moment of a win.
+    if "handover" in parts:
+        hand_over_after_a_win(browser, base, report)
+    # 9. The cloud save where the page is, a code typed through the on-screen keyboard's path.
     if "cloud" in parts:
         cloud_transfer(browser, base, site, out, report)
-    # 9. A first visit over a bad network, and a deploy in the middle of one.
+    # 10. A first visit over a bad network, and a deploy in the middle of one.
     if "faults" in parts:
         first_visit_faults(browser, server, base, site, out, report)
-    # 10. A deploy while a tab is open, and reloads after deploys.
+    # 11. A deploy while a tab is open, and reloads after deploys.
     if "updates" in parts:
         updates(browser, page, base, site, out, report)
-    # 11. The browser killed right after a win.
+    # 12. The browser killed right after a win.
     if "kills" in parts:
         kills(browser, base, report)
 
@@ -895,6 +899,11 @@ def cloud_transfer(browser, base, site, out, report):
     # A piece typed, the rest pasted or suggested by the keyboard: no key events at all.
     second.send("Input.insertText", {"text": code[:3]})
     game.wait_state(lambda s: s["cloud"]["entry"] == code[:3], 5, "the first typed characters in the code field")
+    # A desktop's keys reach the field once each (the box's own edit, not the game's key events too).
+    press_key(second, "Q", "KeyQ", 81, "Q")
+    game.wait_state(lambda s: s["cloud"]["entry"] == code[:3] + "Q", 5, "a key typed on a desktop keyboard, once")
+    press_key(second, "Backspace", "Backspace", 8)
+    game.wait_state(lambda s: s["cloud"]["entry"] == code[:3], 5, "a desktop's backspace, once")
     second.send("Input.insertText", {"text": code[3:]})
     game.wait_state(lambda s: s["cloud"]["entry"] == code, 5, f"the code {code} in the code field")
     game.run("wait 0.2")
@@ -933,6 +942,38 @@ def cloud_transfer(browser, base, site, out, report):
             f.write(built)
     other.close()
     browser.others.remove(other)
+
+
+def press_key(page, key, code, key_code, text=None):
+    down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code, "windowsVirtualKeyCode": key_code}
+    if text:
+        down["text"] = text
+    page.send("Input.dispatchKeyEvent", down)
+    page.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "code": code, "windowsVirtualKeyCode": key_code})
+
+
+def hand_over_after_a_win(browser, base, report):
+    """The winning tap in one tab and "Play here" in another at once: the leaving tab lets its
+    move land and saves it before it lets go, so the new tab starts with the win."""
+    first = new_page(browser)
+    game, _, _ = open_game(first, base, "scene=Play&level=1&data=race&seed=7")
+    last = win_by_commands(game, stop_before_last=True)
+    check(game.stored() is True, "the saves before the last tile did not reach the storage")
+    second = new_page(browser)
+    second.navigate(f"{base}tiletrio.html?data=race")
+    second.wait_for("getComputedStyle(document.getElementById('tab')).display != 'none'", 30)
+    # The tab behind gets no frames: its tile is left in flight, the level not yet won.
+    game.run(f"tap {last['name']}")
+    check(game.state()["gameState"] == "PLAYING", "the level was decided before the hand-over")
+    click_element(second, "#tab button")
+    second.wait_for("window.tiletrio && tiletrio.times().firstFrame && tiletrio.tab() == 'owner'", 60)
+    other = Game(second)
+    level = saved_level(other, "race")
+    report["handOverAfterWin"] = {"levelFound": level}
+    check(level == 2, f"the tab that took the game over found level {level}: the winning touch of the other was lost")
+    for page in (first, second):
+        page.close()
+        browser.pages.remove(page)
 
 
 def deploy(browser, site, salt):
