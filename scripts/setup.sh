@@ -12,6 +12,7 @@ packages=(
   libfmt-dev nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libbox2d-dev
   tiled python3 python3-matplotlib
   libcpp-httplib-dev libpqxx-dev libsqlite3-dev libssl-dev postgresql libboost-dev
+  haproxy curl sqlite3
   python3-prometheus-client
 )
 # shellcheck disable=SC2206

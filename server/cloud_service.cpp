@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "client_address.h"
+#include "engine/civil_date.h"
 #include "engine/json_limits.h"
 #include "metrics.h"
 #include "rate_limiter.h"
@@ -59,6 +60,26 @@ struct Call {
     std::string player;
 };
 
+// Addresses with a part of their own ("/v1/daily/2026-03-10") by the route that takes them.
+constexpr std::string_view kDailyPrefix = "/v1/daily/";
+constexpr const char* kDailyRoute = "/v1/daily/{day}";
+
+std::string_view RouteOf(std::string_view path) {
+    if (path.size() > kDailyPrefix.size() && path.size() <= kDailyPrefix.size() + 32 && path.rfind(kDailyPrefix, 0) == 0 &&
+        path.find('/', kDailyPrefix.size()) == std::string_view::npos)
+        return kDailyRoute;
+    return path;
+}
+
+// A whole number of a body's key within [lo, hi], else nothing.
+std::optional<std::int64_t> WholeIn(const json& body, const char* key, std::int64_t lo, std::int64_t hi) {
+    auto it = body.find(key);
+    if (it == body.end() || !it->is_number_integer()) return std::nullopt;
+    const std::int64_t v = it->get<std::int64_t>();
+    if (v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
 }  // namespace
 
 std::string IsoTime(std::int64_t unixSeconds) {
@@ -78,7 +99,10 @@ struct CloudService::Impl {
         Handler handler;
     };
     static constexpr const char* kPaths[] = {"/v1/players", "/v1/save", "/v1/transfer", "/v1/transfer/claim",
-                                             "/healthz", "/metrics"};
+                                             kDailyRoute, "/healthz", "/metrics"};
+    // A daily result: at least this many seconds of play, at most a day of them.
+    static constexpr std::int64_t kDailyMinSeconds = 5;
+    static constexpr std::int64_t kDailyMaxSeconds = 24 * 60 * 60;
 
     CloudStore& store;
     ServiceOptions options;
@@ -108,6 +132,8 @@ struct CloudService::Impl {
             {"/v1/save", "PUT", &Impl::PutSave},
             {"/v1/transfer", "POST", &Impl::CreateTransfer},
             {"/v1/transfer/claim", "POST", &Impl::ClaimTransfer},
+            {kDailyRoute, "POST", &Impl::PostDaily},
+            {kDailyRoute, "GET", &Impl::GetDaily},
             {"/healthz", "GET", &Impl::Health},
             {"/metrics", "GET", nullptr},  // answered at once, without the pool
         };
@@ -222,12 +248,13 @@ struct CloudService::Impl {
 
     HttpResponse CreateTransfer(Call& call) {
         if (auto refused = Authorize(call)) return *refused;
-        const std::int64_t expires = options.nowSeconds() + kTransferSeconds;
+        const std::int64_t now = options.nowSeconds();
+        const std::int64_t expires = now + kTransferSeconds;
         // Two equal codes in a day are all but impossible; a clash is simply drawn again.
         for (int attempt = 0;; ++attempt) {
             std::string code = NewTransferCode();
             try {
-                store.CreateTransfer(Sha256Hex(*NormalizeTransferCode(code)), call.player, expires);
+                store.CreateTransfer(Sha256Hex(*NormalizeTransferCode(code)), call.player, expires, now);
                 return Reply(201, json{{"code", code}, {"expires", IsoTime(expires)}});
             } catch (const StoreError&) {
                 if (attempt >= 2) throw;
@@ -273,6 +300,51 @@ struct CloudService::Impl {
         return Reply(200, json{{"player", *player}, {"token", token}});
     }
 
+    // The day an address of the daily route names, or nothing.
+    static std::optional<engine::CivilDate> DayOf(const HttpRequest& req) {
+        return engine::ParseCivilDate(std::string_view(req.path).substr(kDailyPrefix.size()));
+    }
+
+    // A player's result of the day: the first stands, and only a day within a day of the
+    // service's own date (UTC) is taken, so no result waits for a day to come.
+    HttpResponse PostDaily(Call& call) {
+        if (auto refused = Authorize(call)) return *refused;
+        const std::optional<engine::CivilDate> day = DayOf(call.req);
+        if (!day) return Fail(400, "the address must name a day as YYYY-MM-DD");
+        const std::int64_t now = options.nowSeconds();
+        const std::int64_t today = now >= 0 ? now / 86400 : (now - 86399) / 86400;
+        if (std::llabs(engine::DaysFromCivil(*day) - today) > 1) return Fail(400, "the day is more than a day from the service's");
+        HttpResponse refusal;
+        auto body = Body(call.req, refusal);
+        if (!body) return refusal;
+        for (const auto& item : body->items())
+            if (item.key() != "seconds" && item.key() != "boosters")
+                return Fail(400, "the body holds \"seconds\" and \"boosters\" only");
+        const auto seconds = WholeIn(*body, "seconds", kDailyMinSeconds, kDailyMaxSeconds);
+        if (!seconds) return Fail(400, fmt::format("\"seconds\" must be a whole number from {} to {}", kDailyMinSeconds, kDailyMaxSeconds));
+        const auto boosters = WholeIn(*body, "boosters", 0, 1000);
+        if (!boosters) return Fail(400, "\"boosters\" must be a whole number from 0 to 1000");
+        const std::string date = engine::FormatCivilDate(*day);
+        if (!store.AddDailyResult(date, call.player, *seconds, *boosters, now))
+            return Fail(409, "a result of this day is in already: the first stands");
+        return Reply(201, json{{"day", date}, {"seconds", *seconds}, {"boosters", *boosters}});
+    }
+
+    // The day's figures as the asking player sees them: no name, no other player's result.
+    HttpResponse GetDaily(Call& call) {
+        if (auto refused = Authorize(call)) return *refused;
+        const std::optional<engine::CivilDate> day = DayOf(call.req);
+        if (!day) return Fail(400, "the address must name a day as YYYY-MM-DD");
+        const DailyFigures f = store.GetDailyFigures(engine::FormatCivilDate(*day), call.player);
+        json you = nullptr;
+        if (f.yourSeconds) {
+            const double others = static_cast<double>(f.players - 1);
+            you = json{{"seconds", *f.yourSeconds},
+                       {"fasterThan", others > 0 ? std::round(f.slowerThanYou / others * 1000) / 1000 : 1.0}};
+        }
+        return Reply(200, json{{"players", f.players}, {"medianSeconds", f.medianSeconds}, {"you", you}});
+    }
+
     // For a balancer: does the database answer?
     HttpResponse Health(Call& call) {
         if (auto refused = Admit(call.key, call.nowMs, metrics.rateLimitedAddress)) return *refused;
@@ -295,12 +367,13 @@ struct CloudService::Impl {
 
     // Unknown addresses, wrong methods, preflights and the figures need no database.
     std::optional<HttpResponse> Quick(const HttpRequest& req) {
-        const char* const* known = std::find(std::begin(kPaths), std::end(kPaths), req.path);
+        const std::string_view path = RouteOf(req.path);
+        const char* const* known = std::find(std::begin(kPaths), std::end(kPaths), path);
         if (known == std::end(kPaths)) return WithCors(Fail(404, "no such address"));
         std::string allow;
         const Route* route = nullptr;
         for (const Route& r : routes) {
-            if (req.path != r.path) continue;
+            if (path != r.path) continue;
             allow += (allow.empty() ? "" : ", ") + std::string(r.method);
             if (req.method == r.method) route = &r;
         }
@@ -332,8 +405,9 @@ struct CloudService::Impl {
         Call call = NewCall(req);
         HttpResponse res;
         try {
+            const std::string_view path = RouteOf(req.path);
             auto route = std::find_if(routes.begin(), routes.end(), [&](const Route& r) {
-                return req.path == r.path && req.method == r.method && r.handler;
+                return path == r.path && req.method == r.method && r.handler;
             });
             res = route == routes.end() ? Fail(404, "no such address") : (this->*(route->handler))(call);
         } catch (const StoreError& e) {
@@ -348,7 +422,7 @@ struct CloudService::Impl {
     }
 
     void Done(const HttpRequest& req, const HttpResponse& res, double seconds) {
-        const char* const* known = std::find(std::begin(kPaths), std::end(kPaths), req.path);
+        const char* const* known = std::find(std::begin(kPaths), std::end(kPaths), RouteOf(req.path));
         static constexpr const char* kMethods[] = {"GET", "PUT", "POST", "DELETE", "PATCH", "OPTIONS", "HEAD"};
         const bool method = std::find(std::begin(kMethods), std::end(kMethods), req.method) != std::end(kMethods);
         metrics.CountRequest(known == std::end(kPaths) ? "other" : *known, method ? req.method : "other", res.status,

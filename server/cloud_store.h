@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace cloud {
 
@@ -36,6 +37,22 @@ struct PutResult {
     std::optional<StoredSave> current;
 };
 
+/// One conditional write of a save, as PutSave takes it.
+struct SaveWrite {
+    std::string player;
+    std::int64_t ifMatch = 0;
+    std::string save;
+    std::int64_t now = 0;
+};
+
+/// A day's results at a glance, as the player asking sees them.
+struct DailyFigures {
+    std::int64_t players = 0;        ///< results of the day
+    std::int64_t medianSeconds = 0;  ///< the middle time (the lower of the two middles); 0 with none
+    std::optional<std::int64_t> yourSeconds;  ///< the asking player's result, when there is one
+    std::int64_t slowerThanYou = 0;  ///< results slower than the asking player's
+};
+
 class CloudStore {
 public:
     virtual ~CloudStore() = default;
@@ -55,10 +72,23 @@ public:
     /// Writes save as version ifMatch + 1 only while the stored version is ifMatch (0: none yet).
     virtual PutResult PutSave(const std::string& player, std::int64_t ifMatch,
                               const std::string& save, std::int64_t now) = 0;
+    /// Several PutSaves in one transaction, in their order (a player's second write sees the
+    /// first): each is written or not on its own version, so one that meets a newer save leaves
+    /// the others written. A result per write. Throws StoreError, with nothing written, when the
+    /// transaction fails.
+    virtual std::vector<PutResult> PutSaves(const std::vector<SaveWrite>& writes) = 0;
 
-    /// Records a one-time transfer code for player, valid until expires (unix seconds).
+    /// Records player's result of day ("YYYY-MM-DD"): true when it is the day's first of the
+    /// player, false (and no change) when one is in already.
+    virtual bool AddDailyResult(const std::string& day, const std::string& player, std::int64_t seconds,
+                                std::int64_t boosters, std::int64_t now) = 0;
+    /// The figures of day, as player sees them.
+    virtual DailyFigures GetDailyFigures(const std::string& day, const std::string& player) = 0;
+
+    /// Records a one-time transfer code for player, valid until expires (unix seconds), and
+    /// clears away a few codes that expired before now: codes go at least as fast as they come.
     virtual void CreateTransfer(const std::string& codeHash, const std::string& player,
-                                std::int64_t expires) = 0;
+                                std::int64_t expires, std::int64_t now) = 0;
     /// Spends a code that is known, unspent and not expired at now, and gives the player a new
     /// device token in the same transaction. Returns the player, or nothing (and no change).
     virtual std::optional<std::string> ClaimTransfer(const std::string& codeHash,
@@ -67,7 +97,8 @@ public:
 };
 
 /// Opens "sqlite:PATH" or "postgresql://…" (also "postgres://…"); throws StoreError with a
-/// readable reason for anything else or when the database cannot be opened. Migrates.
+/// readable reason for anything else or when the database cannot be opened. Migrates. Saves
+/// arriving together share a commit (GroupCommitStore).
 std::unique_ptr<CloudStore> OpenStore(const std::string& url);
 
 }  // namespace cloud

@@ -2,13 +2,17 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <numeric>
 #include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
 #include <pqxx/pqxx>
+
+#include "store_queries.h"
 
 namespace cloud {
 namespace {
@@ -26,7 +30,22 @@ CREATE TABLE saves (player TEXT PRIMARY KEY REFERENCES players(id), version BIGI
 CREATE TABLE transfers (code_hash TEXT PRIMARY KEY, player TEXT NOT NULL REFERENCES players(id),
                         expires BIGINT NOT NULL, spent BOOLEAN NOT NULL DEFAULT FALSE);
 )sql",
+    // 2: old transfer codes are found by their expiry to be cleared away.
+    "CREATE INDEX transfers_expires ON transfers(expires);",
+    // 3: the daily puzzle's results: one a player a day; the day's times in order by an index.
+    R"sql(
+CREATE TABLE daily_results (day TEXT NOT NULL, player TEXT NOT NULL REFERENCES players(id),
+                            seconds BIGINT NOT NULL, boosters BIGINT NOT NULL, created BIGINT NOT NULL,
+                            PRIMARY KEY (day, player));
+CREATE INDEX daily_results_times ON daily_results(day, seconds);
+)sql",
 };
+
+// The name a statement is prepared under on every connection: its place in the list.
+std::string Prepared(std::string_view sql) {
+    auto at = std::find(queries::kAll.begin(), queries::kAll.end(), sql);
+    return "q" + std::to_string(at - queries::kAll.begin());
+}
 
 // Any number that no other part of the database uses for an advisory lock: instances that start
 // together take turns at migrating.
@@ -74,17 +93,17 @@ public:
     void CreatePlayer(const std::string& player, const std::string& tokenHash,
                       std::int64_t now) override {
         Run([&](pqxx::work& w) {
-            w.exec_params("INSERT INTO players (id, created) VALUES ($1, $2)", player, now);
-            w.exec_params("INSERT INTO tokens (hash, player, created) VALUES ($1, $2, $3)", tokenHash,
-                          player, now);
+            w.exec_prepared(Prepared(queries::kInsertPlayer), player, now);
+            w.exec_prepared(Prepared(queries::kInsertToken), tokenHash, player, now);
             w.commit();
         });
     }
 
     std::optional<std::string> PlayerOfToken(const std::string& tokenHash) override {
         std::optional<std::string> player;
-        Run([&](pqxx::work& w) {
-            auto r = w.exec_params("SELECT player FROM tokens WHERE hash = $1", tokenHash);
+        // One statement needs no transaction around it: one round trip instead of three.
+        Run<pqxx::nontransaction>([&](pqxx::nontransaction& w) {
+            auto r = w.exec_prepared(Prepared(queries::kPlayerOfToken), tokenHash);
             if (!r.empty()) player = r[0][0].as<std::string>();
         });
         return player;
@@ -92,41 +111,82 @@ public:
 
     std::optional<StoredSave> GetSave(const std::string& player) override {
         std::optional<StoredSave> save;
-        Run([&](pqxx::work& w) { save = Read(w, player); });
+        Run<pqxx::nontransaction>([&](pqxx::nontransaction& w) { save = Read(w, player); });
         return save;
     }
 
     PutResult PutSave(const std::string& player, std::int64_t ifMatch, const std::string& save,
                       std::int64_t now) override {
-        PutResult result;
-        Run([&](pqxx::work& w) {
-            result = {};
-            // The row lock makes a second writer of the same version wait for the first and then
-            // find the version moved on: exactly one of them writes.
-            pqxx::result r = ifMatch == 0
-                ? w.exec_params("INSERT INTO saves (player, version, save, updated) VALUES ($1, 1, $2, $3) "
-                                "ON CONFLICT (player) DO NOTHING",
-                                player, save, now)
-                : w.exec_params("UPDATE saves SET version = version + 1, save = $1, updated = $2 "
-                                "WHERE player = $3 AND version = $4",
-                                save, now, player, ifMatch);
-            if (r.affected_rows() == 1) {
-                w.commit();
-                result.written = true;
-                result.version = ifMatch + 1;
-                return;
-            }
-            result.current = Read(w, player);
-            result.version = result.current ? result.current->version : 0;
-        });
-        return result;
+        return PutSaves({SaveWrite{player, ifMatch, save, now}}).front();
     }
 
-    void CreateTransfer(const std::string& codeHash, const std::string& player,
-                        std::int64_t expires) override {
+    std::vector<PutResult> PutSaves(const std::vector<SaveWrite>& writes) override {
+        // Rows are locked in the order of their players (a player's own writes keep theirs), so
+        // two groups committing at once never hold each other's rows: no deadlock to wait out.
+        std::vector<std::size_t> order(writes.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(),
+                         [&](std::size_t a, std::size_t b) { return writes[a].player < writes[b].player; });
+        std::vector<PutResult> results;
         Run([&](pqxx::work& w) {
-            w.exec_params("INSERT INTO transfers (code_hash, player, expires) VALUES ($1, $2, $3)",
-                          codeHash, player, expires);
+            results.assign(writes.size(), PutResult{});
+            bool anyWritten = false;
+            for (std::size_t i : order) {
+                const SaveWrite& s = writes[i];
+                // The row lock makes a second writer of the same version wait for the first and
+                // then find the version moved on: exactly one of them writes.
+                pqxx::result r = s.ifMatch == 0
+                    ? w.exec_prepared(Prepared(queries::kInsertFirstSave), s.player, s.save, s.now)
+                    : w.exec_prepared(Prepared(queries::kUpdateSave), s.save, s.now, s.player, s.ifMatch);
+                PutResult& result = results[i];
+                if (r.affected_rows() == 1) {
+                    result.written = true;
+                    result.version = s.ifMatch + 1;
+                    anyWritten = true;
+                    continue;
+                }
+                result.current = Read(w, s.player);
+                result.version = result.current ? result.current->version : 0;
+            }
+            if (anyWritten) w.commit();
+        });
+        return results;
+    }
+
+    bool AddDailyResult(const std::string& day, const std::string& player, std::int64_t seconds,
+                        std::int64_t boosters, std::int64_t now) override {
+        bool added = false;
+        Run([&](pqxx::work& w) {
+            added = w.exec_prepared(Prepared(queries::kInsertDailyResult), day, player, seconds, boosters, now)
+                        .affected_rows() == 1;
+            w.commit();
+        });
+        return added;
+    }
+
+    DailyFigures GetDailyFigures(const std::string& day, const std::string& player) override {
+        DailyFigures f;
+        Run([&](pqxx::work& w) {
+            f = DailyFigures{};
+            f.players = w.exec_prepared(Prepared(queries::kDailyPlayers), day)[0][0].as<std::int64_t>();
+            if (f.players > 0) {
+                auto middle = w.exec_prepared(Prepared(queries::kDailySecondsAt), day, (f.players - 1) / 2);
+                if (!middle.empty()) f.medianSeconds = middle[0][0].as<std::int64_t>();
+            }
+            auto mine = w.exec_prepared(Prepared(queries::kDailyMine), day, player);
+            if (!mine.empty()) {
+                f.yourSeconds = mine[0][0].as<std::int64_t>();
+                f.slowerThanYou = w.exec_prepared(Prepared(queries::kDailySlower), day, *f.yourSeconds)[0][0].as<std::int64_t>();
+            }
+        });
+        return f;
+    }
+
+    void CreateTransfer(const std::string& codeHash, const std::string& player, std::int64_t expires,
+                        std::int64_t now) override {
+        Run([&](pqxx::work& w) {
+            w.exec_prepared(Prepared(queries::kRemoveExpiredTransfers), now);
+            w.exec_prepared(Prepared(queries::kInsertTransfer), codeHash, player, expires);
             w.commit();
         });
     }
@@ -137,13 +197,10 @@ public:
         std::optional<std::string> player;
         Run([&](pqxx::work& w) {
             player.reset();
-            auto r = w.exec_params("UPDATE transfers SET spent = TRUE WHERE code_hash = $1 AND NOT spent "
-                                   "AND expires > $2 RETURNING player",
-                                   codeHash, now);
+            auto r = w.exec_prepared(Prepared(queries::kClaimTransfer), codeHash, now);
             if (r.empty()) return;
             player = r[0][0].as<std::string>();
-            w.exec_params("INSERT INTO tokens (hash, player, created) VALUES ($1, $2, $3)", newTokenHash,
-                          *player, now);
+            w.exec_prepared(Prepared(queries::kInsertToken), newTokenHash, *player, now);
             w.commit();
         });
         return player;
@@ -152,22 +209,25 @@ public:
 private:
     std::unique_ptr<pqxx::connection> Connect() {
         try {
-            return std::make_unique<pqxx::connection>(url_);
+            auto c = std::make_unique<pqxx::connection>(url_);
+            for (std::string_view sql : queries::kAll) c->prepare(Prepared(sql), queries::Numbered(sql));
+            return c;
         } catch (const std::exception& e) {
             throw StoreError(fmt::format("postgresql: cannot connect: {}", e.what()));
         }
     }
 
-    static std::optional<StoredSave> Read(pqxx::work& w, const std::string& player) {
-        auto r = w.exec_params("SELECT version, save, updated FROM saves WHERE player = $1", player);
+    static std::optional<StoredSave> Read(pqxx::transaction_base& w, const std::string& player) {
+        auto r = w.exec_prepared(Prepared(queries::kReadSave), player);
         if (r.empty()) return std::nullopt;
         return StoredSave{r[0][0].as<std::int64_t>(), r[0][1].as<std::string>(),
                           r[0][2].as<std::int64_t>()};
     }
 
-    // Runs body in a transaction on a pooled connection. A connection that broke is dropped and
-    // the body tried once more on a fresh one (the first try cannot have committed then).
-    template <typename Body>
+    // Runs body in a transaction (a Tx) on a pooled connection. A connection that broke is
+    // dropped and the body tried once more on a fresh one (the first try cannot have committed
+    // then).
+    template <typename Tx = pqxx::work, typename Body>
     void Run(Body&& body) {
         for (int attempt = 0;; ++attempt) {
             std::unique_ptr<pqxx::connection> c = Take();
@@ -175,7 +235,7 @@ private:
                 if (c && HungUp(*c)) c.reset();
                 if (!c) c = Connect();
                 {
-                    pqxx::work w(*c);
+                    Tx w(*c);
                     body(w);
                 }
                 Give(std::move(c));

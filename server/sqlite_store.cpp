@@ -3,6 +3,9 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <string_view>
@@ -10,6 +13,8 @@
 #include <vector>
 
 #include <fmt/format.h>
+
+#include "store_queries.h"
 
 namespace cloud {
 namespace {
@@ -28,16 +33,55 @@ CREATE TABLE saves (player TEXT PRIMARY KEY REFERENCES players(id), version INTE
 CREATE TABLE transfers (code_hash TEXT PRIMARY KEY, player TEXT NOT NULL REFERENCES players(id),
                         expires INTEGER NOT NULL, spent INTEGER NOT NULL DEFAULT 0);
 )sql",
+    // 2: old transfer codes are found by their expiry to be cleared away.
+    "CREATE INDEX transfers_expires ON transfers(expires);",
+    // 3: the daily puzzle's results: one a player a day; the day's times in order by an index.
+    R"sql(
+CREATE TABLE daily_results (day TEXT NOT NULL, player TEXT NOT NULL REFERENCES players(id),
+                            seconds INTEGER NOT NULL, boosters INTEGER NOT NULL, created INTEGER NOT NULL,
+                            PRIMARY KEY (day, player));
+CREATE INDEX daily_results_times ON daily_results(day, seconds);
+)sql",
 };
 
+// One connection and the statements it has prepared: the service runs the same few statements
+// over and over, and preparing one costs more than running it.
+class Connection {
+public:
+    explicit Connection(sqlite3* db) : db_(db) {}
+    ~Connection() {
+        for (auto& [sql, stmt] : prepared_) sqlite3_finalize(stmt);
+        sqlite3_close(db_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* Db() const { return db_; }
+    /// sql prepared on this connection, once; throws StoreError when it does not compile.
+    sqlite3_stmt* Prepared(std::string_view sql) {
+        auto found = prepared_.find(sql);
+        if (found != prepared_.end()) return found->second;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v3(db_, sql.data(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                               nullptr) != SQLITE_OK)
+            throw StoreError(fmt::format("sqlite: {}", sqlite3_errmsg(db_)));
+        prepared_.emplace(std::string(sql), stmt);
+        return stmt;
+    }
+
+private:
+    sqlite3* db_;
+    std::map<std::string, sqlite3_stmt*, std::less<>> prepared_;
+};
+
+// One run of a prepared statement: bound, stepped, then reset for its next use.
 class Statement {
 public:
-    Statement(sqlite3* db, std::string_view sql) {
-        if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_, nullptr) !=
-            SQLITE_OK)
-            throw StoreError(fmt::format("sqlite: {}", sqlite3_errmsg(db)));
+    Statement(Connection& c, std::string_view sql) : stmt_(c.Prepared(sql)) {}
+    ~Statement() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -64,48 +108,130 @@ public:
     std::int64_t Int(int column) const { return sqlite3_column_int64(stmt_, column); }
 
 private:
-    sqlite3_stmt* stmt_ = nullptr;
+    sqlite3_stmt* stmt_;
 };
+
+// Pages kept in memory per connection, and the file mapped for reading: with a million players
+// the tables' upper levels stay in memory and a lookup reads one page or none.
+constexpr std::string_view kCachePragmas = "PRAGMA cache_size=-32768; PRAGMA mmap_size=268435456";
+
+// Opens one connection to file; throws StoreError with the reason when it cannot.
+std::unique_ptr<Connection> OpenConnection(const std::filesystem::path& file, int flags) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.string().c_str(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw StoreError(fmt::format("cannot open {}: {}", file.string(), why));
+    }
+    // Another instance or a backup may hold the file for a moment: wait rather than fail.
+    sqlite3_busy_timeout(db, 5000);
+    return std::make_unique<Connection>(db);
+}
+
+void Exec(sqlite3* db, std::string_view sql) {
+    char* error = nullptr;
+    std::string text(sql);
+    if (sqlite3_exec(db, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+        std::string why = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw StoreError(fmt::format("sqlite: {}", why));
+    }
+}
+
+std::optional<StoredSave> ReadSave(Connection& c, const std::string& player) {
+    Statement s(c, queries::kReadSave);
+    s.Bind(1, player);
+    if (!s.Step()) return std::nullopt;
+    return StoredSave{s.Int(0), s.Text(1), s.Int(2)};
+}
+
+// Connections that only read. In WAL mode they read the last commit while the writer syncs
+// the next one, so a token's lookup never waits for someone else's save to reach the disk.
+class Readers {
+public:
+    Readers(const std::filesystem::path& file, int count) {
+        for (int i = 0; i < count; ++i) {
+            all_.push_back(OpenConnection(file, SQLITE_OPEN_READWRITE));
+            Exec(all_.back()->Db(), "PRAGMA query_only=1");
+            Exec(all_.back()->Db(), kCachePragmas);
+            idle_.push_back(all_.back().get());
+        }
+    }
+    Readers(const Readers&) = delete;
+    Readers& operator=(const Readers&) = delete;
+
+    /// Runs read(connection) on an idle connection, waiting for one.
+    template <typename Read>
+    auto With(Read&& read) {
+        Connection* c = Take();
+        struct Back {
+            Readers& pool;
+            Connection* c;
+            ~Back() { pool.Give(c); }
+        } back{*this, c};
+        return read(*c);
+    }
+
+private:
+    Connection* Take() {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return !idle_.empty(); });
+        Connection* c = idle_.back();
+        idle_.pop_back();
+        return c;
+    }
+    void Give(Connection* c) {
+        {
+            std::lock_guard lock(mutex_);
+            idle_.push_back(c);
+        }
+        ready_.notify_one();
+    }
+
+    std::vector<std::unique_ptr<Connection>> all_;  // owns them; idle_ lends them out
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<Connection*> idle_;
+};
+
+constexpr int kReaders = 4;
+
 
 class SqliteStore final : public CloudStore {
 public:
     explicit SqliteStore(const std::filesystem::path& file) {
         std::error_code ec;
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-        int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
-        if (sqlite3_open_v2(file.string().c_str(), &db_, flags, nullptr) != SQLITE_OK) {
-            std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
-            sqlite3_close(db_);
-            db_ = nullptr;
-            throw StoreError(fmt::format("cannot open {}: {}", file.string(), why));
-        }
-        // Another instance or a backup may hold the file for a moment: wait rather than fail.
-        sqlite3_busy_timeout(db_, 5000);
-        // Switching a new file to WAL needs it to itself for a moment, and SQLite does not wait
-        // for that: instances starting together take turns.
-        for (int attempt = 0;; ++attempt) {
-            try {
-                Exec("PRAGMA journal_mode=WAL");
-                break;
-            } catch (const StoreError&) {
-                if (attempt >= 200) throw;
-                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        writer_ = OpenConnection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        db_ = writer_->Db();
+        {
+            // Switching a new file to WAL needs it to itself for a moment, and SQLite does not
+            // wait for that: instances starting together take turns.
+            for (int attempt = 0;; ++attempt) {
+                try {
+                    Exec(db_, "PRAGMA journal_mode=WAL");
+                    break;
+                } catch (const StoreError&) {
+                    if (attempt >= 200) throw;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                }
             }
+            Exec(db_, "PRAGMA synchronous=FULL");
+            Exec(db_, "PRAGMA foreign_keys=ON");
+            Exec(db_, kCachePragmas);
+            readers_ = std::make_unique<Readers>(file, kReaders);
         }
-        Exec("PRAGMA synchronous=FULL");
-        Exec("PRAGMA foreign_keys=ON");
     }
-    ~SqliteStore() override { sqlite3_close(db_); }
 
     void Migrate() override {
         std::lock_guard lock(mutex_);
         Transaction tx(*this);
-        Exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
-             "applied INTEGER NOT NULL)");
+        Exec(db_, "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
+                  "applied INTEGER NOT NULL)");
         int at = VersionLocked();
         for (int v = at + 1; v <= static_cast<int>(kMigrations.size()); ++v) {
-            Exec(kMigrations[static_cast<std::size_t>(v - 1)]);
-            Statement(db_, "INSERT INTO schema_migrations (version, applied) VALUES (?, strftime('%s','now'))")
+            Exec(db_, kMigrations[static_cast<std::size_t>(v - 1)]);
+            Statement(*writer_, "INSERT INTO schema_migrations (version, applied) VALUES (?, strftime('%s','now'))")
                 .Bind(1, std::int64_t{v})
                 .Step();
         }
@@ -121,54 +247,90 @@ public:
                       std::int64_t now) override {
         std::lock_guard lock(mutex_);
         Transaction tx(*this);
-        Statement(db_, "INSERT INTO players (id, created) VALUES (?, ?)").Bind(1, player).Bind(2, now).Step();
-        InsertToken(tokenHash, player, now);
+        Statement(*writer_, queries::kInsertPlayer).Bind(1, player).Bind(2, now).Step();
+        Statement(*writer_, queries::kInsertToken).Bind(1, tokenHash).Bind(2, player).Bind(3, now).Step();
         tx.Commit();
     }
 
     std::optional<std::string> PlayerOfToken(const std::string& tokenHash) override {
-        std::lock_guard lock(mutex_);
-        Statement s(db_, "SELECT player FROM tokens WHERE hash = ?");
-        s.Bind(1, tokenHash);
-        if (!s.Step()) return std::nullopt;
-        return s.Text(0);
+        return readers_->With([&](Connection& c) -> std::optional<std::string> {
+            Statement s(c, queries::kPlayerOfToken);
+            s.Bind(1, tokenHash);
+            if (!s.Step()) return std::nullopt;
+            return s.Text(0);
+        });
     }
 
     std::optional<StoredSave> GetSave(const std::string& player) override {
-        std::lock_guard lock(mutex_);
-        return GetSaveLocked(player);
+        return readers_->With([&](Connection& c) { return ReadSave(c, player); });
     }
 
     PutResult PutSave(const std::string& player, std::int64_t ifMatch, const std::string& save,
                       std::int64_t now) override {
-        std::lock_guard lock(mutex_);
-        Transaction tx(*this);
-        if (ifMatch == 0) {
-            Statement(db_, "INSERT INTO saves (player, version, save, updated) VALUES (?, 1, ?, ?) "
-                           "ON CONFLICT(player) DO NOTHING")
-                .Bind(1, player).Bind(2, save).Bind(3, now).Step();
-        } else {
-            Statement(db_, "UPDATE saves SET version = version + 1, save = ?, updated = ? "
-                           "WHERE player = ? AND version = ?")
-                .Bind(1, save).Bind(2, now).Bind(3, player).Bind(4, ifMatch).Step();
-        }
-        PutResult result;
-        if (sqlite3_changes(db_) == 1) {
-            tx.Commit();
-            result.written = true;
-            result.version = ifMatch + 1;
-            return result;
-        }
-        result.current = GetSaveLocked(player);
-        result.version = result.current ? result.current->version : 0;
-        return result;  // nothing written: the transaction rolls back
+        return PutSaves({SaveWrite{player, ifMatch, save, now}}).front();
     }
 
-    void CreateTransfer(const std::string& codeHash, const std::string& player,
-                        std::int64_t expires) override {
+    std::vector<PutResult> PutSaves(const std::vector<SaveWrite>& writes) override {
         std::lock_guard lock(mutex_);
-        Statement(db_, "INSERT INTO transfers (code_hash, player, expires) VALUES (?, ?, ?)")
-            .Bind(1, codeHash).Bind(2, player).Bind(3, expires).Step();
+        Transaction tx(*this);
+        std::vector<PutResult> results;
+        results.reserve(writes.size());
+        bool anyWritten = false;
+        for (const SaveWrite& w : writes) {
+            results.push_back(PutLocked(w));
+            anyWritten = anyWritten || results.back().written;
+        }
+        // Nothing written: the transaction rolls back and costs no sync.
+        if (anyWritten) tx.Commit();
+        return results;
+    }
+
+    bool AddDailyResult(const std::string& day, const std::string& player, std::int64_t seconds,
+                        std::int64_t boosters, std::int64_t now) override {
+        std::lock_guard lock(mutex_);
+        Transaction tx(*this);
+        Statement(*writer_, queries::kInsertDailyResult).Bind(1, day).Bind(2, player).Bind(3, seconds).Bind(4, boosters).Bind(5, now).Step();
+        const bool added = sqlite3_changes(db_) == 1;
+        if (added) tx.Commit();
+        return added;
+    }
+
+    DailyFigures GetDailyFigures(const std::string& day, const std::string& player) override {
+        return readers_->With([&](Connection& db) {
+            // One read transaction: the count, the middle and the player's place see one state.
+            Exec(db.Db(), "BEGIN");
+            struct End {
+                sqlite3* db;
+                ~End() { sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr); }
+            } end{db.Db()};
+            DailyFigures f;
+            Statement count(db, queries::kDailyPlayers);
+            count.Bind(1, day);
+            if (count.Step()) f.players = count.Int(0);
+            if (f.players > 0) {
+                Statement middle(db, queries::kDailySecondsAt);
+                middle.Bind(1, day).Bind(2, (f.players - 1) / 2);
+                if (middle.Step()) f.medianSeconds = middle.Int(0);
+            }
+            Statement mine(db, queries::kDailyMine);
+            mine.Bind(1, day).Bind(2, player);
+            if (mine.Step()) {
+                f.yourSeconds = mine.Int(0);
+                Statement slower(db, queries::kDailySlower);
+                slower.Bind(1, day).Bind(2, *f.yourSeconds);
+                if (slower.Step()) f.slowerThanYou = slower.Int(0);
+            }
+            return f;
+        });
+    }
+
+    void CreateTransfer(const std::string& codeHash, const std::string& player, std::int64_t expires,
+                        std::int64_t now) override {
+        std::lock_guard lock(mutex_);
+        Transaction tx(*this);
+        Statement(*writer_, queries::kRemoveExpiredTransfers).Bind(1, now).Step();
+        Statement(*writer_, queries::kInsertTransfer).Bind(1, codeHash).Bind(2, player).Bind(3, expires).Step();
+        tx.Commit();
     }
 
     std::optional<std::string> ClaimTransfer(const std::string& codeHash,
@@ -176,14 +338,13 @@ public:
                                              std::int64_t now) override {
         std::lock_guard lock(mutex_);
         Transaction tx(*this);
-        Statement s(db_, "UPDATE transfers SET spent = 1 WHERE code_hash = ? AND spent = 0 AND "
-                         "expires > ? RETURNING player");
+        Statement s(*writer_, queries::kClaimTransfer);
         s.Bind(1, codeHash).Bind(2, now);
         if (!s.Step()) return std::nullopt;
         std::string player = s.Text(0);
         while (s.Step()) {
         }
-        InsertToken(newTokenHash, player, now);
+        Statement(*writer_, queries::kInsertToken).Bind(1, newTokenHash).Bind(2, player).Bind(3, now).Step();
         tx.Commit();
         return player;
     }
@@ -193,12 +354,12 @@ private:
     // and then both write on it.
     class Transaction {
     public:
-        explicit Transaction(SqliteStore& s) : store_(s) { store_.Exec("BEGIN IMMEDIATE"); }
+        explicit Transaction(SqliteStore& s) : store_(s) { Exec(store_.db_, "BEGIN IMMEDIATE"); }
         ~Transaction() {
             if (!done_) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
         }
         void Commit() {
-            store_.Exec("COMMIT");
+            Exec(store_.db_, "COMMIT");
             done_ = true;
         }
 
@@ -207,38 +368,36 @@ private:
         bool done_ = false;
     };
 
-    void Exec(std::string_view sql) {
-        char* error = nullptr;
-        std::string text(sql);
-        if (sqlite3_exec(db_, text.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
-            std::string why = error ? error : "unknown error";
-            sqlite3_free(error);
-            throw StoreError(fmt::format("sqlite: {}", why));
-        }
-    }
-
     int VersionLocked() {
-        Statement probe(db_, "SELECT count(*) FROM sqlite_master WHERE name = 'schema_migrations'");
+        Statement probe(*writer_, "SELECT count(*) FROM sqlite_master WHERE name = 'schema_migrations'");
         if (!probe.Step() || probe.Int(0) == 0) return 0;
-        Statement s(db_, "SELECT coalesce(max(version), 0) FROM schema_migrations");
+        Statement s(*writer_, "SELECT coalesce(max(version), 0) FROM schema_migrations");
         return s.Step() ? static_cast<int>(s.Int(0)) : 0;
     }
 
-    void InsertToken(const std::string& tokenHash, const std::string& player, std::int64_t now) {
-        Statement(db_, "INSERT INTO tokens (hash, player, created) VALUES (?, ?, ?)")
-            .Bind(1, tokenHash).Bind(2, player).Bind(3, now).Step();
+    // The conditional write of one save inside the open transaction; a write that does not
+    // apply leaves the rest of the transaction as it was.
+    PutResult PutLocked(const SaveWrite& w) {
+        if (w.ifMatch == 0)
+            Statement(*writer_, queries::kInsertFirstSave).Bind(1, w.player).Bind(2, w.save).Bind(3, w.now).Step();
+        else
+            Statement(*writer_, queries::kUpdateSave).Bind(1, w.save).Bind(2, w.now).Bind(3, w.player).Bind(4, w.ifMatch).Step();
+        PutResult result;
+        if (sqlite3_changes(db_) == 1) {
+            result.written = true;
+            result.version = w.ifMatch + 1;
+            return result;
+        }
+        result.current = ReadSave(*writer_, w.player);
+        result.version = result.current ? result.current->version : 0;
+        return result;
     }
 
-    std::optional<StoredSave> GetSaveLocked(const std::string& player) {
-        Statement s(db_, "SELECT version, save, updated FROM saves WHERE player = ?");
-        s.Bind(1, player);
-        if (!s.Step()) return std::nullopt;
-        return StoredSave{s.Int(0), s.Text(1), s.Int(2)};
-    }
-
-    sqlite3* db_ = nullptr;
-    // One connection serves every thread; SQLite writes one transaction at a time anyway.
+    std::unique_ptr<Connection> writer_;  // the one writer; reads inside its transactions too
+    sqlite3* db_ = nullptr;               // writer_'s
+    // Writes take turns on the writer connection; SQLite writes one transaction at a time anyway.
     std::mutex mutex_;
+    std::unique_ptr<Readers> readers_;
 };
 
 }  // namespace

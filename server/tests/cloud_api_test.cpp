@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/civil_date.h"
 #include "server/save_shape.h"
 #include "server/secrets.h"
 #include "support/backends.h"
@@ -76,6 +77,22 @@ protected:
     }
 
     httplib::Result Get(const Account& a) { return client_->Get("/v1/save", Auth(a.token)); }
+
+    // The service's date (UTC) some days from now.
+    std::string Today(int days = 0) const {
+        return engine::FormatCivilDate(engine::CivilFromDays(nowSeconds_.load() / 86400 + days));
+    }
+    httplib::Result PostDaily(const Account& a, const std::string& day, int seconds, int boosters) {
+        NextSecond();
+        return client_->Post("/v1/daily/" + day, Auth(a.token), json{{"seconds", seconds}, {"boosters", boosters}}.dump(),
+                             "application/json");
+    }
+    json DailyFigures(const Account& a, const std::string& day) {
+        NextSecond();
+        auto res = client_->Get("/v1/daily/" + day, Auth(a.token));
+        EXPECT_TRUE(res && res->status == 200);
+        return res && res->status == 200 ? json::parse(res->body) : json();
+    }
 
     std::unique_ptr<cloud::CloudStore> store_;
     std::unique_ptr<InProcessService> service_;
@@ -188,7 +205,7 @@ TEST_P(CloudApiTest, ATransferCodeLinksOneNewDeviceOnceWithinADay) {
 struct BadRequest {
     const char* what;
     const char* method;
-    const char* path;
+    std::string path;
     // Which token goes with it: "own", "other" (another player's), "none", "unknown", "malformed".
     const char* token;
     const char* ifMatch;  // nullptr: no header
@@ -259,6 +276,32 @@ TEST_P(CloudApiTest, AChunkedSaveIsTakenWhole) {
     EXPECT_EQ(json::parse(Get(a)->body)["save"]["coin"], 77);
 }
 
+TEST_P(CloudApiTest, DailyResultsGiveEachPlayerTheDaysFiguresAndTheFirstResultStands) {
+    Account a = NewAccount(), b = NewAccount(), c = NewAccount();
+    const std::string day = Today();
+    EXPECT_EQ(DailyFigures(a, day), json::parse(R"({"players": 0, "medianSeconds": 0, "you": null})"));
+    ASSERT_EQ(PostDaily(a, day, 80, 1)->status, 201);
+    EXPECT_EQ(DailyFigures(a, day), json::parse(R"({"players": 1, "medianSeconds": 80, "you": {"seconds": 80, "fasterThan": 1.0}})"));
+    ASSERT_EQ(PostDaily(b, day, 120, 0)->status, 201);
+    // A second result of the day: the first stands.
+    auto again = PostDaily(a, day, 30, 0);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 409);
+    EXPECT_EQ(DailyFigures(a, day)["you"], json::parse(R"({"seconds": 80, "fasterThan": 1.0})"));
+    EXPECT_EQ(DailyFigures(b, day)["you"], json::parse(R"({"seconds": 120, "fasterThan": 0.0})"));
+    EXPECT_EQ(DailyFigures(a, day)["players"], 2);
+    EXPECT_EQ(DailyFigures(c, day)["you"], nullptr) << "figures only: no one else's result";
+    // Yesterday and tomorrow (a phone's date ahead of the service's) are taken, days are apart.
+    ASSERT_EQ(PostDaily(c, Today(-1), 50, 2)->status, 201);
+    ASSERT_EQ(PostDaily(c, Today(1), 40, 0)->status, 201);
+    ASSERT_EQ(PostDaily(c, day, 100, 0)->status, 201);
+    const json f = DailyFigures(c, day);
+    EXPECT_EQ(f["players"], 3);
+    EXPECT_EQ(f["medianSeconds"], 100);
+    EXPECT_EQ(f["you"]["fasterThan"], 0.5);
+    EXPECT_EQ(DailyFigures(c, Today(-1))["players"], 1);
+}
+
 TEST_P(CloudApiTest, EveryBadRequestIsRefusedAndLeavesTheStoredDataAsItWas) {
     Account a = NewAccount(), other = NewAccount();
     const std::string first = R"({"save": {"coin": 250, "sound": 1}})";
@@ -271,6 +314,7 @@ TEST_P(CloudApiTest, EveryBadRequestIsRefusedAndLeavesTheStoredDataAsItWas) {
     ASSERT_EQ(client_->Post("/v1/transfer/claim", json{{"code", spent}}.dump(), "application/json")->status, 200);
 
     const std::string huge = R"({"save": {"t": ")" + std::string(70 * 1024, 'x') + R"("}})";
+    const std::string today = "/v1/daily/" + Today();
     const BadRequest cases[] = {
         {"malformed JSON", "PUT", "/v1/save", "own", "1", R"({"save": {"coin": )", 400},
         {"not an object", "PUT", "/v1/save", "own", "1", "[1, 2]", 400},
@@ -313,6 +357,21 @@ TEST_P(CloudApiTest, EveryBadRequestIsRefusedAndLeavesTheStoredDataAsItWas) {
         {"an unknown route", "GET", "/v1/saves", "own", nullptr, "", 404},
         {"the wrong method", "DELETE", "/v1/save", "own", nullptr, "", 405},
         {"reading the account list", "GET", "/v1/players", "none", nullptr, "", 405},
+        {"a day that does not exist", "POST", "/v1/daily/2026-02-30", "own", nullptr, R"({"seconds": 60, "boosters": 0})", 400},
+        {"a day that is no date", "GET", "/v1/daily/yesterday", "own", nullptr, "", 400},
+        {"a day far from the service's", "POST", "/v1/daily/2020-01-01", "own", nullptr, R"({"seconds": 60, "boosters": 0})", 400},
+        {"a day two days ahead", "POST", "/v1/daily/" + Today(2), "own", nullptr, R"({"seconds": 60, "boosters": 0})", 400},
+        {"a daily time under 5 s", "POST", today, "own", nullptr, R"({"seconds": 4, "boosters": 0})", 400},
+        {"a daily time over a day", "POST", today, "own", nullptr, R"({"seconds": 86401, "boosters": 0})", 400},
+        {"a daily time with a fraction", "POST", today, "own", nullptr, R"({"seconds": 60.5, "boosters": 0})", 400},
+        {"a daily time as a text", "POST", today, "own", nullptr, R"({"seconds": "60", "boosters": 0})", 400},
+        {"a daily result without boosters", "POST", today, "own", nullptr, R"({"seconds": 60})", 400},
+        {"negative boosters", "POST", today, "own", nullptr, R"({"seconds": 60, "boosters": -1})", 400},
+        {"a daily result with a name", "POST", today, "own", nullptr, R"({"seconds": 60, "boosters": 0, "name": "Ann"})", 400},
+        {"a daily result without a token", "POST", today, "none", nullptr, R"({"seconds": 60, "boosters": 0})", 401},
+        {"the day's figures without a token", "GET", today, "none", nullptr, "", 401},
+        {"an address below a day", "GET", today + "/players", "own", nullptr, "", 404},
+        {"the wrong method on a day", "PUT", today, "own", nullptr, "", 405},
     };
     for (const BadRequest& c : cases) {
         SCOPED_TRACE(c.what);
@@ -347,6 +406,9 @@ TEST_P(CloudApiTest, EveryBadRequestIsRefusedAndLeavesTheStoredDataAsItWas) {
         EXPECT_EQ(stored["version"], 1);
         EXPECT_EQ(stored["save"], json::parse(first)["save"]);
         EXPECT_EQ(json::parse(Get(other)->body)["save"]["coin"], 9);
+        auto figures = client_->Get(today, Auth(a.token));
+        ASSERT_TRUE(figures && figures->status == 200);
+        EXPECT_EQ(json::parse(figures->body)["players"], 0);
     }
 
     // What no HTTP client library sends: transfer codings and header sizes, written as bytes.
@@ -457,10 +519,10 @@ TEST_P(CloudApiTest, TokensAndCodesAreStoredOnlyAsHashes) {
 TEST_P(CloudApiTest, MigrationsRunOnceAndKeepTheData) {
     Account a = NewAccount();
     ASSERT_EQ(Put(a, "0", R"({"save": {"coin": 3}})")->status, 200);
-    EXPECT_EQ(store_->SchemaVersion(), 1);
+    EXPECT_EQ(store_->SchemaVersion(), 3);
     // Opening the same database again, as a restart or a second instance does, changes nothing.
     store_->Migrate();
-    EXPECT_EQ(store_->SchemaVersion(), 1);
+    EXPECT_EQ(store_->SchemaVersion(), 3);
     EXPECT_EQ(json::parse(Get(a)->body)["save"]["coin"], 3);
 }
 
@@ -477,7 +539,7 @@ TEST(CloudStartTest, InstancesStartingTogetherMigrateOnce) {
         for (int i = 0; i < 4; ++i)
             starts.emplace_back([&] {
                 try {
-                    if (cloud::OpenStore(url)->SchemaVersion() == 1) ++opened;
+                    if (cloud::OpenStore(url)->SchemaVersion() == 3) ++opened;
                 } catch (const std::exception& e) {
                     ADD_FAILURE() << e.what();
                 }

@@ -5,6 +5,7 @@
 
 #include "ads/simulated_ads.h"
 #include "engine/app_time.h"
+#include "engine/ease.h"
 #include "engine/blocker.h"
 #include "engine/camera.h"
 #include "engine/canvas.h"
@@ -200,7 +201,20 @@ void AdOverlay::Refresh() {
     auto show = [](const engine::WeakRef<Node>& n, bool on) {
         if (Node* node = n.Get(); node && node->ActiveSelf() != on) node->SetActive(on);
     };
-    show(banner, s.BannerOnScreen());
+    if (Node* b = banner.Get()) {
+        const bool on = s.BannerOnScreen();
+        if (on && !b->ActiveSelf()) bannerSlide_ = 0;  // it comes: from below the edge
+        show(banner, on);
+        // Slides up out of the bottom edge (ease out), the room above it already made.
+        if (on && bannerSlide_ >= 0) {
+            bannerSlide_ += engine::app_time::UnscaledDeltaTime();
+            const float t = std::min(1.0f, bannerSlide_ / kBannerSlideSeconds);
+            const float h = b->Size().y;
+            const float eased = engine::Evaluate(engine::Ease::OutCubic, t);
+            b->SetLocalPosition({0, -h / 2 + h * eased, 0});
+            if (t >= 1.0f) bannerSlide_ = -1;
+        }
+    }
     show(interstitial, f == Format::Interstitial);
     show(rewarded, f == Format::Rewarded);
     show(appOpen, f == Format::AppOpen);

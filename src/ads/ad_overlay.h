@@ -27,6 +27,9 @@ public:
 
 class AdOverlay : public engine::ComponentBase<AdOverlay> {
 public:
+    /// The banner slides up from below the bottom edge in this many seconds when it comes.
+    static constexpr float kBannerSlideSeconds = 0.3f;
+
     /// Builds the overlay as a root of the persistent scene.
     static AdOverlay* Create(engine::Scene& persistent, bool testMode);
 
@@ -44,6 +47,7 @@ private:
     void Refresh();
     int shownRewardLeft_ = -2;  // the countdown's seconds on screen (-1: earned)
     int shownWait_ = -1;        // the interstitial's wait on screen
+    float bannerSlide_ = -1;    // seconds into the banner's slide; -1 at rest
 };
 
 }  // namespace sim_ads

@@ -1,6 +1,7 @@
 #include "app/cloud_save_driver.h"
 
 #include "data/cloud_save.h"
+#include "data/daily_cloud.h"
 #include "engine/app.h"
 #include "menu/menu_manager.h"
 #include "menu/menu_scene.h"
@@ -13,6 +14,7 @@ CloudSaveDriver* CloudSaveDriver::CreatePersistent() {
 
 void CloudSaveDriver::Update(float dt) {
     CloudSave::Update(dt);
+    daily_cloud::Update(dt);
     if (MenuManager::instance) MenuManager::instance->OpenCloudChoiceIfDue();
     if (CloudSave::ReplacedCount() == replacedSeen_) return;
     replacedSeen_ = CloudSave::ReplacedCount();

@@ -90,6 +90,7 @@ engine::GameHooks MakeGameHooks() {
     };
     hooks.firstSceneArguments = [](const engine::AppOptions& o) -> std::any {
         // A level asked for at start plays as if picked in the level select.
+        if (o.daily && o.scene == play_scene::kName) return play_scene::Arguments{0, *o.daily};
         if (o.level && o.scene == play_scene::kName) return play_scene::Arguments{*o.level};
         return {};
     };

@@ -1,5 +1,6 @@
 #include "app/game_state_keys.h"
 #include "app/menu_state_keys.h"
+#include "app/daily_state_keys.h"
 
 #include <cmath>
 #include <optional>
@@ -94,6 +95,7 @@ void WriteGameState(nlohmann::json& s) {
     probe["last"] = videoProbe.last ? nlohmann::json(*videoProbe.last) : nlohmann::json(nullptr);
     s["ads"]["video"] = std::move(probe);
     WriteMenuState(s);
+    WriteDailyState(s);
 }
 
 void StartNewStateLists() {

@@ -3,6 +3,8 @@
 // tutorials, the star bar) and the sound player. In the game these calls go to
 // GamePlayManager::instance and SoundManager::instance; a test puts a recorder in their place,
 // so the board also plays on its own, without a game screen.
+#include <cstdint>
+#include <optional>
 #include <string>
 
 class BoardHost {
@@ -18,6 +20,9 @@ public:
     virtual bool IsPlaying() { return false; }
     // Whether a booster lesson (Undo, hint or Shuffle) is on screen: the board waits for it.
     virtual bool BoosterLessonShowing() { return false; }
+    // The seed the deal is drawn from (the daily puzzle's, made from its date), or none: the deal
+    // then draws from the game's random source.
+    virtual std::optional<uint64_t> DealSeed() { return std::nullopt; }
     // Whether lesson n (1: the first level's three tiles, 2: Undo) is due in this level.
     virtual bool LessonDue(int lesson) { (void)lesson; return false; }
     virtual void SetStartPlayingGame() {}

@@ -12,6 +12,7 @@
 #include "engine/node_tweens.h"
 #include "engine/particle_burst.h"
 #include "engine/random.h"
+#include "rules/split_mix.h"
 #include "engine/sprite_renderer.h"
 #include "engine/work_clock.h"
 
@@ -128,7 +129,12 @@ void GameLevelManager::GenerateItemData() {
         options.fair = false;
     }
     layout_ = std::make_shared<const rules::BoardLayout>(rules::MakeBoardLayout(places, offsets));
-    const rules::FairDealResult deal = rules::DealFair(*layout_, kinds, n, firstLevel, GameDraw, options);
+    // A deal with its own seed (the daily puzzle) draws from it alone, the same on every device.
+    const std::optional<uint64_t> dealSeed = host->DealSeed();
+    rules::SplitMix64 own(dealSeed.value_or(0));
+    const rules::RangeDraw draw = dealSeed ? rules::RangeDraw([&own](int lo, int hi) { return own.Range(lo, hi); })
+                                           : rules::RangeDraw(GameDraw);
+    const rules::FairDealResult deal = rules::DealFair(*layout_, kinds, n, firstLevel, draw, options);
     if (deal.checked && deal.winFound && deal.deals > 1)
         engine::log::Info(kTag, "fair deal: dealt {} times; deal {} has a win", deal.deals, deal.deals);
     if (deal.built)

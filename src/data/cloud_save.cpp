@@ -453,6 +453,8 @@ void CloudSave::OnFocus(bool gained) {
 }
 
 bool CloudSave::IsAvailable() { return !S().address.empty(); }
+const std::string& CloudSave::ServiceAddress() { return S().address; }
+bool CloudSave::IsSettled() { return IsOn() && HasAccount() && S().choice == CHOICE::NONE; }
 bool CloudSave::IsOn() { return IsAvailable() && Store().GetInt(kOn, 0) == 1; }
 
 void CloudSave::SetOn(bool on) {

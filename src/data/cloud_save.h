@@ -51,6 +51,10 @@ public:
     static void OnFocus(bool gained);
 
     static bool IsAvailable();
+    /// The service's address ("http://host:port", no slash at the end); empty when unavailable.
+    static const std::string& ServiceAddress();
+    /// On, with an account, and no question waiting for the player: other requests may go out.
+    static bool IsSettled();
     static bool IsOn();
     /// Switches the cloud save on (making the account when there is none) or off.
     static void SetOn(bool on);

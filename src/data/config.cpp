@@ -1,6 +1,8 @@
 // Config: coins, boosters, settings, level reached, tutorials, rate, loading.
 #include "data/config.h"
 
+#include "data/shown_balance.h"
+
 #include <climits>
 
 #include "data/config_store.h"
@@ -44,6 +46,7 @@ void Config::ResetMemory() {
     currDic_LevelStars.Clear();
     OnChangeCoin.Clear();
     OnChangeSpin_LastTime.Clear();
+    ShownBalance::Reset();
     FAIR_DEALS = true;
     config_store::ResetReports();
 }

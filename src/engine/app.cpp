@@ -1,4 +1,6 @@
 #include "engine/app.h"
+
+#include "engine/civil_date.h"
 #include "engine/text_entry.h"
 
 #include <nlohmann/json.hpp>
@@ -114,6 +116,14 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
                 return std::nullopt;
             }
             o.level = n;
+        } else if (a == "--daily") {
+            const char* v = value("--daily");
+            if (!v) return std::nullopt;
+            o.daily = ParseCivilDate(v);
+            if (!o.daily) {
+                error = "--daily takes a date YYYY-MM-DD, not '" + std::string(v) + "'";
+                return std::nullopt;
+            }
         } else if (a == "--script") {
             const char* v = value("--script");
             if (!v) return std::nullopt;
@@ -133,7 +143,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& er
         } else if (a == "--help" || a == "-h") {
             error =
                 "usage: " + program + " [--headless] [--data-dir DIR] [--seed N] [--clock YYYY-MM-DDTHH:MM:SS] "
-                "[--scene NAME] [--level N] [--log] [--fps] [--script FILE|-]";
+                "[--scene NAME] [--level N] [--daily YYYY-MM-DD] [--log] [--fps] [--script FILE|-]";
             return std::nullopt;
         } else {
             error = "unknown option " + a;

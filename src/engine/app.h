@@ -19,6 +19,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "engine/civil_date.h"
 #include <string>
 #include <vector>
 
@@ -40,6 +42,8 @@ struct AppOptions {
     std::optional<device_clock::DateTime> clock;
     std::string scene;                            ///< start scene override
     std::optional<int> level;
+    /// The daily puzzle of this date to play at start (with --scene Play).
+    std::optional<CivilDate> daily;
     bool forceLog = false;
     bool showFps = false;                         ///< the frame-time line from the start
     std::string script;                           ///< file, or "-" for standard input

@@ -7,6 +7,7 @@ namespace {
 int gWidth = 1080;
 int gHeight = 1920;
 int gVersion = 0;
+int gSafeTop = 0;
 }  // namespace
 
 void SetSize(int widthPx, int heightPx) {
@@ -21,5 +22,13 @@ int Height() { return gHeight; }
 Vec2 Size() { return {float(gWidth), float(gHeight)}; }
 float Aspect() { return float(gWidth) / float(gHeight); }
 int SizeVersion() { return gVersion; }
+
+void SetSafeTop(int px) {
+    px = px < 0 ? 0 : px;
+    if (px == gSafeTop) return;
+    gSafeTop = px;
+    ++gVersion;
+}
+int SafeTop() { return gSafeTop; }
 
 }  // namespace engine::screen

@@ -17,5 +17,10 @@ Vec2 Size();
 float Aspect();
 /// Incremented whenever the size changes, so that canvases refit only when needed.
 int SizeVersion();
+/// Sets the rows at the top of the screen, in pixels, that the device covers (a phone's status
+/// bar or notch: the browser page's safe-area inset); 0 where nothing does.
+void SetSafeTop(int px);
+/// The covered rows at the top, in pixels.
+int SafeTop();
 
 }  // namespace engine::screen

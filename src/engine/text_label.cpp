@@ -12,11 +12,15 @@ namespace engine {
 struct TextLabel::DigitGlyphs {
     std::string path;
     int pt = 0;
-    // Each digit rendered alone, as the font renders a one-character text: its picture's left
-    // edge sits at `left` from the pen, and the pen moves on by `advance`.
-    std::shared_ptr<Texture> glyph[10];
-    int left[10] = {};
-    int advance[10] = {};
+    // Each digit (and the ',' of a grouped number and the '+' of a gain or a badge) rendered
+    // alone, as the font renders a one-character text: its picture's left edge sits at `left`
+    // from the pen, and the pen moves on by `advance`.
+    static constexpr char kChars[] = "0123456789,+";
+    static constexpr int kCount = int(sizeof(kChars)) - 1;
+    static int Index(char c) { return c == ',' ? 10 : c == '+' ? 11 : c - '0'; }
+    std::shared_ptr<Texture> glyph[kCount];
+    int left[kCount] = {};
+    int advance[kCount] = {};
     int height = 0;
     bool ok = false;
 };
@@ -57,7 +61,7 @@ std::string BreakLines(TTF_Font* font, const std::string& text, float width) {
 }
 bool IsDigits(const std::string& text) {
     if (text.empty() || text.size() > 16) return false;
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || c == ',' || c == '+'; });
 }
 
 // The digit glyphs of every font and size met, a few dozen at most (labels hold theirs).
@@ -72,10 +76,10 @@ std::shared_ptr<const TextLabel::DigitGlyphs> FindDigitGlyphs(const std::string&
     if (TTF_Font* f = font->Get()) {
         g->ok = true;
         g->height = TTF_FontHeight(f);
-        for (int d = 0; d < 10; ++d) {
-            const char text[2] = {char('0' + d), '\0'};
+        for (int d = 0; d < TextLabel::DigitGlyphs::kCount; ++d) {
+            const char text[2] = {TextLabel::DigitGlyphs::kChars[d], '\0'};
             int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-            SDL_Surface* s = TTF_GlyphMetrics32(f, Uint32('0' + d), &minx, &maxx, &miny, &maxy, &advance) == 0
+            SDL_Surface* s = TTF_GlyphMetrics32(f, Uint32(text[0]), &minx, &maxx, &miny, &maxy, &advance) == 0
                                  ? TTF_RenderUTF8_Blended(f, text, SDL_Color{255, 255, 255, 255})
                                  : nullptr;
             if (!s) {
@@ -121,6 +125,18 @@ void TextLabel::SetFontSize(int px) {
     if (px == fontSize_) return;
     fontSize_ = px;
     dirty_ = true;
+}
+
+void TextLabel::FitFontSize(int largestPx) {
+    SetFontSize(largestPx);
+    const float room = GetNode() ? GetNode()->Size().x : 0;
+    if (room <= 0) return;
+    // The text's width grows about in step with the font size; a step or two more takes up
+    // the rounding of the glyphs.
+    const float width = PreferredSize().x;
+    if (width <= room) return;
+    SetFontSize(int(std::floor(float(fontSize_) * room / width)));
+    for (int i = 0; i < 3 && fontSize_ > 1 && PreferredSize().x > room; ++i) SetFontSize(fontSize_ - 1);
 }
 
 void TextLabel::SetWrap(bool wrap) {
@@ -187,7 +203,7 @@ int TextLabel::DigitsWidth(const DigitGlyphs& g, int* left) const {
     int pen = 0, minx = 0, maxx = 0;
     bool first = true;
     for (char c : text_) {
-        const int d = c - '0';
+        const int d = DigitGlyphs::Index(c);
         const int x0 = pen + g.left[d];
         const int x1 = x0 + g.glyph[d]->Width();
         minx = first ? x0 : std::min(minx, x0);
@@ -226,7 +242,7 @@ void TextLabel::Draw(const DrawContext& ctx) const {
         const Vec2 at = Place(w, h);
         int pen = 0;
         for (char c : text_) {
-            const int d = c - '0';
+            const int d = DigitGlyphs::Index(c);
             const Texture& t = *g->glyph[d];
             if (SDL_Texture* tex = t.ForRenderer(ctx.sdl)) {
                 const float x = at.x + float(pen + g->left[d] - left) / s;

@@ -33,6 +33,9 @@ public:
     /// Height of the font in reference pixels.
     void SetFontSize(int px);
     int FontSize() const { return fontSize_; }
+    /// Sets the font size to largestPx, or smaller so that the one-line text fits the rectangle's
+    /// width (a long number in a fixed frame).
+    void FitFontSize(int largestPx);
     /// Wraps lines at the rectangle's width (newlines always break).
     void SetWrap(bool wrap);
 

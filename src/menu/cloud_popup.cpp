@@ -1,5 +1,7 @@
 #include "menu/cloud_popup.h"
 
+#include <cmath>
+
 #include <fmt/format.h>
 
 #include "audio/sound_manager.h"
@@ -40,7 +42,8 @@ void SetFitted(engine::TextLabel& label, std::string_view text, int maxSize) {
 BoundNodes CloudPopup::LayoutBinds() {
     static constexpr std::string_view kBinds[] = {
         "lockGroup", "popup", "btnClose", "btnSwitch", "btnSwitch/label", "btnGetCode", "btnEnterCode",
-        "btnEnterCode/label", "btnLink", "txtStatus", "txtHelp", "txtCode", "txtCodeInfo", "txtInput", "codeGroup", "inputGroup"};
+        "btnEnterCode/label", "btnLink", "txtStatus", "txtHelp", "txtCode", "txtCodeInfo", "txtInput", "codeGroup", "inputGroup",
+        "inputGroup/caret"};
     return kBinds;
 }
 
@@ -62,6 +65,8 @@ void CloudPopup::Bind(const Layout& layout) {
     imgSwitch = layout.Get<engine::Image>("btnSwitch");
     codeGroup = layout.Find("codeGroup");
     inputGroup = layout.Find("inputGroup");
+    caret = layout.Find("inputGroup/caret");
+    if (engine::TextLabel* t = txtInput.Get()) inputColor_ = t->color;
     const engine::TargetRef me = AsTarget();
     OnClick(btnClose, me, [this] { TouchClose(); });
     OnClick(btnSwitch, me, [this] { TouchSwitch(); });
@@ -90,8 +95,23 @@ void CloudPopup::OpenCloudPopup() {
     timeline_.InsertCallback(0.4f, [this] { ShowPart(NodeOf(btnClose)); });
 }
 
-void CloudPopup::Update(float) {
-    if (IsOnScreen()) Refresh();
+void CloudPopup::Update(float dt) {
+    if (!IsOnScreen()) return;
+    Refresh();
+    if (entering_) BlinkCaret(dt);
+}
+
+void CloudPopup::BlinkCaret(float dt) {
+    engine::Node* bar = caret.Get();
+    engine::TextLabel* input = txtInput.Get();
+    if (!bar || !input) return;
+    caretClock_ = std::fmod(caretClock_ + dt, kCaretBlinkSeconds);
+    bar->SetActive(caretClock_ < 0.5f * kCaretBlinkSeconds);
+    // After the last character typed; at the placeholder's start while nothing is.
+    const float half = 0.5f * input->PreferredSize().x;
+    const engine::Vec3 at = input->GetNode()->LocalPosition();
+    const float x = engine::text_entry::Text().empty() ? at.x - half - kCaretGap : at.x + half + kCaretGap;
+    bar->SetLocalPosition({x, at.y, 0});
 }
 
 // Everything on the panel follows the cloud save's state; labels change only when it does.
@@ -131,8 +151,13 @@ void CloudPopup::Refresh() {
     if (engine::TextLabel* t = txtCode.Get()) t->SetText(code);
     if (engine::TextLabel* t = txtCodeInfo.Get())
         t->SetText(code.empty() ? "" : fmt::format("Valid until {}", CloudSave::TransferExpires()));
-    // The caret stands where the next character goes (the blank code's form shows behind it).
-    if (engine::TextLabel* t = txtInput.Get()) t->SetText(typed.empty() ? "|____-____" : typed + "|");
+    if (engine::TextLabel* t = txtInput.Get()) {
+        // An empty field shows the code's shape, faded, until the first character.
+        t->SetText(typed.empty() ? "XXXX-XXXX" : typed);
+        t->color = inputColor_;
+        if (typed.empty()) t->color.a *= 0.4f;
+    }
+    if (engine::Node* bar = caret.Get(); bar && !entering_) bar->SetActive(false);
 }
 
 void CloudPopup::TouchSwitch() { CloudSave::SetOn(!CloudSave::IsOn()); }
@@ -141,6 +166,7 @@ void CloudPopup::TouchGetCode() { CloudSave::RequestTransferCode(); }
 
 void CloudPopup::TouchEnterCode() {
     entering_ = !entering_;
+    caretClock_ = 0;
     if (entering_) engine::text_entry::Begin(kCodeChars);
     else engine::text_entry::End();
 }

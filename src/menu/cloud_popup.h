@@ -25,8 +25,9 @@ public:
     engine::WeakRef<engine::TextLabel> txtStatus, txtHelp, txtCode, txtCodeInfo, txtInput, txtSwitch, txtEnterCode;
     engine::WeakRef<engine::Image> imgSwitch;
     engine::WeakRef<engine::Node> codeGroup, inputGroup;
+    engine::WeakRef<engine::Node> caret;  // the code field's blinking bar
     std::string sprite_SwitchOn = "UI/Popup/btn_green";
-    std::string sprite_SwitchOff = "UI/Popup/btn_yellow";
+    std::string sprite_SwitchOff = "UI/Popup/btn_grey";
 
     /// The nodes of its layout that the popup binds.
     static BoundNodes LayoutBinds();
@@ -43,7 +44,12 @@ public:
     void TouchLink();
 
 private:
+    static constexpr float kCaretBlinkSeconds = 1.0f;  // on for the first half
+    static constexpr float kCaretGap = 8.0f;            // reference pixels beside the text
     void Refresh();
+    void BlinkCaret(float dt);
+    float caretClock_ = 0;
+    engine::Color inputColor_ = engine::Color::White();
     bool entering_ = false;
     std::uint64_t inputSeen_ = 0;
     // What Refresh last put on screen, so that it changes labels only when the cloud save did.

@@ -10,6 +10,7 @@
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
 #include "ui/fk_ui_button.h"
+#include "ui/notification_popup.h"
 
 void ItemLevel::Start() {
     if (FKUIButton* b = btnLevel.Get(); b && !bound_) {
@@ -116,6 +117,8 @@ void ItemLevel::OnPointerClick(engine::Vec2) {
 
 void ItemLevel::TouchLocked() {
     if (SoundManager::instance) SoundManager::instance->PlaySound_Locked();
+    // The shake says no; the toast says what opens the level.
+    NotificationPopup::AddNotification(fmt::format("Finish level {} first", Config::currLevel));
     shake_.Kill();
     GetNode()->SetLocalPosition({0, 0, 0});
     shake_ = engine::DOPunchPosition(GetNode(), {kShakePixels, 0, 0}, kShakeSeconds, 12, 0.6f);

@@ -7,12 +7,15 @@
 
 #include "data/config.h"
 #include "engine/app.h"
+#include "engine/camera.h"
 #include "engine/log.h"
+#include "engine/screen.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
 #include "engine/tween_manager.h"
 #include "menu/menu_ads.h"
 #include "menu/menu_parts.h"
+#include "ui/fk_ui_view.h"
 #include "ui/layout.h"
 #include "ui/scroll_view.h"
 
@@ -78,7 +81,7 @@ void LevelPopup::Awake() { instance = engine::WeakRef<LevelPopup>(this); }
 
 BoundNodes LevelPopup::LayoutBinds() {
     static constexpr std::string_view kBinds[] = {
-        "lockGroup", "popup", "btnClose", "txtCounStar", "scrollLevels", "cellTemplate",
+        "lockGroup", "popup", "btnClose", "txtCounStar", "iconStar", "starTotal", "scrollLevels", "cellTemplate",
         "cellTemplate/itemLevelView", "cellTemplate/itemLevelView/txtLevel",
         "cellTemplate/itemLevelView/iconLock", "cellTemplate/itemLevelView/star1",
         "cellTemplate/itemLevelView/star2", "cellTemplate/itemLevelView/star3",
@@ -91,6 +94,9 @@ void LevelPopup::Bind(const Layout& layout) {
     popup = layout.Get<FKUIView>("popup");
     btnClose = layout.Get<FKUIButton>("btnClose");
     txtCounStar = layout.Get<engine::TextLabel>("txtCounStar");
+    iconStar = layout.Find("iconStar");
+    if (engine::Node* panel = NodeOf(popup)) popupY_ = panel->LocalPosition().y;
+    if (engine::TextLabel* t = txtCounStar.Get()) starFontSize_ = t->FontSize();
 
     // The grid: four columns of level cells cloned from the cell template.
     engine::Node* frame = layout.Find("scrollLevels");
@@ -138,13 +144,47 @@ void LevelPopup::InitViews() {
     SetLocked(false);
     Hide(NodeOf(popup));
     Hide(NodeOf(btnClose));
-    if (engine::TextLabel* t = txtCounStar.Get()) t->SetText(fmt::format("{}/{}", Config::GetCountStars(), 3000));
+    ShowStarTotal();
+    KeepClearOfTheNotch();
     // Every opening shows the level to play next (the first opening once the list is built).
     if (BasicGridAdapter* a = adapter.Get()) a->ScrollToCurrentLevel();
     timeline_.Kill();
     timeline_ = engine::Tweens().CreateSequence(AsTarget());
     timeline_.InsertCallback(0.01f, [this] { ShowPart(NodeOf(popup)); });
     timeline_.InsertCallback(0.4f, [this] { ShowPart(NodeOf(btnClose)); });
+}
+
+void LevelPopup::KeepClearOfTheNotch() {
+    FKUIView* view = popup.Get();
+    if (!view) return;
+    // The layout keeps its title kTopClearPx under the top edge; a deeper inset (the browser's
+    // safe area on a phone with a tall notch) moves the panel down, as far as the room above the
+    // banner allows.
+    const float inset = float(engine::screen::SafeTop()) * engine::ReferenceScale();
+    const float down = std::clamp(inset - kTopClearPx, 0.0f, kMostDownPx);
+    const engine::Vec3 at = view->StartPosition();
+    view->MoveStartPosition({at.x, popupY_ - down, at.z});
+}
+
+void LevelPopup::ShowStarTotal() {
+    engine::TextLabel* text = txtCounStar.Get();
+    engine::Node* icon = iconStar.Get();
+    if (!text) return;
+    text->SetText(fmt::format("{}/{}", Config::GetCountStars(), 3000));
+    engine::Node* label = text->GetNode();
+    engine::Node* group = label->Parent();
+    if (!icon || !group) return;
+    // The icon and the number stand side by side as one group centred in its frame; a number
+    // too long for the frame takes a smaller size.
+    constexpr float kGap = 12.0f;
+    const float iconWidth = icon->Size().x;
+    label->SetSize({group->Size().x - iconWidth - kGap, label->Size().y});
+    text->FitFontSize(starFontSize_);
+    const float textWidth = std::min(text->PreferredSize().x, label->Size().x);
+    const float left = -0.5f * (iconWidth + kGap + textWidth);
+    const engine::Vec3 i = icon->LocalPosition(), t = label->LocalPosition();
+    icon->SetLocalPosition({left + 0.5f * iconWidth, i.y, i.z});
+    label->SetLocalPosition({left + iconWidth + kGap + 0.5f * textWidth, t.y, t.z});
 }
 
 void LevelPopup::SelectLevel(InfoLevel info) {

@@ -52,6 +52,10 @@ private:
 
 class LevelPopup : public PopupBase<LevelPopup> {
 public:
+    /// Reference pixels the layout leaves free above the title (a 9:16 phone's status bar and
+    /// notch), and the most the panel moves down for a deeper inset (the room above the banner).
+    static constexpr float kTopClearPx = 115.0f;
+    static constexpr float kMostDownPx = 90.0f;
     enum class LEVELPOPUP_ACTION_TYPE { SelectLevel = 0, Close = 1 };
 
     static inline engine::WeakRef<LevelPopup> instance;
@@ -59,6 +63,7 @@ public:
     engine::WeakRef<FKUIButton> btnClose;
     engine::WeakRef<FKUIView> popup;
     engine::WeakRef<engine::TextLabel> txtCounStar;
+    engine::WeakRef<engine::Node> iconStar;
     engine::WeakRef<BasicGridAdapter> adapter;
     LEVELPOPUP_ACTION_TYPE typeAction = LEVELPOPUP_ACTION_TYPE::Close;
     InfoLevel infoLevelSelect;
@@ -80,6 +85,12 @@ public:
 
 private:
     void InitViews();
+    // "1998/3000" beside its star icon, the two centred together.
+    void ShowStarTotal();
+    // Moves the panel down when the device covers more of the top than the layout leaves free.
+    void KeepClearOfTheNotch();
     void HidePopup_Finished();
     engine::SequenceHandle timeline_;
+    int starFontSize_ = 0;  // the star total's size in the layout
+    float popupY_ = 0;      // the panel's place in the layout
 };

@@ -12,6 +12,9 @@
 #include "engine/node_tweens.h"
 #include "engine/text_label.h"
 #include "engine/tween_manager.h"
+#include "data/daily_records.h"
+#include "engine/scene.h"
+#include "menu/daily_popup.h"
 #include "menu/level_popup.h"
 #include "menu/menu_ads.h"
 #include "menu/menu_economy.h"
@@ -48,6 +51,7 @@ void MenuManager::OnDestroy() {
     if (instance == this) instance = nullptr;
     entrance_.Kill();
     logoFloat_.Kill();
+    dailyPulse_.Kill();
 }
 
 std::string MenuManager::LevelText(int currLevel) {
@@ -61,15 +65,19 @@ void MenuManager::Start() {
     Bind(btnParty, this, &MenuManager::TouchParty);
     Bind(btnLevel, this, &MenuManager::TouchLevel);
     Bind(btnAddCoin, this, &MenuManager::OpenShopCoin);
+    Bind(btnDaily, this, &MenuManager::TouchDaily);
     if (engine::TextLabel* t = txtLevel.Get()) t->SetText(LevelText(Config::currLevel));
     InitViews();
     menu_ads::ShowBanner();
+    // Back from a daily win: the calendar opens over the menu.
+    const engine::Scene* scene = GetNode()->GetScene();
+    if (scene && std::any_cast<daily::ShowCalendar>(&scene->Arguments())) OpenDailyPopup();
 }
 
 void MenuManager::InitViews() {
     if (engine::Node* lock = lockGroup.Get()) lock->SetActive(false);
     for (engine::Node* n : {NodeOf(btnSetting), NodeOf(btnShop), coinGroup.Get(), NodeOf(btnPlay), NodeOf(btnParty),
-                            NodeOf(btnLevel), NodeOf(btnChest), logo.Get()})
+                            NodeOf(btnLevel), NodeOf(btnChest), NodeOf(btnDaily), logo.Get()})
         if (n) n->SetActive(false);
     InitViews_ShowView();
 }
@@ -87,7 +95,11 @@ void MenuManager::InitViews_ShowView() {
         ShowPart(NodeOf(btnChest));
     });
     entrance_.InsertCallback(0.45f, [this] { ShowPart(logo.Get()); });
-    entrance_.InsertCallback(0.5f, [this] { ShowPart(NodeOf(btnLevel)); });
+    entrance_.InsertCallback(0.5f, [this] {
+        ShowPart(NodeOf(btnLevel));
+        ShowPart(NodeOf(btnDaily));
+        ShowDailyButton();
+    });
     entrance_.InsertCallback(0.75f, [this] { ShowPart(NodeOf(btnPlay)); });
     entrance_.InsertCallback(1.0f, [this] {
         if (StarChestButton* chest = starChest.Get()) chest->SetAnimation();
@@ -131,6 +143,26 @@ void MenuManager::HideView(std::any playArguments) {
 }
 
 void MenuManager::SelectLevel(int levelSelect) { HideView(play_scene::Arguments{levelSelect}); }
+
+void MenuManager::TouchDaily() { OpenDailyPopup(); }
+
+void MenuManager::OpenDailyPopup() {
+    if (PopupHost* host = popupHost.Get())
+        if (auto* p = host->Get<DailyPopup>()) p->OpenDailyPopup();
+}
+
+void MenuManager::ShowDailyButton() {
+    const engine::CivilDate today = daily::Today();
+    const bool solved = daily::Solved(daily::Load(), today);
+    if (engine::TextLabel* t = txtDailyDay.Get()) t->SetText(std::to_string(today.day));
+    if (engine::Node* check = dailyCheck.Get()) check->SetActive(solved);
+    dailyPulse_.Kill();
+    engine::Node* n = NodeOf(btnDaily);
+    if (!n || solved) return;
+    // A slow breath of the whole button while today's board waits.
+    n->SetLocalScale({1, 1, 1});
+    dailyPulse_ = engine::DOScale(n, 1.06f, 0.9f).SetEase(engine::Ease::InOutSine).SetLoops(-1, engine::LoopType::Yoyo).SetDelay(0.4f);
+}
 
 void MenuManager::TouchParty() {
     ++countHack;

@@ -27,7 +27,10 @@ public:
     /// Taps on the party button that switch hack mode on. The button is never shown to players.
     static constexpr int COUNT_HACK_TAPS = 10;
 
-    engine::WeakRef<FKUIButton> btnSetting, btnShop, btnPlay, btnParty, btnLevel, btnChest;
+    engine::WeakRef<FKUIButton> btnSetting, btnShop, btnPlay, btnParty, btnLevel, btnChest, btnDaily;
+    // The daily button's day of the month and its check once today's board is solved.
+    engine::WeakRef<engine::TextLabel> txtDailyDay;
+    engine::WeakRef<engine::Node> dailyCheck;
     engine::WeakRef<engine::TextLabel> txtLevel;
     engine::WeakRef<engine::Node> coinGroup;
     engine::WeakRef<FKUIButton> btnAddCoin;
@@ -49,6 +52,7 @@ public:
     // ---- Offered to the menu's popups (their owner): the shop opens over them; the menu has
     // no play to pause or resume and no booster bar to refresh.
     void OpenShopPopup() override { OpenShopCoin(); }
+    engine::Node* ScreenCoinCounter() override { return coinGroup.Get(); }
     void TouchLevel();
     void OpenPopupLevel();
     void TouchPlay();
@@ -57,6 +61,11 @@ public:
     void HideView(std::any playArguments = {});
     /// Plays a chosen level, as the play button does.
     void SelectLevel(int levelSelect);
+    void TouchDaily();
+    void OpenDailyPopup();
+    /// The daily button as today stands: the day of the month, the check once solved, and a
+    /// gentle pulse while today's board waits.
+    void ShowDailyButton();
     void TouchParty();
     void OpenRatePopup();
     void OpenCloudPopup();
@@ -77,8 +86,10 @@ public:
     /// The entrance's running sequence and the logo's float (tests).
     const engine::SequenceHandle& Entrance() const { return entrance_; }
     const engine::TweenHandle& LogoFloat() const { return logoFloat_; }
+    const engine::TweenHandle& DailyPulse() const { return dailyPulse_; }
 
 private:
     engine::SequenceHandle entrance_;
     engine::TweenHandle logoFloat_;
+    engine::TweenHandle dailyPulse_;
 };

@@ -2,6 +2,7 @@
 
 #include "menu/cloud_choice_popup.h"
 #include "menu/cloud_popup.h"
+#include "menu/daily_popup.h"
 #include "menu/level_popup.h"
 #include "menu/menu_economy.h"
 #include "menu/rate_popup.h"
@@ -14,5 +15,6 @@ void AddMenuPopups(PopupHost& host) {
     host.Add<CloudChoicePopup>("Layout/cloud_choice_popup");
     AddRatePopup(host);
     host.Add<LevelPopup>("Layout/level_popup");
+    AddDailyPopup(host);
     menu_economy::AddPopups(host);
 }

@@ -19,7 +19,8 @@ namespace {
 // Every node the code below binds.
 constexpr std::string_view kBinds[] = {
     "MenuManager", "btnSetting", "btnShop", "btnPlay", "btnParty", "btnLevel", "btnChest", "btnAddCoin",
-    "txtLevel", "coinGroup", "logo", "lockGroup", "txtCoin", "txtChest", "imgChest", "Canvas", "ToastLayer"};
+    "txtLevel", "coinGroup", "logo", "lockGroup", "txtCoin", "txtChest", "imgChest", "Canvas", "ToastLayer",
+    "btnDaily", "btnDaily/txtDay", "btnDaily/check"};
 
 }  // namespace
 
@@ -35,6 +36,9 @@ void Build(engine::Scene& scene) {
     menu->btnLevel = layout.Get<FKUIButton>("btnLevel");
     menu->btnChest = layout.Get<FKUIButton>("btnChest");
     menu->btnAddCoin = layout.Get<FKUIButton>("btnAddCoin");
+    menu->btnDaily = layout.Get<FKUIButton>("btnDaily");
+    menu->txtDailyDay = layout.Get<engine::TextLabel>("btnDaily/txtDay");
+    menu->dailyCheck = layout.Find("btnDaily/check");
     menu->txtLevel = layout.Get<engine::TextLabel>("txtLevel");
     menu->coinGroup = layout.Find("coinGroup");
     menu->logo = layout.Find("logo");

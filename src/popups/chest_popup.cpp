@@ -1,5 +1,7 @@
 #include "popups/chest_popup.h"
 
+#include "popups/coin_flight.h"
+
 #include <algorithm>
 
 #include "ads/api.h"
@@ -205,6 +207,7 @@ void ChestPopup::WatchAds_Finished() {
         Config::SetChestCountStar(std::max(0, Config::GetChestCountStar() - Config::CHEST_STAR_MAX));
         Config::ClearChestRewards();
     }
+    CoinFlight::LaunchFrom(NodeOf(btnWatchAds.Get()), CoinFlight::CoinsOf(listDatas));
     StopAllRoutines();
     ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
     if (PopupOwner* owner = OwnerOf(*this)) owner->SetUpdate_CountItem();

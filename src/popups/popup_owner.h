@@ -27,6 +27,8 @@ public:
     // The reward popup has closed.
     virtual void RewardPopupClosed() {}
     virtual void OpenRatePopup() {}
+    // The screen's own coin counter, which a claim's coins fly into (popups/coin_flight.h).
+    virtual engine::Node* ScreenCoinCounter() { return nullptr; }
 
     // ---- pause and resume
     // A popup that paused play (pause, booster popups) has closed.

@@ -1,5 +1,7 @@
 #include "popups/reward_popup.h"
 
+#include "popups/coin_flight.h"
+
 #include "ads/api.h"
 #include "audio/sound_manager.h"
 #include "data/config.h"
@@ -95,8 +97,12 @@ void RewardPopup::TouchClose() {
     granted_ = true;
     if (SoundManager* s = Sounds()) s->PlaySound_Cash();
     if (!credited_) {
-        const Config::Transaction collect;
-        for (const ConfigItemShopData& d : listDatas) Config::BuySuccess_ItemShop(d);
+        {
+            const Config::Transaction collect;
+            for (const ConfigItemShopData& d : listDatas) Config::BuySuccess_ItemShop(d);
+        }
+        // Coins the wheel credited show already; these fly into the counter.
+        CoinFlight::LaunchFrom(NodeOf(btnClose.Get()), CoinFlight::CoinsOf(listDatas));
     }
     SetLocked(true);
     if (PopupOwner* owner = OwnerOf(*this)) owner->SetUpdate_CountItem();
@@ -126,14 +132,17 @@ void RewardPopup::WatchAds_Finished() {
     if (granted_) return;
     granted_ = true;
     if (SoundManager* s = Sounds()) s->PlaySound_Cash();
+    std::vector<ConfigItemShopData> paid;
     {
         // Twice the rewards in all: once more when they were credited already.
         const Config::Transaction collect;
         for (ConfigItemShopData d : listDatas) {
             if (!credited_) d.countItem = Config::SaturatedSum(d.countItem, d.countItem);
             Config::BuySuccess_ItemShop(d);
+            paid.push_back(d);
         }
     }
+    CoinFlight::LaunchFrom(NodeOf(btnClose.Get()), CoinFlight::CoinsOf(paid));
     SetLocked(true);
     StopAllRoutines();
     ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });

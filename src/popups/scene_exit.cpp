@@ -12,9 +12,9 @@ bool CanLoad(std::string_view scene) {
     return false;
 }
 
-void Load(std::string_view scene) {
+void Load(std::string_view scene, std::any arguments) {
     engine::app_time::SetTimeScale(1.0f);
-    engine::App::Get().Scenes().LoadScene(scene);
+    engine::App::Get().Scenes().LoadScene(scene, std::move(arguments));
 }
 
 }  // namespace scene_exit

@@ -1,5 +1,6 @@
 #pragma once
 // Leaving the game scene from a popup: "Play" again (next level, replay, restart) or "Menu".
+#include <any>
 #include <string_view>
 
 namespace scene_exit {
@@ -7,7 +8,7 @@ namespace scene_exit {
 /// True when the scene can be loaded now. A scene the game does not have yet (the menu, while
 /// it is being built) answers false with one log line, and the popup stays as it is.
 bool CanLoad(std::string_view scene);
-/// Resets the time scale and loads the scene.
-void Load(std::string_view scene);
+/// Resets the time scale and loads the scene, with what the load carries.
+void Load(std::string_view scene, std::any arguments = {});
 
 }  // namespace scene_exit

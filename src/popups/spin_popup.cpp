@@ -8,6 +8,7 @@
 #include "audio/sound_manager.h"
 #include "data/config.h"
 #include "data/economy_tables.h"
+#include "data/shown_balance.h"
 #include "engine/log.h"
 #include "engine/node_tweens.h"
 #include "engine/random.h"
@@ -91,6 +92,7 @@ void SpinPopup::Start() {
 
 void SpinPopup::OpenSpinPopup() {
     BeginOpen();
+    keepSecret_.Release();
     if (SoundManager* s = Sounds()) s->PlaySound_Popup();
     SetLocked(false);
     InitViews();
@@ -128,6 +130,7 @@ void SpinPopup::InitListItems() {
         n->SetActive(true);
         n->GetComponent<SpinItem>()->InitSpinItem(listSpinDatas[k]);
     }
+    uprightFor_ = NAN;  // the new labels are turned upright at the next frame
 }
 
 engine::Routine SpinPopup::RevealTimeline() {
@@ -196,23 +199,31 @@ void SpinPopup::WatchAds_Finished(int price) {
     indexResult = IndexFromPick(r);
     if (indexResult < 0 || size_t(indexResult) >= listSpinDatas.size()) indexResult = 0;
     engine::log::Info(kTag, "indexResult{}", indexResult);
+    // The counters on screen (the wheel's balance, the game's, the booster badges) keep showing
+    // the amounts from before the spin until the wheel stops on the prize.
+    keepSecret_ = ShownBalance::Take();
     {
         // The spin is decided and paid for here, before the wheel turns: its price (the coins,
         // and for every spin the stamp that starts the next free spin's 24-hour wait) and the
-        // prize in one save. The wheel and the reward popup show what is the player's already.
+        // prize in one save. The reward popup shows what is the player's already.
         const Config::Transaction spin;
-        if (price > 0 && !Config::SpendCoin(price)) return;
+        if (price > 0 && !Config::SpendCoin(price)) {
+            keepSecret_.Release();
+            return;
+        }
         Config::SetSpin_LastTime();
         Config::BuySuccess_ItemShop(listSpinDatas[size_t(indexResult)]);
     }
     if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(false);  // the free spin is used or restarted
-    if (PopupOwner* owner = OwnerOf(*this)) owner->SetUpdate_CountItem();
     StartSpin();
 }
 
 void SpinPopup::StartSpin() {
     engine::Node* wheel = spinObj.Get();
-    if (!wheel) return;
+    if (!wheel) {
+        keepSecret_.Release();
+        return;
+    }
     SetLocked(true);
     isSpin = true;
     const float start = NormalizedAngle(wheel->LocalRotation());
@@ -224,7 +235,22 @@ void SpinPopup::StartSpin() {
                 .OnComplete([this] { SpinFinished(); });
 }
 
+void SpinPopup::KeepLabelsUpright() {
+    engine::Node* wheel = spinObj.Get();
+    if (!wheel || wheel->LocalRotation() == uprightFor_) return;
+    uprightFor_ = wheel->LocalRotation();
+    for (const auto& slotRef : listItemsPos) {
+        engine::Node* slot = slotRef.Get();
+        SpinItem* item = slot ? slot->GetComponentInChildren<SpinItem>() : nullptr;
+        engine::TextLabel* text = item ? item->txtCountItem.Get() : nullptr;
+        if (!text) continue;
+        const float turned = uprightFor_ + slot->LocalRotation() + item->GetNode()->LocalRotation();
+        text->GetNode()->SetLocalRotation(-turned);
+    }
+}
+
 void SpinPopup::Update(float) {
+    KeepLabelsUpright();
     if (!isSpin) return;
     engine::Node* wheel = spinObj.Get();
     if (!wheel) return;
@@ -243,7 +269,12 @@ void SpinPopup::SpinFinished() {
     const ConfigItemShopData won = listSpinDatas.at(size_t(indexResult));
     engine::log::Info(kTag, "{}", EnumName(won.shopItemType));
     engine::log::Info(kTag, "{}", won.countItem);
-    if (PopupOwner* owner = OwnerOf(*this)) owner->OpenRewardPopup({won}, true, true);
+    // The wheel has told: the counters show the stored amounts as the reward popup opens.
+    keepSecret_.Release();
+    if (PopupOwner* owner = OwnerOf(*this)) {
+        owner->SetUpdate_CountItem();
+        owner->OpenRewardPopup({won}, true, true);
+    }
 }
 
 void SpinPopup::TouchClose() {

@@ -5,13 +5,16 @@
 // the spin's price in one save (every spin restarts the free spin's wait), turns the wheel
 // clockwise for 5 s through four whole turns plus the offset that brings the won slot under the
 // pointer, ticking once per 45 degree sector, and hands the won reward to the reward popup.
+// The counters on screen show the amounts from before the tap until the wheel stops.
 //
 // Reveal timeline of an opening: 0.1 s the panel; 0.5 s + 0.1 s * k slot k with its sound;
 // 1.5 s the video button; 1.7 s the coin button; 2.0 s the close button.
+#include <cmath>
 #include <string_view>
 #include <vector>
 
 #include "data/config_types.h"
+#include "data/shown_balance.h"
 #include "engine/handle.h"
 #include "engine/particle_burst.h"
 #include "engine/text_label.h"
@@ -86,9 +89,13 @@ private:
     /// then turns the wheel onto it.
     void WatchAds_Finished(int price);
     void StartSpin();
+    // Turns each reward's label against the wheel so it reads upright wherever it stands.
+    void KeepLabelsUpright();
     void SpinFinished();
     void HidePopup_Finished();
     engine::Routine RevealTimeline();
     engine::TweenHandle spin_;
     engine::WeakRef<OfferWait> freeWait_;  // the free button's wait display
+    ShownBalance::Hold keepSecret_;        // from the tap until the wheel stops
+    float uprightFor_ = NAN;               // the wheel's angle the labels were last turned for
 };

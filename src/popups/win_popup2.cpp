@@ -1,5 +1,7 @@
 #include "popups/win_popup2.h"
 
+#include "popups/coin_flight.h"
+
 #include <algorithm>
 
 #include <fmt/format.h>
@@ -181,17 +183,21 @@ void WinPopup2::Slider_UpdateValue() {
     if (engine::TextLabel* t = txtClaimxRewardCoin.Get()) t->SetText(fmt::format("+{}", xReward * coinValue));
 }
 
-void WinPopup2::PayReward(int coins) {
+void WinPopup2::PayReward(int coins, const engine::WeakRef<FKUIButton>& from) {
     claimed_ = true;
-    const Config::Transaction claim;
-    Config::AddCoin(coins);
+    {
+        const Config::Transaction claim;
+        Config::AddCoin(coins);
+    }
+    // The coins fly from the button into the screen's counter, which counts up as they land.
+    CoinFlight::LaunchFrom(from ? from->GetNode() : GetNode(), coins);
 }
 
 void WinPopup2::TouchClaim() {
     if (claimed_) return;  // paid once; the popup has moved on
     SetLocked(true);
     StopSlider();
-    PayReward(coinValue);
+    PayReward(coinValue, btnClaim);
     StartRoutine(Claim_Finished());
 }
 
@@ -219,7 +225,7 @@ void WinPopup2::TouchClaimxReward() {
         if (!popup || !popup->IsOnScreen() || popup->videoRequest_ != request || popup->claimed_) return;
         popup->videoRequest_ = 0;
         if (success) {
-            popup->PayReward(popup->coinValue * popup->xReward);
+            popup->PayReward(popup->coinValue * popup->xReward, popup->btnClaimxReward);
             popup->StartRoutine(popup->Claim_Finished());
         } else {
             popup->SetLocked(false);

@@ -81,7 +81,8 @@ private:
     void InitSlider_Reward();
     void StopSlider();
     void Slider_UpdateValue();
-    void PayReward(int coins);
+    // Stores the claim's coins in one save and flies them from the button tapped.
+    void PayReward(int coins, const engine::WeakRef<FKUIButton>& from);
     engine::Routine Claim_Finished();
     void PopupReward_HideView_Finished();
     engine::Routine OpenPopup_Action();

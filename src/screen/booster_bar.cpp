@@ -4,6 +4,7 @@
 
 #include "ads/api.h"
 #include "board/game_level_manager.h"
+#include "data/shown_balance.h"
 #include "engine/log.h"
 #include "engine/node_tweens.h"
 #include "engine/text_label.h"
@@ -12,6 +13,7 @@
 #include "screen/in_game_tutorials.h"
 #include "ui/fk_ui_button.h"
 #include "ui/notification_popup.h"
+#include "ui/number_text.h"
 
 namespace {
 
@@ -39,6 +41,8 @@ void BoosterBar::Start() {
     bind(btnUndo, &BoosterBar::TouchUndo);
     bind(btnSuggest, &BoosterBar::TouchSuggest);
     bind(btnShuffle, &BoosterBar::TouchShuffle);
+    // The badges catch up when the game lets the shown amounts go (the wheel stopped).
+    ShownBalance::OnChange.Connect(me, [this] { SetUpdate_CountItem(); });
 }
 
 void BoosterBar::Update(float dt) {
@@ -94,11 +98,15 @@ void BoosterBar::SetUpdate_CountItem() {
                                  UNLOCK_LEVEL_SUGGEST},
                            Entry{ITEMHELP_TYPE::SHUFFLE, txtShuffleCount, txtShuffleAdd, lockShuffle,
                                  UNLOCK_LEVEL_SHUFFLE}}) {
-        const int n = Config::GetCount_ItemHelp(e.type);
+        const int n = ShownBalance::Booster(e.type);
         engine::TextLabel* count = e.count.Get();
         engine::Node* add = e.add.Get();
         if (count) {
-            count->SetText(fmt::format("{}", n));
+            count->SetText(number_text::Badge(n));
+            // "999+" takes a smaller size than the layout's for a digit or two.
+            int& size = badgeFontSize_[size_t(e.type)];
+            if (size == 0) size = count->FontSize();
+            count->FitFontSize(size);
             count->GetNode()->SetActive(true);
         }
         if (add) add->SetActive(false);
@@ -121,6 +129,7 @@ void BoosterBar::TouchUndo() {
     if (Board() && Board()->UndoAvailable() && count > 0) {
         Board()->UndoLastTake();
         Config::AddCount_ItemHelp(ITEMHELP_TYPE::UNDO, -1);
+        ++usedThisLevel;
         SetUpdate_CountItem();
         if (engine::Node* bg = objUndoBG.Get()) bg->SetActive(true);
         if (Config::CheckTutorial_2(screen.Level()) && Config::isShowTut2) screen.Tutorials().HideTut2();
@@ -154,6 +163,7 @@ engine::Routine BoosterBar::ReShowSuggestButton() {
 
 void BoosterBar::SetSuggestSuccess() {
     Config::AddCount_ItemHelp(ITEMHELP_TYPE::SUGGEST, -1);
+    ++usedThisLevel;
     SetUpdate_CountItem();
     if (engine::Node* bg = objSuggestBG.Get()) bg->SetActive(true);
 }
@@ -167,6 +177,7 @@ void BoosterBar::TouchShuffle() {
     } else {
         if (Board()) Board()->ShuffleBoard();
         Config::AddCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, -1);
+        ++usedThisLevel;
         SetUpdate_CountItem();
         if (engine::Node* bg = objShuffleBG.Get()) bg->SetActive(true);
         if (Config::CheckTutorial_4(screen.Level()) && Config::isShowTut4) screen.Tutorials().HideTut4();

@@ -39,7 +39,10 @@ public:
     ButtonItemLockManager* lockSuggest = nullptr;
     ButtonItemLockManager* lockShuffle = nullptr;
     float timeAutoSuggest_Shuffle = 0.0f;
+    int badgeFontSize_[3] = {0, 0, 0};  // each badge's size in the layout, by ITEMHELP_TYPE
     bool isShowAutoSuggest_Shuffle = false;
+    // Boosters used on this board (the daily puzzle records them with its time).
+    int usedThisLevel = 0;
 
     /// Binds the buttons' completed clicks.
     void Start() override;

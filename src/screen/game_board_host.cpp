@@ -16,6 +16,7 @@ class GameHost final : public BoardHost {
 public:
     int Level() override { return Screen() ? Screen()->Level() : 0; }
     bool IsPlayTest() override { return Screen() && Screen()->IsPlayTest(); }
+    std::optional<uint64_t> DealSeed() override { return Screen() ? Screen()->DealSeed() : std::nullopt; }
     bool IsPlaying() override { return Config::gameState == GAME_STATE::PLAYING; }
     bool BoosterLessonShowing() override {
         const int level = Level();

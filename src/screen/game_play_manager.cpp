@@ -44,6 +44,7 @@ BoosterBar& GamePlayManager::Boosters() const { return *boosters_; }
 InGameTutorials& GamePlayManager::Tutorials() const { return *tutorials_; }
 TopBar& GamePlayManager::Top() const { return *top_; }
 int GamePlayManager::Level() const { return flow_->level; }
+std::optional<uint64_t> GamePlayManager::DealSeed() const { return flow_->DealSeed(); }
 bool GamePlayManager::IsPlayTest() const { return flow_->isPlayTest; }
 StarGroup* GamePlayManager::Stars() const { return top_->starGroup; }
 
@@ -91,6 +92,8 @@ GAME_STATE GamePlayManager::StateUnderPopups(std::string_view except) {
 
 void GamePlayManager::OpenRatePopup() { flow_->OpenRatePopup(); }
 void GamePlayManager::SetUpdate_CountItem() { boosters_->SetUpdate_CountItem(); }
+
+engine::Node* GamePlayManager::ScreenCoinCounter() { return top_->coinGroup.Get(); }
 void GamePlayManager::ShowTut_TouchSpin() { tutorials_->ShowTut_TouchSpin(); }
 
 void GamePlayManager::SetFreeItem_Success() {

@@ -9,7 +9,9 @@
 // Popups that are not built yet are reached through the Open... operations: each is the single
 // place the popup work fills in. Until then an operation that would open a popup keeps the game
 // playing instead of leaving it in PAUSE or SHOP with nothing to close.
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +45,8 @@ public:
     /// The level being played.
     int Level() const;
     bool IsPlayTest() const;
+    /// The seed of the deal when the level's deal is fixed (the daily puzzle), else none.
+    std::optional<uint64_t> DealSeed() const;
     StarGroup* Stars() const;
 
     // ---- Offered to the board -----------------------------------------------------------
@@ -77,6 +81,7 @@ public:
     static GAME_STATE StateUnderPopups(std::string_view except);
     void OpenRatePopup() override;
     void SetUpdate_CountItem() override;
+    engine::Node* ScreenCoinCounter() override;
     void SetFreeItem_Success() override;
     void OpenBuyItemPopup(ITEMHELP_TYPE type);
     void OpenFreeItemPopup(ITEMHELP_TYPE type);

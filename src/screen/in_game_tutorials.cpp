@@ -1,6 +1,7 @@
 // The game screen's tutorials: the level-1 overlay (the board leads it), the booster lessons of
 // levels 2 to 4 with their overlay, raised button and pointing hand, and the screen's hand.
 #include "board/game_level_manager.h"
+#include "engine/canvas.h"
 #include "engine/log.h"
 #include "engine/node_tweens.h"
 #include "engine/resources.h"
@@ -8,6 +9,7 @@
 #include "screen/booster_bar.h"
 #include "screen/game_play_manager.h"
 #include "screen/in_game_tutorials.h"
+#include "screen/level_flow.h"
 #include "screen/top_bar.h"
 #include "ui/fk_ui_button.h"
 
@@ -25,7 +27,23 @@ engine::Node* NodeOf(const engine::WeakRef<FKUIButton>& b) { return b ? b->GetNo
 // The buttons a lesson raises and points at belong to the booster bar and the top bar.
 BoosterBar* InGameTutorials::Bar() const { return GetNode()->GetComponent<BoosterBar>(); }
 
+void InGameTutorials::PlaceLessonBubbles() {
+    GamePlayManager* screen = GetNode()->GetComponent<GamePlayManager>();
+    if (!screen) return;
+    for (const auto& veil : {tut1Obj, tut2Obj, tut3Obj, tut4Obj}) {
+        engine::Node* message = veil ? veil->Find("message") : nullptr;
+        engine::Node* parent = message ? message->Parent() : nullptr;
+        engine::Canvas* canvas = message ? engine::Canvas::RootOf(message) : nullptr;
+        if (!parent || !canvas) continue;
+        const float row = screen->Flow().LessonBubbleRow(message->Size().y);
+        const engine::Vec2 world = canvas->GetNode()->LocalToWorld(canvas->ReferenceToCanvas({0, row}));
+        const engine::Vec3 at = message->LocalPosition();
+        message->SetLocalPosition({at.x, parent->WorldToLocal(world).y, at.z});
+    }
+}
+
 void InGameTutorials::ShowTut1() {
+    PlaceLessonBubbles();
     if (engine::Node* o = tut1Obj.Get()) o->SetActive(true);
     if (GameLevelManager::instance) GameLevelManager::instance->ShowTut1_HandGuild();
 }
@@ -48,6 +66,7 @@ void InGameTutorials::ShowTut2() {
     GrantLessonBooster(ITEMHELP_TYPE::UNDO);
     Config::isShowTut2 = true;
     if (engine::Node* b = NodeOf(Bar()->btnUndo)) b->SetAsLastSibling();
+    PlaceLessonBubbles();
     if (engine::Node* o = tut2Obj.Get()) o->SetActive(true);
     ShowTut2_HandGuild();
 }
@@ -56,6 +75,7 @@ void InGameTutorials::ShowTut3() {
     GrantLessonBooster(ITEMHELP_TYPE::SUGGEST);
     Config::isShowTut3 = true;
     if (engine::Node* b = NodeOf(Bar()->btnSuggest)) b->SetAsLastSibling();
+    PlaceLessonBubbles();
     if (engine::Node* o = tut3Obj.Get()) o->SetActive(true);
     ShowTut3_HandGuild();
 }
@@ -64,6 +84,7 @@ void InGameTutorials::ShowTut4() {
     GrantLessonBooster(ITEMHELP_TYPE::SHUFFLE);
     Config::isShowTut4 = true;
     if (engine::Node* b = NodeOf(Bar()->btnShuffle)) b->SetAsLastSibling();
+    PlaceLessonBubbles();
     if (engine::Node* o = tut4Obj.Get()) o->SetActive(true);
     ShowTut4_HandGuild();
 }

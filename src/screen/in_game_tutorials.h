@@ -28,6 +28,9 @@ public:
     void ShowTut4_HandGuild();
     void ShowTut_TouchSpin();
     void HideTut_HandGuide();
+    /// Puts each lesson's bubble beside the board (LevelFlow::LessonBubbleRow), never over a
+    /// tile; called when a lesson shows and whenever the board is placed anew.
+    void PlaceLessonBubbles();
 
 private:
     class BoosterBar* Bar() const;

@@ -1,6 +1,7 @@
 #include "screen/play_scene.h"
 #include "screen/level_flow.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ads/api.h"
@@ -17,6 +18,7 @@
 #include "engine/screen.h"
 #include "engine/text_label.h"
 #include "rules/level_asset.h"
+#include "rules/level_validate.h"
 #include "screen/booster_bar.h"
 #include "screen/game_board_host.h"
 #include "screen/game_play_manager.h"
@@ -28,7 +30,10 @@
 #include "ui/fk_ui_view.h"
 #include "ui/popup_host.h"
 #include "popups/lose_popup2.h"
+#include "popups/daily_win_popup.h"
 #include "popups/win_popup2.h"
+#include "data/daily_cloud.h"
+#include "data/daily_records.h"
 
 namespace {
 
@@ -72,14 +77,38 @@ engine::Vec3 CanvasPointToWorld(engine::Node* node, engine::Vec2 local) {
 // World position of a canvas object.
 engine::Vec3 CanvasToWorld(engine::Node* node) { return CanvasPointToWorld(node, {0, 0}); }
 
+// World height of a canvas object's lower edge where the layout puts it at rest: the scales of
+// it and its parents are left out, so a part popping in (scale 0 to 1) bounds the board as it
+// will stand, not as it stands mid-pop.
+float RestLowerEdgeWorldY(engine::Node* node) {
+    engine::Canvas* canvas = engine::Canvas::RootOf(node);
+    engine::Camera* camera = engine::Camera::Main();
+    if (!canvas || !camera) return CanvasPointToWorld(node, {0, node->LocalRect().y}).y;
+    const engine::Node* root = canvas->GetNode();
+    const engine::Rect r = node->LocalRect();
+    engine::Vec2 p{r.x + 0.5f * r.w, r.y};
+    for (const engine::Node* n = node; n && n != root; n = n->Parent()) {
+        const engine::Node* up = n->Parent();
+        engine::Vec2 anchorPt{};
+        if (up) anchorPt = {(n->Anchor().x - up->Pivot().x) * up->Size().x, (n->Anchor().y - up->Pivot().y) * up->Size().y};
+        const engine::Vec3 at = n->LocalPosition();
+        p = {p.x + at.x + anchorPt.x, p.y + at.y + anchorPt.y};
+    }
+    const engine::Vec2 w = root->LocalToWorld(p);
+    return camera->ReferenceToWorldPoint(canvas->CanvasToReference(root->WorldToLocal(w))).y;
+}
+
 }  // namespace
 
 void LevelFlow::Start() {
     SetActive(lockGroup, true);
     isRevive = false;
     const engine::Scene* scene = GetNode()->GetScene();
-    level = ChooseLevel(isTest, level, scene ? scene->Arguments() : std::any{});
-    GetNode()->GetComponent<TopBar>()->SetLevelText(level);
+    const std::any arguments = scene ? scene->Arguments() : std::any{};
+    const auto* picked = std::any_cast<play_scene::Arguments>(&arguments);
+    if (!isTest && picked && picked->daily) daily = rules::DailyBoardFor(*picked->daily);
+    level = daily ? daily->level : ChooseLevel(isTest, level, arguments);
+    ShowTitle();
     Config::gameState = GAME_STATE::START;
     LoadLevelGame();
     InitViews();
@@ -112,7 +141,7 @@ void LevelFlow::LoadLevelGame() {
     if (loaded.level != level) {
         // The stored progress stays as it is; this visit plays the next level that loads.
         level = loaded.level;
-        GetNode()->GetComponent<TopBar>()->SetLevelText(level);
+        ShowTitle();
     }
     engine::Scene* scene = GetNode()->GetScene();
     levelGame = CreateLevelBoard(*scene, *loaded.asset);
@@ -146,12 +175,32 @@ BoardBand LevelFlow::BoardBandNow() const {
     band.left = topLeft.x;
     band.right = bottomRight.x;
     band.top = topLeft.y;
-    if (engine::Node* bar = topBar.Get()) {
-        const engine::Rect r = bar->LocalRect();
-        band.top = CanvasPointToWorld(bar, {r.x + 0.5f * r.w, r.y}).y;
-    }
+    // The board starts below the lowest of the parts that hang down from the top edge.
+    if (engine::Node* bar = topBar.Get()) band.top = RestLowerEdgeWorldY(bar);
+    for (const engine::WeakRef<engine::Node>& part : overBoard)
+        if (engine::Node* n = part.Get()) band.top = std::min(band.top, RestLowerEdgeWorldY(n));
     band.bottom = board->TrayTopWorldY();
-    return band.Inset(margin);
+    band = band.Inset(margin);
+    band.top += margin * (1.0f - BOARD_TOP_MARGIN_PX / BOARD_MARGIN_PX);
+    return band;
+}
+
+float LevelFlow::LessonBubbleRow(float heightPx) const {
+    engine::Camera* camera = engine::Camera::Main();
+    GameLevelManager* board = Board();
+    if (!camera || !board) return 0.5f * level_screen::REFERENCE_HEIGHT_PX;
+    const BoardBand band = BoardBandNow();
+    const engine::Rect tiles = PlacedBounds(footprint_, FitBoardInBand(footprint_, band));
+    auto row = [camera](float worldY) { return camera->WorldToReferencePoint({0, worldY, 0}).y; };
+    const float topBarRow = row(band.top) - BOARD_TOP_MARGIN_PX;
+    const float boardTopRow = row(tiles.y + tiles.h);
+    const float boardBottomRow = row(tiles.y);
+    const float trayTopRow = row(board->TrayTopWorldY());
+    const float below = trayTopRow - boardBottomRow, above = boardTopRow - topBarRow;
+    // The bubble keeps a small gap to the tiles, the tray and the bar.
+    const float needed = heightPx + 2.0f * LESSON_GAP_PX;
+    const bool useBelow = below >= needed || (above < needed && below >= above);
+    return useBelow ? 0.5f * (boardBottomRow + trayTopRow) : 0.5f * (topBarRow + boardTopRow);
 }
 
 void LevelFlow::PlaceBoardAndTray(engine::Vec3 trayAnchor) {
@@ -166,6 +215,8 @@ void LevelFlow::PlaceBoardAndTray(engine::Vec3 trayAnchor) {
     root->SetLocalPosition({p.position.x, p.position.y, was.z});
     // The tray row is the board's child: it keeps its world size and place under the new scale.
     board->InitSlotPosition(trayAnchor);
+    // The lessons' bubbles stand beside the board wherever it now stands.
+    if (auto* tutorials = GetNode()->GetComponent<InGameTutorials>()) tutorials->PlaceLessonBubbles();
 }
 
 engine::Routine LevelFlow::ReInitSlotPosition() {
@@ -177,7 +228,19 @@ engine::Routine LevelFlow::ReInitSlotPosition() {
     placedAnchorY_ = anchor.y;
 }
 
-void LevelFlow::LateUpdate(float) {
+void LevelFlow::ShowTitle() {
+    TopBar& top = *GetNode()->GetComponent<TopBar>();
+    if (daily) top.SetDailyText(daily->date);
+    else top.SetLevelText(level);
+}
+
+std::optional<uint64_t> LevelFlow::DealSeed() const {
+    if (daily) return daily->seed;
+    return std::nullopt;
+}
+
+void LevelFlow::LateUpdate(float dt) {
+    if (Config::gameState == GAME_STATE::PLAYING) playSeconds += dt;
     // The tray lives in the world but belongs under a screen anchor; after a window resize the
     // canvas has refitted by now, so the anchor's world place is current. The anchor also moves
     // when the banner at the bottom edge comes or goes; the board's band moves with it.
@@ -255,6 +318,10 @@ void LevelFlow::SetFinishedGame() {
 
 void LevelFlow::SetGameWin() {
     if (Config::gameState == GAME_STATE::WIN) return;
+    if (daily) {
+        SetDailyWin();
+        return;
+    }
     API::LogEvent("LogLevelWin", {{"level", std::to_string(level)}});
     SetFinishedGame();
     Config::gameState = GAME_STATE::WIN;
@@ -272,6 +339,27 @@ void LevelFlow::SetGameWin() {
     else engine::log::Info(kTag, "win popup not built; level {} won with {} stars, {} coins", level, s, coin);
     Config::SetCurrLevel(level + 1);
     if (level >= 20 && level % 5 == 0 && !Config::GetRate()) OpenRatePopup();
+}
+
+void LevelFlow::SetDailyWin() {
+    const std::string date = engine::FormatCivilDate(daily->date);
+    API::LogEvent("LogDailyWin", {{"date", date}, {"level", std::to_string(level)}});
+    SetFinishedGame();
+    Config::gameState = GAME_STATE::WIN;
+    const int seconds = int(std::lround(playSeconds));
+    const int boosters = GetNode()->GetComponent<BoosterBar>()->usedThisLevel;
+    const engine::CivilDate today = daily::Today();
+    daily::WinOutcome outcome;
+    {
+        // The day's records, its reward and the result kept for the cloud: one save.
+        const Config::Transaction win;
+        outcome = daily::RecordWin(daily->date, today, seconds, boosters);
+        if (outcome.firstSolve && daily->date == today) daily_cloud::Submit(daily->date, seconds, boosters);
+    }
+    engine::log::Info(kTag, "daily {} won in {} s with {} boosters; reward {} coins, streak {}", date, seconds, boosters,
+                      outcome.coins, outcome.streak);
+    if (DailyWinPopup* win = ScreenPopup<DailyWinPopup>()) win->ShowDailyWinPopup(daily->date, seconds, outcome);
+    else engine::log::Info(kTag, "daily win popup not built");
 }
 
 void LevelFlow::SetGameLose() {
@@ -300,7 +388,11 @@ void LevelFlow::SetRevive_Success() {
 void LevelFlow::SetUnPause() { GamePlayManager::ResumeFromPopup(); }
 void LevelFlow::CloseShopSuccess() { GamePlayManager::ResumeFromPopup(); }
 void LevelFlow::SetNextGame() { engine::App::Get().Scenes().LoadScene("Play"); }
-void LevelFlow::SetReplayGame() { engine::App::Get().Scenes().LoadScene("Play"); }
+void LevelFlow::SetReplayGame() {
+    // The daily puzzle is played again on its own date's board.
+    if (daily) engine::App::Get().Scenes().LoadScene("Play", play_scene::Arguments{0, daily->date});
+    else engine::App::Get().Scenes().LoadScene("Play");
+}
 
 void LevelFlow::OpenRatePopup() { StartRoutine(OpenRatePopupDelayed()); }
 

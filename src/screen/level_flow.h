@@ -4,6 +4,8 @@
 // the board's win and loss reports into the level's end, and leads on from there (next level,
 // replay, revive, back to play after a popup).
 #include <any>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "engine/node.h"
 #include "engine/routine.h"
 #include "rules/board_fit.h"
+#include "rules/daily_board.h"
 
 struct ConfigItemShopData;
 
@@ -28,14 +31,26 @@ public:
     bool isTest = false;
     bool isPlayTest = false;
     bool isRevive = false;
+    /// The daily puzzle being played (its date, level and deal), or none for a level.
+    std::optional<rules::DailyBoard> daily;
+    /// Seconds of play on this board: the clock runs while play is on, not under a popup.
+    float playSeconds = 0;
     engine::WeakRef<engine::Node> lockGroup;
     engine::WeakRef<engine::Node> levelGame;
     engine::WeakRef<engine::Node> slotBGTranform;
     // The top bar: the board lies below its lower edge.
     engine::WeakRef<engine::Node> topBar;
+    // The parts that hang down from the top edge beside the bar (the coin counter, the spin
+    // button's countdown): the board also lies below their lower edges.
+    std::vector<engine::WeakRef<engine::Node>> overBoard;
 
     // Space kept free between the board and the band's edges, in reference pixels.
     static constexpr float BOARD_MARGIN_PX = 24.0f;
+    // Under the top bar, whose rim shades the board's edge, the board may stand closer: with the
+    // banner up the tallest boards keep their tiles at 95 px or more.
+    static constexpr float BOARD_TOP_MARGIN_PX = 12.0f;
+    // The least space between a lesson's bubble and the tiles, the tray or the top bar.
+    static constexpr float LESSON_GAP_PX = 8.0f;
 
     void Start() override;
     /// Puts the tray back at its anchor when the window was resized (desktop) or the banner ad
@@ -47,12 +62,19 @@ public:
     // (play_scene::Arguments).
     static int ChooseLevel(bool isTest, int testLevel, const std::any& sceneArguments);
 
-    /// The band the screen leaves the board now, in world units: from the top bar's lower edge
-    /// down to the tray's upper edge, the screen's width, less the board's margin on every side.
+    /// The band the screen leaves the board now, in world units: from the lowest lower edge of
+    /// the top bar and the parts hanging from it down to the tray's upper edge, the screen's width, less the board's margin on every side.
     BoardBand BoardBandNow() const;
+    /// The reference row (pixels from the top) where a lesson's bubble `heightPx` tall stands
+    /// clear of the board: centred between the board's lower edge and the tray when it fits
+    /// there (the lessons point at the buttons below), else between the top bar and the board's
+    /// upper edge when it fits there, else in the taller of the two.
+    float LessonBubbleRow(float heightPx) const;
     /// The board's footprint, read from its level when it was loaded.
     const BoardFootprint& Footprint() const { return footprint_; }
 
+    /// The seed of the deal when the board's deal is fixed (the daily puzzle's), else none.
+    std::optional<uint64_t> DealSeed() const;
     void SetStartPlayingGame();
     void SetGameWin();
     void SetGameLose();
@@ -69,6 +91,10 @@ private:
     void PlaceBoardAndTray(engine::Vec3 trayAnchor);
     void InitViews();
     void SetFinishedGame();
+    // The daily puzzle's win: the day's records, its reward and its own win popup.
+    void SetDailyWin();
+    // The level's title in the top bar: its number, or the daily puzzle's date.
+    void ShowTitle();
     engine::Routine ShowViews();
     engine::Routine ReInitSlotPosition();
     engine::Routine OpenRatePopupDelayed();

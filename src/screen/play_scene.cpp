@@ -79,6 +79,7 @@ void Build(engine::Scene& scene) {
     top.btnPause = layout.Get<FKUIButton>("btnPause");
     top.btnWatchVideo = layout.Get<FKUIButton>("btnWatchVideo");
     top.txtLevel = layout.Get<engine::TextLabel>("txtLevel");
+    top.coinGroup = layout.Find("coinGroup");
 
     // The spin button shows when the free spin is due; the coin counter follows the balance.
     auto* countdown = layout.Find("countDownTimeGroup")->AddComponent<CountDownTimeGroup>();
@@ -99,6 +100,7 @@ void Build(engine::Scene& scene) {
     // The board puts its tray row at this anchor.
     flow.slotBGTranform = layout.Find("slotBGTranform");
     flow.topBar = layout.Find("TopBar");
+    flow.overBoard = {layout.Find("coinGroup"), layout.Find("countDownTimeGroup")};
     bar.bgFooter = layout.Find("bgFooter");
     bar.boosterGroup = layout.Find("BoosterGroup");
     tutorials.tut1Obj = layout.Find("tut1Obj");

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "data/config.h"
+#include "data/daily_records.h"
 #include "engine/text_label.h"
 #include "screen/game_play_manager.h"
 #include "screen/in_game_tutorials.h"
@@ -17,6 +18,19 @@ void TopBar::Start() {
 
 void TopBar::SetLevelText(int level) {
     if (engine::TextLabel* t = txtLevel.Get()) t->SetText(fmt::format("Level: {}", level));
+}
+
+std::string TopBar::DailyTitle(const engine::CivilDate& date) {
+    return fmt::format("Daily \u00b7 {} {}", date.day, daily::ShortMonthName(date.month));
+}
+
+void TopBar::SetDailyText(const engine::CivilDate& date) {
+    engine::TextLabel* t = txtLevel.Get();
+    if (!t) return;
+    // The date is longer than a level's number: it takes a smaller size where it needs one.
+    const int size = t->FontSize();
+    t->SetText(DailyTitle(date));
+    t->FitFontSize(size);
 }
 
 void TopBar::SetInteractable(bool on) {

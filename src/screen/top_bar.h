@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+
+#include "engine/civil_date.h"
 // TopBar: the game screen's top strip: the pause and spin buttons, the level text and the
 // star bar. It shows the level being played and turns the two buttons' taps into the screen's
 // pause and spin operations.
@@ -16,6 +19,7 @@ public:
     engine::WeakRef<FKUIButton> btnPause;
     engine::WeakRef<FKUIButton> btnWatchVideo;
     engine::WeakRef<engine::TextLabel> txtLevel;
+    engine::WeakRef<engine::Node> coinGroup;  // the coin counter, which claims fly into
     StarGroup* starGroup = nullptr;  // lives on a child of the screen
 
     /// Binds the buttons' completed clicks to TouchPause and TouchWatchVideo.
@@ -24,6 +28,10 @@ public:
 
     /// "Level: n".
     void SetLevelText(int level);
+    /// The daily puzzle's title in the level text's place ("Daily · 3 Jan").
+    void SetDailyText(const engine::CivilDate& date);
+    /// "Daily · 3 Jan".
+    static std::string DailyTitle(const engine::CivilDate& date);
     /// Pause and spin answer taps, or not (a finished level).
     void SetInteractable(bool on);
 

@@ -1,7 +1,8 @@
 #pragma once
 // CoinGroup: a coin counter. It shows the player's balance and punches its number each time the
 // balance changes, wherever it is placed (the game screen's top bar, the menu). The number is
-// always read from Config::currCoin, so a counter can never show a stale or partial amount.
+// always read from ShownBalance (the stored balance, or while the game holds the showing back,
+// the amount from before), so every counter on screen shows the same amount.
 #include "engine/handle.h"
 #include "engine/particle_burst.h"
 #include "engine/text_label.h"
@@ -22,7 +23,7 @@ public:
     void OnCloned(const engine::CloneMap& map) override;
     bool WantsUpdate() const override { return false; }
 
-    /// Refreshes the number and punches it.
+    /// Refreshes the number and punches it when it changed.
     void ShowCoin();
     /// Listener of Config::OnChangeCoin.
     void OnChangeCoin(int coin);
@@ -34,6 +35,9 @@ public:
 
 private:
     engine::ConnectionId listener_ = 0;
+    engine::ConnectionId shownListener_ = 0;
+    int shown_ = -1;        // the number on the label
+    int baseFontSize_ = 0;  // the layout's size, before a long number shrinks it
     engine::TweenHandle punch_;
     int punchCount_ = 0;
 };

@@ -65,7 +65,7 @@ void ItemShop::OnCloned(const engine::CloneMap& map) {
 
 void ItemShop_FreeCoin::Init_ItemShop(const ConfigItemShopData& data) {
     itemShopData = data;
-    if (engine::TextLabel* t = txtCounItem.Get()) t->SetText(fmt::format("{}", data.countItem));
+    if (engine::TextLabel* t = txtCounItem.Get()) t->SetText(fmt::format("x{}", data.countItem));
     if (FKUIButton* b = btnBuy.Get()) b->SetInteractable(Config::CheckDaily_FreeCoin());
     if (OfferWait* w = wait.Get()) {
         w->secondsLeft = [] { return Config::CheckDaily_FreeCoin() ? int64_t(0) : Config::GetSecondsToNextDay(); };
@@ -124,7 +124,7 @@ void ItemShop_VideoCoin::Init_ItemShop(const ConfigItemShopData& data) {
 
 void ItemShop_VideoCoin::ShowCount() {
     const int n = Config::GetDaily_VideoCoin_Count();
-    if (engine::TextLabel* t = txtCountVideo.Get()) t->SetText(fmt::format("{}", n > 0 ? n : 0));
+    if (engine::TextLabel* t = txtCountVideo.Get()) t->SetText(fmt::format("{} left today", n > 0 ? n : 0));
     if (FKUIButton* b = btnBuy.Get()) b->SetInteractable(n > 0);
 }
 

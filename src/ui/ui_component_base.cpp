@@ -29,6 +29,11 @@ void UIComponentBase::RecordStartValues() {
     recorded_ = true;
 }
 
+void UIComponentBase::MoveStartPosition(Vec3 position) {
+    startPosition_ = position;
+    if (Node* n = GetNode()) n->SetLocalPosition(position);
+}
+
 void UIComponentBase::ResetPosition() {
     if (Node* n = GetNode()) n->SetLocalPosition(startPosition_);
 }

@@ -33,6 +33,8 @@ public:
     /// Takes the node's current position, rotation, scale and alpha as the start values.
     void RecordStartValues();
     engine::Vec3 StartPosition() const { return startPosition_; }
+    /// Moves the control's place at rest (where its animations return to) and the node with it.
+    void MoveStartPosition(engine::Vec3 position);
     float StartRotation() const { return startRotation_; }
     engine::Vec3 StartScale() const { return startScale_; }
     float StartAlpha() const { return startAlpha_; }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -230,6 +232,28 @@ TEST_F(AdsE2E, TheTrayAndTheControlsStandOnTheBanner) {
         EXPECT_NEAR(ScreenY(tree, "/bgFooter"), 1755.0 - lift, 0.1);
         EXPECT_NEAR(ScreenY(tree, "/btnUndo"), 1790.0 - lift, 0.1);
     }
+}
+
+// The banner slides up out of the bottom edge when it comes, frame by frame, and then stands on it.
+TEST_F(AdsE2E, TheBannerSlidesInFromBelowTheBottomEdge) {
+    GameProcess game(dir, 7, {"--clock", "2024-05-01T10:00:00", "--scene", "Menu"});
+    ASSERT_TRUE(game.IsRunning());
+    game.Send("until ads.banner == true 5");
+    const double height = game.State()["ads"]["bannerHeight"].get<double>();
+    std::vector<double> rows;  // the banner's centre, reference pixels from the top
+    for (int f = 0; f < 30; ++f) {
+        const json tree = json::parse(game.Ask("tree"), nullptr, false);
+        ASSERT_TRUE(tree.is_object());
+        rows.push_back(ScreenY(tree, "/AdBanner"));
+        game.Send("frames 1");
+    }
+    const double rest = 1920.0 - height / 2;
+    EXPECT_GT(rows.front(), rest + height / 2) << "it starts mostly below the edge";
+    for (size_t i = 1; i < rows.size(); ++i) EXPECT_LE(rows[i], rows[i - 1] + 1e-6) << "frame " << i;
+    const auto settled = std::find_if(rows.begin(), rows.end(), [&](double y) { return std::fabs(y - rest) < 0.01; });
+    ASSERT_NE(settled, rows.end());
+    EXPECT_NEAR(double(settled - rows.begin()), 0.3 * 60.0, 2.0) << "in 0.3 s";
+    EXPECT_NEAR(rows.back(), rest, 0.01);
 }
 
 TEST_F(AdsE2E, BeforeTheFifthOfOctober2022TheSecondaryServesAlone) {

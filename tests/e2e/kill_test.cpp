@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "board_play.h"
+#include "daily_play.h"
 #include "engine/pref_store.h"
 #include "game_process.h"
 #include "support/service_process.h"
@@ -303,6 +304,22 @@ const std::vector<Action>& Actions() {
              EXPECT_NE(a["levelStar"].get<std::string>().find("\"8_"), std::string::npos);
              EXPECT_EQ(Int(a, "CURR_LEVEL", 1), 9);
              EXPECT_GT(Int(a, "chest_countStar", 0), 0);
+         }},
+        {"DailyWin", "today's board not solved, 100 coins", "today solved with its time, the day's 100 coins paid, the streak at 1",
+         {"--scene", "Play", "--daily", "2026-06-10", "--clock", kClock}, nullptr, [](GameProcess& g) { g.Send("ads none"); },
+         [](GameProcess& g) {
+             daily_play::SolveDay(g, "2026-06-10");
+             g.Send("wait 0.6");
+         },
+         1,
+         [](const json& b, const json& a) {
+             EXPECT_FALSE(b.contains("daily"));
+             ASSERT_TRUE(a.contains("daily"));
+             const json d = json::parse(a["daily"].get<std::string>());
+             EXPECT_TRUE(d["days"].contains("2026-06-10"));
+             EXPECT_EQ(d["streak"], 1);
+             EXPECT_EQ(Coins(a), Coins(b) + 100);
+             EXPECT_EQ(Int(a, "CURR_LEVEL", 1), Int(b, "CURR_LEVEL", 1));
          }},
         {"WinClaimNearTheTop", "2,147,483,645 coins", "2,147,483,647 coins: the claim saturates", kPlay,
          [](engine::PrefStore& p) { p.SetInt("coin", INT_MAX - 2); },

@@ -32,13 +32,17 @@ TEST_F(DrawOnDemand, StillScreensPresentNothingAndMovingOnesEveryFrame) {
     OpenMenu();
     EXPECT_GE(StepAndPresent(60), 40) << "the menu's entrance is presented as it moves";
     StepAndPresent(240);  // everything on its way in has arrived; no touch for a while
-    // Only the logo's endless float moves: it goes on, at the idle rate.
+    // Only the endless loops move, the logo's float and the daily button's breath while today's
+    // board waits: they go on, at the idle rate.
     const int idle = StepAndPresent(120);
     EXPECT_GT(idle, 0) << "the logo still floats";
     EXPECT_LE(idle, 2 * engine::App::kIdlePresentRate + 1);
     engine::Node* logo = Find("logo");
     ASSERT_NE(logo, nullptr);
     engine::DOKill(logo);
+    engine::Node* daily = Find("btnDaily");
+    ASSERT_NE(daily, nullptr);
+    engine::DOKill(daily);
     StepAndPresent(10);
     EXPECT_EQ(StepAndPresent(120), 0) << "a still menu";
 

@@ -8,11 +8,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/camera.h"
+#include "ui/fk_ui_view.h"
+#include "engine/renderer.h"
+#include "engine/screen.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
 #include "menu/item_level.h"
 #include "menu/level_popup.h"
 #include "menu_fixture.h"
+#include "ui/notification_popup.h"
 #include "screen/game_play_manager.h"
 #include "ui/scroll_view.h"
 
@@ -130,7 +135,54 @@ TEST_F(LevelSelect, TheFrameAndTheStarTotalShowAtOnceAndTheGridFillsHalfASecondL
     const int built = StepUntil([] { return LevelPopup::instance->adapter->IsBuilt(); }, 60);
     EXPECT_NEAR(float(built + 2) / 60.0f, 0.5f, 2.5f / 60.0f);
     Step();
-    EXPECT_EQ(LevelPopup::instance->Grid()->ActiveCellCount(), 24) << "six rows of four at the top";
+    EXPECT_EQ(LevelPopup::instance->Grid()->ActiveCellCount(), 20) << "five rows of four at the top (the title keeps clear of a notch)";
+}
+
+// The star total and its icon stand side by side, centred in their frame, from a handful of stars
+// to all 3000.
+TEST_F(LevelSelect, TheStarTotalAndItsIconFitTheirFrameAsOneGroup) {
+    for (int won : {1, 333, 666, 1000}) {
+        SCOPED_TRACE(won);
+        {
+            const Config::Transaction record;
+            for (int level = 1; level <= won; ++level) Config::SetLevelStar(level, 3);
+        }
+        LevelPopup& list = OpenLevels();
+        EXPECT_EQ(list.txtCounStar->Text(), fmt::format("{}/3000", 3 * won));
+        engine::Node* text = list.txtCounStar->GetNode();
+        engine::Node* icon = list.iconStar.Get();
+        ASSERT_NE(icon, nullptr);
+        const float frame = 0.5f * text->Parent()->Size().x;
+        const float textHalf = 0.5f * list.txtCounStar->PreferredSize().x;
+        const float iconRight = icon->LocalPosition().x + 0.5f * icon->Size().x;
+        const float textLeft = text->LocalPosition().x - textHalf, textRight = text->LocalPosition().x + textHalf;
+        EXPECT_LT(iconRight, textLeft) << "the icon stands clear of the number";
+        EXPECT_GE(icon->LocalPosition().x - 0.5f * icon->Size().x, -frame);
+        EXPECT_LE(textRight, frame);
+        EXPECT_NEAR(icon->LocalPosition().x - 0.5f * icon->Size().x, -textRight, 1.0f) << "centred as one group";
+    }
+}
+
+// The title stands clear of what the device covers at the top (a phone's status bar and notch,
+// the browser's safe-area inset): the layout leaves 115 px; a deeper inset moves the panel down,
+// as far as the room above the banner allows.
+TEST_F(LevelSelect, TheTitleStandsBelowTheDevicesInsetAtTheTop) {
+    const std::pair<int, float> cases[] = {{0, 0}, {100, 0}, {160, 45}, {205, 90}, {400, 90}};
+    float restY = 0;
+    for (auto [inset, down] : cases) {
+        SCOPED_TRACE(inset);
+        engine::screen::SetSafeTop(int(float(inset) / engine::ReferenceScale()));
+        LevelPopup& list = OpenLevels();
+        engine::Node* panel = list.popup->GetNode();
+        if (inset == 0) restY = panel->LocalPosition().y;
+        EXPECT_NEAR(panel->LocalPosition().y, restY - down, 1.0f);
+        engine::Node* title = Find("txtTitle");
+        ASSERT_NE(title, nullptr);
+        engine::Vec2 c;
+        ASSERT_TRUE(engine::Renderer::NodeToReference(*title, c));
+        if (inset <= 205) EXPECT_GE(c.y - 0.5f * title->Size().y, float(inset) - 1.0f) << "the title below the inset";
+    }
+    engine::screen::SetSafeTop(0);
 }
 
 TEST_F(LevelSelect, ChoosingAnOpenLevelClosesThePanelAndPlaysIt) {
@@ -161,11 +213,16 @@ TEST_F(LevelSelect, ALockedLevelShakesWithItsSoundAndTheCloseButtonCloses) {
     ASSERT_NE(locked, nullptr);
     engine::Node* cell = locked->GetNode();
     engine::GetAudio().TakeRequestedSounds();
+    std::vector<std::string> toasts;
+    NotificationPopup::DrainRaisedTexts(toasts);
+    toasts.clear();
     Tap("Level2");
     const std::vector<std::string> sounds = engine::GetAudio().TakeRequestedSounds();
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "locked"), 1);
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), "click2"), 0) << "a locked cell is no button press";
     EXPECT_TRUE(locked->IsShaking());
+    NotificationPopup::DrainRaisedTexts(toasts);
+    EXPECT_EQ(toasts, (std::vector<std::string>{"Finish level 1 first"})) << "the toast says what opens it";
     // The cell moves sideways and settles back where it belongs within its shake.
     float widest = 0;
     for (int f = 0; f < int(ItemLevel::kShakeSeconds * 60) + 2; ++f) {

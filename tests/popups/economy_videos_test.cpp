@@ -128,7 +128,7 @@ TEST_F(EconomyVideos, ACoinVideoPaysCountsDownAndMarksTheDailyGiftTaken) {
     Answer(true);
     EXPECT_EQ(Config::currCoin, video->itemShopData.countItem);
     EXPECT_EQ(Config::GetDaily_VideoCoin_Count(), 9);
-    EXPECT_EQ(video->txtCountVideo->Text(), "9");
+    EXPECT_EQ(video->txtCountVideo->Text(), "9 left today");
     EXPECT_FALSE(Config::CheckDaily_FreeCoin()) << "a paid coin video marks the day's free coins as taken";
     // Nine more: the tenth empties the day.
     for (int i = 0; i < 9; ++i) {
@@ -136,7 +136,7 @@ TEST_F(EconomyVideos, ACoinVideoPaysCountsDownAndMarksTheDailyGiftTaken) {
         Answer(true, pendingVideos.size() - 1);
     }
     EXPECT_EQ(Config::currCoin, 10 * video->itemShopData.countItem);
-    EXPECT_EQ(video->txtCountVideo->Text(), "0");
+    EXPECT_EQ(video->txtCountVideo->Text(), "0 left today");
     EXPECT_FALSE(video->btnBuy->Interactable());
     video->TouchBuy();
     EXPECT_EQ(pendingVideos.size(), 10u) << "no eleventh video";

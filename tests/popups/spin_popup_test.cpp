@@ -4,7 +4,11 @@
 #include <cmath>
 #include <map>
 
+#include <fmt/format.h>
+
 #include "engine/app.h"
+#include "engine/scene.h"
+#include "engine/text_label.h"
 #include "engine/pref_store.h"
 #include "engine/ui_image.h"
 #include "ui/refused_tap.h"
@@ -118,6 +122,73 @@ TEST_F(SpinWheel, APaidSpinRestsWithTheWonSlotUnderThePointerFromAnyStartAngle) 
         EXPECT_EQ(Config::currCoin, credited) << "collecting adds nothing to what the tap credited";
         Step(40);
         EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
+    }
+}
+
+// What the counters on screen say: the game's coin counter, the wheel's own balance and the three
+// booster badges.
+std::vector<std::string> ShownTexts() {
+    std::vector<std::string> texts;
+    engine::Scene* scene = engine::App::Get().Scenes().Active();
+    for (const char* path : {"TopBar/coinGroup/txtCoin", "SpinPopup/popup/coinGroup/txtCoin", "txtUndoCount",
+                             "txtSuggestCount", "txtShuffleCount"}) {
+        engine::Node* n = scene ? scene->Find(path, false) : nullptr;
+        auto* label = n ? n->GetComponent<engine::TextLabel>() : nullptr;
+        EXPECT_NE(label, nullptr) << path;
+        texts.push_back(label ? label->Text() : "");
+    }
+    return texts;
+}
+
+// The wheel keeps its secret: from the tap until the reward popup opens, every frame shows the
+// balance and badges of before the spin (though the prize is stored at the tap); the frame the
+// reward popup opens shows the new ones. A coin prize and each booster's, free and paid.
+TEST_F(SpinWheel, TheCountersShowThePrizeOnlyWhenTheRewardPopupOpens) {
+    struct Case {
+        ConfigItemShopData prize;
+        bool paid;
+    };
+    const Case cases[] = {{{SHOPITEM::COIN, 50, 0}, true},    {{SHOPITEM::COIN, 50, 0}, false},
+                          {{SHOPITEM::UNDO, 2, 0}, true},     {{SHOPITEM::SUGGEST, 1, 0}, false},
+                          {{SHOPITEM::SHUFFLE, 3, 0}, true}};
+    UseTestVideos();
+    PinClock("2026-03-01T12:00:00");
+    GamePlayManager& gpm = Playing();
+    gpm.Top().TouchWatchVideo();
+    auto& spin = Get<SpinPopup>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(fmt::format("{} {} {}", EnumName(c.prize.shopItemType), c.prize.countItem, c.paid ? "paid" : "free"));
+        Config::SetCoin(240);
+        engine::device_clock::Advance(double(Config::TIME_SPIN) + 1);  // the free spin is due again
+        spin.listDatas.assign(8, c.prize);
+        spin.OpenSpinPopup();
+        Step(130);
+        const std::vector<std::string> before = ShownTexts();
+        EXPECT_EQ(before[0], "240");
+        EXPECT_EQ(before[1], "240");
+        if (c.paid) {
+            spin.TouchSpinCoin();
+        } else {
+            spin.TouchWatchAds();
+            ASSERT_FALSE(pendingVideos.empty());
+            Answer(true, pendingVideos.size() - 1);
+        }
+        ASSERT_TRUE(spin.isSpin);
+        int frames = 0;
+        for (; !Host().IsOnScreen("RewardPopup") && frames < 400; ++frames) {
+            ASSERT_EQ(ShownTexts(), before) << "frame " << frames << " after the tap";
+            Step();
+        }
+        ASSERT_TRUE(Host().IsOnScreen("RewardPopup"));
+        const std::vector<std::string> after = ShownTexts();
+        const int coins = 240 - (c.paid ? Config::SPIN_PRICE : 0) + (c.prize.shopItemType == SHOPITEM::COIN ? c.prize.countItem : 0);
+        EXPECT_EQ(after[0], std::to_string(coins));
+        EXPECT_EQ(after[1], std::to_string(coins));
+        for (int b = 0; b < 3; ++b)
+            EXPECT_EQ(after[size_t(2 + b)], std::to_string(Config::GetCount_ItemHelp(ITEMHELP_TYPE(b)))) << b;
+        EXPECT_NE(after, before);
+        Get<RewardPopup>().TouchClose();
+        Step(60);
     }
 }
 

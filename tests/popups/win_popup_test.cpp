@@ -11,6 +11,10 @@
 #include "engine/slider.h"
 #include "engine/text_label.h"
 #include "end_flow_fixture.h"
+#include "popups/coin_flight.h"
+#include "popups/popup_owner.h"
+#include "shop/coin_group.h"
+#include "ui/popup_host.h"
 
 namespace popups_test {
 namespace {
@@ -152,6 +156,41 @@ TEST_F(WinPopupTest, PointerSweepsTheBarInASecondAndBackAndLabelsWhatItWouldPay)
     EXPECT_NEAR(slider->Value(), 0.0f, 0.035f);
     EXPECT_GT(highest, 0.98f);
     EXPECT_EQ(seen, (std::vector<int>{2, 3, 4, 5, 4, 3, 2, 3, 4, 5, 4, 3, 2}));
+}
+
+// A claim's coins fly from the popup into a copy of the screen's coin counter drawn above every
+// popup: the coins are stored at the tap, both counters count up a coin at a time as each lands,
+// with the coin sound, and the copy goes once the last has landed.
+TEST_F(WinPopupTest, TheClaimsCoinsFlyIntoACounterAboveThePopupsCountingUp) {
+    Config::SetCoin(40);
+    WinPopup2& w = OpenWin(4, 3);
+    FramesUntilShown(w.btnClaim);
+    StepUntilChoosing(w);
+    TakeSounds();
+    w.TouchClaim();
+    EXPECT_EQ(Config::currCoin, 45) << "stored at the tap";
+    PopupHost& host = *PopupHost::Current();
+    CoinFlight* flight = CoinFlight::Of(host);
+    ASSERT_NE(flight, nullptr);
+    EXPECT_EQ(size_t(flight->GetNode()->SiblingIndex()), host.GetNode()->ChildCount() - 1) << "drawn above every popup";
+    engine::Node* screenCounter = OwnerOf(w)->ScreenCoinCounter();
+    ASSERT_NE(screenCounter, nullptr);
+    auto text = [](engine::Node* counter) { return counter->GetComponent<CoinGroup>()->txtCoin->Text(); };
+    std::vector<std::string> shown;
+    int golds = 0;
+    for (int f = 0; f < 120 && (f == 0 || flight->InFlight() > 0); ++f) {
+        Step();
+        ASSERT_NE(flight->Counter(), nullptr) << "frame " << f;
+        EXPECT_EQ(text(flight->Counter()), text(screenCounter)) << "frame " << f;
+        if (shown.empty() || shown.back() != text(screenCounter)) shown.push_back(text(screenCounter));
+        const auto sounds = TakeSounds();
+        golds += int(std::count(sounds.begin(), sounds.end(), "gold"));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"40", "41", "42", "43", "44", "45"}));
+    EXPECT_EQ(golds, 5);
+    Step(int(CoinFlight::kLingerSeconds * 60.0f) + 2);
+    EXPECT_EQ(flight->Counter(), nullptr) << "the copy goes after the last landing";
+    EXPECT_EQ(text(screenCounter), "45");
 }
 
 TEST_F(WinPopupTest, PlainClaimPaysOnceAndLeadsToTheActionPanel) {

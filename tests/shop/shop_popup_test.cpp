@@ -197,15 +197,15 @@ TEST_F(CoinShop, VideoCoinsRefillToTenOnANewDayAndNotWhenTheClockIsSetBack) {
     ShopPopup2& shop = OpenShop();
     auto* video = Row<ItemShop_VideoCoin>(shop, ShopOffer::Kind::VideoCoin);
     ASSERT_NE(video, nullptr);
-    EXPECT_EQ(video->txtCountVideo->Text(), "0");
+    EXPECT_EQ(video->txtCountVideo->Text(), "0 left today");
     EXPECT_FALSE(video->btnBuy->Interactable());
     PinClock("2026-06-09T23:00:00");
     Reopen(shop);
-    EXPECT_EQ(Row<ItemShop_VideoCoin>(shop, ShopOffer::Kind::VideoCoin)->txtCountVideo->Text(), "0");
+    EXPECT_EQ(Row<ItemShop_VideoCoin>(shop, ShopOffer::Kind::VideoCoin)->txtCountVideo->Text(), "0 left today");
     PinClock("2026-06-11T00:00:00");
     Reopen(shop);
     video = Row<ItemShop_VideoCoin>(shop, ShopOffer::Kind::VideoCoin);
-    EXPECT_EQ(video->txtCountVideo->Text(), "10");
+    EXPECT_EQ(video->txtCountVideo->Text(), "10 left today");
     EXPECT_TRUE(video->btnBuy->Interactable());
     EXPECT_EQ(Config::GetDaily_VideoCoin_Count(), 10);
     // Without a video: the toast, the count unchanged, and the free coins untouched.
@@ -322,7 +322,7 @@ TEST_F(CoinShop, UsedUpCoinVideosSayWhenTheNextOnesCome) {
     ExpectFits(video, "btnBuy/txtNextVideos");
     engine::device_clock::Advance(3600);
     Step(7);
-    EXPECT_EQ(video->txtCountVideo->Text(), "10");
+    EXPECT_EQ(video->txtCountVideo->Text(), "10 left today");
     EXPECT_TRUE(video->btnBuy->Interactable());
     EXPECT_TRUE(Showing(video, "btnBuy/txtWatch"));
     EXPECT_FALSE(Showing(video, "btnBuy/txtAllWatched"));

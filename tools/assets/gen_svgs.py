@@ -1027,6 +1027,46 @@ def make_test_theme():
             svg(S, S, b))
 
 
+def make_daily():
+    """The daily puzzle: the menu button's calendar page, the solved check and the calendar's cells."""
+    # Calendar page for `btnDaily`: a red header with two rings, a cream page; the day's number is a
+    # text of the layout, set on the page.
+    W, H = 170, 170
+    dd = lin("cp", [(0, CREAM_HI), (1, CREAM_LO)])
+    b = (rr(10, 26, W - 20, H - 34, 26, INK) +
+         rr(10, 20, W - 20, H - 34, 26, "url(#cp)", f'stroke="{INK}" stroke-width="6"') +
+         f'<path d="M 13 46 Q 13 23 36 23 L {W - 36} 23 Q {W - 13} 23 {W - 13} 46 L {W - 13} 62 L 13 62 Z" '
+         f'fill="#f0504a" stroke="{INK}" stroke-width="6" stroke-linejoin="round"/>'
+         f'<rect x="48" y="6" width="16" height="38" rx="8" fill="#fff" stroke="{INK}" stroke-width="5"/>'
+         f'<rect x="{W - 64}" y="6" width="16" height="38" rx="8" fill="#fff" stroke="{INK}" stroke-width="5"/>')
+    add("icon_calendar", "UI/Menu/icon_calendar.png", W, H,
+        "Calendar page of the menu's daily button `btnDaily`: the day of the month is a text on its page "
+        "(centre about (85, 105)).", svg(W, H, b, dd))
+    # Check badge: today's board solved (the menu's button, the calendar's solved days).
+    S = 96
+    d = "M -24 2 L -8 18 L 26 -18"
+    b = (f'<circle cx="48" cy="52" r="42" fill="{INK}"/>'
+         f'<circle cx="48" cy="48" r="40" fill="#4fc12e" stroke="{INK}" stroke-width="5"/>'
+         f'<g transform="translate(48 49)"><path d="{d}" fill="none" stroke="{INK}" stroke-width="20" '
+         'stroke-linecap="round" stroke-linejoin="round"/>'
+         f'<path d="{d}" fill="none" stroke="#fff" stroke-width="11" stroke-linecap="round" '
+         'stroke-linejoin="round"/></g>')
+    add("icon_check", "UI/Common/icon_check.png", S, S,
+        "Green check badge: the day's board is solved (`btnDaily/check`, solved calendar days).", svg(S, S, b))
+    # Calendar cells, 104 x 104: a day to play, a solved day, a day to come; and the ring of today.
+    S = 104
+    for name, fill, edge, desc in (
+            ("day_cell", "#ffffff", INK_SOFT, "a day that can be played"),
+            ("day_cell_solved", "#a6ee62", "#2f8a1c", "a solved day"),
+            ("day_cell_future", "#e8e6ee", "#b4b0c2", "a day to come, or too long ago to catch up")):
+        b = (rr(4, 8, S - 8, S - 10, 22, edge, 'opacity="0.45"') +
+             rr(4, 4, S - 8, S - 10, 22, fill, f'stroke="{edge}" stroke-width="4"'))
+        add(name, f"UI/Popup/{name}.png", S, S, f"Calendar cell of the daily popup: {desc}.", svg(S, S, b))
+    b = (rr(3, 3, S - 6, S - 6, 24, "none", f'stroke="{GOLD_DK}" stroke-width="7"') +
+         rr(8, 8, S - 16, S - 16, 20, "none", f'stroke="{GOLD}" stroke-width="3"'))
+    add("day_ring", "UI/Popup/day_ring.png", S, S, "Gold ring around today's cell in the daily popup.", svg(S, S, b))
+
+
 def main():
     make_tile()
     make_tray()
@@ -1034,6 +1074,7 @@ def main():
     make_popups()
     make_menu()
     make_hands()
+    make_daily()
     make_test_theme()
     with open(os.path.join(OUT, "manifest.tsv"), "w") as f:
         f.write("# svg\tasset\twidth\theight\tpurpose\n")

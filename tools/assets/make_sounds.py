@@ -258,6 +258,9 @@ def hz(name):
 def render_loop(name, bars, beat, make_bar, reverb=("50", "50", "80")):
     """Renders the bars twice, adds reverb and keeps the second pass, so the loop's
     start already carries the reverb tail of its own end and the seam is clean.
+    The last beat is laid over the first (fading out under the downbeat): the loop ends
+    where that beat begins, so its last sample runs straight on into its first and the
+    level does not dip where the last bar would die away before the top comes in.
     `bars` is a list of (section, chord); equal bars are rendered once."""
     bar_len = beat * 4
     made = {}
@@ -270,8 +273,13 @@ def render_loop(name, bars, beat, make_bar, reverb=("50", "50", "80")):
     one = concat(*layers)
     two = concat(one, one)
     wet = fx(two, "reverb", *reverb, "100", "0", "-4")
-    loop_len = bar_len * len(bars)
-    out = fx(wet, "trim", f"{loop_len:.4f}", f"{loop_len:.4f}")
+    full = bar_len * len(bars)
+    fade = beat
+    loop_len = full - fade
+    head = fx(wet, "trim", f"{full:.4f}", f"{fade:.4f}")
+    tail = fx(wet, "trim", f"{2 * full - fade:.4f}", f"{fade:.4f}", "fade", "q", "0", f"{fade:.4f}", f"{fade:.4f}")
+    body = fx(wet, "trim", f"{full + fade:.4f}", f"{loop_len - fade:.4f}")
+    out = concat(mix(head, tail), body)
     stereo = fx(out, "remix", "1", "1", "highpass", "40")
     s = stats(stereo)
     dst = os.path.join(MUSIC, name + ".ogg")
@@ -402,6 +410,13 @@ def make_music():
     return tracks
 
 
+def seam_levels(path, window=0.1):
+    """The loop's level (RMS, dBFS) over its last and its first `window` seconds."""
+    length = stats(path)["Length s"]
+    return (stats(fx(path, "trim", f"{length - window:.4f}", f"{window:.4f}"))["RMS lev dB"],
+            stats(fx(path, "trim", "0", f"{window:.4f}"))["RMS lev dB"])
+
+
 def seam(path):
     """How far the loop's last sample jumps to its first, beside the largest step between two
     neighbouring samples inside the loop (full scale 1): a seam that jumps no more than the
@@ -440,8 +455,10 @@ def main():
         print(f"{len(tracks)} music loops", file=sys.stderr)
         for path, length in tracks:
             jump, inside = seam(path)
+            last, first = seam_levels(path)
             print(f"  {os.path.relpath(path, ROOT)}: {length:.2f} s loop, {os.path.getsize(path) // 1024} KiB, "
-                  f"seam jump {jump:.4f} (largest step inside {inside:.4f})", file=sys.stderr)
+                  f"seam jump {jump:.4f} (largest step inside {inside:.4f}), "
+                  f"level {last:.1f} dBFS over the last 100 ms, {first:.1f} over the first", file=sys.stderr)
     finally:
         shutil.rmtree(TMP, ignore_errors=True)
 

@@ -30,4 +30,10 @@ inline std::string NewDatabaseUrl(const std::string& backend, const std::string&
     return cluster ? cluster->NewDatabase(name) : std::string();
 }
 
+/// As NewDatabaseUrl, under a name of its own at each call ("prefix_1", "prefix_2", …).
+inline std::string NextDatabaseUrl(const std::string& backend, const std::string& prefix) {
+    static int made = 0;
+    return NewDatabaseUrl(backend, prefix + "_" + std::to_string(++made));
+}
+
 }  // namespace cloud_test

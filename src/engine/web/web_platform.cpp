@@ -5,6 +5,7 @@
 
 #include "engine/app.h"
 #include "engine/audio.h"
+#include "engine/screen.h"
 
 namespace engine::web {
 namespace {
@@ -26,6 +27,27 @@ EM_JS(int, PageActivated, (), {
     return !navigator.userActivation || navigator.userActivation.hasBeenActive ? 1 : 0;
 });
 
+// The page's safe-area inset at the top (a phone's status bar and notch under viewport-fit=cover),
+// in the canvas's drawing pixels: a hidden probe sized by env(safe-area-inset-top) measures it.
+EM_JS(int, SafeTopPixels, (), {
+    var probe = document.getElementById('tiletrio-safe-top');
+    if (!probe) {
+        probe = document.createElement('div');
+        probe.id = 'tiletrio-safe-top';
+        probe.style.cssText = 'position:fixed;top:0;left:0;width:0;visibility:hidden;pointer-events:none;' +
+                              'height:env(safe-area-inset-top, 0px)';
+        document.body.appendChild(probe);
+    }
+    var canvas = Module.canvas;
+    var ratio = canvas && canvas.clientHeight > 0 ? canvas.height / canvas.clientHeight : (window.devicePixelRatio || 1);
+    return Math.round((probe.getBoundingClientRect().height || 0) * ratio);
+});
+
+EM_BOOL OnResize(int, const EmscriptenUiEvent*, void*) {
+    screen::SetSafeTop(SafeTopPixels());
+    return EM_FALSE;
+}
+
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     // A hidden tab gets no more animation frames, and a phone may end it without warning: the
     // focus change runs here, in the page's event, not in a frame that may never come.
@@ -36,7 +58,12 @@ EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
 
 }  // namespace
 
-void WatchPage() { emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility); }
+void WatchPage() {
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+    // A phone turned round moves its notch: the inset is read again with every resize.
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnResize);
+    screen::SetSafeTop(SafeTopPixels());
+}
 
 void PersistFiles() {
     EM_ASM({

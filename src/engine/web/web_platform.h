@@ -10,7 +10,8 @@
 namespace engine::web {
 
 /// Watches the page: a hidden tab is a lost focus (every pending save is flushed and copied
-/// to the browser's storage), a shown tab a regained focus. Called once by the app at start.
+/// to the browser's storage), a shown tab a regained focus; the page's safe-area inset at the
+/// top becomes engine::screen::SafeTop, read again on every resize. Called once by the app at start.
 void WatchPage();
 /// Copies the data folders to the browser's persistent storage (IndexedDB, in one transaction);
 /// a call while a copy is on its way queues exactly one more. Returns at once.
