@@ -6,7 +6,9 @@
 // so that a cut or a stall is not the end of the start: a download that fails, or that brings no
 // byte for 15 s, is tried again after 1, 2, 4, 8 and 15 s, from the byte where it stopped when the
 // server answers ranges (else from the start). The loading screen says what happens; after the
-// last try it offers "Try again", which goes on from where the downloads stopped. The loader
+// last try it offers "Try again", which goes on from where the downloads stopped. A file the
+// server no longer has (a newer version took its place) is not tried again: the page offers a
+// reload, which brings the new version's page. The loader
 // script (js) comes last: it takes the data as it stands (getPreloadedPackage) and the module
 // from the page (instantiateWasm).
 //
@@ -61,7 +63,11 @@ var tiletrioLoader = (function () {
         f.got = 0;  // the whole file again
         f.chunks = [];
       } else {
-        throw new Error('HTTP ' + answer.status);
+        var error = new Error('HTTP ' + answer.status);
+        // A file named by its content that the server no longer has: a newer version replaced
+        // this one while it loaded. Trying again cannot help; the page's new version can.
+        error.gone = answer.status === 404 || answer.status === 410;
+        throw error;
       }
       var reader = answer.body.getReader();
       var pump = function () {
@@ -91,7 +97,11 @@ var tiletrioLoader = (function () {
     var again = function () {
       return attempt(f).catch(function (e) {
         if (f.got > f.raw) { f.got = 0; f.chunks = []; }
-        console.log('Tile Trio: downloading ' + f.name + ' failed (' + e.message + ')');
+        console.info('Tile Trio: downloading ' + f.name + ' failed (' + e.message + ')');
+        if (e.gone) {
+          tell('gone');
+          return new Promise(function () {});  // the page offers a reload
+        }
         if (tries >= kRetryWaits.length) {
           return new Promise(function (resolve) {
             failed.push(resolve);
@@ -118,7 +128,8 @@ var tiletrioLoader = (function () {
       });
       return promises;
     },
-    // listener(fraction 0..1, status): status '' (downloading), 'retry:SECONDS', 'failed'.
+    // listener(fraction 0..1, status): status '' (downloading), 'retry:SECONDS', 'failed', or
+    // 'gone' (the server has a newer version: only a reload helps).
     onProgress: function (listener) { listeners.push(listener); },
     // After "Try again": every download that gave up goes on.
     retry: function () { failed.splice(0).forEach(function (resume) { resume(); }); },

@@ -1039,6 +1039,28 @@ def first_visit_faults(browser, server, base, site, out, report):
           f"a first visit during a deploy mixed versions: {files}, page {page.evaluate('tiletrioVersion()')}, before {before}")
     check(not any("damaged" in text for _, text in page.console), "the game found its files damaged")
     report["deployDuringFirstVisit"] = {"pageVersion": before, "files": files, "deployed": after}
+
+    # ... and one whose host removes the old version's files before the visit asked for them
+    # (its requests held back until then): the visit offers a reload, which brings the new version.
+    page.send("Network.setBlockedURLs", {"urls": ["*/tiletrio-*"]})
+    page.navigate(f"{base}tiletrio.html?data=removed")
+    page.wait_for("window.tiletrioLoader && tiletrioLoader.report().data && tiletrioLoader.report().data.retries > 0", 60)
+    before = page.evaluate("tiletrioVersion()")
+    digest = page.evaluate("GAME.files.data.name").split(".")[0]
+    after = deploy(browser, site, f"removing-{os.getpid()}")
+    for name in os.listdir(site):
+        if name.startswith(digest + "."):
+            os.remove(os.path.join(site, name))
+    page.send("Network.setBlockedURLs", {"urls": []})
+    page.wait_for("getComputedStyle(document.getElementById('retry')).display != 'none'", 60)
+    text = element_shown(page, "loading")
+    check("Reload the page" in text and "reinstall" not in text.lower(), f"the loading screen says {text!r}")
+    page.screenshot(os.path.join(out, "web_reload_offer.png"))
+    page.evaluate("window.oldPage = true")
+    click_element(page, "#retry")
+    page.wait_for("!window.oldPage && window.tiletrio && tiletrio.times().firstFrame", 90)
+    check(page.evaluate("tiletrioVersion()") == after, "the reload did not bring the new version")
+    report["deployRemovingOldFiles"] = {"pageVersion": before, "deployed": after, "offered": text}
     page.close()
     browser.pages.remove(page)
 
