@@ -52,7 +52,7 @@ struct MenuOnScreen {
         std::filesystem::remove_all(dir);
     }
     void Capture() {
-        engine::Fade().Capture(window->GetRenderer(), window->Width(), window->Height(),
+        engine::Fade().Capture(window->GetRenderer(), window->FrameSurface(), window->Width(), window->Height(),
                                [&] { renderer.Draw(engine::App::Get().Scenes()); });
     }
     std::filesystem::path dir;

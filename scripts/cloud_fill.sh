@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Fills a cloud save database with COUNT made-up accounts (a player, a device token and a save
-# each, and a transfer code for every tenth, half of them long expired), to measure the service
+# each, a daily puzzle result on one of 28 days, and a transfer code for every tenth, half of
+# them long expired), to measure the service
 # with as many players as a popular game has. The database must have the service's schema:
 # start tiletrio-cloud on it once first. The accounts' tokens are random: nobody can use them.
 # Usage: scripts/cloud_fill.sh sqlite:PATH|postgresql://... COUNT
@@ -23,6 +24,8 @@ INSERT INTO tokens (hash, player, created) SELECT lower(hex(randomblob(32))), id
 INSERT INTO saves (player, version, save, updated) SELECT id, 1 + i % 40, '$save', 1700000000 FROM n;
 INSERT INTO transfers (code_hash, player, expires)
   SELECT lower(hex(randomblob(32))), id, CASE WHEN i % 20 = 0 THEN 1700000000 ELSE 4000000000 END FROM n WHERE i % 10 = 0;
+INSERT INTO daily_results (day, player, seconds, boosters, created)
+  SELECT printf('2026-12-%02d', 1 + i % 28), id, 30 + i % 900, i % 3, 1700000000 FROM n;
 COMMIT;
 SQL
   ;;
@@ -37,6 +40,8 @@ INSERT INTO saves (player, version, save, updated) SELECT id, 1 + i % 40, '$save
 INSERT INTO transfers (code_hash, player, expires)
   SELECT encode(sha256(('code' || i)::bytea), 'hex'), id, CASE WHEN i % 20 = 0 THEN 1700000000 ELSE 4000000000 END
   FROM n WHERE i % 10 = 0;
+INSERT INTO daily_results (day, player, seconds, boosters, created)
+  SELECT '2026-12-' || lpad((1 + i % 28)::text, 2, '0'), id, 30 + i % 900, i % 3, 1700000000 FROM n;
 COMMIT;
 ANALYZE;
 SQL

@@ -91,6 +91,18 @@ std::string IsoTime(std::int64_t unixSeconds) {
     return text;
 }
 
+// "Sun, 06 Nov 1994 08:49:37 GMT", the form of HTTP's Date header.
+std::string HttpDate(std::int64_t unixSeconds) {
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::time_t t = static_cast<std::time_t>(unixSeconds);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    return fmt::format("{}, {:02} {} {:04} {:02}:{:02}:{:02} GMT", kDays[tm.tm_wday], tm.tm_mday, kMonths[tm.tm_mon],
+                       tm.tm_year + 1900, tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
 struct CloudService::Impl {
     using Handler = HttpResponse (Impl::*)(Call&);
     struct Route {
@@ -360,8 +372,13 @@ struct CloudService::Impl {
         }
     }
 
-    static HttpResponse WithCors(HttpResponse res) {
+    // What every answer carries: any page may read it, and it says the service's time. The game
+    // counts its daily gifts in that time, which no player can set; a page of another origin may
+    // read the Date only when it is named among the exposed headers.
+    HttpResponse Outgoing(HttpResponse res) const {
         res.headers.emplace_back("Access-Control-Allow-Origin", "*");
+        res.headers.emplace_back("Access-Control-Expose-Headers", "Date");
+        res.headers.emplace_back("Date", HttpDate(options.nowSeconds()));
         return res;
     }
 
@@ -369,7 +386,7 @@ struct CloudService::Impl {
     std::optional<HttpResponse> Quick(const HttpRequest& req) {
         const std::string_view path = RouteOf(req.path);
         const char* const* known = std::find(std::begin(kPaths), std::end(kPaths), path);
-        if (known == std::end(kPaths)) return WithCors(Fail(404, "no such address"));
+        if (known == std::end(kPaths)) return Outgoing(Fail(404, "no such address"));
         std::string allow;
         const Route* route = nullptr;
         for (const Route& r : routes) {
@@ -385,20 +402,20 @@ struct CloudService::Impl {
             res.headers = {{"Access-Control-Allow-Methods", allow},
                            {"Access-Control-Allow-Headers", "Authorization, If-Match, Content-Type"},
                            {"Access-Control-Max-Age", "600"}};
-            return WithCors(std::move(res));
+            return Outgoing(std::move(res));
         }
         if (!route) {
             HttpResponse res = Fail(405, fmt::format("this address takes {}", allow));
             res.headers.emplace_back("Allow", allow);
-            return WithCors(std::move(res));
+            return Outgoing(std::move(res));
         }
         if (route->handler) return std::nullopt;
         Call call = NewCall(req);
-        if (auto refused = Admit(call.key, call.nowMs, metrics.rateLimitedAddress)) return WithCors(std::move(*refused));
+        if (auto refused = Admit(call.key, call.nowMs, metrics.rateLimitedAddress)) return Outgoing(std::move(*refused));
         HttpResponse res;
         res.headers = {{"Content-Type", "text/plain; version=0.0.4; charset=utf-8"}};
         res.body = metrics.Render();
-        return WithCors(std::move(res));
+        return Outgoing(std::move(res));
     }
 
     HttpResponse Handle(const HttpRequest& req) {
@@ -418,7 +435,7 @@ struct CloudService::Impl {
             res = Fail(500, "internal error");
         }
         res.player = call.player;
-        return WithCors(std::move(res));
+        return Outgoing(std::move(res));
     }
 
     void Done(const HttpRequest& req, const HttpResponse& res, double seconds) {
@@ -445,10 +462,10 @@ HttpHandlers CloudService::Handlers() {
     HttpHandlers h;
     h.quick = [impl](const HttpRequest& req) { return impl->Quick(req); };
     h.handle = [impl](const HttpRequest& req) { return impl->Handle(req); };
-    h.refuse = [](int status, std::string_view reason) {
+    h.refuse = [impl](int status, std::string_view reason) {
         HttpResponse res = Fail(status, reason);
         if (status == 429 || status == 503) res.headers.emplace_back("Retry-After", "1");
-        return Impl::WithCors(std::move(res));
+        return impl->Outgoing(std::move(res));
     };
     h.done = [impl](const HttpRequest& req, const HttpResponse& res, double seconds) { impl->Done(req, res, seconds); };
     return h;

@@ -58,5 +58,7 @@ private:
 
 /// Unix seconds as "2026-12-25T20:00:00Z".
 std::string IsoTime(std::int64_t unixSeconds);
+/// Unix seconds as an HTTP date, "Wed, 23 Dec 2026 04:26:40 GMT".
+std::string HttpDate(std::int64_t unixSeconds);
 
 }  // namespace cloud

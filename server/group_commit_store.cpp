@@ -71,6 +71,7 @@ void GroupCommitStore::Commit(const Group& group) {
     std::vector<PutResult> results;
     try {
         results = Inner().PutSaves(writes);
+        if (results.size() != writes.size()) throw StoreError("a group's answers do not match its saves");
     } catch (...) {
         if (group.size() == 1) {
             group.front()->done.set_exception(std::current_exception());

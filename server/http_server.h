@@ -59,7 +59,7 @@ struct HttpServerOptions {
     std::string host = "127.0.0.1";
     int port = 0;                  ///< 0: any free port (Port() tells which)
     int ioThreads = 2;             ///< threads running the event loop
-    int workerThreads = 16;        ///< threads doing the database work
+    int workerThreads = 64;        ///< threads doing the database work (each waits for its save's group commit)
     int connectionsPerAddress = 64;  ///< per client address (IPv6: per /64); trusted peers are exempt
     std::vector<std::string> uncappedPeers;  ///< peers without a cap (reverse proxies)
     /// For a request's headers: from the connection's opening, or for a later request on it

@@ -510,6 +510,39 @@ TEST_P(CloudApiTest, ThePageOfTheBrowserGameMayCallFromAnotherOrigin) {
     EXPECT_EQ(res->get_header_value("Access-Control-Allow-Origin"), "*");
 }
 
+// The game counts its daily gifts in the service's time: every answer, refusals included, says
+// it in a Date a browser page of another origin may read.
+TEST_P(CloudApiTest, EveryAnswerCarriesTheServicesTimeInItsDate) {
+    Account a = NewAccount();
+    struct Case {
+        const char* method;
+        const char* path;
+        bool withToken;
+        int status;
+    };
+    const Case cases[] = {
+        {"POST", "/v1/players", false, 201}, {"GET", "/v1/save", true, 404}, {"GET", "/v1/save", false, 401},
+        {"DELETE", "/v1/save", true, 405},   {"GET", "/v1/nowhere", false, 404}, {"OPTIONS", "/v1/save", false, 204},
+    };
+    for (const std::int64_t now : {std::int64_t(1'798'000'000), std::int64_t(1'798'000'000 + 40 * 86400)}) {
+        nowSeconds_ = now;
+        for (const Case& c : cases) {
+            NextSecond();
+            httplib::Request req;
+            req.method = c.method;
+            req.path = c.path;
+            if (c.withToken) req.headers = Auth(a.token);
+            auto res = client_->send(req);
+            ASSERT_TRUE(res) << c.method << " " << c.path;
+            EXPECT_EQ(res->status, c.status) << c.method << " " << c.path;
+            EXPECT_EQ(res->get_header_value("Date"), cloud::HttpDate(now)) << c.method << " " << c.path;
+            EXPECT_EQ(res->get_header_value("Access-Control-Expose-Headers"), "Date") << c.method << " " << c.path;
+        }
+    }
+    EXPECT_EQ(cloud::HttpDate(1'798'000'000), "Wed, 23 Dec 2026 04:26:40 GMT");
+    EXPECT_EQ(cloud::HttpDate(1'798'000'000 + 40 * 86400), "Mon, 01 Feb 2027 04:26:40 GMT");
+}
+
 TEST_P(CloudApiTest, TokensAndCodesAreStoredOnlyAsHashes) {
     Account a = NewAccount();
     EXPECT_FALSE(store_->PlayerOfToken(a.token).has_value());

@@ -155,6 +155,8 @@ void Fill(const std::string& url, long accounts) {
     cloud::OpenStore(url);  // the schema, as the service makes it
     if (cloud_test::RunProgram({CLOUD_FILL_SCRIPT, url, std::to_string(accounts)}) != 0)
         throw std::runtime_error("the fill script failed");
+    // The fill's pages go to the disk now, not under the measurement's own syncs.
+    ::sync();
     fmt::print(stderr, "filled {} accounts in {:.0f} s\n", accounts,
                std::chrono::duration<double>(Clock::now() - start).count());
 }

@@ -118,7 +118,7 @@ TEST_P(CloudOpsTest, MetricsAreReadByAPrometheusParserAndCountWhatHappened) {
     EXPECT_EQ(m["tiletrio_rate_limited_total limit=address"], 2);
     EXPECT_EQ(m["tiletrio_failed_claims_total"], 1);
     EXPECT_EQ(m["tiletrio_lockouts_total"], 0);
-    EXPECT_EQ(m["tiletrio_db_pool_threads"], 16);
+    EXPECT_EQ(m["tiletrio_db_pool_threads"], cloud::HttpServerOptions{}.workerThreads);
     EXPECT_EQ(m["tiletrio_db_pool_wait_seconds_count"], 13);  // all but the 404, which needs no database
     EXPECT_GE(m["tiletrio_open_connections"], 1);
     EXPECT_TRUE(m.count("tiletrio_connections_refused_total reason=per_address"));

@@ -146,9 +146,12 @@ void API::ShowInterstitial() {
     API* api = _instance.Get();
     if (!api || ::Config::currLevel < INTERSTITIAL_MIN_LEVEL) return;
     const int64_t now = Now();
+    SettleStamps(now);
     if (now < _lastTimeShowInterstitial) return;
     if (!IsInterstitialAvailable()) return;  // no stamp moves
-    _lastTimeShowAdsDelay = _lastTimeShowInterstitial = now + INTERSTITIAL_PAUSE_SECONDS * ads_clock::kSecond;
+    const int64_t pause = INTERSTITIAL_PAUSE_SECONDS * ads_clock::kSecond;
+    SetStamp(_lastTimeShowInterstitial, _interstitialPause, now, pause);
+    SetStamp(_lastTimeShowAdsDelay, _adsDelayPause, now, pause);
     api->ShowInterstitialAds();
 }
 
@@ -160,7 +163,9 @@ void API::ShowRewardVideo(std::function<void(bool)> callback) {
         if (callback) callback(false);
         return;
     }
-    _lastTimeShowAdsDelay = _lastTimeShowInterstitial = Now() + REWARDED_PAUSE_SECONDS * ads_clock::kSecond;
+    const int64_t now = Now(), pause = REWARDED_PAUSE_SECONDS * ads_clock::kSecond;
+    SetStamp(_lastTimeShowInterstitial, _interstitialPause, now, pause);
+    SetStamp(_lastTimeShowAdsDelay, _adsDelayPause, now, pause);
     api->ShowRewardVideoAds(std::move(callback));
 }
 
@@ -173,6 +178,29 @@ void API::HideBanner() {
 float API::BannerHeight() {
     API* api = _instance.Get();
     return api ? api->BannerHeightAds() : 0.0f;
+}
+
+void API::SetStamp(int64_t& stamp, int64_t& pauseOfStamp, int64_t now, int64_t pause) {
+    stamp = now + pause;
+    pauseOfStamp = pause;
+}
+
+void API::SettleStamps(int64_t now) {
+    auto settle = [now](int64_t& stamp, int64_t pause) {
+        if (stamp - pause > now) stamp = now + pause;
+    };
+    settle(_lastTimeShowInterstitial, _interstitialPause);
+    settle(_lastTimeShowAdsDelay, _adsDelayPause);
+}
+
+int64_t API::LastTimeShowInterstitial() {
+    SettleStamps(Now());
+    return _lastTimeShowInterstitial;
+}
+
+int64_t API::LastTimeShowAdsDelay() {
+    SettleStamps(Now());
+    return _lastTimeShowAdsDelay;
 }
 
 bool API::IsActiveAdmob() { return Now() > ads_clock::LocalDate(2022, 10, 5); }
@@ -202,14 +230,17 @@ void API::OnAppStateChanged(admob::AppState state) {
         auto p = self.lock();
         if (!p || !*p) return;
         Log("Ads", std::string("App State is ") + admob::AppStateName(state));
-        if (state == admob::AppState::Foreground && Now() > _lastTimeShowAdsDelay) (*p)->ShowAppOpenAds();
+        if (state != admob::AppState::Foreground) return;
+        const int64_t now = Now();
+        SettleStamps(now);
+        if (now > _lastTimeShowAdsDelay) (*p)->ShowAppOpenAds();
     });
 }
 
 void API::ShowAppOpenAds() {
     AdmobManager* a = _admobManager.Get();
     if (!a) return;
-    _lastTimeShowInterstitial = Now() + APP_OPEN_PAUSE_SECONDS * ads_clock::kSecond;
+    SetStamp(_lastTimeShowInterstitial, _interstitialPause, Now(), APP_OPEN_PAUSE_SECONDS * ads_clock::kSecond);
     a->ShowAppOpenAds();
 }
 
@@ -265,6 +296,7 @@ void API::ResetForTests() {
     testMode = false;
     _lastTimeShowInterstitial = ads_clock::kMinDate;
     _lastTimeShowAdsDelay = ads_clock::kMinDate;
+    _interstitialPause = _adsDelayPause = 0;
     if (API* api = _instance.Get()) {
         if (engine::Node* n = api->GetNode()) n->Destroy();
         _instance.Reset();

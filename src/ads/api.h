@@ -112,8 +112,11 @@ public:
     static bool SimulatedRewardComplete();
 
     // ---- The stamps (device clock, local milliseconds; tests and the automation state) -----
-    static int64_t LastTimeShowInterstitial() { return _lastTimeShowInterstitial; }
-    static int64_t LastTimeShowAdsDelay() { return _lastTimeShowAdsDelay; }
+    // Each stamp is the moment its pause ends. The stamps are the operator's, not the player's: a
+    // stamp set by a clock later than now (the clock was set back since) counts as set now, so no
+    // clock change holds the ads back longer than the pause that set the stamp.
+    static int64_t LastTimeShowInterstitial();
+    static int64_t LastTimeShowAdsDelay();
 
     /// Back to a fresh process (tests): no instance, stamps at the minimum date, no events.
     static void ResetForTests();
@@ -151,8 +154,15 @@ private:
     bool SecondaryHas(bool rewarded) const;
 
     static inline engine::WeakRef<API> _instance;
+    /// Brings stamps set by a clock later than now back to now plus their pause.
+    static void SettleStamps(int64_t now);
+    /// Sets a stamp to now plus pause (milliseconds).
+    static void SetStamp(int64_t& stamp, int64_t& pauseOfStamp, int64_t now, int64_t pause);
+
     static inline int64_t _lastTimeShowInterstitial = INT64_MIN / 4;
     static inline int64_t _lastTimeShowAdsDelay = INT64_MIN / 4;
+    static inline int64_t _interstitialPause = 0;  // the pause that set each stamp, milliseconds
+    static inline int64_t _adsDelayPause = 0;
 
     engine::WeakRef<AdmobManager> _admobManager;
     engine::WeakRef<OrbitAdsManager> _orbitAdsManager;

@@ -13,6 +13,7 @@
 #include "data/cloud_save.h"
 #include "engine/text_entry.h"
 #include "data/config.h"
+#include "data/trusted_clock.h"
 #include "engine/app.h"
 #include "engine/audio.h"
 #include "engine/pref_store.h"
@@ -62,8 +63,9 @@ void WriteGameState(nlohmann::json& s) {
     // Popups on screen in stacking order, from every screen's popup host.
     s["popups"] = PopupsOnScreen();
 
-    // The free offers' waits, from the stored stamps and the device clock, and what the spin
-    // button's countdown shows (null while the free spin is due).
+    // The free offers' waits, from the stored stamps and the rewards' clock (the cloud save
+    // service's time once it answered, else the device clock), and what the spin button's
+    // countdown shows (null while the free spin is due).
     nlohmann::json spin = {{"waitLeft", Config::GetSpinWaitLeft()}, {"countdown", nullptr}};
     if (GamePlayManager::instance)
         if (FKUIButton* b = GamePlayManager::instance->Top().btnWatchVideo.Get())
@@ -71,7 +73,8 @@ void WriteGameState(nlohmann::json& s) {
                 if (CountDownTimeGroup* c = button->countDownTimeGroup.Get(); c && c->GetNode()->ActiveInHierarchy())
                     if (engine::TextLabel* t = c->timeTxt.Get()) spin["countdown"] = t->Text();
     s["offers"] = {{"spin", std::move(spin)},
-                   {"dailyGift", {{"waitLeft", Config::CheckDaily_FreeCoin() ? 0 : Config::GetSecondsToNextDay()}}}};
+                   {"dailyGift", {{"waitLeft", Config::GetDaily_FreeCoin_WaitLeft()}}},
+                   {"trustedClock", trusted_clock::IsKnown()}};
 
     // What happened since the previous `state` print; `expect` and `until` look without taking.
     s["toasts"] = NotificationPopup::RaisedTexts();

@@ -4,6 +4,7 @@
 
 #include "data/config.h"
 #include "engine/app.h"
+#include "engine/render_probe.h"
 #include "app/game_layers.h"
 #include "app/game_setup.h"
 #include "engine/resources.h"
@@ -11,6 +12,8 @@
 #include "ui/layout.h"
 
 int main(int argc, char** argv) {
+    // A short-lived copy of the game asking the display what draws its OpenGL ends here.
+    if (auto probed = engine::AnswerRenderProbe(argc, argv)) return *probed;
     std::string error;
     auto options = engine::ParseAppOptions(argc, argv, error);
     if (!options) {

@@ -165,6 +165,7 @@ void Send(std::string method, std::string_view path, std::string token, std::str
     engine::Http().Send(std::move(req), [done = std::move(done)](const engine::HttpResponse& res) {
         S().busy = false;
         done(res);
+        Config::TakeServiceTime(res.Header("Date"));  // after done: a save it took in is settled too
     });
 }
 

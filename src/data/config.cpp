@@ -6,6 +6,7 @@
 #include <climits>
 
 #include "data/config_store.h"
+#include "data/trusted_clock.h"
 #include "engine/log.h"
 
 using config_store::ReadFlag;
@@ -49,6 +50,7 @@ void Config::ResetMemory() {
     ShownBalance::Reset();
     FAIR_DEALS = true;
     config_store::ResetReports();
+    trusted_clock::Forget();
 }
 
 Config::Transaction::Transaction() : store_(engine::Prefs()) {}

@@ -185,18 +185,22 @@ public:
     static bool GetRate();
 
     // ---- Spin clock (UTC seconds) ---------------------------------------------------------
+    // The rewards' clock is the trusted clock (data/trusted_clock.h): the cloud save service's
+    // time once it has answered this run, else the device clock.
     // Whole seconds from 2020-01-01 00:00:00 UTC to now (negative before it).
     static int64_t GetTimeStamp();
     // Stores now as the last spin, saves, raises OnChangeSpin_LastTime.
     static void SetSpin_LastTime();
-    // The stored last spin (default 0). A stamp later than the device clock (the clock was
-    // moved back) counts as now and is stored so: the wait runs from now, never longer.
+    // The stored last spin (default 0). A stamp later than the device clock (the clock was set
+    // back) stays as it is: the next free spin waits until TIME_SPIN after it. While the trusted
+    // clock is known (the cloud save's service answered) a stamp later than its now counts as now.
     static int64_t GetSpinLastTime();
     // TIME_SPIN seconds or more have passed since the last free spin (the one rule of the spin
     // button and the spin popup).
     static bool CheckSpinAvaiable();
     // Whole seconds until the free spin is due, 0 when it is: read from the stored stamp and
-    // the device clock at every call, so time away from the game counts. At most TIME_SPIN.
+    // the clock at every call, so time away from the game counts. At most TIME_SPIN unless the
+    // clock was set back past the last spin.
     static int64_t GetSpinWaitLeft();
 
     // ---- Star chest ---------------------------------------------------------------------
@@ -221,14 +225,20 @@ public:
     static int GetCountStars();
 
     // ---- Daily gifts (local calendar days) -------------------------------------------------
+    // A stored day after today (the clock was set back) stays that day: the gift waits until the
+    // clock passes it. While the trusted clock is known such a day counts as today.
     // Today's local date as year * 10000 + day of the year (1 January = 1).
     static int GetCurrDayTime();
     static void SetDaily_FreeCoin();
     static int GetDaily_FreeCoin();
     static bool CheckDaily_FreeCoin();
+    // Whole seconds until the free coins can be taken, 0 when they can.
+    static int64_t GetDaily_FreeCoin_WaitLeft();
     static void SetDaily_VideoCoin();
     static int GetDaily_VideoCoin();
     static bool CheckDaily_VideoCoin();
+    // Whole seconds until a coin video can be watched, 0 while one can (or the day's refill is due).
+    static int64_t GetDaily_VideoCoin_WaitLeft();
     static int GetDaily_VideoCoin_Count();
     static void SetDaily_VideoCoin_Count(int count);
     // One coin video used: the count goes down by one, never below 0.
@@ -237,9 +247,17 @@ public:
     static int GetDaily_FreeRevive();
     // Always true: the revive by video has no daily limit.
     static bool CheckDaily_FreeRevive();
-    // Whole seconds from the device clock to the next local midnight, when the daily gifts
-    // come back (1 .. one day's length).
+    // Whole seconds from now to the next local midnight, when the daily gifts come back
+    // (1 .. one day's length).
     static int64_t GetSecondsToNextDay();
+    // Whole seconds from now to the local midnight that ends the day dayCode (at least 1).
+    static int64_t GetSecondsToDayAfter(int dayCode);
+
+    // ---- The trusted clock ----------------------------------------------------------------
+    // An answer of the cloud save service came with its "Date": the trusted clock learns it, and
+    // stamps later than the service's now (written by a wrong device clock) are stored as now,
+    // in one write (none when nothing is ahead).
+    static void TakeServiceTime(std::string_view httpDate);
 
     // ---- Formatting ---------------------------------------------------------------------
     // time seconds as "HH:MM:SS", each field at least two digits (3725 -> "01:02:05").

@@ -1,10 +1,12 @@
 // Config: the reward records — level stars, star chest, spin clock and daily gifts.
+#include <algorithm>
 #include <charconv>
 #include <climits>
 
 #include "data/chest_rewards.h"
 #include "data/config.h"
 #include "data/config_store.h"
+#include "data/trusted_clock.h"
 #include "engine/device_clock.h"
 #include "engine/log.h"
 
@@ -34,11 +36,28 @@ std::string Shorten(std::string_view s) {
     return s.size() > 32 ? std::string(s.substr(0, 29)) + "..." : std::string(s);
 }
 
+// The stored last spin; nullopt (with one line) when it was tampered with.
+std::optional<int64_t> ReadSpinStamp() {
+    using K = Config;
+    const std::optional<std::string> text = config_store::ReadText(K::SPIN_LASTTIME);
+    if (!text) return 0;
+    const std::optional<int64_t> v = ParseDecimal64(*text);
+    if (!v) {
+        ReportTampered(K::SPIN_LASTTIME, "\"" + Shorten(*text) + "\" is not a decimal integer", "using 0");
+        return std::nullopt;
+    }
+    if (*v > kSpinTimeLimit || *v < -kSpinTimeLimit) {
+        ReportTampered(K::SPIN_LASTTIME, std::to_string(*v) + " is no plausible time", "using 0");
+        return std::nullopt;
+    }
+    return v;
+}
+
 }  // namespace
 
 // ---- Spin clock ------------------------------------------------------------------------
 
-int64_t Config::GetTimeStamp() { return engine::device_clock::NowUnixSeconds() - TIMESTAMP_EPOCH_UNIX; }
+int64_t Config::GetTimeStamp() { return trusted_clock::NowUnixSeconds() - TIMESTAMP_EPOCH_UNIX; }
 
 void Config::SetSpin_LastTime() {
     config_store::WriteText(SPIN_LASTTIME, std::to_string(GetTimeStamp()));
@@ -46,35 +65,19 @@ void Config::SetSpin_LastTime() {
 }
 
 int64_t Config::GetSpinLastTime() {
-    const std::optional<std::string> text = config_store::ReadText(SPIN_LASTTIME);
-    if (!text) return 0;
-    const std::optional<int64_t> v = ParseDecimal64(*text);
-    if (!v) {
-        ReportTampered(SPIN_LASTTIME, "\"" + Shorten(*text) + "\" is not a decimal integer", "using 0");
-        return 0;
-    }
-    if (*v > kSpinTimeLimit || *v < -kSpinTimeLimit) {
-        ReportTampered(SPIN_LASTTIME, std::to_string(*v) + " is no plausible time", "using 0");
-        return 0;
-    }
-    // A spin stamped ahead of the device clock (the clock was set forward, then back) would
-    // lock the free spin until that future moment: it counts as a spin taken now.
-    const int64_t now = GetTimeStamp();
-    if (*v > now) {
-        engine::log::Info("Config", "stored \"{}\": {} is later than the device clock ({}); counting it as now",
-                         SPIN_LASTTIME, *v, now);
-        config_store::WriteText(SPIN_LASTTIME, std::to_string(now));
-        return now;
-    }
-    return *v;
+    const int64_t stamp = ReadSpinStamp().value_or(0);
+    // A spin stamped after the device clock stays a spin of that moment: setting the clock back
+    // and forth never brings the next one sooner. Only a trusted clock can say that the stamp
+    // was written by a wrong one; then it counts as now.
+    if (trusted_clock::IsKnown()) return std::min(stamp, GetTimeStamp());
+    return stamp;
 }
 
 // Due from the second the wait has run out: the spin button's countdown reaches zero then.
 bool Config::CheckSpinAvaiable() { return GetTimeStamp() >= GetSpinLastTime() + TIME_SPIN; }
 
 int64_t Config::GetSpinWaitLeft() {
-    const int64_t last = GetSpinLastTime();  // first: it may bring a future stamp back to now
-    const int64_t left = last + TIME_SPIN - GetTimeStamp();
+    const int64_t left = GetSpinLastTime() + TIME_SPIN - GetTimeStamp();
     return left > 0 ? left : 0;
 }
 
@@ -138,7 +141,7 @@ int Config::GetCountStars() { return currDic_LevelStars.Sum(); }
 // ---- Daily gifts -----------------------------------------------------------------------
 
 int Config::GetCurrDayTime() {
-    const engine::device_clock::DateTime now = engine::device_clock::NowLocal();
+    const engine::device_clock::DateTime now = engine::device_clock::LocalFromUnix(trusted_clock::NowUnixSeconds());
     return now.year * 10000 + now.dayOfYear;
 }
 
@@ -154,15 +157,10 @@ int Config::GetDayCode(std::string_view key) {
         ReportTampered(key, fmt::format("{} is no day code", code), "using 0");
         return 0;
     }
-    // A day after today (the clock was moved back) counts as today, and is stored so: the gift
-    // comes back at the next midnight, never later.
-    const int today = GetCurrDayTime();
-    if (code > today) {
-        engine::log::Info("Config", "stored \"{}\": day {} is after today ({}); counting it as today", key, code,
-                         today);
-        WriteInt(key, today);
-        return today;
-    }
+    // A day after today (the clock was set back) stays that day: the gift comes back when the
+    // clock passes it, so no clock trip pays twice. With a trusted clock such a day was written by
+    // a wrong clock and counts as today.
+    if (trusted_clock::IsKnown()) return std::min(code, GetCurrDayTime());
     return code;
 }
 
@@ -171,10 +169,17 @@ void Config::SetDayCode(std::string_view key) { WriteInt(key, GetCurrDayTime());
 void Config::SetDaily_FreeCoin() { SetDayCode(DAILY_FREECOIN); }
 int Config::GetDaily_FreeCoin() { return GetDayCode(DAILY_FREECOIN); }
 bool Config::CheckDaily_FreeCoin() { return GetDaily_FreeCoin() < GetCurrDayTime(); }
+int64_t Config::GetDaily_FreeCoin_WaitLeft() {
+    return CheckDaily_FreeCoin() ? 0 : GetSecondsToDayAfter(GetDaily_FreeCoin());
+}
 
 void Config::SetDaily_VideoCoin() { SetDayCode(DAILY_VIDEOCOIN); }
 int Config::GetDaily_VideoCoin() { return GetDayCode(DAILY_VIDEOCOIN); }
 bool Config::CheckDaily_VideoCoin() { return GetDaily_VideoCoin() < GetCurrDayTime(); }
+int64_t Config::GetDaily_VideoCoin_WaitLeft() {
+    if (CheckDaily_VideoCoin() || GetDaily_VideoCoin_Count() > 0) return 0;
+    return GetSecondsToDayAfter(GetDaily_VideoCoin());
+}
 
 int Config::GetDaily_VideoCoin_Count() {
     // The count is refilled to the daily maximum and only counts down.
@@ -192,14 +197,39 @@ void Config::SetDaily_FreeRevive() { SetDayCode(DAILY_FREEREVIVE); }
 int Config::GetDaily_FreeRevive() { return GetDayCode(DAILY_FREEREVIVE); }
 bool Config::CheckDaily_FreeRevive() { return true; }
 
-int64_t Config::GetSecondsToNextDay() {
+int64_t Config::GetSecondsToNextDay() { return GetSecondsToDayAfter(GetCurrDayTime()); }
+
+int64_t Config::GetSecondsToDayAfter(int dayCode) {
     namespace clock = engine::device_clock;
-    const int64_t now = clock::NowUnixSeconds();
-    clock::DateTime midnight = clock::LocalFromUnix(now);
-    midnight.hour = midnight.minute = midnight.second = 0;
-    ++midnight.day;  // mktime carries the 32nd into the next month
-    const int64_t left = clock::UnixFromLocal(midnight) - now;
+    clock::DateTime midnight;
+    midnight.year = dayCode / 10000;
+    midnight.month = 1;
+    midnight.day = dayCode % 10000 + 1;  // mktime carries day 367 of January into the next year
+    const int64_t left = clock::UnixFromLocal(midnight) - trusted_clock::NowUnixSeconds();
     return left > 0 ? left : 1;
+}
+
+// ---- Stamps and the trusted clock -------------------------------------------------------
+
+void Config::TakeServiceTime(std::string_view httpDate) {
+    if (!trusted_clock::LearnFromDate(httpDate)) return;
+    // Stamps later than the service's now were written by a wrong clock: stored as now, in one
+    // write, so that the player stays freed on the next run, online or not.
+    const int64_t now = GetTimeStamp();
+    const int today = GetCurrDayTime();
+    const Transaction settle;
+    if (const std::optional<int64_t> spin = ReadSpinStamp(); spin && *spin > now) {
+        engine::log::Info("Config", "stored \"{}\": {} is later than the service's clock ({}); stored as now",
+                          SPIN_LASTTIME, *spin, now);
+        config_store::WriteText(SPIN_LASTTIME, std::to_string(now));
+    }
+    for (const std::string_view key : {DAILY_FREECOIN, DAILY_VIDEOCOIN, DAILY_FREEREVIVE}) {
+        const int code = ReadInt(key, 0, 0, INT_MAX);
+        if (!IsDayCode(code) || code <= today) continue;
+        engine::log::Info("Config", "stored \"{}\": day {} is after the service's today ({}); stored as today", key,
+                          code, today);
+        WriteInt(key, today);
+    }
 }
 
 // ---- Formatting ------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/cloud_save.h"
+#include "data/config.h"
 #include "data/config_store.h"
 #include "engine/http_client.h"
 #include "engine/json_limits.h"
@@ -119,6 +120,7 @@ void SendFirstPending() {
     engine::Http().Send(std::move(req), [day](const engine::HttpResponse& res) {
         State& s = S();
         s.sending = false;
+        Config::TakeServiceTime(res.Header("Date"));
         if (res.status == 0 || res.status == 429 || res.status >= 500) return Offline(res);
         s.retryStep = 0;
         auto left = Pending();
@@ -174,6 +176,7 @@ void AskFigures(const CivilDate& day) {
     engine::Http().Send(Request("GET", day), [day](const engine::HttpResponse& res) {
         State& st = S();
         st.asked[day] = false;
+        Config::TakeServiceTime(res.Header("Date"));
         if (res.status != 200) return;
         if (std::optional<Figures> f = ParseFigures(res.body)) st.figures[day] = *f;
         else engine::log::Err(kTag, "the figures of {} came in a shape the game does not read", engine::FormatCivilDate(day));

@@ -209,7 +209,8 @@ bool App::Init(const AppOptions& options, std::string& error) {
     }
 #endif
     dataDir_ = dir;
-    auto created = Window::Create(options.headless, options.headless ? std::string() : ReadRememberedWindowSize(dir));
+    auto created = options.headless ? Window::Create(true)
+                                    : Window::Create(false, ReadRememberedWindowSize(dir), dir);
     if (!created.window) {
         // One line a player can act on, not SDL's own words alone.
         error = options.headless ? "cannot start the headless renderer: " + created.error

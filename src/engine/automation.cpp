@@ -327,7 +327,7 @@ int AutomationDriver::RunLine(const std::string& rawLine, int lineNumber, std::o
             // Bounded so the pinned clock stays a representable calendar time.
             if (!ParseFloat(words[1].substr(1), s) || s < 0 || s > 1e10) return fail("clock +S takes seconds");
             if (!device_clock::IsPinned()) device_clock::SetLocal(device_clock::NowLocal());
-            device_clock::Advance(s);
+            device_clock::Shift(s);  // the player sets the clock: no time passes for the game
         } else {
             auto t = device_clock::Parse(words[1]);
             if (!t) return fail("clock takes YYYY-MM-DDTHH:MM:SS");

@@ -5,10 +5,23 @@
 #include <cstdio>
 #include <ctime>
 
+#include <time.h>
+
 namespace engine::device_clock {
 namespace {
 bool gPinned = false;
 double gPinnedUnix = 0;
+double gPinnedSteady = 0;  // the steady seconds while pinned: where the system's were, plus Advance()
+
+double SystemSteady() {
+#if defined(CLOCK_BOOTTIME)
+    // Counts the time the device slept too: a phone put away for the night comes back a night on.
+    timespec ts{};
+    if (clock_gettime(CLOCK_BOOTTIME, &ts) == 0) return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+#endif
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
 
 DateTime FromTm(const std::tm& tm) {
     DateTime t;
@@ -65,13 +78,22 @@ DateTime NowLocal() { return LocalFromUnix(NowUnixSeconds()); }
 DateTime NowUtc() { return UtcFromUnix(NowUnixSeconds()); }
 
 void SetLocal(const DateTime& t) {
+    if (!gPinned) gPinnedSteady = SystemSteady();
     gPinned = true;
     gPinnedUnix = double(UnixFromLocal(t));
 }
 
 void Advance(double seconds) {
+    if (!gPinned) return;
+    gPinnedUnix += seconds;
+    gPinnedSteady += seconds;
+}
+
+void Shift(double seconds) {
     if (gPinned) gPinnedUnix += seconds;
 }
+
+double SteadySeconds() { return gPinned ? gPinnedSteady : SystemSteady(); }
 
 void UseSystemClock() { gPinned = false; }
 bool IsPinned() { return gPinned; }
@@ -109,6 +131,41 @@ std::optional<DateTime> Parse(std::string_view text) {
         t.hour > 23 || t.minute > 59 || t.second > 59)
         return std::nullopt;
     return LocalFromUnix(UnixFromLocal(t));
+}
+
+std::optional<int64_t> ParseHttpDate(std::string_view text) {
+    // "Sun, 06 Nov 1994 08:49:37 GMT": fixed fields, English names, always GMT.
+    static constexpr std::string_view kShape = "aaa, dd aaa dddd dd:dd:dd GMT";
+    static constexpr std::string_view kDays = "SunMonTueWedThuFriSat";
+    static constexpr std::string_view kMonths = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    if (text.size() != kShape.size()) return std::nullopt;
+    for (size_t i = 0; i < kShape.size(); ++i) {
+        const bool digit = text[i] >= '0' && text[i] <= '9';
+        if (kShape[i] == 'd' ? !digit : kShape[i] != 'a' && text[i] != kShape[i]) return std::nullopt;
+    }
+    auto field = [&](size_t at, size_t len) {
+        int v = 0;
+        for (size_t i = at; i < at + len; ++i) v = v * 10 + (text[i] - '0');
+        return v;
+    };
+    const size_t weekday = kDays.find(text.substr(0, 3));
+    const size_t month = kMonths.find(text.substr(8, 3));
+    if (weekday == std::string_view::npos || weekday % 3 || month == std::string_view::npos || month % 3)
+        return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = field(12, 4) - 1900;
+    tm.tm_mon = int(month / 3);
+    tm.tm_mday = field(5, 2);
+    tm.tm_hour = field(17, 2);
+    tm.tm_min = field(20, 2);
+    tm.tm_sec = field(23, 2);
+    const int year = tm.tm_year + 1900;
+    if (year < 1970 || tm.tm_mday < 1 || tm.tm_mday > DaysInMonth(year, tm.tm_mon + 1) || tm.tm_hour > 23 ||
+        tm.tm_min > 59 || tm.tm_sec > 60)
+        return std::nullopt;
+    const int64_t unix = int64_t(timegm(&tm));
+    if (tm.tm_wday != int(weekday / 3)) return std::nullopt;  // the day's name must be the date's
+    return unix;
 }
 
 std::string Format(const DateTime& t) {

@@ -25,10 +25,19 @@ DateTime NowLocal();
 /// The clock as UTC.
 DateTime NowUtc();
 
-/// Pins the clock to local time t; it then moves only through Advance().
+/// Pins the clock to local time t; it then moves only through Advance() and Shift(). Like a
+/// player setting the clock, this leaves SteadySeconds() where it was.
 void SetLocal(const DateTime& t);
-/// Moves a pinned clock forward by seconds (fractions accumulate); no effect on the real clock.
+/// Time passing on a pinned clock: moves it and SteadySeconds() forward by seconds (fractions
+/// accumulate); no effect on the real clock.
 void Advance(double seconds);
+/// The clock set forward by seconds, as a player sets it: a pinned clock moves, SteadySeconds()
+/// does not; no effect on the real clock.
+void Shift(double seconds);
+/// Seconds of a clock that nobody sets: it moves as time passes (the system's steady clock, with
+/// the time the device slept where the system counts it; with the clock pinned, what Advance()
+/// adds) and never jumps when the device clock is set. Only differences mean something.
+double SteadySeconds();
 /// Back to the system clock.
 void UseSystemClock();
 bool IsPinned();
@@ -36,6 +45,10 @@ bool IsPinned();
 /// Parses exactly "YYYY-MM-DDTHH:MM:SS" (years 0001 to 9999, a date that exists, seconds 0 to
 /// 59); anything else, a blank around it included, is nullopt.
 std::optional<DateTime> Parse(std::string_view text);
+/// Parses an HTTP date in its one current form, "Sun, 06 Nov 1994 08:49:37 GMT" (a date that
+/// exists, years 1970 to 9999), into seconds since 1970-01-01 00:00:00 UTC; anything else is
+/// nullopt.
+std::optional<int64_t> ParseHttpDate(std::string_view text);
 /// Formats as "YYYY-MM-DDTHH:MM:SS".
 std::string Format(const DateTime& t);
 

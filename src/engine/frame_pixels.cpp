@@ -108,21 +108,14 @@ void CopyStretchedNearest(const TexturePixels& picture, SDL_Surface* frame, SDL_
     }
 }
 
-void BlendPictureOver(const TexturePixels& picture, SDL_Surface* frame, SDL_Point at, SDL_Rect clip, SDL_Color tint) {
-    SDL_Rect shown{};
-    if (!picture || !Shown(frame, SDL_Rect{at.x, at.y, picture.Width(), picture.Height()}, clip, shown)) return;
+namespace {
+
+// The untinted blend of BlendPictureOver over the part shown of the frame, the picture's top
+// left at `at`.
+void BlendUntinted(const uint8_t* pixels, int pitch, SDL_Surface* frame, SDL_Point at, SDL_Rect shown) {
     auto source = [&](int y) {
-        return reinterpret_cast<const uint32_t*>(picture.Pixels() + size_t(y - at.y) * size_t(picture.Pitch())) +
-               (shown.x - at.x);
+        return reinterpret_cast<const uint32_t*>(pixels + size_t(y - at.y) * size_t(pitch)) + (shown.x - at.x);
     };
-    if ((tint.r & tint.g & tint.b & tint.a) != 255) {
-        for (int y = shown.y; y < shown.y + shown.h; ++y) {
-            const uint32_t* src = source(y);
-            uint32_t* dst = FrameRow(frame, y) + shown.x;
-            for (int x = 0; x < shown.w; ++x) dst[x] = BlendTintedPixel(src[x], dst[x], tint);
-        }
-        return;
-    }
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), alphaMask = _mm_set1_epi32(int(0xff000000u));
     // In 16-bit lanes: 255 for the alpha channel's multiplier, and 255 - a by exclusive or.
@@ -158,6 +151,62 @@ void BlendPictureOver(const TexturePixels& picture, SDL_Surface* frame, SDL_Poin
         }
 #endif
         for (; x < shown.w; ++x) dst[x] = BlendPixel(src[x], dst[x]);
+    }
+}
+
+}  // namespace
+
+void BlendPictureOver(const TexturePixels& picture, SDL_Surface* frame, SDL_Point at, SDL_Rect clip, SDL_Color tint) {
+    SDL_Rect shown{};
+    if (!picture || !Shown(frame, SDL_Rect{at.x, at.y, picture.Width(), picture.Height()}, clip, shown)) return;
+    if ((tint.r & tint.g & tint.b & tint.a) == 255) return BlendUntinted(picture.Pixels(), picture.Pitch(), frame, at, shown);
+    for (int y = shown.y; y < shown.y + shown.h; ++y) {
+        const auto* src = reinterpret_cast<const uint32_t*>(picture.Pixels() + size_t(y - at.y) * size_t(picture.Pitch())) +
+                          (shown.x - at.x);
+        uint32_t* dst = FrameRow(frame, y) + shown.x;
+        for (int x = 0; x < shown.w; ++x) dst[x] = BlendTintedPixel(src[x], dst[x], tint);
+    }
+}
+
+void BlendFadedOver(const SDL_Surface* picture, SDL_Surface* frame, Uint8 alpha) {
+    if (!picture || !frame || picture->w != frame->w || picture->h != frame->h) return;
+    // Unfaded, SDL copies with the blend of an untinted picture of the frame's layout.
+    if (alpha == 255)
+        return BlendUntinted(static_cast<const uint8_t*>(picture->pixels), picture->pitch, frame, {0, 0},
+                             {0, 0, frame->w, frame->h});
+    const SDL_Color tint{255, 255, 255, alpha};
+#if defined(__SSE2__)
+    // In 16-bit lanes, two pixels a half: a = div255(s.a * alpha) in every lane of its pixel,
+    // then div255(s * a) for the colours (exact for a = 255 too: s * 255 / 255 is s), a for the
+    // alpha channel, plus div255(d * (255 - a)). div255(n) = (n + 1 + (n >> 8)) >> 8 is n / 255
+    // for every product of two bytes, and the sum never passes 255.
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), all255 = _mm_set1_epi16(255);
+    const __m128i fade = _mm_set1_epi16(short(alpha));
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    auto div255 = [&](__m128i n) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(n, one), _mm_srli_epi16(n, 8)), 8); };
+    auto blendHalf = [&](__m128i s16, __m128i d16) {
+        const __m128i sa = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i a = div255(_mm_mullo_epi16(sa, fade));
+        const __m128i colours = div255(_mm_mullo_epi16(s16, a));
+        const __m128i src = _mm_or_si128(_mm_andnot_si128(alphaLanes, colours), _mm_and_si128(alphaLanes, a));
+        return _mm_add_epi16(src, div255(_mm_mullo_epi16(d16, _mm_sub_epi16(all255, a))));
+    };
+#endif
+    for (int y = 0; y < frame->h; ++y) {
+        const auto* src = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(picture->pixels) +
+                                                            size_t(y) * size_t(picture->pitch));
+        uint32_t* dst = FrameRow(frame, y);
+        int x = 0;
+#if defined(__SSE2__)
+        for (; x + 4 <= frame->w; x += 4) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+            auto* d = reinterpret_cast<__m128i*>(dst + x);
+            const __m128i dv = _mm_loadu_si128(d);
+            _mm_storeu_si128(d, _mm_packus_epi16(blendHalf(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(dv, zero)),
+                                                 blendHalf(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(dv, zero))));
+        }
+#endif
+        for (; x < frame->w; ++x) dst[x] = BlendTintedPixel(src[x], dst[x], tint);
     }
 }
 

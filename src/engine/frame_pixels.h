@@ -46,4 +46,10 @@ void CopyStretchedNearest(const TexturePixels& picture, SDL_Surface* frame, SDL_
 /// s + (255 - a) * d / 255 for every channel, every division truncated.
 void BlendPictureOver(const TexturePixels& picture, SDL_Surface* frame, SDL_Point at, SDL_Rect clip, SDL_Color tint);
 
+/// Blends an RGBA32 picture of the frame's size over the whole frame (RGBA32) at opacity alpha,
+/// as SDL blends a copy with that alpha modifier: a = s.a * alpha / 255, colours times a / 255,
+/// then s + (255 - a) * d / 255 for every channel (a for the alpha channel), every division
+/// truncated. Nothing when the sizes differ.
+void BlendFadedOver(const SDL_Surface* picture, SDL_Surface* frame, Uint8 alpha);
+
 }  // namespace engine

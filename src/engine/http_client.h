@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,11 @@ struct HttpResponse {
     int status = 0;     ///< 0: no answer (offline, refused, timed out)
     std::string body;
     std::string error;  ///< why there was no answer; never holds the request's headers
+    /// The answer's headers as they came (names in any case); empty without an answer.
+    std::vector<std::pair<std::string, std::string>> headers;
+
+    /// The value of the first header called name (compared without case), or "" when none is.
+    std::string_view Header(std::string_view name) const;
 };
 
 class HttpClient {

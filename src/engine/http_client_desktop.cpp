@@ -103,6 +103,7 @@ private:
         }
         out.status = res->status;
         out.body = res->body;
+        out.headers.assign(res->headers.begin(), res->headers.end());
         return out;
     }
 

@@ -72,7 +72,8 @@ void InstallRenderHooks(App& app, Input& input, Window* window, Renderer* render
     };
     // The old scene's last picture, for the fade into the new one.
     app.Scenes().beforeSwitch = [&app, window, renderer] {
-        Fade().Capture(window->GetRenderer(), window->Width(), window->Height(), [&] { renderer->Draw(app.Scenes()); });
+        Fade().Capture(window->GetRenderer(), window->FrameSurface(), window->Width(), window->Height(),
+                       [&] { renderer->Draw(app.Scenes()); });
         renderer->ForgetCollection();  // it lists the nodes of the scene about to go
     };
     app.nodeToScreen = [](const Node& node, Vec2& screenRef) { return Renderer::NodeToReference(node, screenRef); };

@@ -2,7 +2,8 @@
 // The window back end: one small interface with two implementations beside it.
 //   window_desktop.cpp  an SDL window (portrait, resizable; at first 90% of the display's
 //                       usable height at 9:16, later the size the player last gave it, see
-//                       window_size.h) with an accelerated, vsynced renderer; in the
+//                       window_size.h) with an accelerated, vsynced renderer, or SDL's
+//                       software one where OpenGL is drawn by the CPU (render_choice.h); in the
 //                       WebAssembly build the same window is the page's canvas, sized by the page;
 //   window_headless.cpp no display at all: a software renderer drawing into a 1080 x 1920
 //                       surface, for automation runs, screenshots and tests.
@@ -11,6 +12,7 @@
 // (Texture::ReleaseAllFor) before destroying it.
 #include <SDL.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,8 +34,10 @@ public:
     /// result holds no window and a one-line error (e.g. no display found).
     [[nodiscard]] static CreateResult Create(bool headless);
     /// As Create; the desktop window opens at `remembered` (the text of window_size.h's file)
-    /// when that is a size that fits the display, else at the display's default size.
-    [[nodiscard]] static CreateResult Create(bool headless, std::string_view remembered);
+    /// when that is a size that fits the display, else at the display's default size. With a
+    /// data folder, the renderer chosen for the display is remembered there (render_choice.h).
+    [[nodiscard]] static CreateResult Create(bool headless, std::string_view remembered,
+                                             const std::filesystem::path& dataDir = {});
 
     virtual ~Window() = default;
     /// The SDL renderer drawing into this window's frame.
@@ -65,7 +69,7 @@ public:
 
 namespace detail {
 /// The desktop back end (window_desktop.cpp).
-Window::CreateResult CreateDesktopWindow(std::string_view remembered);
+Window::CreateResult CreateDesktopWindow(std::string_view remembered, const std::filesystem::path& dataDir);
 /// The headless back end (window_headless.cpp), frame size in pixels.
 Window::CreateResult CreateHeadlessWindow(int widthPx, int heightPx);
 }  // namespace detail

@@ -1,10 +1,15 @@
-// The desktop back end: an SDL window with an accelerated renderer.
+// The desktop back end: an SDL window with an accelerated renderer, or SDL's software one where
+// OpenGL is drawn by the CPU.
 #include <fmt/format.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/log.h"
+#include "engine/render_choice.h"
+#include "engine/render_probe.h"
 #include "engine/resources.h"
 #include "engine/screen.h"
 #include "engine/window.h"
@@ -109,36 +114,32 @@ private:
 
 }  // namespace
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
-// The name of the OpenGL renderer behind an SDL renderer when it is a CPU rasteriser (Mesa's
-// llvmpipe or softpipe, SwiftShader, Windows' GDI one); empty for a graphics chip, for any other
-// kind of renderer, and when the player chose a driver (SDL_RENDER_DRIVER).
-std::string SoftwareGlName(SDL_Renderer* renderer) {
-#ifdef __EMSCRIPTEN__
-    (void)renderer;
-    return {};
-#else
-    if (SDL_GetHint(SDL_HINT_RENDER_DRIVER)) return {};
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::string_view(info.name).rfind("opengl", 0) != 0)
-        return {};
-    using GetString = const unsigned char* (*)(unsigned int);
-    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-    constexpr unsigned int kGlRenderer = 0x1F01;
-    const unsigned char* name = getString && SDL_GL_GetCurrentContext() ? getString(kGlRenderer) : nullptr;
-    if (!name) return {};
-    const std::string gl(reinterpret_cast<const char*>(name));
-    for (std::string_view cpu : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer", "GDI Generic"})
-        if (gl.find(cpu) != std::string::npos) return gl;
-    return {};
-#endif
+// The key the renderer choice is remembered under: the video driver, the display server, the
+// first display's name and its desktop mode.
+std::string CurrentDisplayKey(const std::string& driver) {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) mode = {};
+    const char* name = SDL_GetDisplayName(0);
+    const char* server = SDL_getenv(driver == "wayland" ? "WAYLAND_DISPLAY" : "DISPLAY");
+    return DisplayKey(driver, server ? server : "", name ? name : "", mode.w, mode.h, mode.refresh_rate);
 }
 
 }  // namespace
+#endif
 
-Window::CreateResult CreateDesktopWindow(std::string_view remembered) {
+Window::CreateResult CreateDesktopWindow(std::string_view remembered, const std::filesystem::path& dataDir) {
     Window::CreateResult result;
+    RenderProbe probe;
+#ifndef __EMSCRIPTEN__
+    // Which renderer this display gets (below). With nothing remembered (a first launch) the
+    // display is asked while SDL's video starts here.
+    const bool playerChose = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+    const std::string rememberedChoice = playerChose || dataDir.empty() ? std::string() : ReadRememberedRenderChoice(dataDir);
+    if (!playerChose && rememberedChoice.empty()) probe.Start();
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         result.error = SDL_GetError();
         return result;
@@ -178,6 +179,35 @@ Window::CreateResult CreateDesktopWindow(std::string_view remembered) {
 #else
     (void)remembered;
 #endif
+    // A machine without a graphics chip gets OpenGL from a CPU rasteriser: SDL's own 2D renderer
+    // draws the same frame for a fraction of its cost, straight into the window. Which of the two
+    // this display has is remembered (render_choice.h); only a display not seen before is asked
+    // (render_probe.h), and the window is then made for the renderer it will keep. A driver the
+    // player chose (SDL_RENDER_DRIVER) is used as it is.
+    std::optional<RenderChoice> choice = RenderChoice::Accelerated;
+#ifdef __EMSCRIPTEN__
+    (void)dataDir;  // the browser's WebGL
+#else
+    if (!playerChose) {
+        const std::string displayKey = CurrentDisplayKey(name);
+        choice = ParseRenderChoice(rememberedChoice, displayKey);
+        if (!choice) {
+            std::string glName;
+            const std::optional<RenderChoice> found = probe.Answer(name, glName);
+            if (found && !dataDir.empty()) RememberRenderChoice(dataDir, displayKey, *found);
+            if (!found)
+                log::Err("Render", "the display gave no answer about its OpenGL; drawing with SDL's software renderer");
+            else if (*found == RenderChoice::Software)
+                log::Info("Render", "no OpenGL from a graphics chip here{}; drawing with SDL's software renderer",
+                          glName.empty() ? std::string() : " (" + glName + " is the CPU's)");
+            else
+                log::Info("Render", "OpenGL here is drawn by a graphics chip");
+            choice = found.value_or(RenderChoice::Software);
+        } else if (choice == RenderChoice::Software) {
+            log::Info("Render", "drawing with SDL's software renderer, as chosen before on this display");
+        }
+    }
+#endif
     SDL_Window* w = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w) {
@@ -187,17 +217,12 @@ Window::CreateResult CreateDesktopWindow(std::string_view remembered) {
 #ifndef __EMSCRIPTEN__
     SDL_SetWindowMinimumSize(w, kMinWindowSize.width, kMinWindowSize.height);
 #endif
-    SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!r) {
-        log::Info("Render", "no accelerated renderer ({}), drawing in software", SDL_GetError());
-    } else if (const std::string gl = SoftwareGlName(r); !gl.empty()) {
-        // A machine without a graphics chip gets OpenGL from a CPU rasteriser: SDL's own 2D
-        // renderer draws the same frame for a fraction of its cost, straight into the window.
-        log::Info("Render", "OpenGL here is drawn by the CPU ({}); drawing with SDL's software renderer", gl);
-        SDL_DestroyRenderer(r);
-        r = nullptr;
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* r = nullptr;
+    if (choice == RenderChoice::Accelerated) {
+        r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+        if (!r) log::Info("Render", "no accelerated renderer ({}), drawing in software", SDL_GetError());
     }
+    if (choice == RenderChoice::Software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
     if (!r) {
         result.error = fmt::format("cannot create a renderer ({})", SDL_GetError());

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 
 #include <fmt/format.h>
 
 #include "engine/file_read.h"
+#include "engine/file_write.h"
 #include "engine/log.h"
 
 namespace engine {
@@ -55,18 +55,9 @@ std::string ReadRememberedWindowSize(const std::filesystem::path& dataDir) {
 
 void RememberWindowSize(const std::filesystem::path& dataDir, WindowSize size) {
     const std::filesystem::path path = WindowSizeFile(dataDir);
-    const std::filesystem::path temp = path.string() + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::trunc);
-        out << FormatWindowSize(size);
-        if (!out) {
-            log::Err("Window", "cannot remember the window size in {}", path.string());
-            return;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) log::Err("Window", "cannot remember the window size in {} ({})", path.string(), ec.message());
+    std::string error;
+    if (!WriteFileAtomically(path.string(), FormatWindowSize(size), error))
+        log::Err("Window", "cannot remember the window size in {} ({})", path.string(), error);
 }
 
 }  // namespace engine

@@ -20,6 +20,9 @@ std::string CountDownTimeGroup::FormatCountDown(double seconds) {
     if (!(seconds > 0)) seconds = 0;
     const double t = seconds;
     const long long h = (long long)std::floor(t / 3600.0);
+    // A wait of days comes only from a clock set back past the stamp; in days it keeps the width
+    // of "HH:MM:SS" and still counts down.
+    if (h >= 100) return h / 24 < 1000 ? fmt::format("{}d {:02}h", h / 24, h % 24) : fmt::format("{}d", h / 24);
     const long long r = (long long)std::floor(t - 3600.0 * double(h));
     return fmt::format("{:02}:{:02}:{:02}", h, r / 60, r % 60);
 }

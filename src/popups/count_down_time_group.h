@@ -47,7 +47,8 @@ public:
     void Update(float dt) override;
     void OnCloned(const engine::CloneMap& map) override;
 
-    /// The text for seconds left: whole hours (not limited to two digits), minutes, seconds.
+    /// The text for seconds left: "HH:MM:SS" up to 99:59:59, then days and hours ("4d 04h"), and
+    /// from 1000 days on days alone ("27029d"): never wider than eight characters below 10^8 days.
     static std::string FormatCountDown(double seconds);
 
 private:

@@ -68,7 +68,7 @@ void ItemShop_FreeCoin::Init_ItemShop(const ConfigItemShopData& data) {
     if (engine::TextLabel* t = txtCounItem.Get()) t->SetText(fmt::format("x{}", data.countItem));
     if (FKUIButton* b = btnBuy.Get()) b->SetInteractable(Config::CheckDaily_FreeCoin());
     if (OfferWait* w = wait.Get()) {
-        w->secondsLeft = [] { return Config::CheckDaily_FreeCoin() ? int64_t(0) : Config::GetSecondsToNextDay(); };
+        w->secondsLeft = [] { return Config::GetDaily_FreeCoin_WaitLeft(); };
         w->Refresh();
     }
 }
@@ -111,10 +111,7 @@ void ItemShop_VideoCoin::Init_ItemShop(const ConfigItemShopData& data) {
     if (OfferWait* w = wait.Get()) {
         // Used up until the next day, when the allowance is refilled: a row left on screen past
         // midnight refills then.
-        w->secondsLeft = [] {
-            return Config::CheckDaily_VideoCoin() || Config::GetDaily_VideoCoin_Count() > 0 ? int64_t(0)
-                                                                                           : Config::GetSecondsToNextDay();
-        };
+        w->secondsLeft = [] { return Config::GetDaily_VideoCoin_WaitLeft(); };
         w->onReady = [self = engine::WeakRef<ItemShop_VideoCoin>(this)] {
             if (ItemShop_VideoCoin* row = self.Get()) row->Init_ItemShop(row->itemShopData);
         };

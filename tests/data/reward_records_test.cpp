@@ -291,35 +291,59 @@ TEST_F(RewardRecordsTest, SpinTimeSurvivesARelaunch) {
     EXPECT_FALSE(Config::CheckSpinAvaiable());
 }
 
-// A spin stamped ahead of the clock (the clock set forward for the spin, then back) counts as a
-// spin taken now: the free spin is due again one wait later, however far back the clock went.
-TEST_F(RewardRecordsTest, ASpinStampedAheadOfTheClockWaitsOneDayAtMost) {
+// A spin stamped ahead of the clock (the clock set forward for the spin, then back) stays a spin
+// of that moment: the next free spin comes a day after it, however far back the clock went, so
+// no clock trip brings it sooner. Once the service's clock is known the stamp was written by a
+// wrong clock: its Date stores the stamp as now, and the device clock then moves nothing.
+TEST_F(RewardRecordsTest, ASpinStampedAheadOfTheClockWaitsForItsStampUntilTheServicesClockIsKnown) {
     struct Case {
         const char* spun;
         const char* back;
+        const char* serviceDate;  // the true time: the clock set back was right
     };
     const Case cases[] = {
-        {"2100-06-01T12:00:00", "2026-06-01T12:00:00"},  // 74 years
-        {"2026-06-02T12:00:00", "2026-06-01T12:00:00"},  // one day
-        {"2026-06-01T12:00:30", "2026-06-01T12:00:00"},  // half a minute
+        {"2100-06-01T12:00:00", "2026-06-01T12:00:00", "Mon, 01 Jun 2026 12:00:00 GMT"},  // 74 years
+        {"2026-06-02T12:00:00", "2026-06-01T12:00:00", "Mon, 01 Jun 2026 12:00:00 GMT"},  // one day
+        {"2026-06-01T12:00:30", "2026-06-01T12:00:00", "Mon, 01 Jun 2026 12:00:00 GMT"},  // half a minute
     };
     for (const Case& c : cases) {
         engine::Prefs().DeleteAll();
+        Config::ResetMemory();
         PinClock(c.spun);
         Config::SetSpin_LastTime();
+        const int64_t stamp = Config::GetTimeStamp();
         PinClock(c.back);
         lines.clear();
-        EXPECT_FALSE(Config::CheckSpinAvaiable()) << c.back;
+        EXPECT_EQ(Config::GetSpinLastTime(), stamp) << "kept: " << c.spun;
+        EXPECT_EQ(Config::GetSpinWaitLeft(), stamp + Config::TIME_SPIN - Config::GetTimeStamp()) << c.spun;
+        EXPECT_FALSE(Config::CheckSpinAvaiable()) << c.spun;
+        EXPECT_TRUE(ConfigErrors().empty()) << "a clock set back is no tampering";
+
+        // The service answers: its now is the clock set back.
+        Config::TakeServiceTime(c.serviceDate);
         EXPECT_EQ(Config::GetSpinWaitLeft(), Config::TIME_SPIN) << "the wait runs from now: " << c.spun;
-        EXPECT_EQ(Config::GetSpinLastTime(), Config::GetTimeStamp()) << "and is stored so";
-        EXPECT_EQ(ErrorsAbout("spin_lastTime"), 1) << "one line says so, once";
-        engine::device_clock::Advance(Config::TIME_SPIN - 1);
+        EXPECT_EQ(engine::Prefs().GetString("spin_lastTime"), std::to_string(Config::GetTimeStamp())) << "stored so";
+        EXPECT_EQ(ErrorsAbout("spin_lastTime"), 1) << "one line says so";
+        PinClock(c.spun);  // the device clock forward again: the service's time does not follow
+        EXPECT_EQ(Config::GetSpinWaitLeft(), Config::TIME_SPIN) << c.spun;
+        engine::device_clock::Advance(Config::TIME_SPIN - 1);  // time passing does
         EXPECT_EQ(Config::GetSpinWaitLeft(), 1);
         EXPECT_FALSE(Config::CheckSpinAvaiable());
         engine::device_clock::Advance(1);
-        EXPECT_EQ(Config::GetSpinWaitLeft(), 0);
         EXPECT_TRUE(Config::CheckSpinAvaiable()) << c.spun;
     }
+}
+
+// Without the service's clock the stamp keeps the spin closed until a day after it.
+TEST_F(RewardRecordsTest, ASpinStampedAheadOfTheClockIsDueADayAfterItsStamp) {
+    PinClock("2026-06-02T12:00:00");
+    Config::SetSpin_LastTime();
+    PinClock("2026-06-01T12:00:00");
+    EXPECT_EQ(Config::GetSpinWaitLeft(), 2 * Config::TIME_SPIN);
+    engine::device_clock::Advance(2 * Config::TIME_SPIN - 1);
+    EXPECT_FALSE(Config::CheckSpinAvaiable());
+    engine::device_clock::Advance(1);
+    EXPECT_TRUE(Config::CheckSpinAvaiable());
 }
 
 TEST_F(RewardRecordsTest, SpinTimeThatIsNoDecimalIntegerCountsAsNeverSpun) {
@@ -395,37 +419,62 @@ TEST_F(RewardRecordsTest, AGiftTakenOnNewYearsEveReturnsAtMidnight) {
     EXPECT_TRUE(Config::CheckDaily_FreeCoin());
 }
 
-// A day stored after today means the clock was moved back: it counts as today, so the gifts come
-// back at the next midnight however far back the clock went, never locked for longer.
-TEST_F(RewardRecordsTest, ClockSetBackBringsTheGiftsBackAtTheNextMidnight) {
+// A day stored after today means the clock was set back: the gifts stay closed until the clock
+// passes that day, so no clock trip pays twice. Once the service's clock is known the day was
+// written by a wrong clock: its Date stores it as today, and the gifts come back at the next
+// midnight of the service's time, which the device clock does not move.
+TEST_F(RewardRecordsTest, ClockSetBackKeepsTheGiftsClosedUntilItPassesTheirDayOrTheServiceSpeaks) {
     struct Case {
         const char* taken;
         const char* back;
-        const char* lastClosed;
+        const char* serviceDate;  // the true time: the clock set back was right
+        const char* lastClosed;   // without the service
         const char* open;
     };
     const Case cases[] = {
-        {"2025-01-01T09:00:00", "2024-12-31T09:00:00", "2024-12-31T23:59:59", "2025-01-01T00:00:00"},
-        {"2025-01-01T09:00:00", "2024-06-01T09:00:00", "2024-06-01T23:59:59", "2024-06-02T00:00:00"},
-        {"2100-07-01T12:00:00", "2026-07-01T12:00:00", "2026-07-01T23:59:59", "2026-07-02T00:00:00"},
+        {"2025-01-01T09:00:00", "2024-12-31T09:00:00", "Tue, 31 Dec 2024 09:00:00 GMT", "2025-01-01T23:59:59",
+         "2025-01-02T00:00:00"},
+        {"2025-01-01T09:00:00", "2024-06-01T09:00:00", "Sat, 01 Jun 2024 09:00:00 GMT", "2025-01-01T23:59:59",
+         "2025-01-02T00:00:00"},
+        {"2100-07-01T12:00:00", "2026-07-01T12:00:00", "Wed, 01 Jul 2026 12:00:00 GMT", "2100-07-01T23:59:59",
+         "2100-07-02T00:00:00"},
     };
     for (const Case& c : cases) {
         engine::Prefs().DeleteAll();
+        Config::ResetMemory();
         PinClock(c.taken);
+        const int takenDay = Config::GetCurrDayTime();
         Config::SetDaily_FreeCoin();
         Config::SetDaily_VideoCoin();
+        Config::SetDaily_VideoCoin_Count(0);
         PinClock(c.back);
         lines.clear();
         EXPECT_FALSE(Config::CheckDaily_FreeCoin()) << c.back;
         EXPECT_FALSE(Config::CheckDaily_VideoCoin()) << c.back;
-        EXPECT_EQ(Config::GetDaily_FreeCoin(), Config::GetCurrDayTime()) << "stored as today";
-        EXPECT_EQ(ErrorsAbout("daily_freecoin"), 1) << "one line says so, once";
+        EXPECT_EQ(Config::GetDaily_FreeCoin(), takenDay) << "kept";
+        EXPECT_TRUE(ConfigErrors().empty()) << "a clock set back is no tampering";
         PinClock(c.lastClosed);
         EXPECT_FALSE(Config::CheckDaily_FreeCoin()) << c.lastClosed;
-        EXPECT_EQ(Config::GetSecondsToNextDay(), 1) << c.lastClosed;
+        EXPECT_EQ(Config::GetDaily_FreeCoin_WaitLeft(), 1) << c.lastClosed;
+        EXPECT_EQ(Config::GetDaily_VideoCoin_WaitLeft(), 1) << c.lastClosed;
         PinClock(c.open);
         EXPECT_TRUE(Config::CheckDaily_FreeCoin()) << c.open;
         EXPECT_TRUE(Config::CheckDaily_VideoCoin()) << c.open;
+
+        // The same clock set back, and the service answers.
+        PinClock(c.back);
+        const int today = Config::GetCurrDayTime();
+        Config::TakeServiceTime(c.serviceDate);
+        EXPECT_EQ(engine::Prefs().GetInt("daily_freecoin"), today) << "stored as today";
+        EXPECT_EQ(engine::Prefs().GetInt("daily_videocoin"), today);
+        EXPECT_EQ(ErrorsAbout("daily_freecoin"), 1) << "one line says so";
+        EXPECT_FALSE(Config::CheckDaily_FreeCoin()) << "taken today";
+        PinClock(c.open);  // the device clock forward: the service's day does not follow
+        EXPECT_FALSE(Config::CheckDaily_FreeCoin()) << c.open;
+        EXPECT_EQ(Config::GetCurrDayTime(), today);
+        engine::device_clock::Advance(double(Config::GetSecondsToNextDay()));  // a night passes
+        EXPECT_TRUE(Config::CheckDaily_FreeCoin()) << c.back;
+        EXPECT_TRUE(Config::CheckDaily_VideoCoin()) << c.back;
     }
 }
 
@@ -503,12 +552,12 @@ TEST_F(RewardRecordsTest, TamperedDailyRecordsFallBack) {
         EXPECT_EQ(c.read(), c.expected) << label;
         EXPECT_EQ(ErrorsAbout(c.key), 1) << label;
     }
-    // A far-future but well-formed day is a clock set back, not tampering: it counts as today.
+    // A far-future but well-formed day is a clock set back, not tampering: it stays, quietly.
     engine::Prefs().SetInt("daily_freecoin", 20990001);
     lines.clear();
-    EXPECT_EQ(Config::GetDaily_FreeCoin(), Config::GetCurrDayTime());
+    EXPECT_EQ(Config::GetDaily_FreeCoin(), 20990001);
     EXPECT_FALSE(Config::CheckDaily_FreeCoin());
-    EXPECT_EQ(ErrorsAbout("daily_freecoin"), 1) << "one line: counted as today";
+    EXPECT_EQ(ErrorsAbout("daily_freecoin"), 0);
 }
 
 // ---- Formatting ----------------------------------------------------------------------------

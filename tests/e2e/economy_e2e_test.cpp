@@ -210,7 +210,7 @@ TEST_F(EconomyE2E, AFreeSpinForAVideoPaysItsRewardAtOnceAndStartsTheCountdown) {
 
 // A free spin taken with the clock in 2100; the game goes to the background for an hour, then
 // the clock is moved back 74 years. The countdown follows the device clock at each step, never
-// leaves its "HH:MM:SS" frame, and the free spin is due again one wait after the clock went back.
+// grows wider than "HH:MM:SS", and the free spin is due a day after its stamp, not sooner.
 TEST_F(EconomyE2E, TheSpinCountdownFollowsTheDeviceClockThroughTheBackgroundAndAClockMovedBack) {
     GameProcess game(dir, 5, {"--scene", "Play", "--level", "8", "--clock", "2100-06-10T10:00:00"});
     game.Send("ads fill");
@@ -250,20 +250,24 @@ TEST_F(EconomyE2E, TheSpinCountdownFollowsTheDeviceClockThroughTheBackgroundAndA
     EXPECT_EQ(shown.size(), 8u) << shown;
     EXPECT_EQ(shown, fmt::format("{:02}:{:02}:{:02}", after / 3600, after % 3600 / 60, after % 60))
         << "the text is the wait, one hour shorter";
-    // The clock moved back 74 years: the spin stamped in 2100 counts as now.
+    // The clock moved back 74 years: the spin stamped in 2100 stays a spin of 2100, so the
+    // countdown shows the wait in days, as wide as "HH:MM:SS", and the free spin comes a day
+    // after the stamp.
     game.Send("clock 2026-06-10T11:00:00");
     game.Send("frames 1");
     s = game.State();
-    EXPECT_EQ(s["offers"]["spin"]["waitLeft"], 86400);
-    EXPECT_EQ(s["offers"]["spin"]["countdown"], "24:00:00");
-    game.Send("clock +86399");
+    const int64_t far = s["offers"]["spin"]["waitLeft"];
+    EXPECT_GT(far, int64_t(74) * 365 * 86400);
+    EXPECT_EQ(s["offers"]["spin"]["countdown"], fmt::format("{}d", far / 86400));
+    EXPECT_LE(s["offers"]["spin"]["countdown"].get<std::string>().size(), 8u);
+    game.Send(fmt::format("clock +{}", far - 1));
     game.Send("frames 1");
     EXPECT_EQ(game.State()["offers"]["spin"]["waitLeft"], 1);
     game.Send("clock +1");
     game.Send("frames 1");
     s = game.State();
     EXPECT_EQ(s["offers"]["spin"]["waitLeft"], 0);
-    EXPECT_TRUE(s["offers"]["spin"]["countdown"].is_null()) << "due again within one wait";
+    EXPECT_TRUE(s["offers"]["spin"]["countdown"].is_null()) << "due a day after the stamp";
 }
 
 }  // namespace

@@ -186,5 +186,51 @@ TEST(FramePixels, BlendOfEveryAlphaOverEveryValueIsSdlArithmetic) {
     }
 }
 
+// The scene fade: the old scene's pixels blended over the whole frame at its opacity give the
+// bytes SDL gives for a copy with that alpha modifier from a picture of the frame's layout, and
+// (but for the first, unfaded frame, within three steps) from one of the render target's layout
+// (RGBA8888) the fade drew into before.
+TEST(FramePixels, TheSceneFadeBlendsTheBytesSdlBlends) {
+    // 641 wide: groups of four and a tail on every row; the picture's alpha is noise too.
+    constexpr int w = 641, h = 97;
+    SDL_Surface* picture = NoiseSurface(w, h, 5, false);
+    for (Uint32 layout : {Uint32(SDL_PIXELFORMAT_RGBA32), Uint32(SDL_PIXELFORMAT_RGBA8888)}) {
+        for (int alpha : {0, 1, 77, 128, 254, 255}) {
+            SCOPED_TRACE(std::string(SDL_GetPixelFormatName(layout)) + ", alpha " + std::to_string(alpha));
+            SDL_Surface* want = NoiseSurface(w, h, 9, false);
+            SDL_Surface* got = NoiseSurface(w, h, 9, false);
+            SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(want);
+            ASSERT_TRUE(sdl) << SDL_GetError();
+            SDL_Surface* converted = SDL_ConvertSurfaceFormat(picture, layout, 0);
+            SDL_Texture* t = SDL_CreateTextureFromSurface(sdl, converted);
+            ASSERT_TRUE(t) << SDL_GetError();
+            SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureAlphaMod(t, Uint8(alpha));
+            SDL_RenderCopy(sdl, t, nullptr, nullptr);
+            SDL_RenderFlush(sdl);
+            BlendFadedOver(picture, got, Uint8(alpha));
+            if (layout == SDL_PIXELFORMAT_RGBA32 || alpha < 255) {
+                EXPECT_EQ(FirstDifference(Bytes(want), Bytes(got), want->pitch), "");
+            } else {
+                // Unfaded, SDL blends another layout by other arithmetic, up to three steps off.
+                const std::vector<uint8_t> a = Bytes(want), b = Bytes(got);
+                for (size_t i = 0; i < a.size(); ++i) ASSERT_NEAR(a[i], b[i], 3) << "byte " << i;
+            }
+            SDL_DestroyTexture(t);
+            SDL_DestroyRenderer(sdl);
+            SDL_FreeSurface(converted);
+            SDL_FreeSurface(want);
+            SDL_FreeSurface(got);
+        }
+    }
+    // A picture of another size is not blended.
+    SDL_Surface* frame = NoiseSurface(w + 1, h, 9, false);
+    const std::vector<uint8_t> before = Bytes(frame);
+    BlendFadedOver(picture, frame, 128);
+    EXPECT_EQ(Bytes(frame), before);
+    SDL_FreeSurface(frame);
+    SDL_FreeSurface(picture);
+}
+
 }  // namespace
 }  // namespace engine

@@ -201,6 +201,51 @@ TEST_F(SceneFlowProgram, AWindowsLaunchPresentsTheSplashAndRunsOnFromThere) {
     EXPECT_NE(Read("err.txt").find("first present "), std::string::npos) << Read("err.txt");
 }
 
+TEST_F(SceneFlowProgram, AWindowAsksTheDisplayForItsRendererOnceAndAgainOnlyOnAnotherDisplay) {
+    std::vector<std::string> env{"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy", "TILETRIO_QUIT_AFTER_FIRST_PRESENT=1",
+                                 "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
+    if (const char* ub = std::getenv("UBSAN_OPTIONS")) env.push_back(std::string("UBSAN_OPTIONS=") + ub);
+    const std::filesystem::path remembered = dir / "data" / "renderer";
+    auto launch = [&] {
+        test_support::Streams io;
+        io.err = (dir / "err.txt").string();
+        EXPECT_EQ(test_support::RunProgram({TILETRIO_BINARY, "--log", "--data-dir", (dir / "data").string()}, io, &env), 0)
+            << Read("err.txt");
+        return Read("err.txt");
+    };
+    auto asked = [](const std::string& log) {
+        return log.find("OpenGL here is drawn by a graphics chip") != std::string::npos ||
+               log.find("no OpenGL from a graphics chip here") != std::string::npos;
+    };
+    // The first launch asks (in a copy of the game) and remembers the answer under this display.
+    const std::string first = launch();
+    EXPECT_TRUE(asked(first)) << first;
+    EXPECT_EQ(first.find("gave no answer"), std::string::npos) << first;
+    ASSERT_TRUE(std::filesystem::is_regular_file(remembered));
+    std::string answer;
+    {
+        std::ifstream f(remembered);
+        std::getline(f, answer);
+        std::getline(f, answer);
+    }
+    EXPECT_TRUE(answer == "software" || answer == "accelerated") << answer;
+    // The next launch takes it as it is.
+    const std::string second = launch();
+    EXPECT_FALSE(asked(second)) << second;
+    if (answer == "software") {
+        EXPECT_NE(second.find("as chosen before on this display"), std::string::npos) << second;
+    }
+    // An answer of another display, or a damaged one, is asked again and replaced.
+    for (const char* other : {"x11 :0 DP-1 2560x1440@144\nsoftware\n", "offscreen"}) {
+        std::ofstream(remembered, std::ios::trunc) << other;
+        EXPECT_TRUE(asked(launch())) << other;
+        std::ifstream f(remembered);
+        std::string key;
+        std::getline(f, key);
+        EXPECT_EQ(key.rfind("offscreen ", 0), 0u) << key;
+    }
+}
+
 TEST_F(SceneFlowProgram, SceneMenuStartsOnTheMenuWithTheDataLoaded) {
     EXPECT_EQ(Run("Menu", "wait 1.2\nexpect scene == \"Menu\"\nexpect coins == 100\n"
                           "expect menu.levelText == \"Level: 1\"\nexpect audio.musicPlaying == true\n"),

@@ -40,7 +40,9 @@ TEST(SpinTurn, FourWholeTurnsPlusTheOffsetToTheWonSlotFromAnyStart) {
 TEST(CountDown, TextForTheSecondsLeft) {
     const std::pair<float, const char*> cases[] = {
         {61.5f, "00:01:01"}, {0.2f, "00:00:00"}, {0.0f, "00:00:00"},  {-3.0f, "00:00:00"},
-        {86400, "24:00:00"}, {86399.9f, "23:59:59"}, {3725, "01:02:05"}, {360000, "100:00:00"}};
+        {86400, "24:00:00"}, {86399.9f, "23:59:59"}, {3725, "01:02:05"}, {359999, "99:59:59"},
+        {360000, "4d 04h"},  {86400.0f * 999 + 3600 * 23, "999d 23h"}, {86400.0f * 1000, "1000d"},
+        {2.34e9f, "27083d"}};
     for (auto [seconds, text] : cases) EXPECT_EQ(CountDownTimeGroup::FormatCountDown(seconds), text) << seconds;
 }
 
@@ -342,9 +344,10 @@ TEST_F(SpinWheel, TheCountdownCountsTheTimeInTheBackground) {
     EXPECT_EQ(countdown->timeTxt->Text().substr(0, 3), "23:");
 }
 
-// The clock moved back 74 years after a spin stamped in 2100: the stamp counts as now, so the
-// countdown shows one day, never "650808:00:10", and the free spin is due one day later.
-TEST_F(SpinWheel, AfterTheClockWentBackTheFreeSpinIsDueWithinOneWait) {
+// The clock moved back 74 years after a spin stamped in 2100: the stamp stays, so no clock trip
+// brings a free spin sooner; the countdown shows the wait in days within its frame and keeps
+// counting, and the free spin is due one wait after the clock reaches the stamp again.
+TEST_F(SpinWheel, AfterTheClockWentBackTheFreeSpinWaitsForItsStampWithTheTextInItsFrame) {
     PinClock("2100-03-01T12:00:00");
     Config::SetSpin_LastTime();
     PinClock("2026-03-01T12:00:00");
@@ -352,9 +355,16 @@ TEST_F(SpinWheel, AfterTheClockWentBackTheFreeSpinIsDueWithinOneWait) {
     auto* button = gpm.Top().btnWatchVideo->GetNode()->GetComponent<SpinButtonManager>();
     CountDownTimeGroup* countdown = button->countDownTimeGroup.Get();
     ASSERT_FALSE(button->IsShowingAttention());
-    EXPECT_LE(countdown->timeTxt->Text(), "24:00:00");
-    EXPECT_EQ(countdown->timeTxt->Text().size(), 8u) << countdown->timeTxt->Text();
+    EXPECT_EQ(countdown->timeTxt->Text(), CountDownTimeGroup::FormatCountDown(double(Config::GetSpinWaitLeft())));
+    EXPECT_EQ(countdown->timeTxt->Text(), "27028d") << "74 years and a day, less the opening's frames";
     engine::device_clock::Advance(Config::TIME_SPIN);
+    Step(1);
+    EXPECT_FALSE(Config::CheckSpinAvaiable()) << "a day later the stamp is still ahead";
+    EXPECT_EQ(countdown->timeTxt->Text(), "27027d");
+    PinClock("2100-03-02T11:59:59");
+    Step(1);
+    EXPECT_EQ(countdown->timeTxt->Text(), "00:00:01");
+    engine::device_clock::Advance(1);
     Step(1);
     EXPECT_TRUE(Config::CheckSpinAvaiable());
     EXPECT_TRUE(button->IsShowingAttention());

@@ -1,15 +1,18 @@
 /* The floor for "exec to first present": a bare SDL program that opens a window of the game's
- * size with an accelerated renderer, clears it and presents one frame, then prints the moment
- * (the monotonic clock, as the game does under TILETRIO_QUIT_AFTER_FIRST_PRESENT=1). */
+ * size with an accelerated renderer (or, given "software", SDL's software renderer drawing
+ * straight into the window), clears it and presents one frame, then prints the moment (the
+ * monotonic clock, as the game does under TILETRIO_QUIT_AFTER_FIRST_PRESENT=1). */
 #include <SDL.h>
 #include <stdio.h>
+#include <string.h>
 #include <time.h>
 
 int main(int argc, char** argv) {
-    (void)argc, (void)argv;
+    const int software = argc > 1 && strcmp(argv[1], "software") == 0;
+    if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960, SDL_WINDOW_RESIZABLE);
-    SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : NULL;
+    SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : NULL;
     if (!r) return 1;
     SDL_SetRenderDrawColor(r, 40, 30, 90, 255);
     SDL_RenderClear(r);

@@ -5,7 +5,9 @@ bare SDL program that opens a window and presents one frame (the floor on this m
 Each run starts the program on a private Xvfb display with a fresh data folder and reads the
 moment of its first present from its standard error ("first present <monotonic seconds>",
 written when TILETRIO_QUIT_AFTER_FIRST_PRESENT=1, after which the game quits); the time is from
-just before the program is started. Prints min / median / max over RUNS runs.
+just before the program is started. The bare program runs with an accelerated renderer and with
+SDL's software one; each game as a first launch and as a later one (its data folder kept from a
+launch before). Prints min / median / max over RUNS interleaved runs.
 
     tools/perf/first_frame.py [--runs 7] build/default/tiletrio [other binaries...]
 """
@@ -31,13 +33,15 @@ def build_bare(out_dir):
     return exe
 
 
-def one_run(cmd, display):
+def one_run(cmd, display, data_dir=None):
+    """ms from exec to the first present; the game gets data_dir, or a fresh data folder."""
     data = tempfile.mkdtemp(prefix="tiletrio_first_")
     env = dict(os.environ, DISPLAY=display, TILETRIO_QUIT_AFTER_FIRST_PRESENT="1", SDL_AUDIODRIVER="dummy")
     env.pop("SDL_VIDEODRIVER", None)
+    bare = "bare_present" in cmd[0]
     try:
         start = time.monotonic()
-        p = subprocess.run([*cmd, *(["--data-dir", os.path.join(data, "d")] if "bare_present" not in cmd[0] else [])],
+        p = subprocess.run([*cmd, *([] if bare else ["--data-dir", data_dir or os.path.join(data, "d")])],
                            env=env, capture_output=True, text=True, timeout=60)
         for line in p.stderr.splitlines():
             if line.startswith("first present "):
@@ -56,12 +60,25 @@ def main():
     tmp = tempfile.mkdtemp(prefix="tiletrio_bare_")
     xvfb = start_xvfb(args.display)
     try:
+        bare = build_bare(tmp)
+        # Each program once a round, round after round, so that the machine's load falls on all
+        # alike. A game runs both as a first launch (a fresh data folder) and as a later one (a
+        # data folder it launched from once before, as a player's is).
+        programs = [("bare SDL window, accelerated renderer", [bare], None),
+                    ("bare SDL window, software renderer", [bare, "software"], None)]
+        for b in args.binaries:
+            kept = os.path.join(tmp, "data%d" % len(programs))
+            one_run([b], args.display, kept)
+            programs += [(f"{b}, first launch", [b], None), (f"{b}, later launch", [b], kept)]
+        times = {name: [] for name, _, _ in programs}
+        for _ in range(args.runs):
+            for name, cmd, data in programs:
+                times[name].append(one_run(cmd, args.display, data))
         print("| program | min ms | median ms | max ms |")
         print("|---|---:|---:|---:|")
-        for cmd in [[build_bare(tmp)]] + [[b] for b in args.binaries]:
-            times = [one_run(cmd, args.display) for _ in range(args.runs)]
-            name = "bare SDL window, one frame" if "bare_present" in cmd[0] else cmd[0]
-            print(f"| {name} | {min(times):.0f} | {statistics.median(times):.0f} | {max(times):.0f} |", flush=True)
+        for name, _, _ in programs:
+            t = times[name]
+            print(f"| {name} | {min(t):.1f} | {statistics.median(t):.1f} | {max(t):.1f} |", flush=True)
     finally:
         xvfb.terminate()
         xvfb.wait()

@@ -4,6 +4,8 @@
 #include <emscripten/fetch.h>
 
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/http_client.h"
@@ -61,12 +63,38 @@ private:
         std::vector<const char*> headers;
     };
 
+    // The headers the page lets the game read ("name: value" lines; a service of another
+    // origin names those beyond the plain few in Access-Control-Expose-Headers). Read here
+    // rather than with emscripten's unpacker, which trusts every line to hold a colon.
+    static void ReadHeaders(emscripten_fetch_t* fetch, HttpResponse& response) {
+        const size_t length = emscripten_fetch_get_response_headers_length(fetch);
+        if (length == 0) return;
+        std::string text(length + 1, '\0');
+        emscripten_fetch_get_response_headers(fetch, text.data(), text.size());
+        text.resize(std::strlen(text.c_str()));
+        auto trim = [](std::string_view v) {
+            while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+            while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r')) v.remove_suffix(1);
+            return v;
+        };
+        std::string_view rest = text;
+        while (!rest.empty()) {
+            const size_t end = rest.find('\n');
+            const std::string_view line = rest.substr(0, end);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            const size_t colon = line.find(':');
+            if (colon == std::string_view::npos || colon == 0) continue;
+            response.headers.emplace_back(std::string(trim(line.substr(0, colon))), std::string(trim(line.substr(colon + 1))));
+        }
+    }
+
     static void Finished(emscripten_fetch_t* fetch) {
         auto* job = static_cast<Job*>(fetch->userData);
         HttpResponse response;
         response.status = fetch->status;
         if (fetch->numBytes > 0) response.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
         if (response.status == 0) response.error = "no answer";
+        else ReadHeaders(fetch, response);
         job->client->answered_.emplace_back(std::move(response), std::move(job->done));
         emscripten_fetch_close(fetch);
         delete job;
