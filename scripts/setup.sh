@@ -8,7 +8,7 @@ preset="${1:-default}"
 
 packages=(
   build-essential cmake pkg-config
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev libogg-dev
   libfmt-dev nlohmann-json3-dev libgtest-dev libgmock-dev googletest libbenchmark-dev libbox2d-dev
   tiled python3 python3-matplotlib
   libcpp-httplib-dev libpqxx-dev libsqlite3-dev libssl-dev postgresql libboost-dev

@@ -11,6 +11,7 @@
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/node.h"
+#include "engine/resources.h"
 #include "app/game_state_keys.h"
 #include "audio/music_manager.h"
 #include "audio/sound_manager.h"
@@ -50,6 +51,8 @@ engine::GameHooks MakeGameHooks() {
     engine::GameHooks hooks;
     hooks.setup = [] {
         auto& scenes = engine::App::Get().Scenes();
+        // Text in a damaged or missing face is drawn in the other shipped one, so it stays readable.
+        engine::Resources().SetStandInFont("Font/Comfortaa-Regular");
         SoundManager::CreatePersistent();
         MusicManager::CreatePersistent();
         // Button clicks and toast chimes go through the sound player and its switch.

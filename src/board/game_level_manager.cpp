@@ -526,8 +526,15 @@ void GameLevelManager::ShuffleBoard() {
 std::vector<int> GameLevelManager::ChooseHint() const {
     if (!rules_) return {};
     engine::log::Info(kTag, "listSuggest_ItemTiles:{}", rules_->TilesOnFloors());
+    // The hint takes what a tap could take now: a tile whose cover has just left (or that an
+    // Undo is bringing back) is not free until its touch area is on.
+    std::vector<bool> tappable(size_t(rules_->Count()), false);
+    std::vector<int> board;
+    rules_->CollectBoardTiles(board);
+    for (int t : board)
+        if (const ItemTile* tile = TileAt(t)) tappable[size_t(t)] = tile->IsTouchable();
     rules::BoardRules::SuggestTrace trace;
-    std::vector<int> h = rules_->AI_Suggest(&trace);
+    std::vector<int> h = rules_->AI_Suggest(&trace, &tappable);
     if (trace.rule == 3) {
         engine::log::Info(kTag, "Tim 1 item mo cho xuong");
         if (trace.pairFound) {

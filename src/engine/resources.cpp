@@ -10,8 +10,10 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "engine/asset_integrity.h"
 #include "engine/file_read.h"
 #include "engine/log.h"
+#include "engine/picture_read.h"
 
 #ifndef TILETRIO_ASSET_DIR
 #define TILETRIO_ASSET_DIR "assets"
@@ -91,17 +93,12 @@ void NotifyRead(const std::string& file) {
     if (ReadObserver()) ReadObserver()(file);
 }
 
-// A picture file's pixels as RGBA32. Touches no shared state (SDL keeps its error per thread),
-// so it runs on worker threads too.
-SDL_Surface* ReadRgba(const std::string& file, std::string& error) {
-    SDL_Surface* s = IMG_Load(file.c_str());
-    if (s && s->format->format != SDL_PIXELFORMAT_RGBA32) {
-        SDL_Surface* converted = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(s);
-        s = converted;
-    }
-    if (!s) error = IMG_GetError();
-    return s;
+// What stands in for a damaged file of a kind, for its log line.
+std::string_view StandIn(std::string_view kind) {
+    if (kind == "picture") return "it draws nothing";
+    if (kind == "font") return "its text is not drawn";
+    if (kind == "sound" || kind == "music") return "it stays silent";
+    return "it is left unused";
 }
 
 bool EnsureTtfInit() {
@@ -297,12 +294,12 @@ bool Texture::EnsurePixels() const {
     } else {
         EnsureImageInit();
         NotifyRead(file_);
-        s = ReadRgba(file_, error);
+        s = ReadPictureRgba(file_, error);
     }
     if (!s || s->w != width_ || s->h != height_) {
-        log::Err("Resources", "cannot read picture '{}': {}", file_, s ? "its size changed" : error);
+        Resources().ReportDamaged("picture", file_, s ? "its size changed" : error);
         if (s) SDL_FreeSurface(s);
-        unreadable_ = true;  // said once; the picture draws nothing
+        unreadable_ = true;  // the picture draws nothing
         return false;
     }
     surface_ = s;
@@ -319,7 +316,7 @@ void Texture::ReadAhead() const {
     ahead->thread = SDL_CreateThread(
         [](void* data) {
             auto* a = static_cast<AheadRead*>(data);
-            a->surface = ReadRgba(a->file, a->error);
+            a->surface = ReadPictureRgba(a->file, a->error);
             return 0;
         },
         "read ahead", ahead.get());
@@ -446,17 +443,43 @@ std::optional<std::string> ResourceCache::FindFile(std::string_view path,
     return std::nullopt;
 }
 
-void ResourceCache::ReportMissing(std::string_view kind, std::string_view path) {
+void ResourceCache::ReportMissing(std::string_view kind, std::string_view path,
+                                  std::initializer_list<std::string_view> extensions, std::string_view standIn) {
     auto it = missing_.find(path);
     if (it != missing_.end()) return;
     missing_.emplace(std::string(path), true);
+    // Something in the file's place that is no file (a folder, a FIFO) is a damage, said as one.
+    const std::string base = FullPath(path);
+    for (std::string_view ext : extensions) {
+        const std::string candidate = base + std::string(ext);
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) != 0) continue;
+        ReportDamaged(kind == "texture" ? "picture" : kind, candidate,
+                      S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file", standIn);
+        return;
+    }
     if (kind == "text")
         log::Err("Resources", "missing text '{}' (looked in {})", path, assetDir_);
     else
-        log::Err("Resources", "missing {} '{}' (looked in {}); using an empty stand-in", kind, path, assetDir_);
+        log::Err("Resources", "missing {} '{}' (looked in {}); {}", kind, path, assetDir_,
+                 standIn.empty() ? "using an empty stand-in" : standIn);
 }
 
 bool ResourceCache::WasMissing(std::string_view path) const { return missing_.find(path) != missing_.end(); }
+
+void ResourceCache::ReportDamaged(std::string_view kind, const std::string& file, std::string_view what,
+                                  std::string_view standIn) {
+    if (!damaged_.emplace(file, true).second) return;
+    log::Err("Resources", "damaged {} '{}': {}; {}", kind, file, what.empty() ? "unreadable" : what,
+             standIn.empty() ? StandIn(kind) : standIn);
+}
+
+bool ResourceCache::IsDamaged(std::string_view file) const { return damaged_.find(file) != damaged_.end(); }
+
+void ResourceCache::CheckOgg(const std::string& file, std::string_view kind) {
+    if (IsDamaged(file) || file.size() < 4 || SDL_strcasecmp(file.c_str() + file.size() - 4, ".ogg") != 0) return;
+    if (std::string wrong = CheckOggFile(file); !wrong.empty()) ReportDamaged(kind, file, wrong);
+}
 
 int ResourceCache::ReleaseUnusedTextures() {
     int released = 0;
@@ -474,7 +497,8 @@ int ResourceCache::ReleaseUnusedTextures() {
 TextureHandle ResourceCache::LoadTexture(std::string_view path) {
     if (auto it = textures_.find(path); it != textures_.end()) return it->second;
     TextureHandle result;
-    if (auto file = FindFile(path, {".png", ".jpg", ".jpeg"})) {
+    const auto file = FindFile(path, {".png", ".jpg", ".jpeg"});
+    if (file && !IsDamaged(*file)) {
         // Pictures are read when first drawn: a screen built but never shown (headless, or
         // before the splash is up) costs its files' headers only.
         if (auto lazy = Texture::FromPngFile(*file, std::string(path))) {
@@ -483,17 +507,17 @@ TextureHandle ResourceCache::LoadTexture(std::string_view path) {
         }
         EnsureImageInit();
         NotifyRead(*file);
-        SDL_Surface* s = IMG_Load(file->c_str());
-        if (s) {
+        std::string error;
+        if (SDL_Surface* s = ReadPictureRgba(*file, error)) {
             auto made = std::make_shared<Texture>(s, std::string(path));
             made->SetSourceFile(*file);
             result = std::move(made);
         } else {
-            log::Err("Resources", "cannot read picture '{}': {}", *file, IMG_GetError());
+            ReportDamaged("picture", *file, error);
         }
     }
     if (!result) {
-        ReportMissing("texture", path);
+        if (!file) ReportMissing("texture", path, {".png", ".jpg", ".jpeg"});
         result = std::make_shared<Texture>(nullptr, std::string(path), true);
     }
     textures_.emplace(std::string(path), result);
@@ -510,13 +534,26 @@ FontHandle ResourceCache::LoadFont(std::string_view path, int pointSize) {
     std::string key = std::string(path) + "@" + std::to_string(pointSize);
     if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
     _TTF_Font* font = nullptr;
-    if (auto file = FindFile(path, {".ttf", ".otf"})) {
-        if (EnsureTtfInit()) {
-            font = TTF_OpenFont(file->c_str(), pointSize);
-            if (!font) log::Err("Resources", "cannot read font '{}': {}", *file, TTF_GetError());
+    const auto file = FindFile(path, {".ttf", ".otf"});
+    const bool standIn = !standInFont_.empty() && path != standInFont_;
+    const std::string drawnIn = standIn ? "its text is drawn in " + standInFont_ : std::string();
+    // A damaged font is said once, not once for every size asked of it.
+    if (file && !IsDamaged(*file) && EnsureTtfInit()) {
+        // FreeType opens a font whose glyphs are damaged; its tables' checksums tell, once.
+        if (!checked_.count(*file)) {
+            if (std::string wrong = CheckFontFile(*file); !wrong.empty()) ReportDamaged("font", *file, wrong, drawnIn);
+            checked_.emplace(*file, true);
         }
+        font = IsDamaged(*file) ? nullptr : TTF_OpenFont(file->c_str(), pointSize);
+        if (!font) ReportDamaged("font", *file, TTF_GetError(), drawnIn);
     }
-    if (!font) ReportMissing("font", path);
+    if (!file) ReportMissing("font", path, {".ttf", ".otf"}, drawnIn);
+    if (!font && standIn) {
+        // The text stays readable in the stand-in face.
+        FontHandle other = LoadFont(standInFont_, pointSize);
+        fonts_.emplace(std::move(key), other);
+        return other;
+    }
     auto result = std::make_shared<Font>(font, std::string(path), pointSize);
     fonts_.emplace(std::move(key), result);
     return result;
@@ -529,9 +566,10 @@ std::shared_ptr<const std::string> ResourceCache::LoadBytes(std::string_view pat
         std::string bytes;
         const FileReadResult read = ReadRegularFile(*file, kMaxTextBytes, bytes);
         if (read.Ok()) result = std::make_shared<const std::string>(std::move(bytes));
-        else log::Err("Resources", "cannot read text '{}': {}", *file, read.error);
+        else ReportDamaged("text", *file, read.error);
+    } else {
+        ReportMissing("text", path, {".json", ".txt", ".bytes"});
     }
-    if (!result) ReportMissing("text", path);
     // Missing files are cached too, so asking again neither searches nor logs.
     texts_.emplace(std::string(path), result);
     return result;
@@ -547,7 +585,7 @@ SoundClipHandle ResourceCache::LoadSound(std::string_view path) {
     if (auto it = sounds_.find(path); it != sounds_.end()) return it->second;
     auto file = FindFile(path, {".wav", ".ogg", ".mp3"});
     if (!file) {
-        ReportMissing("sound", path);
+        ReportMissing("sound", path, {".wav", ".ogg", ".mp3"});
         auto silent = std::make_shared<SoundClip>(nullptr, std::string(path));
         sounds_.emplace(std::string(path), silent);
         return silent;
@@ -559,8 +597,9 @@ SoundClipHandle ResourceCache::LoadSound(std::string_view path) {
         // once a device is open.
         return std::make_shared<SoundClip>(nullptr, std::string(path));
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(file->c_str());
-    if (!chunk) log::Err("Resources", "cannot read sound '{}': {}", *file, Mix_GetError());
+    CheckOgg(*file, "sound");
+    Mix_Chunk* chunk = IsDamaged(*file) ? nullptr : Mix_LoadWAV(file->c_str());
+    if (!chunk) ReportDamaged("sound", *file, Mix_GetError());
     auto clip = std::make_shared<SoundClip>(chunk, std::string(path));
     sounds_.emplace(std::string(path), clip);
     return clip;
@@ -570,14 +609,16 @@ MusicTrackHandle ResourceCache::LoadMusic(std::string_view path) {
     if (auto it = music_.find(path); it != music_.end()) return it->second;
     auto file = FindFile(path, {".ogg", ".mp3", ".wav"});
     if (!file) {
-        ReportMissing("music", path);
+        ReportMissing("music", path, {".ogg", ".mp3", ".wav"});
         auto silent = std::make_shared<MusicTrack>(nullptr, std::string(path));
         music_.emplace(std::string(path), silent);
         return silent;
     }
     if (Mix_QuerySpec(nullptr, nullptr, nullptr) == 0) return std::make_shared<MusicTrack>(nullptr, std::string(path));
-    _Mix_Music* m = Mix_LoadMUS(file->c_str());
-    if (!m) log::Err("Resources", "cannot read music '{}': {}", *file, Mix_GetError());
+    // A track streams: the damage would only be met while it plays.
+    CheckOgg(*file, "music");
+    _Mix_Music* m = IsDamaged(*file) ? nullptr : Mix_LoadMUS(file->c_str());
+    if (!m) ReportDamaged("music", *file, Mix_GetError());
     auto track = std::make_shared<MusicTrack>(m, std::string(path));
     music_.emplace(std::string(path), track);
     return track;
@@ -590,6 +631,8 @@ void ResourceCache::Clear() {
     sounds_.clear();
     music_.clear();
     missing_.clear();
+    damaged_.clear();
+    checked_.clear();
 }
 
 ResourceCache& Resources() {

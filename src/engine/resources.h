@@ -2,7 +2,9 @@
 // Resources loaded by path without extension, relative to the asset folder:
 // "Sprite/fruits/7" is assets/Sprite/fruits/7.png. Everything is cached by path; a missing
 // resource is logged once and replaced by an empty placeholder (a 1x1 transparent texture, a
-// clip that plays nothing), so a bad path never crashes the game.
+// clip that plays nothing), so a bad path never crashes the game. A damaged file (one its
+// decoder refuses, or whose checksums do not match) is logged once too, in one line naming the
+// file and what is wrong, and never read again; its placeholder stands in.
 //
 // The asset folder is the compile definition TILETRIO_ASSET_DIR, overridden by the environment
 // variable TILETRIO_ASSETS. Textures load into memory without a renderer; the GPU copy is made
@@ -199,7 +201,8 @@ public:
     /// threads (Texture::ReadAhead): a window's first frame has them read while the window opens.
     /// A missing path is left for its first use to report.
     void ReadPicturesAhead(const std::vector<std::string>& paths);
-    /// A font by path (".ttf", ".otf") and point size; a stand-in without glyphs when missing.
+    /// A font by path (".ttf", ".otf") and point size; when missing or damaged, the stand-in font
+    /// (SetStandInFont), else a stand-in without glyphs.
     FontHandle LoadFont(std::string_view path, int pointSize);
     /// A text file by path (".json", ".txt", ".bytes", or exact); nullopt when missing.
     std::optional<std::string> LoadText(std::string_view path);
@@ -212,6 +215,17 @@ public:
 
     /// True when a resource of that path was asked for and not found (tests, diagnostics).
     bool WasMissing(std::string_view path) const;
+    /// Says once, in one log line, that a file cannot be used as what it should be (kind:
+    /// "picture", "font", "sound", "music", "text"), what is wrong with it and what stands in;
+    /// the file is then not read again. Later reports of the same file say nothing.
+    /// standIn says what takes the file's place (empty: the kind's placeholder).
+    void ReportDamaged(std::string_view kind, const std::string& file, std::string_view what,
+                       std::string_view standIn = {});
+    /// A font (path without extension) that stands in for one that is damaged or missing, so
+    /// that text stays readable; empty (the default): a stand-in without glyphs draws nothing.
+    void SetStandInFont(std::string path) { standInFont_ = std::move(path); }
+    /// True when the file was reported damaged.
+    bool IsDamaged(std::string_view file) const;
     /// Forgets the pictures nothing but the cache holds (the last scene's, after a scene change),
     /// with their pixels and GPU copies; they are read again if asked for. Returns how many.
     int ReleaseUnusedTextures();
@@ -220,15 +234,22 @@ public:
     void Clear();
 
 private:
-    void ReportMissing(std::string_view kind, std::string_view path);
+    // Says once that nothing of the path was found, or what stands in a file's place.
+    void ReportMissing(std::string_view kind, std::string_view path, std::initializer_list<std::string_view> extensions,
+                       std::string_view standIn = {});
+    // Reports an Ogg file whose pages are damaged.
+    void CheckOgg(const std::string& file, std::string_view kind);
 
     std::string assetDir_;
+    std::string standInFont_;
     std::map<std::string, TextureHandle, std::less<>> textures_;
     std::map<std::string, FontHandle, std::less<>> fonts_;  // key "path@size"
     std::map<std::string, std::shared_ptr<const std::string>, std::less<>> texts_;
     std::map<std::string, SoundClipHandle, std::less<>> sounds_;
     std::map<std::string, MusicTrackHandle, std::less<>> music_;
     std::map<std::string, bool, std::less<>> missing_;
+    std::map<std::string, bool, std::less<>> damaged_;  // by full file path
+    std::map<std::string, bool, std::less<>> checked_;  // fonts whose tables were checked
 };
 
 /// The app's resource cache.

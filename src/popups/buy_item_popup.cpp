@@ -83,9 +83,5 @@ void BuyItemPopup::TouchBuyItem() {
 }
 
 void BuyItemPopup::TouchClose() {
-    ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
-}
-
-void BuyItemPopup::HidePopup_Finished() {
-    if (PopupOwner* owner = OwnerOf(*this)) owner->SetUnPause();
+    ClosePanel(popup.Get(), nullptr);
 }

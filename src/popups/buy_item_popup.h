@@ -43,6 +43,5 @@ public:
     void TouchClose();
 
 private:
-    void HidePopup_Finished();
     engine::Routine ShowTimeline();
 };

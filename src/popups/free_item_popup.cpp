@@ -118,8 +118,5 @@ void FreeItemPopup::TouchClose() {
 }
 
 void FreeItemPopup::HidePopup_Finished() {
-    PopupOwner* owner = OwnerOf(*this);
-    if (!owner) return;
-    if (isSuccess) owner->SetFreeItem_Success();
-    owner->SetUnPause();
+    if (PopupOwner* owner = OwnerOf(*this); owner && isSuccess) owner->SetFreeItem_Success();
 }

@@ -142,11 +142,8 @@ void LosePopup2::PopupReward_HideView_Finished() {
         StartRoutine(OpenPopup_Action());
         return;
     }
-    // Play resumed with the revive, unless a popup under this one still holds it; when that
-    // popup has closed meanwhile, this was the last one.
-    PopupOwner* owner = OwnerOf(*this);
+    // Play resumes with the revive once this popup has gone, unless another still holds it.
     Deactivate();
-    if (owner) owner->ResumePlay();
 }
 
 engine::Routine LosePopup2::OpenPopup_Action() {
@@ -162,8 +159,7 @@ engine::Routine LosePopup2::OpenPopup_Action() {
 void LosePopup2::TouchRestart() {
     SetLocked(true);
     API::ShowInterstitial();
-    if (PopupOwner* owner = OwnerOf(*this)) owner->SetReplayGame();
-    else scene_exit::Load("Play");
+    scene_exit::Replay(*this);
 }
 
 void LosePopup2::TouchHome() {

@@ -109,7 +109,7 @@ void PausePopup2::TouchRestart() {
     stateClosePopup = STATE_CLOSEPOPUP::RESTART;
     SetLocked(true);
     API::ShowInterstitial();
-    scene_exit::Load("Play");
+    scene_exit::Replay(*this);
 }
 
 void PausePopup2::TouchHome() {
@@ -121,15 +121,10 @@ void PausePopup2::TouchHome() {
 }
 
 void PausePopup2::HideView_Finished() {
-    // The popup leaves the screen first: play resumes only once no popup is left on it.
-    Deactivate();
     engine::app_time::SetTimeScale(1.0f);
-    switch (stateClosePopup) {
-        case STATE_CLOSEPOPUP::HOME: scene_exit::Load("Menu"); break;
-        case STATE_CLOSEPOPUP::RESTART: scene_exit::Load("Play"); break;
-        case STATE_CLOSEPOPUP::CONTINNUE:
-            if (PopupOwner* owner = OwnerOf(*this)) owner->SetUnPause();
-            break;
-        case STATE_CLOSEPOPUP::LEVELSELECT: break;
-    }
+    // Leaving the level: the popup stays up until its scene goes, so play never resumes under it.
+    if (stateClosePopup == STATE_CLOSEPOPUP::HOME) return scene_exit::Load("Menu");
+    if (stateClosePopup == STATE_CLOSEPOPUP::RESTART) return scene_exit::Replay(*this);
+    // Continue: the popup leaves the screen, and play resumes once no other popup is on it.
+    Deactivate();
 }

@@ -24,19 +24,11 @@ public:
     virtual void OpenRewardPopup(const std::vector<ConfigItemShopData>& rewards, bool showCollectX2, bool credited) {
         (void)rewards, (void)showCollectX2, (void)credited;
     }
-    // The reward popup has closed.
-    virtual void RewardPopupClosed() {}
     virtual void OpenRatePopup() {}
     // The screen's own coin counter, which a claim's coins fly into (popups/coin_flight.h).
     virtual engine::Node* ScreenCoinCounter() { return nullptr; }
-
-    // ---- pause and resume
-    // A popup that paused play (pause, booster popups) has closed.
-    virtual void SetUnPause() {}
-    // The shop or the wheel has closed.
-    virtual void CloseShopSuccess() {}
-    // Play may resume once no popup is left on screen.
-    virtual void ResumePlay() {}
+    // (Play stops and resumes with the popups on screen: the screen watches its popup host, so
+    // no popup reports its close.)
 
     // ---- boosters and the level
     // The player's booster counts changed: the screen shows them anew.
@@ -46,6 +38,7 @@ public:
     // A revive was paid for: the board gives the tray back and play goes on.
     virtual void Revive() {}
     virtual void SetNextGame() {}
+    // Plays the level being played again.
     virtual void SetReplayGame() {}
 };
 

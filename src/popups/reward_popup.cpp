@@ -152,5 +152,4 @@ void RewardPopup::WatchAds_Finished() {
 
 void RewardPopup::HidePopup_Finished() {
     lightTurn_.Kill();
-    if (PopupOwner* owner = OwnerOf(*this)) owner->RewardPopupClosed();
 }

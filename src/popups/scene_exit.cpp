@@ -3,6 +3,7 @@
 #include "engine/app.h"
 #include "engine/app_time.h"
 #include "engine/log.h"
+#include "popups/popup_owner.h"
 
 namespace scene_exit {
 
@@ -15,6 +16,11 @@ bool CanLoad(std::string_view scene) {
 void Load(std::string_view scene, std::any arguments) {
     engine::app_time::SetTimeScale(1.0f);
     engine::App::Get().Scenes().LoadScene(scene, std::move(arguments));
+}
+
+void Replay(const Popup& popup) {
+    if (PopupOwner* owner = OwnerOf(popup)) owner->SetReplayGame();
+    else Load("Play");
 }
 
 }  // namespace scene_exit

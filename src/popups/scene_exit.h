@@ -3,6 +3,8 @@
 #include <any>
 #include <string_view>
 
+class Popup;
+
 namespace scene_exit {
 
 /// True when the scene can be loaded now. A scene the game does not have yet (the menu, while
@@ -10,5 +12,8 @@ namespace scene_exit {
 bool CanLoad(std::string_view scene);
 /// Resets the time scale and loads the scene, with what the load carries.
 void Load(std::string_view scene, std::any arguments = {});
+/// Plays the level of the popup's screen again (its owner's replay); a popup without a screen
+/// to ask loads "Play" as it stands.
+void Replay(const Popup& popup);
 
 }  // namespace scene_exit

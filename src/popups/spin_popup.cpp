@@ -279,9 +279,5 @@ void SpinPopup::SpinFinished() {
 
 void SpinPopup::TouchClose() {
     if (isSpin) return;
-    ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
-}
-
-void SpinPopup::HidePopup_Finished() {
-    if (PopupOwner* owner = OwnerOf(*this)) owner->CloseShopSuccess();
+    ClosePanel(popup.Get(), nullptr);
 }

@@ -92,7 +92,6 @@ private:
     // Turns each reward's label against the wheel so it reads upright wherever it stands.
     void KeepLabelsUpright();
     void SpinFinished();
-    void HidePopup_Finished();
     engine::Routine RevealTimeline();
     engine::TweenHandle spin_;
     engine::WeakRef<OfferWait> freeWait_;  // the free button's wait display

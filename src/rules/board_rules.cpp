@@ -260,7 +260,7 @@ void BoardRules::SetShuffle(const RangeDraw& draw) {
     for (size_t i = 0; i < tiles.size(); ++i) kinds_[size_t(tiles[i])] = drawn[i];
 }
 
-std::vector<int> BoardRules::AI_Suggest(SuggestTrace* trace) const {
+std::vector<int> BoardRules::AI_Suggest(SuggestTrace* trace, const std::vector<bool>* tappable) const {
     SuggestTrace ignored;
     SuggestTrace& tr = trace ? *trace : ignored;
     tr = {};
@@ -272,7 +272,8 @@ std::vector<int> BoardRules::AI_Suggest(SuggestTrace* trace) const {
     for (size_t i = tiles.size(); i-- > 0;) {
         const int t = tiles[i];
         all.Add(kinds_[size_t(t)], t);
-        if (coverCount_[size_t(t)] == 0) touchable.Add(kinds_[size_t(t)], t);
+        const bool free = tappable ? size_t(t) < tappable->size() && (*tappable)[size_t(t)] : coverCount_[size_t(t)] == 0;
+        if (free) touchable.Add(kinds_[size_t(t)], t);
     }
     const size_t s = tray_.size();
     // 1. Complete a pair or a single from free tiles.

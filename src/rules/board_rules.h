@@ -133,13 +133,15 @@ public:
     void SetShuffle(const RangeDraw& draw);
     // The hint's choice for the board as it is: one, two or three tiles, possibly covered ones.
     // With trace, it also tells which rule answered and, for the pair rule of a tray of six,
-    // the kind of the pair it looked for (the live board logs them).
+    // the kind of the pair it looked for (the live board logs them). The tiles it counts free
+    // are those no tile covers, or with tappable (a flag per tile) those a tap can take now:
+    // the live board's tiles whose touch area is on.
     struct SuggestTrace {
         int rule = 0;  // 1 to 4: the rule that answered or ended the choice; 0: none ran
         bool pairFound = false;
         ITEM_TYPE pairKind = ITEM_1;
     };
-    std::vector<int> AI_Suggest(SuggestTrace* trace = nullptr) const;
+    std::vector<int> AI_Suggest(SuggestTrace* trace = nullptr, const std::vector<bool>* tappable = nullptr) const;
     bool CheckSuggestAvaiable() const { return !AI_Suggest().empty(); }
     // Takes the hint's tiles (all are taken before the first lands, as on the live board, so a
     // fourth tile of a kind stands beside the triple that clears); false when it finds none.

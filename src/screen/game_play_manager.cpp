@@ -61,8 +61,6 @@ void GamePlayManager::HideTut_HandGuide() { tutorials_->HideTut_HandGuide(); }
 
 // ---- The popups -----------------------------------------------------------------------------
 
-void GamePlayManager::SetUnPause() { flow_->SetUnPause(); }
-void GamePlayManager::CloseShopSuccess() { flow_->CloseShopSuccess(); }
 void GamePlayManager::SetNextGame() { flow_->SetNextGame(); }
 void GamePlayManager::SetReplayGame() { flow_->SetReplayGame(); }
 void GamePlayManager::SetRevive_Success() { flow_->SetRevive_Success(); }
@@ -70,24 +68,27 @@ void GamePlayManager::Revive() {
     if (GameLevelManager* board = GameLevelManager::instance) board->ReviveAfterLoss();
     SetRevive_Success();
 }
-void GamePlayManager::SetRewardPopup_Finished() { ResumeFromPopup(); }
 
-// Play resumes only once the last popup over the level has closed (the reward popup closes over
-// the spin wheel, the shop over the buy-item popup), and only from a pause or a shop stop: a
-// level won or lost while a popup was open stays won or lost.
-void GamePlayManager::ResumeFromPopup() {
-    if (Config::gameState != GAME_STATE::PAUSE && Config::gameState != GAME_STATE::SHOP) return;
-    if (!PopupsOnScreen().empty()) return;
-    Config::gameState = GAME_STATE::PLAYING;
+// One rule for every popup and every order in which they close: the first popup over play stops
+// it (the pause popup's opener has said PAUSE already), and play resumes when the last popup
+// has left the screen (the reward popup closes over the spin wheel, the shop over a booster
+// popup, the pause under the rate popup's fade), and only from a pause or a shop stop: a level
+// won or lost while a popup was open stays won or lost.
+void GamePlayManager::SetPopupHost(PopupHost& host) {
+    popupHost_ = engine::WeakRef<PopupHost>(&host);
+    host.onFirstOpened.Connect(AsTarget(), [] {
+        if (Config::gameState == GAME_STATE::PLAYING) Config::gameState = GAME_STATE::SHOP;
+    });
+    host.onLastClosed.Connect(AsTarget(), [] {
+        if (Config::gameState == GAME_STATE::PAUSE || Config::gameState == GAME_STATE::SHOP)
+            Config::gameState = GAME_STATE::PLAYING;
+    });
 }
-GAME_STATE GamePlayManager::StateUnderPopups(std::string_view except) {
-    bool any = false;
-    for (const std::string& name : PopupsOnScreen()) {
-        if (name == except) continue;
-        if (name == "PausePopup2") return GAME_STATE::PAUSE;
-        any = true;
-    }
-    return any ? GAME_STATE::SHOP : GAME_STATE::PLAYING;
+
+GAME_STATE GamePlayManager::StateUnderPopups() const {
+    const PopupHost* host = popupHost_.Get();
+    if (!host || !host->AnyOnScreen()) return GAME_STATE::PLAYING;
+    return host->IsOnScreen("PausePopup2") ? GAME_STATE::PAUSE : GAME_STATE::SHOP;
 }
 
 void GamePlayManager::OpenRatePopup() { flow_->OpenRatePopup(); }
@@ -123,7 +124,6 @@ void GamePlayManager::OpenSpinPopup() {
         engine::log::Info(kTag, "no spin popup on this screen; play goes on");
         return;
     }
-    Config::gameState = GAME_STATE::SHOP;
     spin->OpenSpinPopup();
 }
 
@@ -135,10 +135,6 @@ void GamePlayManager::OpenRewardPopup(const std::vector<ConfigItemShopData>& _li
         engine::log::Info(kTag, "no reward popup on this screen");
         return;
     }
-    // The reward popup stops play as the shop does (it opens over the spin wheel), so that its
-    // close can hand play back; a level already won or lost keeps its state.
-    if (Config::gameState != GAME_STATE::WIN && Config::gameState != GAME_STATE::LOSE)
-        Config::gameState = GAME_STATE::SHOP;
     reward->OpenRewardPopup(_listDatas, _isShowCollectx2, credited);
 }
 
@@ -150,7 +146,6 @@ void GamePlayManager::OpenBuyItemPopup(ITEMHELP_TYPE type) {
         if (boosters_) boosters_->ShowBoosterEmpty(type);
         return;
     }
-    Config::gameState = GAME_STATE::SHOP;
     buy->OpenBuyItemPopup(type);
 }
 
@@ -161,7 +156,6 @@ void GamePlayManager::OpenFreeItemPopup(ITEMHELP_TYPE type) {
         if (boosters_) boosters_->ShowBoosterEmpty(type);
         return;
     }
-    Config::gameState = GAME_STATE::SHOP;
     free->OpenFreeItemPopup(type);
 }
 

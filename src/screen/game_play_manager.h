@@ -8,7 +8,8 @@
 //
 // Popups that are not built yet are reached through the Open... operations: each is the single
 // place the popup work fills in. Until then an operation that would open a popup keeps the game
-// playing instead of leaving it in PAUSE or SHOP with nothing to close.
+// playing instead of leaving it in PAUSE or SHOP with nothing to close: play stops under a popup
+// only once one is on screen.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -59,9 +60,16 @@ public:
     void ShowTut2();
     void HideTut_HandGuide();
 
+    // ---- The screen's popups --------------------------------------------------------------
+    /// Hands the screen its popup host. Play stops (SHOP) when a popup opens over it and
+    /// resumes when the host's last popup has closed, and only then: from PAUSE or SHOP, never
+    /// from a level won or lost under a popup. No popup asks for it.
+    void SetPopupHost(PopupHost& host);
+    /// The state play stands in under the popups on screen: PAUSE under the pause popup, SHOP
+    /// under any other, PLAYING when there is none.
+    GAME_STATE StateUnderPopups() const;
+
     // ---- Offered to the popups (their owner, popups/popup_owner.h) -------------------------
-    void SetUnPause() override;
-    void CloseShopSuccess() override;
     void SetNextGame() override;
     void SetReplayGame() override;
     void SetRevive_Success();
@@ -71,14 +79,6 @@ public:
     void OpenSpinPopup();
     void OpenRewardPopup(const std::vector<ConfigItemShopData>& _listDatas, bool _isShowCollectx2,
                          bool credited = false) override;
-    static void SetRewardPopup_Finished();
-    void RewardPopupClosed() override { SetRewardPopup_Finished(); }
-    void ResumePlay() override { ResumeFromPopup(); }
-    /// Back to PLAYING from PAUSE or SHOP once no popup is left on screen.
-    static void ResumeFromPopup();
-    /// The state play stands in under the popups on screen other than `except`: PAUSE under
-    /// the pause popup, SHOP under any other popup, PLAYING when there is none.
-    static GAME_STATE StateUnderPopups(std::string_view except);
     void OpenRatePopup() override;
     void SetUpdate_CountItem() override;
     engine::Node* ScreenCoinCounter() override;
@@ -110,6 +110,7 @@ private:
     BoosterBar* boosters_ = nullptr;
     InGameTutorials* tutorials_ = nullptr;
     TopBar* top_ = nullptr;
+    engine::WeakRef<PopupHost> popupHost_;
 };
 
 template <class T>

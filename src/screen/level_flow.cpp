@@ -9,6 +9,7 @@
 #include "board/game_level_manager.h"
 #include "board/level_board.h"
 #include "engine/app.h"
+#include "engine/app_time.h"
 #include "engine/camera.h"
 #include "engine/canvas.h"
 #include "engine/log.h"
@@ -374,24 +375,25 @@ void LevelFlow::SetGameLose() {
 void LevelFlow::SetRevive_Success() {
     isRevive = true;
     if (StarGroup* stars = GetNode()->GetComponent<TopBar>()->starGroup) stars->Revive_InitStarGroup();
-    // A loss that came under another popup (a tile landed after the pause, or after a booster
-    // popup opened) goes back to the state that popup holds: play resumes when the last popup
-    // closes, never behind one.
-    Config::gameState = GamePlayManager::StateUnderPopups("LosePopup2");
+    // The lose popup is still hiding, and a loss that came under another popup (a tile landed
+    // after the pause, or after a booster popup opened) goes back to the state that popup holds:
+    // play resumes when the last popup has closed, never behind one.
+    Config::gameState = GetNode()->GetComponent<GamePlayManager>()->StateUnderPopups();
     GetNode()->GetComponent<TopBar>()->SetInteractable(true);
     GetNode()->GetComponent<BoosterBar>()->SetInteractable(true);
 }
 
-// A tile still flying when a popup opened can land and end the level under it: the popup's
-// close then finds WIN or LOSE, which it leaves to the win or lose popup on top. Play resumes
-// only once the last popup over the level has closed.
-void LevelFlow::SetUnPause() { GamePlayManager::ResumeFromPopup(); }
-void LevelFlow::CloseShopSuccess() { GamePlayManager::ResumeFromPopup(); }
-void LevelFlow::SetNextGame() { engine::App::Get().Scenes().LoadScene("Play"); }
+// Next plays the stored current level (the one just unlocked after a win on the highest).
+void LevelFlow::SetNextGame() { engine::App::Get().Scenes().LoadScene(play_scene::kName); }
+
+// A replay plays the level being played again, whatever the stored level: the level travels with
+// the scene's load, as the level select's pick does. The daily puzzle is played again on its own
+// date's board.
 void LevelFlow::SetReplayGame() {
-    // The daily puzzle is played again on its own date's board.
-    if (daily) engine::App::Get().Scenes().LoadScene("Play", play_scene::Arguments{0, daily->date});
-    else engine::App::Get().Scenes().LoadScene("Play");
+    engine::app_time::SetTimeScale(1.0f);
+    auto& scenes = engine::App::Get().Scenes();
+    if (daily) scenes.LoadScene(play_scene::kName, play_scene::Arguments{0, daily->date});
+    else scenes.LoadScene(play_scene::kName, play_scene::Arguments{level});
 }
 
 void LevelFlow::OpenRatePopup() { StartRoutine(OpenRatePopupDelayed()); }

@@ -2,7 +2,7 @@
 // LevelFlow: the road of one level on the game screen. It chooses the level, loads its board
 // and places the tray, brings the controls in, starts play when the board has landed, turns
 // the board's win and loss reports into the level's end, and leads on from there (next level,
-// replay, revive, back to play after a popup).
+// replay, revive).
 #include <any>
 #include <cstdint>
 #include <optional>
@@ -79,8 +79,6 @@ public:
     void SetGameWin();
     void SetGameLose();
     void SetRevive_Success();
-    void SetUnPause();
-    void CloseShopSuccess();
     void SetNextGame();
     void SetReplayGame();
     void OpenRatePopup();

@@ -127,6 +127,7 @@ void Build(engine::Scene& scene) {
     PopupHost* host = PopupHost::Create(canvasNode, "Popup", 100);
     host->GetNode()->SetSiblingIndex(layout.Find("ToastLayer")->SiblingIndex());
     host->SetOwner(gpm, gpm->AsTarget());
+    gpm->SetPopupHost(*host);
     AddGamePopups(*host);
     AddEconomyPopups(*host, EconomyScreen::Play);
     // The wheel's panel covers the screen's coin counter; it shows the balance beside its price.

@@ -145,14 +145,7 @@ void ShopPopup2::ShowView_Finished() {
 }
 
 void ShopPopup2::TouchClose() {
-    ClosePanel(popup.Get(), [this] { HideView_Finished(); });
-}
-
-void ShopPopup2::HideView_Finished() {
-    // Closing the shop over a booster popup or the spin wheel leaves them as they are; the
-    // screen below keeps its state. When the shop was the last popup over a level (a revive
-    // handed play back to it), play resumes now.
-    if (PopupOwner* owner = OwnerOf(*this)) owner->ResumePlay();
+    ClosePanel(popup.Get(), nullptr);
 }
 
 void ShopPopup2::TouchLoadMore() {

@@ -41,7 +41,6 @@ public:
     void TouchClose();
     void TouchLoadMore();
     void ShowView_Finished();
-    void HideView_Finished();
 
     /// True once the more-offers button was pressed in this opening.
     bool ShowsMoreOffers() const { return showMore_; }

@@ -14,9 +14,10 @@ bool Popup::IsLocked() const {
 void Popup::OnDisable() {
     closing_ = false;
     pendingAction_ = nullptr;
-    if (PopupHost* host = GetNode() ? GetNode()->Parent() ? GetNode()->Parent()->GetComponent<PopupHost>() : nullptr
-                                    : nullptr)
-        host->Remove(this);
+    engine::Node* root = GetNode();
+    // A root switched off is a close; a root still on is being taken down with its screen.
+    if (PopupHost* host = root && root->Parent() ? root->Parent()->GetComponent<PopupHost>() : nullptr)
+        host->Remove(this, !root->ActiveSelf());
 }
 
 void Popup::BeginOpen() {

@@ -55,16 +55,24 @@ Popup* PopupHost::Find(std::string_view popupName) const {
 }
 
 void PopupHost::Push(Popup* popup) {
-    Remove(popup);
+    Erase(popup);
+    const bool first = !AnyOnScreen();
     stack_.push_back(engine::WeakRef<Popup>(popup));
     if (std::none_of(popups_.begin(), popups_.end(), [popup](const auto& r) { return r.Get() == popup; }))
         popups_.push_back(engine::WeakRef<Popup>(popup));
+    if (first) onFirstOpened.Emit();
 }
 
-void PopupHost::Remove(Popup* popup) {
+void PopupHost::Remove(Popup* popup, bool closed) {
+    if (Erase(popup) && closed && !AnyOnScreen()) onLastClosed.Emit();
+}
+
+bool PopupHost::Erase(Popup* popup) {
+    const bool listed = std::any_of(stack_.begin(), stack_.end(), [popup](const auto& r) { return r.Get() == popup; });
     stack_.erase(std::remove_if(stack_.begin(), stack_.end(),
                                 [popup](const auto& r) { return !r.Get() || r.Get() == popup; }),
                  stack_.end());
+    return listed;
 }
 
 std::vector<std::string> PopupHost::OnScreen() const {

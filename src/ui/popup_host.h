@@ -14,6 +14,7 @@
 
 #include "engine/handle.h"
 #include "engine/node.h"
+#include "ui/ui_event.h"
 #include "ui/layout.h"
 #include "ui/popup.h"
 
@@ -68,15 +69,24 @@ public:
     /// True when the popup of that name is on screen.
     bool IsOnScreen(std::string_view popupName) const;
 
-    // Called by Popup.
+    /// Raised when a popup opens while no other is on screen.
+    UIEvent onFirstOpened;
+    /// Raised when the last popup on screen has closed (its root was switched off), however
+    /// the popups closed and in whatever order; not when the screen itself is taken down.
+    UIEvent onLastClosed;
+
+    // Called by Popup: it opened; it left the screen (closed: its own root was switched off).
     void Push(Popup* popup);
-    void Remove(Popup* popup);
+    void Remove(Popup* popup, bool closed);
 
     void Awake() override;
     void OnDestroy() override;
     bool WantsUpdate() const override { return false; }
 
 private:
+    // Takes the popup off the stack; true when it was on it.
+    bool Erase(Popup* popup);
+
     PopupOwner* owner_ = nullptr;
     engine::TargetRef ownerLife_;
     std::vector<engine::WeakRef<Popup>> popups_;

@@ -157,6 +157,8 @@ std::string ParsePart(const json& j, std::string_view name, PartId id, UIAnimati
 struct CacheEntry {
     std::shared_ptr<const UIAnimation> animation;  // null when refused
     std::string error;
+    // What is wrong with the file has been said: once, however many controls load it.
+    bool reported = false;
 };
 
 std::map<std::string, CacheEntry, std::less<>>& Cache() {
@@ -274,17 +276,22 @@ UIAnimationData UIAnimationData::Load(std::string_view path, UIAnimationKind exp
             else
                 entry.error = std::move(parsed.error);
         } else {
+            // The resources have said why the file cannot be read.
             entry.error = "no such description file";
+            entry.reported = true;
         }
         it = cache.emplace(std::string(path), std::move(entry)).first;
     }
-    std::string error = it->second.error;
-    if (it->second.animation && it->second.animation->kind != expected)
-        error = "it is a " + std::string(UIAnimationKindName(it->second.animation->kind)) + " description where a " +
+    CacheEntry& entry = it->second;
+    std::string error = entry.error;
+    if (entry.animation && entry.animation->kind != expected)
+        error = "it is a " + std::string(UIAnimationKindName(entry.animation->kind)) + " description where a " +
                 std::string(UIAnimationKindName(expected)) + " one is needed";
     if (!error.empty()) {
-        engine::log::Err(kLogTag, "{}: description refused: {}; playing it as an instant {} animation", path, error,
-                         UIAnimationKindName(expected));
+        if (!entry.reported)
+            engine::log::Err(kLogTag, "{}: description refused: {}; playing it as an instant {} animation", path,
+                             error, UIAnimationKindName(expected));
+        entry.reported = true;
         d.description_ = std::make_shared<const UIAnimation>(UIAnimation::Instant(expected));
         d.fallback_ = true;
         return d;

@@ -1,6 +1,7 @@
 // The boosters on the board: the hint's rules and its routine (with a full tray, with a hint tile
 // taken by the player meanwhile, with one that Undo is bringing back), Undo (order, after a clear,
 // in mid-flight, covered tiles), Shuffle, revive, and the board's part of the automation state.
+#include <functional>
 #include <map>
 
 #include <nlohmann/json.hpp>
@@ -77,6 +78,57 @@ TEST_F(Boosters, TheHintFollowsItsRules) {
         SetUpHint(c.tray, c.kinds);
         EXPECT_EQ(Suggest(), c.expected) << c.what;
         EXPECT_EQ(board->HintAvailable(), !c.expected.empty()) << c.what;
+        board->GetNode()->Destroy();
+        Config::gameState = GAME_STATE::START;
+        host.calls.clear();
+        Step();
+    }
+}
+
+// A tile whose cover has just left, or that Undo is bringing back, is free by the rules at once
+// but answers a tap only once its touch area is on (0.1 s after the cover, 0.2 s after the
+// return): the hint, in every frame, takes only tiles a tap could take in that frame.
+TEST_F(Boosters, TheHintTakesOnlyTilesATapCouldTakeInTheSameFrame) {
+    struct Case {
+        const char* what;
+        std::vector<ITEM_TYPE> tray;
+        std::map<int, ITEM_TYPE> kinds;
+        const char* freed;  // the tile that becomes free
+        std::function<void()> free;
+        std::vector<std::string> before, after;  // the hint until its touch area is on, and then
+    };
+    const std::vector<Case> cases = {
+        {"its cover taken", {A, A}, {{9, A}, {5, A}}, "9", [this] { Take(TileNamed("18")); }, {"5"},
+         {"9"}},
+        {"brought back by Undo",
+         {A},
+         {{22, A}, {12, A}, {5, A}},
+         "22",
+         [this] {
+             TakeAndLand(TileNamed("22"));
+             board->UndoLastTake();
+         },
+         {"12", "5"},
+         {"22", "12"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUpHint(c.tray, c.kinds);
+        c.free();
+        ItemTile* freed = TileNamed(c.freed);
+        EXPECT_EQ(Suggest(), c.before);
+        bool sawAfter = false;
+        for (int frame = 0; frame < 30; ++frame) {
+            for (ItemTile* t : board->HintTiles())
+                EXPECT_TRUE(t->IsTouchable()) << t->GetNode()->Name() << " at frame " << frame;
+            if (freed->IsTouchable()) {
+                EXPECT_EQ(Suggest(), c.after) << "frame " << frame;
+                sawAfter = true;
+                break;
+            }
+            Step();
+        }
+        EXPECT_TRUE(sawAfter) << "the freed tile's touch area never came on";
         board->GetNode()->Destroy();
         Config::gameState = GAME_STATE::START;
         host.calls.clear();

@@ -86,6 +86,23 @@ TEST_F(DailyE2E, TheDateAloneDealsTheBoard) {
     EXPECT_NE(Kinds(next.State()), first);
 }
 
+// The pause popup's Restart plays the same day's board again, not the stored level.
+TEST_F(DailyE2E, RestartFromThePausePlaysTheSameDayAgain) {
+    GameProcess game(dir, 3, {"--scene", "Play", "--daily", "2027-01-13"});
+    game.Send("until gameState == \"PLAYING\" 10");
+    const json before = game.State();
+    game.Send("tap btnPause");
+    game.Send("wait 1");
+    game.Send("tap btnRestart");
+    game.Send("wait 0.5");
+    game.Send("until gameState == \"PLAYING\" 10");
+    const json after = game.State();
+    EXPECT_EQ(after["daily"]["playing"], "2027-01-13");
+    EXPECT_EQ(after["level"], before["level"]);
+    EXPECT_EQ(Kinds(after), Kinds(before));
+    EXPECT_EQ(after["popups"], json::array());
+}
+
 TEST_F(DailyE2E, AWinRecordsTheDayPaysOnceAndKeepsTheStreak) {
     const auto start = [&](const char* clock) {
         return std::make_unique<GameProcess>(dir, 5, std::vector<std::string>{"--scene", "Menu", "--clock", clock});

@@ -155,16 +155,45 @@ TEST_F(EndFlowE2E, LoseReviveWithCoinsLoseAgainAndRestart) {
     game.Send("wait 0.3");
     s = game.State();
     EXPECT_EQ(s["popups"], json::array({"LosePopup2"}));
-    // No second revive: restart at once. Restart chooses its level as every start does: the
-    // stored current level, which for this fresh player is still the first.
+    // No second revive: restart at once. Restart plays the level being played, the ninth, though
+    // the stored level of this fresh player is still the first.
     game.Send("tap btnRestart");
     game.Send("until gameState == \"PLAYING\" 10");
     s = game.State();
-    EXPECT_EQ(s["level"], 1);
+    EXPECT_EQ(s["level"], 9);
     EXPECT_EQ(s["gameState"], "PLAYING") << s.dump();
     EXPECT_EQ(s["tray"].size(), 0u);
     EXPECT_EQ(s["popups"], json::array());
     EXPECT_EQ(s["coins"], 0);
+}
+
+// The pause popup closed while the rate popup it opened fades in: play resumes when the rate
+// popup, the last one, closes, and the level answers taps and the pause button again.
+TEST_F(EndFlowE2E, PauseClosedUnderTheRatePopupsFadeInPlaysOnWhenTheRatePopupCloses) {
+    GameProcess game(dir, 1, {"--scene", "Play", "--level", "8"});
+    ASSERT_TRUE(game.IsRunning());
+    game.Send("until gameState == \"PLAYING\" 10");
+    game.Send("tap btnPause");
+    game.Send("wait 1");
+    game.Send("tap btnRate");
+    game.Send("frames 15");
+    game.Send("tap-at 945 630");  // the pause popup's close button
+    game.Send("wait 2");
+    json s = game.State();
+    EXPECT_EQ(s["popups"], json::array({"RatePopup"}));
+    EXPECT_NE(s["gameState"], "PLAYING");
+    game.Send("tap RatePopup/popup/btnClose");
+    game.Send("wait 2");
+    s = game.State();
+    EXPECT_EQ(s["popups"], json::array());
+    EXPECT_EQ(s["gameState"], "PLAYING");
+    game.Send("tap " + Pick(s, true));
+    game.Send("wait 0.6");
+    s = game.State();
+    EXPECT_EQ(s["tray"].size(), 1u);
+    game.Send("tap btnPause");
+    game.Send("wait 1");
+    EXPECT_EQ(game.State()["gameState"], "PAUSE");
 }
 
 TEST_F(EndFlowE2E, PauseSwitchSoundOffContinueAndItStaysOff) {

@@ -118,7 +118,7 @@ TEST_F(ReadAheadTest, ThePicturesFirstUseGetsWhatItWouldHaveReadItselfAndTheFile
             }
             EXPECT_EQ(t->Surface(), s);
             EXPECT_EQ(reads, std::vector<std::string>{c.file});
-            EXPECT_EQ(log.Count("cannot read picture"), c.readable ? 0 : 1);
+            EXPECT_EQ(log.Count("damaged picture"), c.readable ? 0 : 1);
         }
     }
 }

@@ -84,7 +84,8 @@ TEST_F(LosePopupTest, CoinReviveChargesOnceAndPlaysOn) {
     EXPECT_EQ(Config::currCoin, 300);
     EXPECT_EQ(videoShows, 0);
     EXPECT_EQ(l.rewardAction, LosePopup2::REWARD_ACTION::REVIVE);
-    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    // Play resumes once the popup has left the screen.
+    EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
     EXPECT_TRUE(gpm.Flow().isRevive);
     EXPECT_TRUE(gpm.Top().btnPause->Interactable());
     // The board gives the tray back and the popup goes once its panel has hidden.
@@ -92,6 +93,7 @@ TEST_F(LosePopupTest, CoinReviveChargesOnceAndPlaysOn) {
     EXPECT_EQ(TrayCount(), 0);
     ASSERT_GT(StepUntil([&] { return !l.IsOnScreen(); }, 60), 0);
     EXPECT_TRUE(PopupsOnScreen().empty());
+    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
     EXPECT_FALSE(Shown(l.popupAction));
 }
 
@@ -146,7 +148,7 @@ TEST_F(LosePopupTest, VideoReviveStampsTheDayAndTheNextLossOffersItAgain) {
     StepSeconds(2);
     EXPECT_EQ(Config::gameState, GAME_STATE::LOSE);
     AnswerVideo(true);
-    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);  // until the popup has left the screen
     EXPECT_TRUE(gpm.Flow().isRevive);
     EXPECT_EQ(Config::GetDaily_FreeRevive(), Config::GetCurrDayTime());
     EXPECT_EQ(CountEvents("AdsManager"), 1);
@@ -157,6 +159,7 @@ TEST_F(LosePopupTest, VideoReviveStampsTheDayAndTheNextLossOffersItAgain) {
     lastAnswered(true);
     EXPECT_EQ(CountEvents("AdsManager"), 1);
     ASSERT_GT(StepUntil([&] { return !l.IsOnScreen(); }, 90), 0);
+    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
     // The next level's first loss offers the video again.
     PlayAndLose(7);
     EXPECT_FALSE(Lose().isRevive);

@@ -132,10 +132,11 @@ TEST_F(PausePopupTest, HomeStaysWhileTheGameHasNoMenu) {
     EXPECT_GT(StepUntil([] { return Config::gameState == GAME_STATE::PLAYING; }, 90), 0);
 }
 
-// A popup's close returns to play only from the pause or the shop: a level that ended under it
-// stays ended.
-TEST_F(PausePopupTest, ClosingAPopupPlaysOnOnlyFromPauseOrShop) {
+// The last popup's close returns to play only from the pause or the shop: a level that ended
+// under it stays ended.
+TEST_F(PausePopupTest, ClosingTheLastPopupPlaysOnOnlyFromPauseOrShop) {
     GamePlayManager& gpm = Play(8);
+    PausePopup2& p = Pause();
     struct Case {
         GAME_STATE before, after;
     };
@@ -143,11 +144,12 @@ TEST_F(PausePopupTest, ClosingAPopupPlaysOnOnlyFromPauseOrShop) {
                           {GAME_STATE::WIN, GAME_STATE::WIN},        {GAME_STATE::LOSE, GAME_STATE::LOSE},
                           {GAME_STATE::START, GAME_STATE::START},    {GAME_STATE::PLAYING, GAME_STATE::PLAYING}};
     for (const Case& c : cases) {
+        Config::gameState = GAME_STATE::PLAYING;
+        OpenPause(gpm);
+        StepUntilOpen(p);
         Config::gameState = c.before;
-        gpm.SetUnPause();
-        EXPECT_EQ(Config::gameState, c.after) << EnumName(c.before);
-        Config::gameState = c.before;
-        gpm.CloseShopSuccess();
+        p.TouchClose();
+        ASSERT_GT(StepUntil([&] { return !p.IsOnScreen(); }, 60), 0) << EnumName(c.before);
         EXPECT_EQ(Config::gameState, c.after) << EnumName(c.before);
     }
 }

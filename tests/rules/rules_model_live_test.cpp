@@ -14,6 +14,7 @@
 #include "board/game_level_manager.h"
 #include "board/item_tile.h"
 #include "board/item_tile_slot.h"
+#include "popups/lose_popup2.h"
 #include "rules/level_asset.h"
 #include "engine/random.h"
 #include "engine/resources.h"
@@ -199,6 +200,8 @@ TEST_P(RulesModelLive, FreeTilesTrayAndResultFollowTheLiveBoard) {
                 live->ReviveAfterLoss();
                 StepSeconds(0.3f);
                 GamePlayManager::instance->SetRevive_Success();
+                // The lose popup leaves as its panel's hide ends after a revive: play resumes.
+                if (auto* lose = PopupHost::Current()->Get<LosePopup2>()) lose->GetNode()->SetActive(false);
                 what = "a revive";
                 break;
             }

@@ -366,9 +366,8 @@ TEST_F(GameScreen, PauseOpensThePausePopupAndItsCloseResumes) {
     EXPECT_TRUE(pause->IsOnScreen());
     EXPECT_EQ(pause->level, 8);
     EXPECT_EQ(Config::gameState, GAME_STATE::PAUSE);
-    gpm.SetUnPause();
-    EXPECT_EQ(Config::gameState, GAME_STATE::PAUSE) << "the pause popup is still on screen";
     Step(80);
+    EXPECT_EQ(Config::gameState, GAME_STATE::PAUSE) << "the pause popup is still on screen";
     pause->TouchClose();
     ASSERT_GT(StepUntil([&] { return !pause->IsOnScreen(); }, 60), 0);
     EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
@@ -681,7 +680,11 @@ TEST_F(GameScreen, LossIsReportedOnceAndARevivePlaysOn) {
     EXPECT_EQ(EventValue("LogLevelLose", "level"), "2");
     EXPECT_EQ(Config::gameState, GAME_STATE::LOSE);
     EXPECT_TRUE(offeredRevive);
-    gpm.SetRevive_Success();
+    Config::SetCoin(Config::PRICE_COIN_REVIVE);
+    lose->TouchContinue_Coin();
+    // Play waits for the lose popup to leave the screen.
+    EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
+    ASSERT_GT(StepUntil([&] { return !lose->IsOnScreen(); }, 90), 0);
     EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
     EXPECT_TRUE(gpm.Top().btnPause->Interactable());
     EXPECT_TRUE(gpm.Boosters().btnUndo->Interactable());
@@ -884,10 +887,6 @@ TEST_F(GameScreen, APopupClosingOverAnEndedLevelLeavesItEnded) {
         Config::gameState = ended;  // a tile still flying ended the level under the popup
         PopupHost::Current()->Get<BuyItemPopup>()->TouchClose();
         Step(40);
-        EXPECT_EQ(Config::gameState, ended) << EnumName(ended);
-        gpm.SetUnPause();
-        gpm.CloseShopSuccess();
-        GamePlayManager::SetRewardPopup_Finished();
         EXPECT_EQ(Config::gameState, ended) << EnumName(ended);
     }
 }

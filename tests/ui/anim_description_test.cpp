@@ -139,7 +139,8 @@ TEST(AnimDescription, RefusedFilesFallBackToAnInstantDescriptionOfTheAskedKind) 
     const Case cases[] = {
         {(dir / "broken").string(), UIAnimationKind::Show, "move.duration must be a number >= 0"},
         {(dir / "a_hide").string(), UIAnimationKind::Show, "it is a hide description where a show one is needed"},
-        {(dir / "nothing_here").string(), UIAnimationKind::Punch, "no such description file"},
+        // A file that cannot be read is said once, by the resources.
+        {(dir / "nothing_here").string(), UIAnimationKind::Punch, "missing text"},
     };
     ClearUIAnimationCache();
     for (const Case& c : cases) {
