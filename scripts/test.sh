@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 export SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy
 # The browser test needs Debian's emscripten (and its source tools) and Chromium as well.
-web_packages="emscripten dpkg-dev chromium brotli librsvg2-bin sox libsox-fmt-base"
+web_packages="emscripten dpkg-dev chromium brotli librsvg2-bin sox libsox-fmt-base pngquant python3-pil python3-numpy"
 if [ "${TILETRIO_SKIP_WEB:-0}" = "1" ]; then web_packages=""; fi
 TILETRIO_EXTRA_PACKAGES="$web_packages" scripts/setup.sh default
 ctest --preset default -LE web

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the game for the browser (WebAssembly) and serves it on this machine.
+# Builds the game for the browser (WebAssembly) and serves it on this machine, with its cloud save.
 # Usage: scripts/web.sh [--build-only] [PORT]    (default port 8080)
 # Installs what is missing from Debian's packages (through sudo when not root), builds SDL2 and
 # the other libraries from Debian's sources once (cached in ~/.cache/tiletrio-web, see
-# scripts/web_deps.sh), builds the page into build/web/site and serves it on 127.0.0.1.
+# scripts/web_deps.sh), builds the page into build/web/site and serves it on 127.0.0.1. The
+# cloud save service (tiletrio-cloud, built by the desktop build) runs beside it on a free port,
+# and the page's server sends /v1/ on to it: the page finds its cloud save where it is served.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_only=0
@@ -18,6 +20,7 @@ done
 
 # The desktop build's library packages name the versions the page is built from.
 packages=(emscripten dpkg-dev cmake make python3 brotli gzip librsvg2-bin sox libsox-fmt-base
+  pngquant python3-pil python3-numpy
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libfreetype-dev libfmt-dev nlohmann-json3-dev)
 missing=()
 for p in "${packages[@]}"; do
@@ -50,4 +53,8 @@ if ((build_only)); then
   echo "$build/site"
   exit 0
 fi
-exec python3 web/serve.py "$build/site" "$port"
+cloud=build/default/server/tiletrio-cloud
+[ -x "$cloud" ] || scripts/setup.sh default >&2
+data="${XDG_DATA_HOME:-$HOME/.local/share}/tiletrio-cloud"
+mkdir -p "$data"
+exec python3 web/serve.py "$build/site" "$port" --cloud-service "$cloud" "$data/web.db"

@@ -31,6 +31,45 @@
   Module['arguments'] = args;
 })();
 
+// The cloud save's service is where the page is: the page's own origin (the host sends /v1/ on
+// to the service) unless the cloud.json beside the page names another, {"address": "https://..."}
+// (the build writes {"address": ""}, the origin).
+// Read before main starts, never from the offline copy; without an answer in 3 s, the origin.
+(function () {
+  if (!/^https?:$/.test(location.protocol)) return;  // a page from a file keeps the packaged address
+  var address = location.origin;
+  var settled = false, dependency = 'tiletrio-cloud-address';
+  var chosen = fetch('cloud.json', { cache: 'no-store' }).then(function (answer) {
+    if (answer.status === 404) return null;
+    if (!answer.ok) throw new Error('HTTP ' + answer.status);
+    return answer.json();
+  }).then(function (settings) {
+    var named = settings && typeof settings === 'object' ? settings.address : undefined;
+    if (settings === null || named === '') return address;  // none, or the build's own: the origin
+    if (typeof named !== 'string' || !/^https?:\/\/[^\s\/?#]+[^\s]*$/.test(named) || named.length > 200)
+      throw new Error('it must hold {"address": "http(s)://host[:port]"} or {"address": ""}');
+    return named.replace(/\/+$/, '');
+  }).catch(function (e) {
+    console.error('Tile Trio: cloud.json beside the page is not used (' + e.message + '); the cloud save is at ' + address);
+    return address;
+  }).then(function (found) {
+    Module['tiletrioCloudAddress'] = found;
+    return found;
+  });
+  Module['preRun'] = (Module['preRun'] || []).concat(function () {
+    addRunDependency(dependency);
+    var done = function (found) {
+      if (settled) return;
+      settled = true;
+      ENV['TILETRIO_CLOUD_ADDRESS'] = found;
+      Module['tiletrioCloudAddress'] = found;
+      removeRunDependency(dependency);
+    };
+    chosen.then(done);
+    setTimeout(function () { done(address); }, 3000);
+  });
+})();
+
 Module['tiletrioTimes'] = { runtimeReady: 0, firstFrame: 0 };
 
 Module['onRuntimeInitialized'] = function () {
@@ -65,6 +104,10 @@ Module['onRuntimeInitialized'] = function () {
     tab: function () { return Module['tiletrioTab'](); },
     // Milliseconds from navigation: the runtime ready, the first frame drawn (0 until then).
     times: function () { return Object.assign({}, Module['tiletrioTimes']); },
+    // The cloud save's service this page uses (the page's origin, or cloud.json's address).
+    cloudAddress: function () { return Module['tiletrioCloudAddress'] || ''; },
+    // Whether the page's text box holds the keyboard's focus for a game field.
+    textFieldFocused: function () { return !!(Module['tiletrioTextField'] && Module['tiletrioTextField'].focused()); },
     // The sound context's state ("suspended" until the first touch in most browsers).
     audioState: function () { return Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : 'none'; },
   };

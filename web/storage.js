@@ -1,6 +1,9 @@
 // The player's data in the browser: /data is kept in IndexedDB (emscripten's IDBFS), read back
 // before main runs; after each save the game asks for a copy (tiletrioPersist), which goes to
-// IndexedDB in one transaction.
+// IndexedDB at once in one transaction: the files changed since the last copy that reached it,
+// no more. The page knows what the storage holds (it read it at start and saw every copy land),
+// so a copy neither reads the storage first nor waits for the copy before it: IndexedDB runs
+// transactions on one store in the order they were made.
 //
 // A copy that cannot reach the storage (a full quota, an aborted transaction, IndexedDB refused
 // or missing) is never dropped: it is tried again, later and later, until one gets through, and
@@ -143,14 +146,21 @@ Module['tiletrioStorageNotice'] = Module['tiletrioStorageNotice'] || function ()
 
   var state = {
     available: hasIndexedDB(),  // false: the saves live in the page's memory only
-    running: false, again: false, lastStamp: 0, lastError: '', copies: 0, failures: 0,
+    running: 0, lastStamp: 0, lastError: '', copies: 0, failures: 0, lastCopyMs: 0,
     retryTimer: 0, noticeShown: false, waiters: [],
+    known: null,  // path -> time stamp (ms) of each entry IndexedDB holds; null until read
   };
 
   function tellPlayer() {
     if (state.noticeShown) return;
     state.noticeShown = true;
     Module['tiletrioStorageNotice']();
+  }
+
+  function entriesStamps(entries) {
+    var stamps = {};
+    Object.keys(entries).forEach(function (path) { stamps[path] = entries[path]['timestamp'].getTime(); });
+    return stamps;
   }
 
   function mountData() {
@@ -170,6 +180,9 @@ Module['tiletrioStorageNotice'] = Module['tiletrioStorageNotice'] || function ()
       if (err) {
         console.error('Tile Trio: cannot read the saved data from the browser storage (' + errorName(err) + '); starting without it');
         state.lastError = errorName(err);
+      } else {
+        // What was read is what the storage holds.
+        IDBFS.getLocalSet(dataMount(), function (e, local) { if (!e) state.known = entriesStamps(local.entries); });
       }
       removeRunDependency('tiletrio-data');
     });
@@ -179,12 +192,94 @@ Module['tiletrioStorageNotice'] = Module['tiletrioStorageNotice'] || function ()
     }
   }
 
+  function dataMount() { return FS.lookupPath('/data').node.mount; }
+
   // The folder is read only once this tab owns it (web/tab.js): another tab may be saving it.
   Module['preRun'] = (Module['preRun'] || []).concat(function () {
     addRunDependency('tiletrio-data');
     if (Module['tiletrioWhenOwner']) Module['tiletrioWhenOwner'](mountData);
     else mountData();
   });
+
+  // What the storage holds, asked of it when the start could not read it.
+  function withKnown(callback) {
+    if (state.known) return callback(null);
+    IDBFS.getRemoteSet(dataMount(), function (err, remote) {
+      if (err) return callback(err);
+      state.known = entriesStamps(remote.entries);
+      callback(null);
+    });
+  }
+
+  // One copy: the entries that differ from what the storage holds, put (or deleted) in one
+  // transaction. Calls back once, with the failure's name or nothing.
+  function writeChanges(callback) {
+    callback = once(callback);
+    var mount = dataMount();
+    withKnown(function (err) {
+      if (err) return callback(err);
+      IDBFS.getLocalSet(mount, function (err, local) {
+        if (err) return callback(err);
+        var stamps = entriesStamps(local.entries), known = state.known;
+        var puts = Object.keys(stamps).filter(function (p) { return known[p] !== stamps[p]; }).sort();
+        var removes = Object.keys(known).filter(function (p) { return !(p in stamps); }).sort().reverse();
+        if (!puts.length && !removes.length) return callback(null);
+        IDBFS.getDB(mount.mountpoint, function (err, db) {
+          if (err) return callback(err);
+          var transaction;
+          try {
+            // Committed once the browser has written it (a killed browser or tab keeps it), not
+            // once the disk has flushed it: a flush waited for took 110 to 200 ms here, a kill
+            // in that time lost the save; without the wait a copy lands in about 15 ms.
+            transaction = db.transaction([kStore], 'readwrite', { durability: 'relaxed' });
+          } catch (e) {
+            delete IDBFS.dbs[mount.mountpoint];
+            return callback(e);
+          }
+          var store = transaction.objectStore(kStore), failure = null, wrote = {};
+          // A step that fails in the page's memory aborts the transaction: nothing half-written.
+          var fail = function (e) {
+            if (failure) return;
+            failure = e;
+            try { transaction.abort(); } catch (x) { /* already finished */ }
+          };
+          transaction.onerror = function (e) { e.preventDefault(); };
+          transaction.onabort = function () { callback(failure || transaction.error || 'AbortError'); };
+          transaction.oncomplete = function () {
+            if (failure) return callback(failure);
+            Object.keys(wrote).forEach(function (p) { state.known[p] = wrote[p]; });
+            removes.forEach(function (p) { delete state.known[p]; });
+            callback(null);
+          };
+          puts.forEach(function (path) {
+            if (failure) return;
+            IDBFS.loadLocalEntry(path, function (err, entry) {
+              if (err) return fail(err);
+              try {
+                store.put(entry, path);  // the entry is copied here: later writes do not touch it
+                wrote[path] = stamps[path];
+              } catch (e) { fail(e); }
+            });
+          });
+          removes.forEach(function (path) {
+            if (failure) return;
+            try { store.delete(path); } catch (e) { fail(e); }
+          });
+          // Nothing more comes: the commit starts now, not when the game's frame ends.
+          if (!failure && transaction.commit) {
+            try { transaction.commit(); } catch (e) { /* finished already */ }
+          }
+        });
+      });
+    });
+  }
+
+  // The data folder this page plays (--data-dir): the only one it writes, so the only one whose
+  // files a copy stamps and sends. The others in /data are other players' (other addresses').
+  function ownFolder() {
+    var args = Module['arguments'] || [], at = args.indexOf('--data-dir');
+    return at >= 0 && /^\/data\/[A-Za-z0-9_-]+$/.test(args[at + 1] || '') ? args[at + 1] : '/data';
+  }
 
   // IDBFS copies a file only when its time stamp differs from the stored copy's; two saves in one
   // millisecond would share a stamp, so every copy first gives the files a stamp of its own.
@@ -204,8 +299,8 @@ Module['tiletrioStorageNotice'] = Module['tiletrioStorageNotice'] || function ()
     state.waiters.splice(0).forEach(function (resolve) { resolve(ok); });
   }
 
-  function copied(err) {
-    state.running = false;
+  function copied(err, startedAt) {
+    state.running--;
     if (err) {
       var text = errorName(err);
       if (text !== state.lastError) console.error('Tile Trio: saving to the browser storage failed (' + text + '); retrying');
@@ -213,45 +308,44 @@ Module['tiletrioStorageNotice'] = Module['tiletrioStorageNotice'] || function ()
       state.failures++;
       // Told on the second failure in a row: a lone hiccup that the retry mends is not news.
       if (state.failures >= 2) tellPlayer();
-      if (!state.retryTimer) {
+      if (!state.retryTimer && !state.stopped) {
         var wait = kRetrySeconds[Math.min(state.failures - 1, kRetrySeconds.length - 1)];
         state.retryTimer = setTimeout(function () { state.retryTimer = 0; persist(); }, wait * 1000);
       }
     } else {
-      if (state.failures) console.log('Tile Trio: saving to the browser storage works again');
+      if (state.failures) console.info('Tile Trio: saving to the browser storage works again');
       state.lastError = '';
       state.failures = 0;
+      state.lastCopyMs = Math.round(performance.now() - startedAt);
     }
-    if (state.again) { state.again = false; persist(); return; }
-    settle(!err);
+    if (!state.running) settle(!err && !state.retryTimer);
   }
 
   function persist() {
     if (state.stopped) return;
     if (!state.available) { settle(false); return; }
-    if (state.running) { state.again = true; return; }
     if (state.retryTimer) { clearTimeout(state.retryTimer); state.retryTimer = 0; }
-    state.running = true;
+    state.running++;
     state.copies++;
     state.lastStamp = Math.max(Date.now(), state.lastStamp + 1);
-    stampFiles('/data', state.lastStamp);
+    stampFiles(ownFolder(), state.lastStamp);
+    var startedAt = performance.now();
     var answered = false;
     var timer = setTimeout(function () {
       if (answered) return;
       answered = true;
-      copied('TimeoutError');
+      copied('TimeoutError', startedAt);
     }, kCopyTimeoutMs);
-    try {
-      FS.syncfs(false, function (err) {
-        if (answered) return;
-        answered = true;
-        clearTimeout(timer);
-        copied(err);
-      });
-    } catch (e) {
+    var done = function (err) {
+      if (answered) return;
       answered = true;
       clearTimeout(timer);
-      copied(e);
+      copied(err, startedAt);
+    };
+    try {
+      writeChanges(done);
+    } catch (e) {
+      done(e);
     }
   }
 
@@ -262,9 +356,9 @@ Module['tiletrioStorageNotice'] = Module['tiletrioStorageNotice'] || function ()
     if (state.retryTimer) { clearTimeout(state.retryTimer); state.retryTimer = 0; }
   };
   Module['tiletrioStorage'] = function () {
-    return { available: state.available, copies: state.copies, copying: state.running, lastError: state.lastError,
+    return { available: state.available, copies: state.copies, copying: state.running > 0, lastError: state.lastError,
              failures: state.failures, retrying: !!state.retryTimer, noticeShown: state.noticeShown,
-             persisted: !!state.persisted };
+             persisted: !!state.persisted, lastCopyMs: state.lastCopyMs };
   };
   // Resolves true once every save so far is in the storage, false when the latest copy failed.
   Module['tiletrioStored'] = function () {

@@ -43,6 +43,8 @@ void WriteGameState(nlohmann::json& s) {
     s["level"] = GamePlayManager::instance ? GamePlayManager::instance->Level() : Config::currLevel;
     s["coins"] = Config::currCoin;
     s["cloud"] = CloudSave::StateJson();
+    // What the code field holds while it takes text (null while it does not).
+    s["cloud"]["entry"] = engine::text_entry::Active() ? nlohmann::json(engine::text_entry::Text()) : nlohmann::json();
     s["boosters"] = {{"UNDO", Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO)},
                      {"SUGGEST", Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST)},
                      {"SHUFFLE", Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE)}};

@@ -110,7 +110,10 @@ std::optional<Figures> ParseFigures(const std::string& body) {
 void SendFirstPending() {
     const auto pending = Pending();
     if (pending.empty()) return;
-    const auto [day, result] = *pending.begin();
+    // Named copies, not a structured binding: the browser build's compiler (clang 14) does not
+    // let a lambda capture a binding.
+    const auto day = pending.begin()->first;
+    const auto result = pending.begin()->second;
     engine::HttpRequest req = Request("POST", day);
     req.body = json{{"seconds", result.first}, {"boosters", result.second}}.dump();
     S().sending = true;

@@ -25,15 +25,16 @@ Anchor& A() {
 
 bool LearnFromDate(std::string_view httpDate) {
     if (httpDate.empty()) return false;
-    const std::optional<int64_t> unix = engine::device_clock::ParseHttpDate(httpDate);
-    if (!unix) {
+    // Not named "unix": the browser build's compiler defines that as a macro.
+    const std::optional<int64_t> seconds = engine::device_clock::ParseHttpDate(httpDate);
+    if (!seconds) {
         if (!A().badDateLogged)
             engine::log::Err("TrustedClock", "the service's Date \"{}\" is no HTTP date; the rewards keep to the device clock",
                              std::string(httpDate.substr(0, 40)));
         A().badDateLogged = true;
         return false;
     }
-    Learn(*unix);
+    Learn(*seconds);
     return true;
 }
 

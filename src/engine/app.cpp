@@ -356,6 +356,13 @@ bool App::PresentFrame(bool force) {
     return drew;
 }
 
+void App::SettleBeforeStop(float seconds) {
+    if (!window_ || quit_) return;
+    window_->PumpEvents([this](const SDL_Event& e) { pendingEvents_.push_back(e); });
+    const double step = 1.0 / double(app_time::TargetFrameRate());
+    for (int i = 0; i < int(std::ceil(seconds / step)) && !quit_; ++i) Step(float(step));
+}
+
 bool App::LoopPass(bool& drew, bool pump) {
     drew = false;
     if (quit_) return false;

@@ -106,6 +106,10 @@ public:
 
     /// Advances exactly one frame of dt seconds (headless, tests).
     void Step(float dt);
+    /// Lets a move under way end before the game stops for good (the browser's tab hands the
+    /// game to another): the window's waiting events are taken in, then `seconds` of frames run
+    /// at once, so that a touch already made and the tile it sent flying land, and are saved.
+    void SettleBeforeStop(float seconds);
     /// Runs one frame's logic without advancing the clock (used by Step).
     void Frame();
     /// Asks the loop to end after this frame.

@@ -163,9 +163,10 @@ std::optional<int64_t> ParseHttpDate(std::string_view text) {
     if (year < 1970 || tm.tm_mday < 1 || tm.tm_mday > DaysInMonth(year, tm.tm_mon + 1) || tm.tm_hour > 23 ||
         tm.tm_min > 59 || tm.tm_sec > 60)
         return std::nullopt;
-    const int64_t unix = int64_t(timegm(&tm));
+    // Not named "unix": the browser build's compiler defines that as a macro.
+    const int64_t seconds = int64_t(timegm(&tm));
     if (tm.tm_wday != int(weekday / 3)) return std::nullopt;  // the day's name must be the date's
-    return unix;
+    return seconds;
 }
 
 std::string Format(const DateTime& t) {

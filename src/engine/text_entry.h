@@ -1,6 +1,8 @@
 #pragma once
 // Typing: while a field asks for text, what the player types (the window's text events, or the
 // automation's `type` command) goes into one buffer that the field reads. One field at a time.
+// In the browser the page's own text box holds the keyboard's focus meanwhile (so a phone opens
+// its keyboard), and what it holds replaces the buffer as a whole (typed, pasted, composed).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -18,6 +20,8 @@ bool Active();
 const std::string& Text();
 /// Typed text arrives (ignored while not active; past the limit it is cut).
 void Feed(std::string_view utf8);
+/// The whole text becomes utf8, kept as Feed keeps typed text (ignored while not active).
+void Replace(std::string_view utf8);
 /// The last character goes.
 void Backspace();
 /// Moves on every change of the text: a field redraws when it moved.

@@ -26,7 +26,12 @@ constexpr float kPixelScale = 6;
 }  // namespace
 
 std::string Message(std::string_view file) {
+#ifdef __EMSCRIPTEN__
+    // A page is fetched anew by a reload; there is nothing to install.
+    return fmt::format("The game's files are damaged: {}. Please reload the page.", file);
+#else
     return fmt::format("The game's files are damaged: {}. Please reinstall.", file);
+#endif
 }
 
 void Build(engine::Scene& scene, std::string_view file) {

@@ -6,6 +6,7 @@ message one JSON text ended by a NUL byte. No browser is downloaded: the caller 
 import fcntl
 import json
 import os
+import signal
 import subprocess
 import tempfile
 import threading
@@ -17,10 +18,12 @@ class CdpError(RuntimeError):
 
 
 class Browser:
-    """A headless Chromium with a fresh profile, ended by close()."""
+    """A headless Chromium with a fresh profile (or the one named, which close() then keeps),
+    ended by close() or killed by kill()."""
 
-    def __init__(self, binary, extra_flags=()):
-        self.profile = tempfile.mkdtemp(prefix="tiletrio-chromium-")
+    def __init__(self, binary, extra_flags=(), profile=None):
+        self.own_profile = profile is None
+        self.profile = profile or tempfile.mkdtemp(prefix="tiletrio-chromium-")
         flags = [
             "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -94,7 +97,10 @@ class Browser:
         message = {"id": ident, "method": method, "params": params or {}}
         if session:
             message["sessionId"] = session
-        os.write(self._to_browser, json.dumps(message).encode() + b"\0")
+        try:
+            os.write(self._to_browser, json.dumps(message).encode() + b"\0")
+        except (OSError, TypeError) as e:
+            raise CdpError(f"{method}: the browser has gone ({e})")
         if not wait:
             return None
         deadline = time.monotonic() + timeout
@@ -119,9 +125,45 @@ class Browser:
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+        self._end()
+
+    def kill(self):
+        """SIGKILL to the browser and every process it started, at once, as a phone ends a
+        browser: nothing of it runs on to tidy up or to finish a write."""
+        for pid in [self.process.pid] + self._descendants():
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        self.process.wait()
+        self._end()
+
+    def _descendants(self):
+        parents = {}
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                parents.setdefault(int(fields[1]), []).append(int(entry))
+            except (OSError, IndexError, ValueError):
+                continue
+        found, todo = [], [self.process.pid]
+        while todo:
+            for child in parents.get(todo.pop(), []):
+                found.append(child)
+                todo.append(child)
+        return found
+
+    def _end(self):
+        if self._to_browser is None:
+            return
         os.close(self._to_browser)
+        self._to_browser = None
         self._log.close()
-        subprocess.run(["rm", "-rf", self.profile], check=False)
+        if self.own_profile:
+            subprocess.run(["rm", "-rf", self.profile], check=False)
 
 
 class Page:

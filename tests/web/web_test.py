@@ -2,8 +2,9 @@
 """The game in a real browser: builds the WebAssembly page, serves it on 127.0.0.1 and plays it
 in headless Chromium, driven through the DevTools protocol, looking at what it draws.
 
-  1. The page as served: its files within their budgets (raw and brotli), each large one sent
-     compressed to a browser that accepts it.
+  1. The page as served: its files within their budgets (raw and brotli: 2.5 MB), each large
+     one sent compressed to a browser that accepts it; the server's HTTP/1.1 (kept-open
+     connections, ETags, ranges, no folder listed).
   2. From the default address on a fresh data folder, on a portrait phone: the page's loading
      screen until the first frame, the canvas drawn (its pixels, not the game's word for it), the
      loading scene, the menu's play button, level 1 played by touch (the lesson first; the tile
@@ -19,6 +20,16 @@ in headless Chromium, driven through the DevTools protocol, looking at what it d
   7. A crash in the middle of a save: the copy into the browser's storage is cut off before it
      commits, and the reload finds the last complete save; then the tab's renderer really is
      crashed right after a save, and the reload finds one whole save, old or new.
+  8. A hand-over at the moment of a win: the leaving tab's last move lands and is saved first.
+  9. The cloud save where the page is (the real service behind the page's server): one browser
+     profile makes a transfer code, a second types it through the on-screen keyboard's path
+     (Input.insertText into the page's text box, no key events) and takes the first's progress;
+     a cloud.json beside the page points the game at another address.
+ 10. Bad networks on a first visit: the data's connection cut at 30 % is resumed and the game
+     starts without a reload; a deploy in the middle of a first visit does not mix versions.
+ 11. Updates: a deploy while a tab is open is offered ("A new version is ready — Update") and
+     its button switches; a reload after a deploy runs the new version at once, 5 of 5.
+ 12. A kill: the browser SIGKILLed 60 ms after a win, 6 times; each restart finds the win.
 
 Exit 77 (skipped) only when Chromium is missing. Writes the sizes, the times and screenshots to
 --out (web_report.json, web_play.png, web_desktop.png, web_landscape.png, web_tab.png, ...).
@@ -26,11 +37,15 @@ Exit 77 (skipped) only when Chromium is missing. Writes the sizes, the times and
 import argparse
 import gzip
 import json
+import http.client
 import os
+import re
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
+import urllib.parse
 import urllib.request
 
 sys.dont_write_bytecode = True
@@ -43,10 +58,13 @@ PHONE = {"width": 390, "height": 844, "deviceScaleFactor": 2, "mobile": True}
 DESKTOP = {"width": 1280, "height": 800, "deviceScaleFactor": 1, "mobile": False}
 LANDSCAPE = {"width": 844, "height": 390, "deviceScaleFactor": 2, "mobile": True}
 WIDE = {"width": 1920, "height": 1080, "deviceScaleFactor": 1, "mobile": False}
-BUDGET_RAW, BUDGET_BROTLI = 15_000_000, 4_000_000
+BUDGET_RAW, BUDGET_BROTLI = 15_000_000, 2_500_000
 # An emulated 12 Mbit/s link (20 ms each way) and a phone's CPU, a quarter of this machine's.
 SLOW_LINK = {"offline": False, "latency": 40, "downloadThroughput": 12e6 / 8, "uploadThroughput": 3e6 / 8}
 NOTICE = "Progress is not being kept in this browser"
+UPDATE_TEXT = "A new version is ready — Update"
+KILL_AFTER_WIN_S, KILLS = 0.06, 6
+RELOADS_AFTER_DEPLOY, RELOAD_SWITCH_S = 5, 2.0
 TAB_TEXT = "Tile Trio is open in another tab"
 
 # The browser's tab-hiding, as the page sees it: document.hidden and a visibilitychange event.
@@ -387,6 +405,53 @@ def check_served_compressed(base, sizes):
             check(len(body) == (size if coding else entry["bytes"]), f"{name} ({accept}): {len(body)} bytes")
 
 
+def game_files(sizes):
+    """The game's three files, named by their content's digest: {kind: name}."""
+    found = {}
+    for name in sizes:
+        m = re.fullmatch(r"tiletrio-([0-9a-f]{12})\.(js|wasm|data)", name)
+        if m:
+            found.setdefault(m.group(2), []).append(name)
+    check(sorted(found) == ["data", "js", "wasm"] and all(len(v) == 1 for v in found.values()),
+          f"the page does not hold one version of the game's files: {sorted(sizes)}")
+    digests = {v[0].split(".")[0] for v in found.values()}
+    check(len(digests) == 1, f"the game's files are of different versions: {found}")
+    return {k: v[0] for k, v in found.items()}
+
+
+def check_server_answers(base, names):
+    """The page's server: one kept-open HTTP/1.1 connection for several requests, an ETag that
+    an unchanged file answers 304 to, a range of bytes, and no folder listed."""
+    url = urllib.parse.urlsplit(base)
+    connection = http.client.HTTPConnection(url.hostname, url.port, timeout=30)
+
+    def ask(path, headers=None):
+        connection.request("GET", path, headers=headers or {})
+        answer = connection.getresponse()
+        return answer, answer.read()
+
+    data = "/" + names["data"]
+    first, body = ask(data, {"Accept-Encoding": "identity"})
+    check(first.version == 11 and first.status == 200, f"{data}: HTTP/{first.version / 10} {first.status}")
+    etag = first.getheader("ETag")
+    check(bool(etag), f"{data} has no ETag")
+    again, rest = ask(data, {"Accept-Encoding": "identity", "If-None-Match": etag})
+    check(again.status == 304 and not rest, f"an unchanged {data} answered {again.status}, not 304")
+    part, piece = ask(data, {"Range": "bytes=1000-1999"})
+    check(part.status == 206 and piece == body[1000:2000]
+          and part.getheader("Content-Range") == f"bytes 1000-1999/{len(body)}",
+          f"a range of {data}: {part.status} {part.getheader('Content-Range')}")
+    tail, piece = ask(data, {"Range": f"bytes={len(body) - 10}-"})
+    check(tail.status == 206 and piece == body[-10:], f"the last bytes of {data}: {tail.status}")
+    root, _ = ask("/")
+    check(root.status == 302 and root.getheader("Location") == "/tiletrio.html", f"/ answered {root.status}, not the page")
+    folder, listing = ask("/./")
+    check(folder.status in (302, 404) and b"tiletrio-" not in listing, "a folder of the page was listed")
+    escape, _ = ask("/../../etc/passwd")
+    check(escape.status == 404, f"a path out of the page answered {escape.status}")
+    connection.close()
+
+
 def median(values):
     return sorted(values)[len(values) // 2]
 
@@ -422,14 +487,15 @@ def measure(browser, base, loads, slow):
 
 
 class Server:
-    """The page's server (web/serve.py) on one port, which it keeps when stopped and started again."""
+    """The page's server (web/serve.py) on one port, which it keeps when stopped and started
+    again; /v1/ goes on to the cloud service at cloud."""
 
-    def __init__(self, serve, site):
-        self.serve, self.site, self.port = serve, site, 0
+    def __init__(self, serve, site, cloud=None):
+        self.serve, self.site, self.port, self.cloud = serve, site, 0, cloud
         self.start()
 
     def start(self):
-        self.server, self.base = self.serve.serve_in_thread(self.site, self.port)
+        self.server, self.base = self.serve.serve_in_thread(self.site, self.port, self.cloud)
         self.port = self.server.server_address[1]
 
     def stop(self):
@@ -445,6 +511,8 @@ def main():
     ap.add_argument("--measure", type=int, default=0,
                     help="only load the default address this many times, as a first visit, without and with an "
                          "emulated slow phone (12 Mbit/s, 4x slower CPU), and report the medians")
+    ap.add_argument("--parts", help="only these of the later parts, for work on one: " + ",".join(LATER_PARTS))
+    ap.add_argument("--cloud-binary", help="the cloud save service (tiletrio-cloud) to serve behind the page")
     args = ap.parse_args()
     chromium = find_chromium()
     if not chromium:
@@ -468,13 +536,14 @@ def main():
 
     # 1. The page's files and their budgets.
     sizes = page_files(site)
-    for name in ("tiletrio.html", "tiletrio.js", "tiletrio.wasm", "tiletrio.data", "sw.js", "tiletrio.webmanifest",
+    names = game_files(sizes)
+    for name in ("tiletrio.html", "sw.js", "tiletrio.webmanifest",
                  "icon-192.png", "icon-512.png", "icon-maskable-512.png", "icon-180.png", "logo.png"):
         check(name in sizes, f"the page has no {name}: {sorted(sizes)}")
     total = {k: sum(v[k] for v in sizes.values()) for k in ("bytes", "gzip", "brotli")}
     check(total["bytes"] < BUDGET_RAW, f"the page is {total['bytes']} bytes, over its budget of {BUDGET_RAW}")
     check(total["brotli"] < BUDGET_BROTLI, f"the page is {total['brotli']} bytes with brotli, over {BUDGET_BROTLI}")
-    for name in ("tiletrio.js", "tiletrio.wasm", "tiletrio.data"):
+    for name in names.values():
         check(sizes[name]["brotli"] < sizes[name]["bytes"] * 0.8, f"{name} has no brotli copy")
     with open(os.path.join(site, "tiletrio.webmanifest")) as f:
         manifest = json.load(f)
@@ -484,10 +553,18 @@ def main():
 
     sys.path.insert(0, os.path.join(args.source, "web"))
     import serve  # noqa: E402
-    server = Server(serve, site)
+    cloud = None
+    if args.cloud_binary and not args.measure:
+        cloud = serve.CloudService(args.cloud_binary, os.path.join(args.out, f"cloud-{os.getpid()}.db"))
+    server = Server(serve, site, cloud.address if cloud else None)
     check_served_compressed(server.base, sizes)
+    check_server_answers(server.base, names)
     report = {"buildSeconds": round(build_seconds, 1), "sizes": sizes, "total": total}
     browser = cdp.Browser(chromium)
+    browser.binary = chromium
+    browser.game_dir = os.path.join(os.path.dirname(built.rstrip("/")), "out")
+    browser.source = args.source
+    browser.cloud = cloud
     page = None
     try:
         if args.measure:
@@ -495,14 +572,18 @@ def main():
             report["slow"] = measure(browser, server.base, args.measure, slow=True)
             print(json.dumps(report, indent=1))
             return 0
-        run_all(browser, server, site, args.out, report)
+        run_all(browser, server, site, args.out, report, [p for p in args.parts.split(",") if p] if args.parts else None)
     except Exception:
         for p in getattr(browser, "pages", []):
             print(f"page console ({p.target[:8]}, last lines):", *[f"  {lv}: {t}" for lv, t in p.console[-30:]], sep="\n")
         raise
     finally:
+        for other in getattr(browser, "others", []):
+            other.close()
         browser.close()
         server.stop()
+        if cloud:
+            cloud.stop()
     with open(os.path.join(args.out, "web_report.json"), "w") as f:
         json.dump(report, f, indent=1)
     print(json.dumps(report, indent=1))
@@ -518,10 +599,13 @@ def new_page(browser, metrics=PHONE):
     return page
 
 
-def run_all(browser, server, site, out, report):
+def run_all(browser, server, site, out, report, parts=None):
     page = new_page(browser)
     base = server.base
     run = f"t{os.getpid()}"
+    if parts:
+        later_parts(browser, server, page, base, site, out, report, parts)
+        return
 
     # 2. The default start, as a player comes: the loading screen, the loading scene, the menu.
     page.navigate(f"{base}tiletrio.html?data={run}")
@@ -545,6 +629,8 @@ def run_all(browser, server, site, out, report):
     game.wait_state(lambda st: st.get("scene") == "Play" and st.get("gameState") == "PLAYING", 30, "level 1 from the play button")
     check(page.evaluate("tiletrio.audioState()") == "running", "the sound does not run after the first touch")
     report["play"] = play_by_touch(page, game, out, sound_waits=False)
+    # How long the win's copy took from the save to IndexedDB's commit.
+    report["play"]["storageCopyMs"] = page.evaluate("tiletrio.storage().lastCopyMs")
     check(not store_problems(page), f"the store complained: {store_problems(page)}")
     check(saved_level(game, run) == 2, "the win was not saved")
     backup = game.read_file(f"/data/{run}/prefs.json.bak")
@@ -747,6 +833,303 @@ def run_all(browser, server, site, out, report):
     report["crashReloadLevel"] = level
     errors = [text for lv, text in page.console if lv == "exception"]
     check(not errors, f"uncaught errors in the page: {errors}")
+    later_parts(browser, server, page, base, site, out, report, LATER_PARTS)
+
+
+LATER_PARTS = ("handover", "cloud", "faults", "updates", "kills")
+
+
+def later_parts(browser, server, page, base, site, out, report, parts):
+    # 8. A hand-over at the moment of a win.
+    if "handover" in parts:
+        hand_over_after_a_win(browser, base, report)
+    # 9. The cloud save where the page is, a code typed through the on-screen keyboard's path.
+    if "cloud" in parts:
+        cloud_transfer(browser, base, site, out, report)
+    # 10. A first visit over a bad network, and a deploy in the middle of one.
+    if "faults" in parts:
+        first_visit_faults(browser, server, base, site, out, report)
+    # 11. A deploy while a tab is open, and reloads after deploys.
+    if "updates" in parts:
+        updates(browser, page, base, site, out, report)
+    # 12. The browser killed right after a win.
+    if "kills" in parts:
+        kills(browser, base, report)
+
+
+def open_cloud_popup(game):
+    game.run("wait 1.2")
+    game.run("tap btnSetting")
+    game.run("wait 1")
+    game.run("tap btnCloud")
+    game.run('until popups contains "CloudPopup" 2')
+    game.run("wait 0.8")
+
+
+def cloud_transfer(browser, base, site, out, report):
+    if not browser.cloud:
+        report["cloud"] = "not run: no cloud service (--cloud-binary)"
+        return
+    origin = base.rstrip("/")
+    # The first profile: level 1 won, the cloud save switched on, a transfer code made.
+    first = new_page(browser)
+    game, _, _ = open_game(first, base, "scene=Play&level=1&data=cloudfirst&seed=7")
+    check(first.evaluate("tiletrio.cloudAddress()") == origin,
+          f"the page's cloud address is {first.evaluate('tiletrio.cloudAddress()')!r}, not its own origin {origin}")
+    win_by_commands(game)
+    check(game.stored() is True, "the win did not reach the storage")
+    game, _, _ = open_menu(first, base, "data=cloudfirst")
+    open_cloud_popup(game)
+    game.run("tap btnSwitch")
+    game.wait_state(lambda s: s["cloud"]["status"] == "SYNCED", 30, "the first profile's cloud save, through the page's server")
+    game.run("tap btnGetCode")
+    code = game.wait_state(lambda s: s["cloud"]["code"], 30, "a transfer code")["cloud"]["code"]
+    first.close()
+    browser.pages.remove(first)
+
+    # The second profile types it as a phone's keyboard sends it: text into the focused element.
+    other = cdp.Browser(browser.binary)
+    browser.others = getattr(browser, "others", []) + [other]
+    second = new_page(other)
+    game, _, _ = open_menu(second, base, "data=cloudsecond")
+    open_cloud_popup(game)
+    check(not second.evaluate("tiletrio.textFieldFocused()"), "the text box holds the focus before the field takes text")
+    game.run("tap btnEnterCode")
+    second.wait_for("tiletrio.textFieldFocused()", 5)
+    # A piece typed, the rest pasted or suggested by the keyboard: no key events at all.
+    second.send("Input.insertText", {"text": code[:3]})
+    game.wait_state(lambda s: s["cloud"]["entry"] == code[:3], 5, "the first typed characters in the code field")
+    # A desktop's keys reach the field once each (the box's own edit, not the game's key events too).
+    press_key(second, "Q", "KeyQ", 81, "Q")
+    game.wait_state(lambda s: s["cloud"]["entry"] == code[:3] + "Q", 5, "a key typed on a desktop keyboard, once")
+    press_key(second, "Backspace", "Backspace", 8)
+    game.wait_state(lambda s: s["cloud"]["entry"] == code[:3], 5, "a desktop's backspace, once")
+    second.send("Input.insertText", {"text": code[3:]})
+    game.wait_state(lambda s: s["cloud"]["entry"] == code, 5, f"the code {code} in the code field")
+    game.run("wait 0.2")
+    second.screenshot(os.path.join(out, "web_cloud_code.png"))
+    game.run("tap btnLink")
+    game.run("wait 0.3")
+    second.wait_for("!tiletrio.textFieldFocused()", 5)  # the keyboard closes
+    game.wait_state(lambda s: s["cloud"]["choice"] == "LINK" and "CloudChoicePopup" in s.get("popups", []), 30,
+                    "the question whether to take the cloud's progress")
+    game.run("wait 0.6")
+    game.run("tap btnUseCloud")
+    s = game.wait_state(lambda s: s["cloud"]["status"] == "SYNCED" and s["prefs"]["values"].get("CURR_LEVEL") == 2, 30,
+                        "the second profile with the first one's progress")
+    report["cloud"] = {"address": origin, "code": len(code), "level": s["prefs"]["values"].get("CURR_LEVEL")}
+    second.close()
+
+    # cloud.json beside the page points the game at another address: the service itself (CORS).
+    setting = os.path.join(site, "cloud.json")
+    with open(setting) as f:
+        built = f.read()
+    check(json.loads(built) == {"address": ""}, f"the build's cloud.json is {built!r}")
+    with open(setting, "w") as f:
+        json.dump({"address": browser.cloud.address}, f)
+    try:
+        third = new_page(other)
+        game, _, _ = open_menu(third, base, "data=cloudjson")
+        check(third.evaluate("tiletrio.cloudAddress()") == browser.cloud.address,
+              f"cloud.json's address was not taken: {third.evaluate('tiletrio.cloudAddress()')!r}")
+        open_cloud_popup(game)
+        game.run("tap btnSwitch")
+        game.wait_state(lambda s: s["cloud"]["status"] == "SYNCED", 30, "the cloud save at cloud.json's address")
+        report["cloud"]["cloudJson"] = browser.cloud.address
+        third.close()
+    finally:
+        with open(setting, "w") as f:
+            f.write(built)
+    other.close()
+    browser.others.remove(other)
+
+
+def press_key(page, key, code, key_code, text=None):
+    down = {"type": "keyDown" if text else "rawKeyDown", "key": key, "code": code, "windowsVirtualKeyCode": key_code}
+    if text:
+        down["text"] = text
+    page.send("Input.dispatchKeyEvent", down)
+    page.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "code": code, "windowsVirtualKeyCode": key_code})
+
+
+def hand_over_after_a_win(browser, base, report):
+    """The winning tap in one tab and "Play here" in another at once: the leaving tab lets its
+    move land and saves it before it lets go, so the new tab starts with the win."""
+    first = new_page(browser)
+    game, _, _ = open_game(first, base, "scene=Play&level=1&data=race&seed=7")
+    last = win_by_commands(game, stop_before_last=True)
+    check(game.stored() is True, "the saves before the last tile did not reach the storage")
+    second = new_page(browser)
+    second.navigate(f"{base}tiletrio.html?data=race")
+    second.wait_for("getComputedStyle(document.getElementById('tab')).display != 'none'", 30)
+    # The tab behind gets no frames: its tile is left in flight, the level not yet won.
+    game.run(f"tap {last['name']}")
+    check(game.state()["gameState"] == "PLAYING", "the level was decided before the hand-over")
+    click_element(second, "#tab button")
+    second.wait_for("window.tiletrio && tiletrio.times().firstFrame && tiletrio.tab() == 'owner'", 60)
+    other = Game(second)
+    level = saved_level(other, "race")
+    report["handOverAfterWin"] = {"levelFound": level}
+    check(level == 2, f"the tab that took the game over found level {level}: the winning touch of the other was lost")
+    for page in (first, second):
+        page.close()
+        browser.pages.remove(page)
+
+
+def deploy(browser, site, salt):
+    """A new version of the page put beside the served one, as a host copies a build in (old
+    files stay); returns its version."""
+    staged = site + ".next"
+    shutil.rmtree(staged, ignore_errors=True)
+    shutil.copytree(site, staged)
+    subprocess.run([sys.executable, os.path.join(browser.source, "web", "finish_site.py"), browser.source, staged,
+                    "--game", browser.game_dir, "--salt", salt], check=True)
+    for name in sorted(os.listdir(staged)):
+        if name.startswith("tiletrio-"):
+            shutil.copy2(os.path.join(staged, name), os.path.join(site, name))
+    # The names last, as a careful host does: the page and the version only once their files are there.
+    for name in sorted(os.listdir(staged)):
+        if not name.startswith("tiletrio-"):
+            shutil.copy2(os.path.join(staged, name), os.path.join(site, name + ".tmp"))
+            os.replace(os.path.join(site, name + ".tmp"), os.path.join(site, name))
+    shutil.rmtree(staged)
+    with open(os.path.join(site, "version.txt")) as f:
+        return f.read().strip()
+
+
+def first_visit_page(browser):
+    page = new_page(browser)
+    page.send("Network.enable")
+    page.send("Network.setCacheDisabled", {"cacheDisabled": True})
+    page.send("Network.setBypassServiceWorker", {"bypass": True})
+    return page
+
+
+def loaded_game_files(page):
+    return page.evaluate("performance.getEntriesByType('resource').map(e => e.name.split('/').pop())"
+                         ".filter(n => /^tiletrio-[0-9a-f]{12}[.](js|wasm|data)$/.test(n))")
+
+
+def first_visit_faults(browser, server, base, site, out, report):
+    page = first_visit_page(browser)
+    # The data's connection cut at 30 % of its bytes: resumed, and the game starts in this load.
+    server.server.cut_once(r"\.data$", 0.3)
+    game, first_frame = open_page(page, base, "data=cut", timeout=90)
+    downloads = page.evaluate("tiletrioLoader.report()")
+    check(downloads["data"]["retries"] >= 1, f"the cut download was not tried again: {downloads['data']}")
+    check(downloads["data"]["resumedFrom"] > 0, f"the cut download started over instead of resuming: {downloads['data']}")
+    check(page.evaluate("performance.getEntriesByType('navigation')[0].type") == "navigate", "the page was reloaded")
+    game.wait_state(lambda s: s.get("scene") == "Menu", 60, "the menu after a cut download")
+    report["cutDownload"] = {"firstFrameMs": round(first_frame), "data": downloads["data"]}
+
+    # A deploy while a first visit downloads: the visit runs its own version's files only.
+    page.send("Network.emulateNetworkConditions", SLOW_LINK)
+    page.navigate(f"{base}tiletrio.html?data=mixed")
+    page.wait_for("window.tiletrioLoader && tiletrioLoader.fraction() > 0.15", 60)
+    before = page.evaluate("tiletrioVersion()")
+    after = deploy(browser, site, f"during-{os.getpid()}")
+    check(after != before, "the deploy made no new version")
+    page.wait_for("window.tiletrio && tiletrio.times().firstFrame", 120)
+    page.send("Network.emulateNetworkConditions", {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+    game = Game(page)
+    game.wait_state(lambda s: s.get("scene") == "Menu", 60, "the menu of a first visit during a deploy")
+    files = loaded_game_files(page)
+    digests = {n.split(".")[0] for n in files}
+    check(len(files) == 3 and len(digests) == 1 and page.evaluate("tiletrioVersion()") == before,
+          f"a first visit during a deploy mixed versions: {files}, page {page.evaluate('tiletrioVersion()')}, before {before}")
+    check(not any("damaged" in text for _, text in page.console), "the game found its files damaged")
+    report["deployDuringFirstVisit"] = {"pageVersion": before, "files": files, "deployed": after}
+
+    # ... and one whose host removes the old version's files before the visit asked for them
+    # (its requests held back until then): the visit offers a reload, which brings the new version.
+    page.send("Network.setBlockedURLs", {"urls": ["*/tiletrio-*"]})
+    page.navigate(f"{base}tiletrio.html?data=removed")
+    page.wait_for("window.tiletrioLoader && tiletrioLoader.report().data && tiletrioLoader.report().data.retries > 0", 60)
+    before = page.evaluate("tiletrioVersion()")
+    digest = page.evaluate("GAME.files.data.name").split(".")[0]
+    after = deploy(browser, site, f"removing-{os.getpid()}")
+    for name in os.listdir(site):
+        if name.startswith(digest + "."):
+            os.remove(os.path.join(site, name))
+    page.send("Network.setBlockedURLs", {"urls": []})
+    page.wait_for("getComputedStyle(document.getElementById('retry')).display != 'none'", 60)
+    text = element_shown(page, "loading")
+    check("Reload the page" in text and "reinstall" not in text.lower(), f"the loading screen says {text!r}")
+    page.screenshot(os.path.join(out, "web_reload_offer.png"))
+    page.evaluate("window.oldPage = true")
+    click_element(page, "#retry")
+    page.wait_for("!window.oldPage && window.tiletrio && tiletrio.times().firstFrame", 90)
+    check(page.evaluate("tiletrioVersion()") == after, "the reload did not bring the new version")
+    report["deployRemovingOldFiles"] = {"pageVersion": before, "deployed": after, "offered": text}
+    page.close()
+    browser.pages.remove(page)
+
+
+def updates(browser, page, base, site, out, report):
+    # The tab plays a level, controlled by the current version's worker.
+    game, _, _ = open_game(page, base, "scene=Play&level=1&data=update&seed=7")
+    current = page.evaluate("tiletrioVersion()")
+    page.wait_for(f"navigator.serviceWorker.controller && navigator.serviceWorker.controller.scriptURL.includes('{current}')", 30)
+    new = deploy(browser, site, f"open-{os.getpid()}")
+    page.evaluate("tiletrioCheckForUpdate()")
+    time.sleep(2.5)
+    check(not element_shown(page, "update"), "a new version was offered in the middle of a level")
+    win_by_commands(game)
+    page.wait_for("getComputedStyle(document.getElementById('update')).display != 'none'", 10)
+    check(UPDATE_TEXT in element_shown(page, "update").replace("\n", " "),
+          f"the offer reads {element_shown(page, 'update')!r}")
+    page.screenshot(os.path.join(out, "web_update.png"))
+    page.evaluate("window.oldPage = true")
+    click_element(page, "#update button")
+    page.wait_for("!window.oldPage && window.tiletrio && tiletrio.times().firstFrame", 30)
+    check(page.evaluate("tiletrioVersion()") == new, "the update button did not switch to the new version")
+    game = Game(page)
+    check(saved_level(game, "update") == 2, "the win before the update was lost")
+
+    # Reloads after deploys: each runs the new version on its first load.
+    reloads = []
+    for i in range(RELOADS_AFTER_DEPLOY):
+        new = deploy(browser, site, f"reload-{os.getpid()}-{i}")
+        page.evaluate("window.oldPage = true")
+        page.send("Page.reload")
+        page.wait_for("!window.oldPage && window.tiletrioVersion && document.readyState != 'loading'", 30)
+        version = page.evaluate("tiletrioVersion()")
+        ready = page.evaluate("performance.getEntriesByType('navigation')[0].domContentLoadedEventEnd")
+        first_frame = page.wait_for("window.tiletrio && tiletrio.times().firstFrame", 60)
+        reloads.append({"switched": version == new, "pageMs": round(ready), "firstFrameMs": round(first_frame)})
+    report["reloadsAfterDeploy"] = reloads
+    check(all(r["switched"] for r in reloads), f"a reload after a deploy ran the old version: {reloads}")
+    check(all(r["pageMs"] < RELOAD_SWITCH_S * 1000 for r in reloads), f"a reload after a deploy took too long: {reloads}")
+
+
+def kills(browser, base, report):
+    """The browser SIGKILLed 60 ms after a win, KILLS times, on one profile; each start after a
+    kill finds the win."""
+    profile = tempfile.mkdtemp(prefix="tiletrio-kill-")
+    kept = []
+    try:
+        for i in range(KILLS + 1):
+            run = cdp.Browser(browser.binary, profile=profile)
+            try:
+                page = new_page(run)
+                if i > 0:
+                    game, _, _ = open_game(page, base, f"scene=Play&data=kill{i - 1}")
+                    kept.append(game.state()["level"])
+                if i == KILLS:
+                    break
+                game, _, _ = open_game(page, base, f"scene=Play&level=1&data=kill{i}&seed=7")
+                last = win_by_commands(game, stop_before_last=True)
+                check(game.stored() is True, "the saves before the last tile did not reach the storage")
+                game.run(f"tap {last['name']}")
+                game.run('until gameState == "WIN" 5')
+                time.sleep(KILL_AFTER_WIN_S)
+                run.kill()
+            finally:
+                run.close() if run.process.poll() is None else None
+    finally:
+        shutil.rmtree(profile, ignore_errors=True)
+    report["killAfterWin"] = {"afterMs": KILL_AFTER_WIN_S * 1000, "levelsFound": kept}
+    check(kept == [2] * KILLS, f"wins lost to a kill {KILL_AFTER_WIN_S * 1000:.0f} ms after them: levels found {kept}")
 
 
 if __name__ == "__main__":

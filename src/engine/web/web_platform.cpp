@@ -93,9 +93,11 @@ void UserGesture() {
 
 extern "C" {
 
-/// Another tab of the page takes the game over (web/tab.js): every save goes to the storage now,
-/// and this tab's game stops for good (its loop, its sound); the page shows why.
+/// Another tab of the page takes the game over (web/tab.js), or the page switches to a new
+/// version: a move under way lands first (a second of the game's time), every save goes to the
+/// storage now, and this tab's game stops for good (its loop, its sound); the page shows why.
 EMSCRIPTEN_KEEPALIVE void tiletrio_hand_over() {
+    engine::App::Get().SettleBeforeStop(1.0f);
     engine::App::Get().SetFocus(false);
     engine::web::SetSoundAwake(0, 0);
     emscripten_pause_main_loop();

@@ -1,6 +1,9 @@
 #pragma once
+#include <cstddef>
+#include <string>
+
 // The browser's side of the platform, for the WebAssembly build only (web/web.cmake compiles
-// this folder). The page (web/shell.html, web/pre.js) mounts the player's data folders on the
+// this folder). The page (web/tiletrio.html, web/pre.js) mounts the player's data folders on the
 // browser's storage before main runs and offers the automation entry to JavaScript; these
 // functions are the game's half of that.
 
@@ -19,5 +22,13 @@ void FrameDrawn();
 /// (a finger lifted), so from then on the sound context wakes and the music that waited for it
 /// starts. Calls before that moment and after it do nothing.
 void UserGesture();
+
+/// The page's text box (web/text_field.js) takes the keyboard's focus while a game field takes
+/// text, so a phone opens its keyboard; what it holds comes back through tiletrio_text_field.
+void BeginTextField(std::size_t maxChars);
+/// The text box lets the focus go (a phone's keyboard closes).
+void EndTextField();
+/// The text box shows what the game's field holds after a change made on the game's side.
+void ShowTextField(const std::string& text);
 
 }  // namespace engine::web

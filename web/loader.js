@@ -1,0 +1,147 @@
+// The game's download, written into the page by the build (web/finish_site.py), which fills in
+// GAME: this version's file names (each carries a digest of its content, so one version's page
+// never fetches another's files) and their sizes.
+//
+// The module (wasm) and the packaged assets (data) are fetched by the page itself, side by side,
+// so that a cut or a stall is not the end of the start: a download that fails, or that brings no
+// byte for 15 s, is tried again after 1, 2, 4, 8 and 15 s, from the byte where it stopped when the
+// server answers ranges (else from the start). The loading screen says what happens; after the
+// last try it offers "Try again", which goes on from where the downloads stopped. A file the
+// server no longer has (a newer version took its place) is not tried again: the page offers a
+// reload, which brings the new version's page. The loader
+// script (js) comes last: it takes the data as it stands (getPreloadedPackage) and the module
+// from the page (instantiateWasm).
+//
+// The bar counts bytes received against the bytes expected over the wire: each file's share of
+// its own size, weighed by its compressed size.
+
+var tiletrioLoader = (function () {
+  var kRetryWaits = [1, 2, 4, 8, 15];  // seconds before each further try
+  var kStallMs = 15000;
+
+  var files = {};  // kind -> {name, raw, wire, got, chunks, promise}
+  var listeners = [];
+  var failed = [];
+
+  function total() {
+    var wire = 0, got = 0;
+    Object.keys(files).forEach(function (k) {
+      var f = files[k];
+      wire += f.wire;
+      got += f.wire * Math.min(1, f.got / Math.max(1, f.raw));
+    });
+    return wire ? got / wire : 0;
+  }
+
+  function tell(status) { listeners.forEach(function (l) { l(total(), status); }); }
+
+  function join(f) {
+    var out = new Uint8Array(f.got), at = 0;
+    f.chunks.forEach(function (c) { out.set(c, at); at += c.length; });
+    f.chunks = [out];
+    return out.buffer;
+  }
+
+  function sleep(ms) { return new Promise(function (resolve) { setTimeout(resolve, ms); }); }
+
+  // One try: from f.got on. Resolves once the file is whole; rejects with what went wrong.
+  function attempt(f) {
+    var abort = typeof AbortController !== 'undefined' ? new AbortController() : null;
+    var headers = f.got > 0 ? { Range: 'bytes=' + f.got + '-' } : {};
+    var stallTimer = 0;
+    var stalled = function () {
+      clearTimeout(stallTimer);
+      stallTimer = setTimeout(function () { if (abort) abort.abort(); }, kStallMs);
+    };
+    stalled();
+    return fetch(f.name, { headers: headers, signal: abort ? abort.signal : undefined }).then(function (answer) {
+      if (answer.status === 206) {
+        var range = /^bytes (\d+)-/.exec(answer.headers.get('Content-Range') || '');
+        if (!range || +range[1] !== f.got) throw new Error('a range from the wrong place');
+        f.resumedFrom = f.got;
+      } else if (answer.status === 200) {
+        f.got = 0;  // the whole file again
+        f.chunks = [];
+      } else {
+        var error = new Error('HTTP ' + answer.status);
+        // A file named by its content that the server no longer has: a newer version replaced
+        // this one while it loaded. Trying again cannot help; the page's new version can.
+        error.gone = answer.status === 404 || answer.status === 410;
+        throw error;
+      }
+      var reader = answer.body.getReader();
+      var pump = function () {
+        return reader.read().then(function (part) {
+          stalled();
+          if (part.done) return;
+          f.chunks.push(part.value);
+          f.got += part.value.length;
+          tell('');
+          return pump();
+        });
+      };
+      return pump();
+    }).then(function () {
+      clearTimeout(stallTimer);
+      if (f.got !== f.raw) throw new Error(f.got + ' bytes of ' + f.raw);
+      return join(f);
+    }, function (e) {
+      clearTimeout(stallTimer);
+      throw abort && abort.signal.aborted ? new Error('no data for ' + kStallMs / 1000 + ' s') : e;
+    });
+  }
+
+  // Tries until the file is whole or the waits are spent; then waits for "Try again".
+  function fetchWhole(f) {
+    var tries = 0;
+    var again = function () {
+      return attempt(f).catch(function (e) {
+        if (f.got > f.raw) { f.got = 0; f.chunks = []; }
+        console.info('Tile Trio: downloading ' + f.name + ' failed (' + e.message + ')');
+        if (e.gone) {
+          tell('gone');
+          return new Promise(function () {});  // the page offers a reload
+        }
+        if (tries >= kRetryWaits.length) {
+          return new Promise(function (resolve) {
+            failed.push(resolve);
+            tell('failed');
+          }).then(function () { tries = 0; return again(); });
+        }
+        var wait = kRetryWaits[tries++];
+        f.retries++;
+        tell('retry:' + wait);
+        return sleep(wait * 1000).then(function () { tell(''); return again(); });
+      });
+    };
+    return again();
+  }
+
+  return {
+    // kinds: {wasm: {name, raw, wire}, data: {...}}; returns {kind: promise of an ArrayBuffer}.
+    start: function (kinds) {
+      var promises = {};
+      Object.keys(kinds).forEach(function (k) {
+        var f = files[k] = { name: kinds[k].name, raw: kinds[k].raw, wire: kinds[k].wire, got: 0, chunks: [],
+                                 retries: 0, resumedFrom: 0 };
+        promises[k] = fetchWhole(f);
+      });
+      return promises;
+    },
+    // listener(fraction 0..1, status): status '' (downloading), 'retry:SECONDS', 'failed', or
+    // 'gone' (the server has a newer version: only a reload helps).
+    onProgress: function (listener) { listeners.push(listener); },
+    // After "Try again": every download that gave up goes on.
+    retry: function () { failed.splice(0).forEach(function (resume) { resume(); }); },
+    fraction: total,
+    // {kind: {name, got, raw, retries, resumedFrom}}: resumedFrom is the byte a resumed answer began at.
+    report: function () {
+      var out = {};
+      Object.keys(files).forEach(function (k) {
+        var f = files[k];
+        out[k] = { name: f.name, got: f.got, raw: f.raw, retries: f.retries, resumedFrom: f.resumedFrom };
+      });
+      return out;
+    },
+  };
+})();
