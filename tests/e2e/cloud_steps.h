@@ -21,7 +21,8 @@ inline void SwitchCloudOn(GameProcess& game) {
     game.Send("until cloud.status == \"SYNCED\" 5");
     game.Send("tap CloudPopup/popup/btnClose");
     game.Send("wait 1");
-    for (const nlohmann::json& popup : game.State()["popups"])
+    const nlohmann::json open = game.State()["popups"];  // kept: the state is a temporary
+    for (const nlohmann::json& popup : open)
         if (popup == "SettingPopup") game.Send("tap SettingPopup/popup/btnClose");
     game.Send("until popups.length == 0 2");
 }

@@ -1,6 +1,7 @@
 #include "support/service_process.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +59,9 @@ bool ServiceProcess::StartOnce(const std::string& binary, const std::vector<std:
         return false;
     }
     if (pid_ == 0) {
+        // A test that dies (a failed check under the sanitizers aborts) takes its service with it:
+        // left running, it would hold the test runner's output open and the run would never end.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         std::vector<char*> args;
         for (auto& a : argv) args.push_back(a.data());
         args.push_back(nullptr);
