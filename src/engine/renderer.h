@@ -106,9 +106,7 @@ public:
     /// The sorted drawables of the last collection, bottom first.
     const std::vector<Item>& Items() const { return items_; }
 
-    /// Writes the current frame (after DrawCollected, before presenting) as a PNG, through a
-    /// temporary file renamed into place; false, a log line and the reason in error on failure
-    /// (a full disk, a path that is not a regular file), never a truncated file.
+    /// Writes the current frame (after DrawCollected, before presenting) as a PNG (SaveFramePng).
     bool SavePng(const std::string& path, std::string* error = nullptr) const;
     /// Reads one pixel of the current frame (window pixels); tests.
     SDL_Color ReadPixel(int x, int y) const;
