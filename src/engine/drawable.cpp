@@ -145,8 +145,12 @@ bool TryDrawRectQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Re
     if (ctx.software && picture && !turned && flip == SDL_FLIP_NONE) {
         // Whole pixels, and a picture of exactly that size: an unscaled copy.
         const int x0 = int(std::lround(dst.x)), y0 = int(std::lround(dst.y));
-        const SDL_Rect px{x0, y0, int(std::lround(dst.x + dst.w)) - x0, int(std::lround(dst.y + dst.h)) - y0};
+        SDL_Rect px{x0, y0, int(std::lround(dst.x + dst.w)) - x0, int(std::lround(dst.y + dst.h)) - y0};
         if (px.w <= 0 || px.h <= 0) return true;
+        // A copy too large to keep as a rule (a background drawn smaller than it is, stretched
+        // smoothly) stands where SDL's own copy would (truncated corner and size), with its bytes.
+        if (size_t(px.w) * size_t(px.h) * 4 > Texture::kScaledMaxBytes && (px.w != picture->Width() || px.h != picture->Height()))
+            px = SDL_Rect{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
         if (SDL_Texture* scaled = picture->ScaledForRenderer(ctx.sdl, px.w, px.h)) {
             if (BlendCopyFrame(ctx, scaled, px, color)) return true;
             SDL_SetTextureColorMod(scaled, color.r, color.g, color.b);

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "engine/frame_pixels.h"
 #include "engine/log.h"
 #include "engine/picture_read.h"
 #include "engine/resources.h"
@@ -296,22 +298,45 @@ SDL_Texture* Texture::ScaledForRenderer(SDL_Renderer* renderer, int w, int h) co
             s.lastUse = Book().Use();
             return s.texture;
         }
-    // Large pictures are copied scaled each time: a copy of a screen-sized picture would hold
-    // megabytes for a few milliseconds saved.
+    // Large copies are not kept: a copy of a screen-sized picture would hold megabytes for a few
+    // milliseconds saved. Where the renderer stretches it smoothly, a picture drawn smaller than
+    // it is is the exception (a background covering a window smaller than the phone screen it
+    // was painted for): its copy takes less than the picture's own pixels, and without one SDL
+    // stretches the whole picture at every draw however little of it is drawn, into a temporary
+    // picture first where it reaches past the frame's edge. That copy is what SDL would draw.
+    SDL_ScaleMode mode = SDL_ScaleModeNearest;
+    const bool smooth = SDL_GetTextureScaleMode(gpu_, &mode) == 0 && mode != SDL_ScaleModeNearest;
     const size_t bytes = size_t(w) * size_t(h) * 4;
-    if (bytes > kScaledMaxBytes) return nullptr;
-    // A large picture whose pixels only its GPU copy holds is not read again for a copy.
-    if (!surface_ && size_t(width_) * size_t(height_) * 4 > kKeepPixelsMaxBytes) return nullptr;
-    if (!EnsurePixels()) return nullptr;
+    const bool shrunk = smooth && w <= width_ && h <= height_;
+    if (bytes > (shrunk ? kScaledBudgetBytes / 2 : kScaledMaxBytes)) return nullptr;
+    // The pixels to scale: in memory, or (a large picture whose pixels only its renderer's copy
+    // holds) that copy's own where the renderer draws in memory and stretches smoothly; a file
+    // is not read again for a copy.
+    SDL_Surface* from = nullptr;
+    std::optional<TexturePixels> gpuPixels;
+    if (surface_) {
+        from = surface_;
+    } else if (size_t(width_) * size_t(height_) * 4 > kKeepPixelsMaxBytes) {
+        if (!smooth) return nullptr;
+        gpuPixels.emplace(renderer, gpu_);
+        if (!*gpuPixels || gpuPixels->Width() != width_ || gpuPixels->Height() != height_) return nullptr;
+        from = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(gpuPixels->Pixels()), width_, height_, 32,
+                                                  gpuPixels->Pitch(), SDL_PIXELFORMAT_RGBA32);
+        if (!from) return nullptr;
+    } else if (EnsurePixels()) {
+        from = surface_;
+    } else {
+        return nullptr;
+    }
     Scaled& slot = scaled_[nextScaled_];
     nextScaled_ = (nextScaled_ + 1) % kScaledSlots;
     DropScaled(slot);
     Book().MakeRoom(bytes, kScaledBudgetBytes);
     SDL_Surface* tmp = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!tmp) return nullptr;
     SDL_Texture* made = nullptr;
-    if (SDL_SoftStretchLinear(surface_, nullptr, tmp, nullptr) == 0) made = MakeTexture(renderer, tmp);
-    SDL_FreeSurface(tmp);
+    if (tmp && SDL_SoftStretchLinear(from, nullptr, tmp, nullptr) == 0) made = MakeTexture(renderer, tmp);
+    if (tmp) SDL_FreeSurface(tmp);
+    if (from != surface_) SDL_FreeSurface(from);  // the wrapper only: the pixels are the copy's
     if (!made) return nullptr;
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
     slot = Scaled{w, h, made, Book().Use()};

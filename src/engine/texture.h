@@ -60,7 +60,8 @@ public:
     /// A GPU copy scaled to exactly w x h pixels, for software renderers, which copy an unscaled
     /// picture many times faster than a scaled one. A few sizes are kept per picture, and all
     /// copies together stay within kScaledBudgetBytes (the least recently used go first); a copy
-    /// larger than kScaledMaxBytes is never made (nullptr: the caller copies scaled).
+    /// larger than kScaledMaxBytes is made only of a picture drawn smaller than it is, up to half
+    /// the budget (nullptr: the caller copies scaled).
     SDL_Texture* ScaledForRenderer(SDL_Renderer* renderer, int w, int h) const;
     /// Bytes held by every scaled copy of every picture now (4 bytes a pixel).
     static size_t ScaledBytes();

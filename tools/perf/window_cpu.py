@@ -19,6 +19,7 @@ SCREENS = [
     ("menu still", ["--scene", "Menu"], "wait 3\n"),
     ("level select still", ["--scene", "Menu"], "wait 3\ntap btnLevel\nwait 2\n"),
     ("settings popup open", ["--scene", "Menu"], "wait 3\ntap btnSetting\nwait 2\n"),
+    ("shop open", ["--scene", "Menu"], "wait 3\ntap btnShop\nwait 2\n"),
     ("level 995, pause popup open", ["--scene", "Play", "--level", "995"], "wait 4\ntap btnPause\nwait 2\n"),
 ]
 
