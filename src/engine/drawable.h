@@ -17,16 +17,29 @@ namespace engine {
 
 class Texture;
 
-/// The window pixels a drawable covers, gathered instead of drawing (see DrawContext::measure).
+/// The window pixels a drawable covers, gathered instead of drawing (see DrawContext::measure):
+/// every pixel its drawing touches, and within them those where it shows anything (a picture's
+/// clear margins touched but not shown).
 struct DrawBounds {
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    struct Box {
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        void Add(float x, float y) {
+            x0 = x < x0 ? x : x0;
+            y0 = y < y0 ? y : y0;
+            x1 = x > x1 ? x : x1;
+            y1 = y > y1 ? y : y1;
+        }
+        bool Empty() const { return x1 < x0 || y1 < y0; }
+    };
+    Box touched, shown;
+    /// A point drawn, and shown.
     void Add(float x, float y) {
-        x0 = x < x0 ? x : x0;
-        y0 = y < y0 ? y : y0;
-        x1 = x > x1 ? x : x1;
-        y1 = y > y1 ? y : y1;
+        touched.Add(x, y);
+        shown.Add(x, y);
     }
-    bool Empty() const { return x1 < x0 || y1 < y0; }
+    /// A point the drawing touches without showing anything there.
+    void Touch(float x, float y) { touched.Add(x, y); }
+    bool Empty() const { return touched.Empty(); }
 };
 
 /// Everything a drawable needs for one draw call.

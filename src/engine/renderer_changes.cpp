@@ -51,14 +51,21 @@ uint64_t Renderer::LookSignature(bool measure) {
         it.drawable->Draw(ctx);
         if (bounds.Empty()) continue;
         // Filtering and the rasteriser's rounding reach a pixel or so past the corners.
-        SDL_Rect r{int(std::floor(bounds.x0)), int(std::floor(bounds.y0)), 0, 0};
-        r.w = int(std::ceil(bounds.x1)) - r.x;
-        r.h = int(std::ceil(bounds.y1)) - r.y;
-        r = Grown(r, kBoundsMargin);
-        SDL_Rect within{};
-        if (!SDL_IntersectRect(&r, &screenRect, &within)) continue;
-        if (it.clip >= 0 && !SDL_IntersectRect(&within, &clips_[size_t(it.clip)], &within)) continue;
+        auto onScreen = [&](const DrawBounds::Box& box) {
+            SDL_Rect within{};
+            if (box.Empty()) return within;
+            SDL_Rect r{int(std::floor(box.x0)), int(std::floor(box.y0)), 0, 0};
+            r.w = int(std::ceil(box.x1)) - r.x;
+            r.h = int(std::ceil(box.y1)) - r.y;
+            r = Grown(r, kBoundsMargin);
+            if (!SDL_IntersectRect(&r, &screenRect, &within)) return SDL_Rect{};
+            if (it.clip >= 0 && !SDL_IntersectRect(&within, &clips_[size_t(it.clip)], &within)) return SDL_Rect{};
+            return within;
+        };
+        const SDL_Rect within = onScreen(bounds.touched);
+        if (Empty(within)) continue;
         look.bounds = within;
+        look.shows = onScreen(bounds.shown);
         // What it covers opaque, kept only when it stays a rectangle on the screen.
         Rect part;
         const Node::Affine& m = ctx.toScreen;
@@ -92,8 +99,10 @@ bool Renderer::ChangedRegions(std::vector<SDL_Rect>& out) const {
         // Pointers are only compared, never followed: the old drawable may be gone.
         if (was.drawable != is.drawable) return false;
         if (was.digest == is.digest) continue;
-        for (const SDL_Rect& r : {was.bounds, is.bounds})
-            if (!Empty(r)) AddVisibleParts(r, b, out);
+        // A change where nothing of it shows (its clear margins aside) draws nothing; one that
+        // shows draws all it touches, so that a clip never cuts a stretched picture anew.
+        for (const Look* l : {&was, &is})
+            if (!Empty(l->bounds) && PartlyVisible(l->shows, b)) AddVisibleParts(l->bounds, b, out);
     }
     // Overlapping rectangles are joined, and a few at most are kept: each costs a pass over
     // the collection.
@@ -128,6 +137,13 @@ bool Renderer::ChangedRegions(std::vector<SDL_Rect>& out) const {
         return false;
     }
     return true;
+}
+
+bool Renderer::PartlyVisible(const SDL_Rect& r, size_t index) const {
+    if (Empty(r)) return false;
+    seen_.clear();
+    AddVisibleParts(r, index, seen_);
+    return !seen_.empty();
 }
 
 void Renderer::AddVisibleParts(const SDL_Rect& r, size_t index, std::vector<SDL_Rect>& out) const {

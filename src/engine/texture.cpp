@@ -102,6 +102,35 @@ SDL_Rect FindOpaqueCore(SDL_Surface* s) {
     return core;
 }
 
+// The bounding rectangle of an RGBA32 picture's pixels that are not fully clear; the whole
+// picture for one it cannot read, empty for one clear throughout.
+SDL_Rect FindVisibleRect(SDL_Surface* s) {
+    if (!s) return {};
+    const SDL_Rect whole{0, 0, s->w, s->h};
+    if (s->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_MUSTLOCK(s)) return whole;
+    auto row = [s](int y) { return static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch); };
+    int y0 = 0, y1 = s->h, x0 = s->w, x1 = 0;
+    auto rowSeen = [&](int y) {
+        const uint8_t* r = row(y);
+        for (int x = 0; x < s->w; ++x)
+            if (r[size_t(x) * 4 + 3]) return true;
+        return false;
+    };
+    while (y0 < y1 && !rowSeen(y0)) ++y0;
+    if (y0 == y1) return {};
+    while (y1 > y0 && !rowSeen(y1 - 1)) --y1;
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* r = row(y);
+        int x = 0;
+        while (x < x0 && !r[size_t(x) * 4 + 3]) ++x;
+        x0 = std::min(x0, x);
+        x = s->w;
+        while (x > x1 && !r[size_t(x - 1) * 4 + 3]) --x;
+        x1 = std::max(x1, x);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 // The book of live pictures, kept by the resource cache (which outlives every picture).
 TextureBook& Book() { return Resources().Book(); }
 
@@ -132,6 +161,7 @@ Texture::Texture(SDL_Surface* surface, std::string name, bool placeholder)
 
 Texture::Texture(LazyTag, std::string file, std::string name, int width, int height)
     : name_(std::move(name)), file_(std::move(file)), width_(width), height_(height) {
+    visible_ = SDL_Rect{0, 0, width, height};
     Book().Add(this);
 }
 
@@ -217,6 +247,7 @@ void Texture::LearnOpacity() const {
     const SDL_Rect whole{0, 0, width_, height_};
     const bool large = width_ >= kMinOpaqueCoreSide && height_ >= kMinOpaqueCoreSide;
     opaqueCore_ = !opaque_ ? FindOpaqueCore(surface_) : large ? whole : SDL_Rect{};
+    visible_ = opaque_ ? whole : FindVisibleRect(surface_);
 }
 
 bool Texture::EnsurePixels() const {

@@ -56,6 +56,10 @@ public:
     /// what is drawn under it cannot show through. Found when the pixels are first read; empty
     /// (w = 0) for a picture with no such part, a small one, or one not read yet.
     SDL_Rect OpaqueCore() const { return opaqueCore_; }
+    /// The rectangle of the picture's pixels that holds every pixel not fully clear: outside it
+    /// the picture shows nothing. The whole picture until its pixels are read; empty (w = 0)
+    /// for a picture clear throughout.
+    SDL_Rect VisibleRect() const { return visible_; }
 
     /// A GPU copy scaled to exactly w x h pixels, for software renderers, which copy an unscaled
     /// picture many times faster than a scaled one. A few sizes are kept per picture, and all
@@ -104,6 +108,7 @@ private:
     mutable bool opaque_ = false;
     SDL_Color solidColor_{0, 0, 0, 0};
     mutable SDL_Rect opaqueCore_{0, 0, 0, 0};
+    mutable SDL_Rect visible_{0, 0, 1, 1};
     static constexpr int kScaledSlots = 4;
     mutable Scaled scaled_[kScaledSlots];
     mutable int nextScaled_ = 0;
