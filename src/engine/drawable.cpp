@@ -124,7 +124,7 @@ bool TryDrawRectQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Re
     const SDL_FRect dst{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
     const double angle = std::atan2(double(m.b), double(m.a)) * 180.0 / 3.14159265358979323846;
     const bool turned = std::fabs(angle) > 1e-3;
-    if (!texture) {
+    if (!texture && !picture) {
         if (turned) return false;
         if (ctx.software && color.a != 255 && BlendFillFrame(ctx, dst, color)) return true;
         SDL_SetRenderDrawBlendMode(ctx.sdl, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -159,6 +159,9 @@ bool TryDrawRectQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Re
             return true;
         }
     }
+    // Drawn otherwise than from a copy at its drawn size: from the picture's own copy.
+    if (!texture) texture = picture->ForRenderer(ctx.sdl);
+    if (!texture) return true;  // a picture that cannot be read draws nothing
     if (ctx.software && picture && !turned && flip == SDL_FLIP_NONE &&
         CopyOpaqueStretchedPastFrame(ctx, *picture, texture, dst, color))
         return true;
@@ -253,6 +256,7 @@ void DrawQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Rect uv, 
         uv = Rect{0, 0, 1, 1};
     }
     if (TryDrawRectQuad(ctx, texture, rect, uv, color, picture)) return;
+    if (!texture && picture && !(texture = picture->ForRenderer(ctx.sdl))) return;
     auto& v = *ctx.vertices;
     auto& idx = *ctx.indices;
     const int base = int(v.size());

@@ -118,9 +118,11 @@ inline Vec2 Apply(const Node::Affine& m, Vec2 p) { return {m.a * p.x + m.c * p.y
 Node::Affine Compose(const Node::Affine& outer, const Node::Affine& inner);
 
 /// Draws a textured quad: rect is the local rectangle, uv the part of the picture in [0,1]
-/// (y down, as in the picture; a negative size mirrors). texture nullptr: a plain colour.
-/// picture, when given, lets a software target copy a pre-scaled version, and a one-pixel
-/// picture is drawn as a blended filled rectangle of its colour.
+/// (y down, as in the picture; a negative size mirrors). texture and picture nullptr: a plain
+/// colour. picture, when given, lets a software target copy a pre-scaled version, and a
+/// one-pixel picture is drawn as a blended filled rectangle of its colour; with texture nullptr
+/// the picture's copy at its own size is made only if it is drawn from it (a picture drawn only
+/// smaller never needs one), and a picture that cannot be read draws nothing.
 void DrawQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Rect uv, SDL_Color color,
               const Texture* picture = nullptr);
 /// The part of rect, where picture is drawn whole (uv mirrored as asked), that shows the

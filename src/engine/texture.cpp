@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "engine/frame_pixels.h"
 #include "engine/log.h"
@@ -35,6 +36,45 @@ SDL_Texture* MakeTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
         t = nullptr;
     }
     return t;
+}
+
+// A renderer's copy of an RGBA32 surface stretched smoothly to w x h. A software renderer's is
+// stretched straight into the copy's own pixels; any other's through a picture in memory.
+SDL_Texture* MakeScaledTexture(SDL_Renderer* renderer, SDL_Surface* from, int w, int h) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0 &&
+        from->format->format == SDL_PIXELFORMAT_RGBA32) {
+        SDL_Texture* t = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!t) return nullptr;
+        void* pixels = nullptr;
+        int pitch = 0;
+        bool ok = SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0;
+        if (ok) {
+            SDL_Surface* into = SDL_CreateRGBSurfaceWithFormatFrom(pixels, w, h, 32, pitch, SDL_PIXELFORMAT_RGBA32);
+            ok = into && SDL_SoftStretchLinear(from, nullptr, into, nullptr) == 0;
+            if (into) SDL_FreeSurface(into);
+            SDL_UnlockTexture(t);
+        }
+        if (!ok) {
+            SDL_DestroyTexture(t);
+            return nullptr;
+        }
+        return t;
+    }
+    SDL_Surface* tmp = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_Texture* made = nullptr;
+    if (tmp && SDL_SoftStretchLinear(from, nullptr, tmp, nullptr) == 0) made = MakeTexture(renderer, tmp);
+    if (tmp) SDL_FreeSurface(tmp);
+    return made;
+}
+
+// Whether the copies a renderer makes now are stretched smoothly (SDL's scale-quality hint, read
+// as SDL reads it when it makes a texture).
+bool StretchesSmoothly(SDL_Renderer*) {
+    const char* q = SDL_GetHint(SDL_HINT_RENDER_SCALE_QUALITY);
+    if (!q) return false;
+    const std::string_view v(q);
+    return v == "1" || v == "2" || v == "linear" || v == "best";
 }
 
 // True when every pixel of an RGBA32 surface has alpha 255.
@@ -321,9 +361,13 @@ SDL_Texture* Texture::ForRenderer(SDL_Renderer* renderer) const {
 }
 
 SDL_Texture* Texture::ScaledForRenderer(SDL_Renderer* renderer, int w, int h) const {
-    if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
+    if (!renderer || w <= 0 || h <= 0 || w > 4096 || h > 4096) return nullptr;
     if (w == width_ && h == height_) return ForRenderer(renderer);
-    if (!ForRenderer(renderer)) return nullptr;
+    // Copies made for a renderer still alive but another go (as ForRenderer does).
+    if (gpuOwner_ != renderer) {
+        DropGpu();
+        gpuOwner_ = renderer;
+    }
     for (Scaled& s : scaled_)
         if (s.texture && s.w == w && s.h == h) {
             s.lastUse = Book().Use();
@@ -335,19 +379,17 @@ SDL_Texture* Texture::ScaledForRenderer(SDL_Renderer* renderer, int w, int h) co
     // was painted for): its copy takes less than the picture's own pixels, and without one SDL
     // stretches the whole picture at every draw however little of it is drawn, into a temporary
     // picture first where it reaches past the frame's edge. That copy is what SDL would draw.
-    SDL_ScaleMode mode = SDL_ScaleModeNearest;
-    const bool smooth = SDL_GetTextureScaleMode(gpu_, &mode) == 0 && mode != SDL_ScaleModeNearest;
+    const bool smooth = StretchesSmoothly(renderer);
     const size_t bytes = size_t(w) * size_t(h) * 4;
     const bool shrunk = smooth && w <= width_ && h <= height_;
     if (bytes > (shrunk ? kScaledBudgetBytes / 2 : kScaledMaxBytes)) return nullptr;
-    // The pixels to scale: in memory, or (a large picture whose pixels only its renderer's copy
-    // holds) that copy's own where the renderer draws in memory and stretches smoothly; a file
-    // is not read again for a copy.
+    // The pixels to scale: in memory (a picture drawn only scaled never gets a copy at its own
+    // size), or (a large picture whose pixels only its renderer's copy holds) that copy's own
+    // where the renderer draws in memory and stretches smoothly; a file is not read again for a
+    // copy once its pixels were let go.
     SDL_Surface* from = nullptr;
     std::optional<TexturePixels> gpuPixels;
-    if (surface_) {
-        from = surface_;
-    } else if (size_t(width_) * size_t(height_) * 4 > kKeepPixelsMaxBytes) {
+    if (!surface_ && gpu_ && size_t(width_) * size_t(height_) * 4 > kKeepPixelsMaxBytes) {
         if (!smooth) return nullptr;
         gpuPixels.emplace(renderer, gpu_);
         if (!*gpuPixels || gpuPixels->Width() != width_ || gpuPixels->Height() != height_) return nullptr;
@@ -363,10 +405,7 @@ SDL_Texture* Texture::ScaledForRenderer(SDL_Renderer* renderer, int w, int h) co
     nextScaled_ = (nextScaled_ + 1) % kScaledSlots;
     DropScaled(slot);
     Book().MakeRoom(bytes, kScaledBudgetBytes);
-    SDL_Surface* tmp = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_Texture* made = nullptr;
-    if (tmp && SDL_SoftStretchLinear(from, nullptr, tmp, nullptr) == 0) made = MakeTexture(renderer, tmp);
-    if (tmp) SDL_FreeSurface(tmp);
+    SDL_Texture* made = MakeScaledTexture(renderer, from, w, h);
     if (from != surface_) SDL_FreeSurface(from);  // the wrapper only: the pixels are the copy's
     if (!made) return nullptr;
     SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);

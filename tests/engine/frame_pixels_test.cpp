@@ -131,7 +131,9 @@ TEST_P(FramePixelsTest, DrawsTheBytesSdlDraws) {
     const size_t copiesBefore = Texture::ScaledBytes();
     DrawQuad(ctx, texture, Rect{-c.dst.w / 2, -c.dst.h / 2, c.dst.w, c.dst.h}, Rect{0, 0, 1, 1}, c.color, picture.get());
     SDL_RenderFlush(sdl);
-    if (c.copied) EXPECT_GT(Texture::ScaledBytes(), copiesBefore) << "drawn from a copy at its size";
+    if (c.copied) {
+        EXPECT_GT(Texture::ScaledBytes(), copiesBefore) << "drawn from a copy at its size";
+    }
     const std::vector<uint8_t> got = Bytes(frame);
     EXPECT_TRUE(got == want) << FirstDifference(want, got, frame->pitch);
 
