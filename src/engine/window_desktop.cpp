@@ -286,6 +286,9 @@ Window::CreateResult CreateDesktopWindow(std::string_view remembered, const std:
         } else if (choice == RenderChoice::Software) {
             log::Info("Render", "drawing with SDL's software renderer, as chosen before on this display");
         }
+    } else if (const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER); named && SDL_strcasecmp(named, "software") == 0) {
+        // The player's choice of SDL's software renderer: the game's own frame does what it would.
+        choice = RenderChoice::Software;
     }
 #endif
     SDL_Window* w = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
@@ -304,7 +307,8 @@ Window::CreateResult CreateDesktopWindow(std::string_view remembered, const std:
     }
     SDL_RendererInfo info{};
     if (r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
-        // SDL's software renderer asked for by name: the game's own frame does what it would.
+        // An accelerated renderer that turned out SDL's software one: the game's own frame does
+        // what it would.
         SDL_DestroyRenderer(r);
         r = nullptr;
     }

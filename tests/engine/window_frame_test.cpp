@@ -23,24 +23,11 @@
 #include "engine/ui_image.h"
 #include "engine/window.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The display driver keeps a few kilobytes of its own from its start to the end of the process
-// (as the windowed runs of the game's binary do, tests/menu/scene_flow_test.cpp); what the game
-// draws is checked.
-struct DisplayAllocationsIgnored {
-#if defined(__SANITIZE_ADDRESS__)
-    DisplayAllocationsIgnored() { __lsan_disable(); }
-    ~DisplayAllocationsIgnored() { __lsan_enable(); }
-#endif
-};
 
 void WritePng(const fs::path& path, int w, int h, const std::function<SDL_Color(int, int)>& pixel) {
     fs::create_directories(path.parent_path());
@@ -102,10 +89,7 @@ protected:
         });
         // The game's choice of SDL's software renderer, on the offscreen display the tests use.
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-        auto made = [] {
-            DisplayAllocationsIgnored display;
-            return Window::Create(false, "400 700\n");
-        }();
+        auto made = Window::Create(false, "400 700\n");
         ASSERT_TRUE(made.window) << made.error;
         window = std::move(made.window);
         for (Uint32 id = 1; id < 64 && !sdlWindow; ++id) sdlWindow = SDL_GetWindowFromID(id);
@@ -142,10 +126,7 @@ protected:
         scene.reset();
         Resources().Clear();
         window.reset();
-        {
-            DisplayAllocationsIgnored display;
-            SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);  // the window's display goes with it
-        }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);  // the window's display goes with it
         fs::remove_all(AssetDir());
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, nullptr);
     }
