@@ -1,6 +1,7 @@
 // The real service on the open internet's terms: many slow clients, bodies that never end and
 // header floods at once cost it memory, not the answers of everyone else; a second instance on
-// the same address is refused at start.
+// the same address is refused at start; a database that hangs or holds every connection makes
+// the requests beyond answer 503 instead of waiting on.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <pqxx/pqxx>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -20,8 +22,10 @@
 
 #include "support/abusive_clients.h"
 #include "support/backends.h"
+#include "support/database_rows.h"
 #include "support/forwarding_store.h"
 #include "support/service_process.h"
+#include "server/postgres_store.h"
 
 namespace {
 
@@ -204,6 +208,62 @@ TEST_F(CloudConnectionTest, AHangingDatabaseHoldsItsPoolNotTheConnections) {
     held_->Release();
     for (auto& t : readers) t.join();
     EXPECT_EQ(answered, 3);
+}
+
+// PostgreSQL with a pool of one connection, held by a save that waits on a lock the test holds
+// in the database: the next request waits for the pool only the pool's wait, then is answered
+// 503 with Retry-After; once the lock goes, the save and everything after are served.
+TEST(CloudPoolWaitTest, ARequestFindingEveryConnectionBusyIsAnswered503AfterThePoolsWait) {
+    const std::string url = cloud_test::NewDatabaseUrl("postgresql", "pool_wait");
+    ASSERT_FALSE(url.empty());
+    auto store = cloud::OpenPostgresStore(url, 1, cloud::StoreOptions{100ms});
+    cloud_test::InProcessService service(*store, cloud::ServiceOptions{});
+    auto client = service.Client();
+    client->set_read_timeout(10s);  // a request that waits on regardless fails the test, not hangs it
+    auto made = client->Post("/v1/players", "", "application/json");
+    ASSERT_TRUE(made && made->status == 201);
+    const httplib::Headers auth = {{"Authorization", "Bearer " + std::string(nlohmann::json::parse(made->body)["token"])}};
+
+    pqxx::connection locker(url);
+    auto lock = std::make_unique<pqxx::work>(locker);
+    lock->exec("LOCK TABLE saves IN ACCESS EXCLUSIVE MODE");
+    std::atomic<int> saved{0};
+    std::thread saver([&] {
+        httplib::Headers headers = auth;
+        headers.emplace("If-Match", "0");
+        auto res = service.Client()->Put("/v1/save", headers, R"({"save": {"coin": 5}})", "application/json");
+        saved = res ? res->status : 0;
+    });
+    // However the test ends, the lock goes and the save comes back before the service stops.
+    struct Release {
+        std::unique_ptr<pqxx::work>& lock;
+        std::thread& saver;
+        void operator()() {
+            if (lock) lock->commit();
+            lock.reset();
+            if (saver.joinable()) saver.join();
+        }
+        ~Release() { (*this)(); }
+    } release{lock, saver};
+    // The pool's one connection is in the save, waiting on the lock.
+    const std::string waiting =
+        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'";
+    for (int i = 0; i < 10'000 && cloud_test::Rows(url, waiting) != std::vector<std::string>{"1"}; ++i)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(cloud_test::Rows(url, waiting), std::vector<std::string>{"1"});
+
+    auto busy = client->Get("/v1/save", auth);
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(busy->status, 503);
+    EXPECT_EQ(busy->get_header_value("Retry-After"), "1");
+    EXPECT_EQ(nlohmann::json::parse(busy->body)["error"], "the save database is busy: try again later");
+    EXPECT_EQ(service.Metrics().connectionWaitsTimedOut, 1u);
+
+    release();
+    EXPECT_EQ(saved, 200);
+    auto read = client->Get("/v1/save", auth);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->status, 200);
 }
 
 TEST_F(CloudConnectionTest, AnAddressHoldsOnlySoManyConnections) {
