@@ -13,7 +13,6 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <pqxx/pqxx>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -224,9 +223,7 @@ TEST(CloudPoolWaitTest, ARequestFindingEveryConnectionBusyIsAnswered503AfterTheP
     ASSERT_TRUE(made && made->status == 201);
     const httplib::Headers auth = {{"Authorization", "Bearer " + std::string(nlohmann::json::parse(made->body)["token"])}};
 
-    pqxx::connection locker(url);
-    auto lock = std::make_unique<pqxx::work>(locker);
-    lock->exec("LOCK TABLE saves IN ACCESS EXCLUSIVE MODE");
+    auto lock = std::make_unique<cloud_test::TableLock>(url, "saves");
     std::atomic<int> saved{0};
     std::thread saver([&] {
         httplib::Headers headers = auth;
@@ -236,21 +233,16 @@ TEST(CloudPoolWaitTest, ARequestFindingEveryConnectionBusyIsAnswered503AfterTheP
     });
     // However the test ends, the lock goes and the save comes back before the service stops.
     struct Release {
-        std::unique_ptr<pqxx::work>& lock;
+        std::unique_ptr<cloud_test::TableLock>& lock;
         std::thread& saver;
         void operator()() {
-            if (lock) lock->commit();
             lock.reset();
             if (saver.joinable()) saver.join();
         }
         ~Release() { (*this)(); }
     } release{lock, saver};
     // The pool's one connection is in the save, waiting on the lock.
-    const std::string waiting =
-        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'";
-    for (int i = 0; i < 10'000 && cloud_test::Rows(url, waiting) != std::vector<std::string>{"1"}; ++i)
-        std::this_thread::sleep_for(1ms);
-    ASSERT_EQ(cloud_test::Rows(url, waiting), std::vector<std::string>{"1"});
+    ASSERT_TRUE(cloud_test::WaitUntilWaitingOnLocks(url, 1));
 
     auto busy = client->Get("/v1/save", auth);
     ASSERT_TRUE(busy);

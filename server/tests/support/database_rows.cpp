@@ -2,8 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
-#include <pqxx/pqxx>
 
 namespace cloud_test {
 namespace {
@@ -70,6 +72,35 @@ void RunScript(const std::string& url, const std::string& script) {
     } catch (const std::exception& e) {
         ADD_FAILURE() << e.what();
     }
+}
+
+TableLock::TableLock(const std::string& url, const std::string& table)
+    : connection_(std::make_unique<pqxx::connection>(url)), work_(std::make_unique<pqxx::work>(*connection_)) {
+    work_->exec("LOCK TABLE " + work_->quote_name(table) + " IN ACCESS EXCLUSIVE MODE");
+}
+
+TableLock::~TableLock() {
+    try {
+        Release();
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "the table lock: " << e.what();
+    }
+}
+
+void TableLock::Release() {
+    if (work_) work_->commit();
+    work_.reset();
+}
+
+bool WaitUntilWaitingOnLocks(const std::string& url, int n) {
+    const std::string sql =
+        "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND wait_event_type = 'Lock'";
+    const std::vector<std::string> wanted{std::to_string(n)};
+    for (int i = 0; i < 10'000; ++i) {
+        if (Rows(url, sql) == wanted) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 }  // namespace cloud_test

@@ -1,8 +1,11 @@
 #pragma once
 // The tests' own look into a store's database, beside the store: statements run on a
 // connection of the test's (SQLite's C API, libpqxx), never through the store under test.
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <pqxx/pqxx>
 
 namespace cloud_test {
 
@@ -13,5 +16,24 @@ std::vector<std::string> Rows(const std::string& url, const std::string& sql);
 /// Runs a script of several statements on the database at url; a test failure when it does
 /// not run whole.
 void RunScript(const std::string& url, const std::string& script);
+
+/// A lock the test holds on a table of the PostgreSQL database at url, from a connection of its
+/// own: every write to the table waits until Release (or the lock's end).
+class TableLock {
+public:
+    TableLock(const std::string& url, const std::string& table);
+    ~TableLock();
+    TableLock(const TableLock&) = delete;
+    TableLock& operator=(const TableLock&) = delete;
+    void Release();
+
+private:
+    std::unique_ptr<pqxx::connection> connection_;
+    std::unique_ptr<pqxx::work> work_;
+};
+
+/// Until n connections to the PostgreSQL database at url wait on a lock (at most 10 s); false
+/// when they never did.
+bool WaitUntilWaitingOnLocks(const std::string& url, int n);
 
 }  // namespace cloud_test
