@@ -1,5 +1,6 @@
--- A PostgreSQL database at schema version 1 as the service left it, with one player (a token, a
--- save at version 2, an unclaimed transfer code): pg_dump --inserts of it.
+-- A PostgreSQL database at schema version 1: the text of migration 1 as earlier releases
+-- ran it, and one player (a token, a save at version 2, an unclaimed transfer code).
+-- Written out by pg_dump --inserts.
 CREATE TABLE public.players (
     id text NOT NULL,
     created bigint NOT NULL

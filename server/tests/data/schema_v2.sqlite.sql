@@ -1,5 +1,6 @@
--- A SQLite database at schema version 2 as the service left it, with one player (a token, a
--- save at version 2, an unclaimed transfer code): sqlite3 .dump of it.
+-- A SQLite database at schema version 2: the text of migrations 1 to 2 as earlier releases
+-- ran it, and one player (a token, a save at version 2, an unclaimed transfer code).
+-- Written out by sqlite3 .dump.
 PRAGMA foreign_keys=OFF;
 BEGIN TRANSACTION;
 CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, applied INTEGER NOT NULL);

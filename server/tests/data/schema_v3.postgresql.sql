@@ -1,5 +1,6 @@
--- A PostgreSQL database at schema version 3 as the service left it, with one player (a token, a
--- save at version 2, an unclaimed transfer code, a daily result): pg_dump --inserts of it.
+-- A PostgreSQL database at schema version 3: the text of migrations 1 to 3 as earlier releases
+-- ran it, and one player (a token, a save at version 2, an unclaimed transfer code, a daily result).
+-- Written out by pg_dump --inserts.
 CREATE TABLE public.daily_results (
     day text NOT NULL,
     player text NOT NULL,

@@ -1,5 +1,6 @@
--- A SQLite database at schema version 3 as the service left it, with one player (a token, a
--- save at version 2, an unclaimed transfer code, a daily result): sqlite3 .dump of it.
+-- A SQLite database at schema version 3: the text of migrations 1 to 3 as earlier releases
+-- ran it, and one player (a token, a save at version 2, an unclaimed transfer code, a daily result).
+-- Written out by sqlite3 .dump.
 PRAGMA foreign_keys=OFF;
 BEGIN TRANSACTION;
 CREATE TABLE schema_migrations (version INTEGER PRIMARY KEY, applied INTEGER NOT NULL);
