@@ -158,7 +158,7 @@ constexpr int kReaders = 4;
 
 class SqliteStore final : public CloudStore {
 public:
-    SqliteStore(const std::filesystem::path& file, StoreOptions options) {
+    SqliteStore(const std::filesystem::path& file, StoreOptions options) : writerWait_(options.poolWait) {
         std::error_code ec;
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
         writer_ = OpenConnection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -183,7 +183,7 @@ public:
     }
 
     void Migrate() override {
-        std::lock_guard lock(mutex_);
+        auto lock = Writer();
         Transaction tx(*this);
         Exec(db_, schema::ForDatabase(kDatabase, schema::kCreateRecord));
         for (int v = VersionLocked() + 1; v <= schema::kNewest; ++v) {
@@ -194,13 +194,13 @@ public:
     }
 
     int SchemaVersion() override {
-        std::lock_guard lock(mutex_);
+        auto lock = Writer();
         return VersionLocked();
     }
 
     void CreatePlayer(const std::string& player, const std::string& tokenHash,
                       std::int64_t now) override {
-        std::lock_guard lock(mutex_);
+        auto lock = Writer();
         Transaction tx(*this);
         Statement(*writer_, queries::kInsertPlayer).Bind(1, player).Bind(2, now).Step();
         Statement(*writer_, queries::kInsertToken).Bind(1, tokenHash).Bind(2, player).Bind(3, now).Step();
@@ -226,7 +226,7 @@ public:
     }
 
     std::vector<PutResult> PutSaves(const std::vector<SaveWrite>& writes) override {
-        std::lock_guard lock(mutex_);
+        auto lock = Writer();
         Transaction tx(*this);
         std::vector<PutResult> results;
         results.reserve(writes.size());
@@ -242,7 +242,7 @@ public:
 
     bool AddDailyResult(const std::string& day, const std::string& player, std::int64_t seconds,
                         std::int64_t boosters, std::int64_t now) override {
-        std::lock_guard lock(mutex_);
+        auto lock = Writer();
         Transaction tx(*this);
         Statement(*writer_, queries::kInsertDailyResult).Bind(1, day).Bind(2, player).Bind(3, seconds).Bind(4, boosters).Bind(5, now).Step();
         const bool added = sqlite3_changes(db_) == 1;
@@ -281,7 +281,7 @@ public:
 
     bool CreateTransfer(const std::string& codeHash, const std::string& player, std::int64_t expires,
                         std::int64_t now) override {
-        std::lock_guard lock(mutex_);
+        auto lock = Writer();
         Transaction tx(*this);
         Statement(*writer_, queries::kRemoveExpiredTransfers).Bind(1, now).Step();
         Statement(*writer_, queries::kInsertTransfer).Bind(1, codeHash).Bind(2, player).Bind(3, expires).Step();
@@ -294,7 +294,7 @@ public:
     std::optional<std::string> ClaimTransfer(const std::string& codeHash,
                                              const std::string& newTokenHash,
                                              std::int64_t now) override {
-        std::lock_guard lock(mutex_);
+        auto lock = Writer();
         Transaction tx(*this);
         Statement s(*writer_, queries::kClaimTransfer);
         s.Bind(1, codeHash).Bind(2, now);
@@ -351,10 +351,19 @@ private:
         return result;
     }
 
+    // The writer, for the caller's transaction: a pool of one, waited for as long as the readers'
+    // pool (a write stuck on the disk or on another process's lock makes the rest 503, not pile up).
+    std::unique_lock<std::timed_mutex> Writer() {
+        std::unique_lock lock(mutex_, writerWait_);
+        if (!lock) throw StoreBusy(fmt::format("sqlite: the writer stayed busy for {} ms", writerWait_.count()));
+        return lock;
+    }
+
     std::unique_ptr<Connection> writer_;  // the one writer; reads inside its transactions too
     sqlite3* db_ = nullptr;               // writer_'s
     // Writes take turns on the writer connection; SQLite writes one transaction at a time anyway.
-    std::mutex mutex_;
+    std::timed_mutex mutex_;
+    const std::chrono::milliseconds writerWait_;
     std::unique_ptr<Readers> readers_;
 };
 

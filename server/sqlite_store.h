@@ -8,7 +8,7 @@
 
 namespace cloud {
 
-/// options.poolWait bounds the wait for one of its reading connections.
+/// options.poolWait bounds the wait for a reading connection and for the writer.
 std::unique_ptr<CloudStore> OpenSqliteStore(const std::filesystem::path& file, StoreOptions options = {});
 
 }  // namespace cloud

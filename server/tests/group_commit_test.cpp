@@ -219,11 +219,11 @@ TEST(GroupCommitPoolTest, AGroupThatGetsNoConnectionFailsWholeAtOnce) {
     cloud::CloudStore& direct = *inner;
     Grouped g = GroupedOver(std::move(inner));
 
-    auto lock = std::make_unique<cloud_test::TableLock>(url, "saves");
+    auto lock = std::make_unique<cloud_test::WriteLock>(url, "saves");
     std::atomic<bool> holderWritten{false};
     std::thread holder([&] { holderWritten = direct.PutSave("e", 0, R"({"n":1})", 5).written; });
     struct Release {
-        std::unique_ptr<cloud_test::TableLock>& lock;
+        std::unique_ptr<cloud_test::WriteLock>& lock;
         std::thread& holder;
         ~Release() {
             lock.reset();

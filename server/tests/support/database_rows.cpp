@@ -74,20 +74,31 @@ void RunScript(const std::string& url, const std::string& script) {
     }
 }
 
-TableLock::TableLock(const std::string& url, const std::string& table)
-    : connection_(std::make_unique<pqxx::connection>(url)), work_(std::make_unique<pqxx::work>(*connection_)) {
+WriteLock::WriteLock(const std::string& url, const std::string& table) {
+    if (IsSqlite(url)) {
+        EXPECT_EQ(sqlite3_open(url.substr(7).c_str(), &sqlite_), SQLITE_OK) << url;
+        EXPECT_EQ(sqlite3_exec(sqlite_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(sqlite_);
+        return;
+    }
+    connection_ = std::make_unique<pqxx::connection>(url);
+    work_ = std::make_unique<pqxx::work>(*connection_);
     work_->exec("LOCK TABLE " + work_->quote_name(table) + " IN ACCESS EXCLUSIVE MODE");
 }
 
-TableLock::~TableLock() {
+WriteLock::~WriteLock() {
     try {
         Release();
     } catch (const std::exception& e) {
-        ADD_FAILURE() << "the table lock: " << e.what();
+        ADD_FAILURE() << "the write lock: " << e.what();
     }
 }
 
-void TableLock::Release() {
+void WriteLock::Release() {
+    if (sqlite_) {
+        sqlite3_exec(sqlite_, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(sqlite_);
+        sqlite_ = nullptr;
+    }
     if (work_) work_->commit();
     work_.reset();
 }

@@ -7,6 +7,8 @@
 
 #include <pqxx/pqxx>
 
+struct sqlite3;
+
 namespace cloud_test {
 
 /// Runs sql on the database at url (as --db takes it) and gives each row's columns joined by
@@ -17,17 +19,19 @@ std::vector<std::string> Rows(const std::string& url, const std::string& sql);
 /// not run whole.
 void RunScript(const std::string& url, const std::string& script);
 
-/// A lock the test holds on a table of the PostgreSQL database at url, from a connection of its
-/// own: every write to the table waits until Release (or the lock's end).
-class TableLock {
+/// A lock the test holds in the database at url, from a connection of its own, that makes every
+/// write to table wait until Release (or the lock's end): PostgreSQL locks the table; SQLite,
+/// which has one writer for the whole file, takes the file's write lock.
+class WriteLock {
 public:
-    TableLock(const std::string& url, const std::string& table);
-    ~TableLock();
-    TableLock(const TableLock&) = delete;
-    TableLock& operator=(const TableLock&) = delete;
+    WriteLock(const std::string& url, const std::string& table);
+    ~WriteLock();
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
     void Release();
 
 private:
+    sqlite3* sqlite_ = nullptr;
     std::unique_ptr<pqxx::connection> connection_;
     std::unique_ptr<pqxx::work> work_;
 };
