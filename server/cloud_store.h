@@ -31,7 +31,8 @@ public:
 
 /// How a store is opened.
 struct StoreOptions {
-    /// The longest a request waits for a free connection of the store's pool (--pool-wait-ms).
+    /// The longest a request waits for a free connection to the database, pooled or SQLite's one
+    /// writer (--pool-wait-ms).
     std::chrono::milliseconds poolWait{2000};
 };
 
