@@ -2,7 +2,7 @@
 """Finishes the built page in SITE (build/web/site) after the module is linked into GAME
 (build/web/out):
 
-  - the game's three files (tiletrio.js, .wasm, .data) under names that carry a digest of their
+  - the game's five files (tiletrio.js, .wasm, .data, .assets, .music) under names that carry a digest of their
     content (tiletrio-<digest>.js, ...), so that one version's page never loads another's files;
     older versions' files go from SITE;
   - the page itself (web/tiletrio.html with its loader, web/loader.js, and this version's file
@@ -44,8 +44,11 @@ ICONS = {  # file: (size, the logo's share of the width)
 }
 THEME, BACKGROUND = "#2b1d5c", "#79b8f3"
 COMPRESS_OVER = 1024
-GAME_FILES = (("js", "tiletrio.js"), ("wasm", "tiletrio.wasm"), ("data", "tiletrio.data"))
-VERSIONED = re.compile(r"^tiletrio-[0-9a-f]{12}\.(js|wasm|data)(\.br|\.gz)?$")
+# The module's loader, the module, what the first frame reads, and the late packages: the rest
+# of the game's assets and the music (web/stage_assets.py).
+GAME_FILES = (("js", "tiletrio.js"), ("wasm", "tiletrio.wasm"), ("data", "tiletrio.data"),
+              ("assets", "tiletrio.assets"), ("music", "tiletrio.music"))
+VERSIONED = re.compile(r"^tiletrio-[0-9a-f]{12}\.(js|wasm|data|assets|music)(\.br|\.gz)?$")
 NOT_KEPT = ("sw.js", "version.txt", "tiletrio.html")  # the worker and what names the version
 # The host's own setting, never part of a version nor of the offline copy (web/pre.js reads it).
 HOST_FILES = ("cloud.json",)

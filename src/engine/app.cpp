@@ -413,6 +413,10 @@ int App::WindowLoop() {
     if (SplashFirst()) {
         window_->PumpEvents([this](const SDL_Event& e) { pendingEvents_.push_back(e); });
         PresentFrame(true);
+#ifdef __EMSCRIPTEN__
+        // The page shows this frame as soon as this call returns to it.
+        web::FrameDrawn();
+#endif
         GetAudio().Init(options_.headless);
         // What the first frame does not show may read assets that are still on their way (the
         // browser's page downloads them after this frame): it waits for them, frames step meanwhile.

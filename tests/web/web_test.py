@@ -406,13 +406,15 @@ def check_served_compressed(base, sizes):
 
 
 def game_files(sizes):
-    """The game's three files, named by their content's digest: {kind: name}."""
+    """The game's five files (the module's loader, the module, the first frame's package, the
+    late packages of the game's assets and of the music), named by their content's digest:
+    {kind: name}."""
     found = {}
     for name in sizes:
-        m = re.fullmatch(r"tiletrio-([0-9a-f]{12})\.(js|wasm|data)", name)
+        m = re.fullmatch(r"tiletrio-([0-9a-f]{12})\.(js|wasm|data|assets|music)", name)
         if m:
             found.setdefault(m.group(2), []).append(name)
-    check(sorted(found) == ["data", "js", "wasm"] and all(len(v) == 1 for v in found.values()),
+    check(sorted(found) == ["assets", "data", "js", "music", "wasm"] and all(len(v) == 1 for v in found.values()),
           f"the page does not hold one version of the game's files: {sorted(sizes)}")
     digests = {v[0].split(".")[0] for v in found.values()}
     check(len(digests) == 1, f"the game's files are of different versions: {found}")
@@ -543,8 +545,10 @@ def main():
     total = {k: sum(v[k] for v in sizes.values()) for k in ("bytes", "gzip", "brotli")}
     check(total["bytes"] < BUDGET_RAW, f"the page is {total['bytes']} bytes, over its budget of {BUDGET_RAW}")
     check(total["brotli"] < BUDGET_BROTLI, f"the page is {total['brotli']} bytes with brotli, over {BUDGET_BROTLI}")
-    for name in names.values():
-        check(sizes[name]["brotli"] < sizes[name]["bytes"] * 0.8, f"{name} has no brotli copy")
+    # The first frame's package is mostly the splash's PNG background and the music is Ogg: no
+    # compression gains much on either.
+    for kind in ("js", "wasm", "assets"):
+        check(sizes[names[kind]]["brotli"] < sizes[names[kind]]["bytes"] * 0.8, f"{names[kind]} has no brotli copy")
     with open(os.path.join(site, "tiletrio.webmanifest")) as f:
         manifest = json.load(f)
     check(manifest.get("display") == "standalone" and manifest.get("orientation") == "portrait"
