@@ -40,7 +40,11 @@ var tiletrioLoader = (function () {
     return wire ? got / wire : 0;
   }
 
-  function tell(status, f) { listeners.forEach(function (l) { l(total(), status, f.kind); }); }
+  function tell(status, f) {
+    // A file is in trouble from a failed try until bytes come again.
+    if (status) f.trouble = true;
+    listeners.forEach(function (l) { l(total(), status, f.kind); });
+  }
 
   function join(f) {
     var out = new Uint8Array(f.got), at = 0;
@@ -88,6 +92,7 @@ var tiletrioLoader = (function () {
           if (part.done) return;
           f.chunks.push(part.value);
           f.got += part.value.length;
+          f.trouble = false;
           if (f.sink) {
             f.sink.enqueue(part.value);
             f.streamed = f.got;
@@ -161,6 +166,10 @@ var tiletrioLoader = (function () {
     onProgress: function (listener) { listeners.push(listener); },
     // After "Try again": every download that gave up goes on.
     retry: function () { failed.splice(0).forEach(function (resume) { resume(); }); },
+    // Whether a download gave up and waits for "Try again".
+    waitingForTryAgain: function () { return failed.length > 0; },
+    // Whether the file of that kind failed and has not received a byte since.
+    trouble: function (kind) { return !!(files[kind] && files[kind].trouble); },
     fraction: total,
     // {kind: {name, got, raw, retries, resumedFrom}}: resumedFrom is the byte a resumed answer began at.
     report: function () {
