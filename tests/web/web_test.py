@@ -1018,7 +1018,7 @@ def first_visit_faults(browser, server, base, site, out, report):
     page = first_visit_page(browser)
     # The largest package's connection (the game's late assets) cut at 30 % of its bytes:
     # resumed, and the game reaches its menu in this load.
-    server.server.cut_once(r"\.assets$", 0.3)
+    server.server.cut_once(r"\.assets$", 0.3, r"data=cut\b")
     game, first_frame = open_page(page, base, "data=cut", timeout=90)
     game.wait_state(lambda s: s.get("scene") == "Menu", 60, "the menu after a cut download")
     downloads = page.evaluate("tiletrioLoader.report()")
