@@ -1,4 +1,6 @@
 #pragma once
+#include <SDL.h>
+
 #include <cstddef>
 #include <string>
 
@@ -24,6 +26,9 @@ void PersistFiles();
 void AwaitLateAssets();
 /// Which late part the page's number names: 0 the game's assets, 1 the music.
 late_assets::Part LatePart(int part);
+/// The pixels of a picture file the page decoded itself (RGBA32), taken from the page (which
+/// keeps no copy), or nullptr when it has none for that file.
+SDL_Surface* TakeDecodedPicture(const std::string& file);
 /// Tells the page that a frame was drawn (it records the time of the first).
 void FrameDrawn();
 /// A touch, click or key: browsers let a page play sound only once the first of them is over
