@@ -25,8 +25,10 @@ in headless Chromium, driven through the DevTools protocol, looking at what it d
      profile makes a transfer code, a second types it through the on-screen keyboard's path
      (Input.insertText into the page's text box, no key events) and takes the first's progress;
      a cloud.json beside the page points the game at another address.
- 10. Bad networks on a first visit: the data's connection cut at 30 % is resumed and the game
-     starts without a reload; a deploy in the middle of a first visit does not mix versions.
+ 10. Bad networks on a first visit: the late package's connection cut at 30 % is resumed and the
+     game starts without a reload; a network that stays down gets "Try again", which starts the
+     game once it is back (before the first frame, and for the late package after it); a deploy
+     in the middle of a first visit does not mix versions.
  11. Updates: a deploy while a tab is open is offered ("A new version is ready — Update") and
      its button switches; a reload after a deploy runs the new version at once, 5 of 5.
  12. A kill: the browser SIGKILLed 60 ms after a win, 6 times; each restart finds the win.
