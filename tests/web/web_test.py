@@ -501,6 +501,12 @@ class Server:
     def start(self):
         self.server, self.base = self.serve.serve_in_thread(self.site, self.port, self.cloud)
         self.port = self.server.server_address[1]
+        # The connections a browser kept open to the server before it stopped are still answered
+        # by that one: the cuts the test asks for are one list for both.
+        if hasattr(self, "cuts"):
+            self.server.cuts, self.server.cuts_lock = self.cuts
+        else:
+            self.cuts = (self.server.cuts, self.server.cuts_lock)
 
     def stop(self):
         self.server.shutdown()
