@@ -105,6 +105,7 @@ bool App::Init(const AppOptions& options, std::string& error) {
     // Browsers let a page make sound only once the player touched it: the music waits for that.
     GetAudio().HoldMusicUntilGesture();
     web::WatchPage();
+    web::AwaitLateAssets();
 #endif
     windowLoop = [this] { return WindowLoop(); };
     initialised_ = true;

@@ -10,6 +10,7 @@
 #include "engine/audio.h"
 #include "engine/camera.h"
 #include "engine/input.h"
+#include "engine/late_assets.h"
 #include "engine/pref_store.h"
 #include "engine/startup_measure.h"
 #include "engine/text_entry.h"
@@ -100,6 +101,12 @@ bool App::PresentFrame(bool force) {
     return drew;
 }
 
+void App::RunLateSetupOnceAssetsArrived() {
+    if (!lateSetupPending_ || !late_assets::Arrived(late_assets::Part::kGame)) return;
+    lateSetupPending_ = false;
+    hooks_.lateSetup();
+}
+
 void App::SettleBeforeStop(float seconds) {
     if (!window_ || quit_) return;
     window_->PumpEvents([this](const SDL_Event& e) { pendingEvents_.push_back(e); });
@@ -133,6 +140,7 @@ bool App::LoopPass(bool& drew, bool pump) {
     loopLast_ = now;
     pacer_.SetStep(1.0 / double(app_time::TargetFrameRate()));
     const int steps = pacer_.Take(elapsed);
+    if (steps > 0) RunLateSetupOnceAssetsArrived();
     for (int i = 0; i < steps; ++i) Step(float(pacer_.Step()));
     // A frame is drawn only when it shows something new; the game steps all the same.
     if (steps > 0) {
@@ -148,8 +156,15 @@ int App::WindowLoop() {
     if (SplashFirst()) {
         window_->PumpEvents([this](const SDL_Event& e) { pendingEvents_.push_back(e); });
         PresentFrame(true);
+#ifdef __EMSCRIPTEN__
+        // The page shows this frame as soon as this call returns to it.
+        web::FrameDrawn();
+#endif
         GetAudio().Init(options_.headless);
-        if (hooks_.lateSetup) hooks_.lateSetup();
+        // What the first frame does not show may read assets that are still on their way (the
+        // browser's page downloads them after this frame): it waits for them, frames step meanwhile.
+        lateSetupPending_ = hooks_.lateSetup != nullptr;
+        RunLateSetupOnceAssetsArrived();
     }
     loopLast_ = SDL_GetPerformanceCounter();
     pacer_.Reset();
