@@ -90,6 +90,7 @@ void Node::SetParent(Node* newParent, bool keepWorld) {
         return;
     }
     parent_ = newParent;
+    PlaceChanged();
     if (newParent) {
         newParent->children_.push_back(std::move(self));
         if (newParent->scene_ != scene_) SetSceneRecursive(newParent->scene_);
@@ -287,6 +288,7 @@ Node* Node::CloneInto(Node* parent, Scene* scene, CloneMap& map) const {
     copy->size_ = size_;
     copy->pivot_ = pivot_;
     copy->anchor_ = anchor_;
+    copy->PlaceChanged();
     for (auto& c : components_) {
         auto cc = c->Clone();
         map.Add(c.get(), cc.get());
@@ -358,6 +360,7 @@ Vec3 Node::WorldPosition() const {
 }
 
 void Node::SetWorldPosition(Vec3 p) {
+    PlaceChanged();
     if (!parent_) {
         localPosition_ = p;
         return;
@@ -382,6 +385,12 @@ Vec2 Node::LossyScale() const {
         s.y *= n->localScale_.y;
     }
     return s;
+}
+
+bool Node::PlaceUnchangedSince(uint64_t moment) const {
+    for (const Node* n = this; n; n = n->parent_)
+        if (n->placedAt_ > moment) return false;
+    return true;
 }
 
 Vec2 Node::LocalToWorld(Vec2 p) const { return WorldMatrix().Apply(p); }

@@ -12,6 +12,7 @@
 //   LateUpdate after every Update and routine of the frame.
 //   OnDisable when the node leaves the active tree or the component is disabled (children first).
 //   OnDestroy at the end of the frame in which Destroy was called (children first).
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -146,11 +147,11 @@ public:
 
     // --- transform (local: relative to the parent; world: the scene's space)
     Vec3 LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(Vec3 p) { localPosition_ = p; }
+    void SetLocalPosition(Vec3 p) { Place(localPosition_, p); }
     float LocalRotation() const { return localRotation_; }  ///< degrees about z
-    void SetLocalRotation(float degrees) { localRotation_ = degrees; }
+    void SetLocalRotation(float degrees) { Place(localRotation_, degrees); }
     Vec3 LocalScale() const { return localScale_; }
-    void SetLocalScale(Vec3 s) { localScale_ = s; }
+    void SetLocalScale(Vec3 s) { Place(localScale_, s); }
     Vec3 WorldPosition() const;
     void SetWorldPosition(Vec3 p);
     float WorldRotation() const;
@@ -158,17 +159,24 @@ public:
     /// Maps a point of this node's local space to world space, and back.
     Vec2 LocalToWorld(Vec2 p) const;
     Vec2 WorldToLocal(Vec2 p) const;
+    /// When the node's world place (position, rotation, scale, and the parent's size and pivot
+    /// it is anchored to) may last have changed, on one clock all nodes share: each change of a
+    /// node's own place or parent takes the clock's next moment, and what follows a node (an
+    /// overlap area) keeps the moment it last followed and asks only whether it is still so.
+    static uint64_t PlaceClock() { return placeClock_; }
+    /// True when neither this node nor any of its ancestors changed its place after `moment`.
+    bool PlaceUnchangedSince(uint64_t moment) const;
 
     // --- rectangle (UI nodes; world nodes leave size at 0)
     /// Size of the node's rectangle in its own units (reference pixels under a canvas).
     Vec2 Size() const { return size_; }
-    void SetSize(Vec2 s) { size_ = s; }
+    void SetSize(Vec2 s) { Place(size_, s); }
     /// Pivot of the rectangle, (0,0) bottom left to (1,1) top right.
     Vec2 Pivot() const { return pivot_; }
-    void SetPivot(Vec2 p) { pivot_ = p; }
+    void SetPivot(Vec2 p) { Place(pivot_, p); }
     /// Point of the parent's rectangle the local position is measured from, (0.5,0.5) centre.
     Vec2 Anchor() const { return anchor_; }
-    void SetAnchor(Vec2 a) { anchor_ = a; }
+    void SetAnchor(Vec2 a) { Place(anchor_, a); }
     /// The node's rectangle in its local space (before its own scale and rotation).
     Rect LocalRect() const { return {-pivot_.x * size_.x, -pivot_.y * size_.y, size_.x, size_.y}; }
 
@@ -236,6 +244,17 @@ private:
     Node* CloneInto(Node* parent, Scene* scene, CloneMap& map) const;
     void SetSceneRecursive(Scene* scene);
 
+    // Sets a part of the node's place, taking the place clock's next moment when it changes.
+    template <class T>
+    void Place(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        PlaceChanged();
+    }
+    void PlaceChanged() { placedAt_ = ++placeClock_; }
+
+    static inline uint64_t placeClock_ = 0;
+    uint64_t placedAt_ = ++placeClock_;
     std::string name_;
     Scene* scene_ = nullptr;
     Node* parent_ = nullptr;

@@ -41,6 +41,12 @@ void OverlapArea::Unregister() {
 void OverlapArea::SyncBounds() {
     Node* n = GetNode();
     if (!n || box_.IsNull()) return;
+    // A box whose node and ancestors kept their places since it last followed them is where it
+    // was: a board at rest costs a walk up each tile's few parents, not its world matrix.
+    if (syncedAt_ != 0 && size == syncedSize_ && offset == syncedOffset_ && n->PlaceUnchangedSince(syncedAt_)) return;
+    syncedAt_ = Node::PlaceClock();
+    syncedSize_ = size;
+    syncedOffset_ = offset;
     const Vec2 scale = n->LossyScale();
     const Vec2 c = n->LocalToWorld(offset);
     const Vec2 half{std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.y * scale.y) * 0.5f};
@@ -65,6 +71,9 @@ void OverlapArea::OnEnable() {
         def.halfExtents = {std::fabs(size.x * scale.x) * 0.5f, std::fabs(size.y * scale.y) * 0.5f};
         lastCenter_ = def.center;
         lastHalf_ = def.halfExtents;
+        syncedAt_ = Node::PlaceClock();
+        syncedSize_ = size;
+        syncedOffset_ = offset;
         box_ = w.CreateBox(def);
     } else {
         w.SetUserValue(box_, userValue);

@@ -64,6 +64,9 @@ private:
     OverlapBoxId box_;
     Vec2 lastCenter_{1e30f, 1e30f};
     Vec2 lastHalf_{};
+    uint64_t syncedAt_ = 0;  // the place clock's moment the box last followed its node (0: never)
+    Vec2 syncedSize_{};      // the size and offset it followed then
+    Vec2 syncedOffset_{};
     bool registered_ = false;
 };
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string_view>
 
@@ -82,22 +83,31 @@ pid_t StartCopy(const std::string& driver) {
     return posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv, envp.data()) == 0 ? pid : 0;
 }
 
-// The copy's answer; nullopt when it gave none in time (it is ended then) or failed.
-std::optional<RenderChoice> WaitForCopy(pid_t pid) {
-    const Uint32 start = SDL_GetTicks();
-    int status = 0;
-    pid_t done = 0;
-    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && SDL_GetTicks() - start < kProbeTimeoutMs) SDL_Delay(1);
-    if (done == 0) {
-        log::Err("Render", "the display's OpenGL gave no answer in {} ms", kProbeTimeoutMs);
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        return std::nullopt;
-    }
+// What a copy that ended with status answered; nullopt when it failed.
+std::optional<RenderChoice> CopysAnswer(pid_t done, int status) {
     if (done < 0 || !WIFEXITED(status)) return std::nullopt;
     if (WEXITSTATUS(status) == kProbeAccelerated) return RenderChoice::Accelerated;
     if (WEXITSTATUS(status) == kProbeSoftware) return RenderChoice::Software;
     return std::nullopt;
+}
+
+// Waits for the copy started at startedMs, at most until its time is up (waitMs 0: only looks);
+// true when it is over: answered, failed, or past its time (ended then).
+bool AwaitCopy(pid_t pid, Uint32 startedMs, Uint32 waitMs, std::optional<RenderChoice>& answer) {
+    const Uint32 until = std::min<Uint32>(waitMs, kProbeTimeoutMs);
+    int status = 0;
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && SDL_GetTicks() - startedMs < until) SDL_Delay(1);
+    if (done != 0) {
+        answer = CopysAnswer(done, status);
+        return true;
+    }
+    if (SDL_GetTicks() - startedMs < kProbeTimeoutMs) return false;
+    log::Err("Render", "the display's OpenGL gave no answer in {} ms", kProbeTimeoutMs);
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    answer = std::nullopt;
+    return true;
 }
 #endif
 
@@ -127,16 +137,39 @@ RenderProbe::~RenderProbe() {
 
 void RenderProbe::Start() {
 #ifdef TILETRIO_PROBE_IN_A_COPY
-    if (answersProbe && copy_ == 0) copy_ = StartCopy({});
+    if (answersProbe && copy_ == 0) {
+        copy_ = StartCopy({});
+        startedMs_ = SDL_GetTicks();
+    }
 #endif
+}
+
+bool RenderProbe::Asking() const { return copy_ > 0; }
+
+bool RenderProbe::Over(bool wait, std::optional<RenderChoice>& answer) {
+#ifdef TILETRIO_PROBE_IN_A_COPY
+    if (copy_ > 0) {
+        if (!AwaitCopy(copy_, startedMs_, wait ? kProbeTimeoutMs : 0, answer)) return false;
+        copy_ = 0;
+        return true;
+    }
+#else
+    (void)wait;
+#endif
+    answer = std::nullopt;
+    return true;
 }
 
 std::optional<RenderChoice> RenderProbe::Answer(const std::string& driver, std::string& glName) {
 #ifdef TILETRIO_PROBE_IN_A_COPY
     if (answersProbe) {
-        const pid_t copy = copy_ > 0 ? copy_ : StartCopy(driver);
-        copy_ = 0;
-        return copy > 0 ? WaitForCopy(copy) : std::nullopt;
+        if (copy_ == 0) {
+            copy_ = StartCopy(driver);
+            startedMs_ = SDL_GetTicks();
+        }
+        std::optional<RenderChoice> answer;
+        if (copy_ > 0) Over(true, answer);
+        return answer;
     }
 #else
     (void)driver;

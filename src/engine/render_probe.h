@@ -6,6 +6,7 @@
 // answers the question itself (the game: AnswerRenderProbe at the top of main) asks it in a
 // short-lived copy of itself, which makes the renderer in a hidden window and ends; any other
 // program (a test) asks in its own process.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -36,8 +37,16 @@ public:
     /// when it is the CPU's and was asked here.
     std::optional<RenderChoice> Answer(const std::string& driver, std::string& glName);
 
+    /// True while a copy started by Start has not been heard from (Over).
+    bool Asking() const;
+    /// Whether the copy started by Start is done: false while it still asks (wait: waits for it
+    /// up to its time first); true once it answered (answer set), failed or ran out of time
+    /// (answer nullopt; a copy past its time is ended). True with nullopt when none was asking.
+    bool Over(bool wait, std::optional<RenderChoice>& answer);
+
 private:
     int copy_ = 0;  // the asking copy's process id, 0 for none
+    uint32_t startedMs_ = 0;  // SDL's ticks when it started
 };
 
 }  // namespace engine

@@ -57,6 +57,7 @@ std::unique_ptr<Node> Scene::DetachRoot(Node* root) {
 
 void Scene::AttachRoot(std::unique_ptr<Node> root, int index) {
     root->parent_ = nullptr;
+    root->PlaceChanged();
     root->SetSceneRecursive(this);
     if (index < 0 || size_t(index) >= roots_.size())
         roots_.push_back(std::move(root));

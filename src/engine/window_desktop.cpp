@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <span>
@@ -21,12 +22,43 @@
 namespace engine::detail {
 namespace {
 
+// A first launch on a display draws in software at once while a copy of the game asks the
+// display about its OpenGL (render_probe.h); the answer is remembered for the launches after,
+// which open on the renderer it names. The window looks for it as it takes its events.
+class LateRenderChoice {
+public:
+    LateRenderChoice(std::unique_ptr<RenderProbe> probe, std::filesystem::path dataDir, std::string displayKey)
+        : probe_(std::move(probe)), dataDir_(std::move(dataDir)), displayKey_(std::move(displayKey)) {}
+
+    /// True once the answer came (and is remembered) or none will; wait: waits for it first.
+    bool Heard(bool wait) {
+        std::optional<RenderChoice> found;
+        if (!probe_->Over(wait, found)) return false;
+        if (!found) {
+            log::Err("Render", "the display gave no answer about its OpenGL; it is asked again at the next launch");
+            return true;
+        }
+        if (!dataDir_.empty()) RememberRenderChoice(dataDir_, displayKey_, *found);
+        log::Info("Render", "{}; remembered for the next launch",
+                  *found == RenderChoice::Software ? "no OpenGL from a graphics chip here"
+                                                   : "OpenGL here is drawn by a graphics chip");
+        return true;
+    }
+
+private:
+    std::unique_ptr<RenderProbe> probe_;
+    std::filesystem::path dataDir_;
+    std::string displayKey_;
+};
+
 class DesktopWindow final : public Window {
 public:
     /// A window drawn by renderer, or (renderer nullptr) by the game into a frame of its own in
     /// memory, copied into the window's pixels on each present.
     DesktopWindow(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) { UpdateSize(); }
     ~DesktopWindow() override {
+        // A game closed before the display answered still remembers the answer.
+        if (lateChoice_) lateChoice_->Heard(true);
         rendererLost_ = nullptr;  // whoever drew with it is gone before the window
         DropFrame();
         if (renderer_) {
@@ -43,7 +75,11 @@ public:
     bool IsHeadless() const override { return false; }
     void OnRendererLost(std::function<void()> lost) override { rendererLost_ = std::move(lost); }
 
+    /// The display's answer about its OpenGL, still to come.
+    void AwaitRenderChoice(std::unique_ptr<LateRenderChoice> late) { lateChoice_ = std::move(late); }
+
     bool PumpEvents(const std::function<void(const SDL_Event&)>& onEvent) override {
+        if (lateChoice_ && lateChoice_->Heard(false)) lateChoice_.reset();
         bool keepRunning = true;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -187,6 +223,7 @@ private:
     SDL_Renderer* drawer_ = nullptr;    // SDL's software renderer drawing into frame_
     std::function<void()> rendererLost_;
     std::vector<SDL_Rect> updated_;     // window pixels copied by the last present
+    std::unique_ptr<LateRenderChoice> lateChoice_;
     int width_ = 0, height_ = 0;      // the game's area, pixels
     int outputW_ = 0, outputH_ = 0;   // the whole drawable, pixels
     SDL_Rect viewport_{0, 0, 0, 0};
@@ -212,13 +249,14 @@ std::string CurrentDisplayKey(const std::string& driver) {
 
 Window::CreateResult CreateDesktopWindow(std::string_view remembered, const std::filesystem::path& dataDir) {
     Window::CreateResult result;
-    RenderProbe probe;
+    auto probe = std::make_unique<RenderProbe>();
+    std::unique_ptr<LateRenderChoice> late;
 #ifndef __EMSCRIPTEN__
     // Which renderer this display gets (below). With nothing remembered (a first launch) the
     // display is asked while SDL's video starts here.
     const bool playerChose = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
     const std::string rememberedChoice = playerChose || dataDir.empty() ? std::string() : ReadRememberedRenderChoice(dataDir);
-    if (!playerChose && rememberedChoice.empty()) probe.Start();
+    if (!playerChose && rememberedChoice.empty()) probe->Start();
 #endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         result.error = SDL_GetError();
@@ -271,9 +309,14 @@ Window::CreateResult CreateDesktopWindow(std::string_view remembered, const std:
     if (!playerChose) {
         const std::string displayKey = CurrentDisplayKey(name);
         choice = ParseRenderChoice(rememberedChoice, displayKey);
-        if (!choice) {
+        if (!choice && probe->Asking()) {
+            // Not waited for: SDL's software renderer draws the same pixels wherever it runs.
+            log::Info("Render", "a display not seen before: drawing with SDL's software renderer while it is asked");
+            choice = RenderChoice::Software;
+            late = std::make_unique<LateRenderChoice>(std::move(probe), dataDir, displayKey);
+        } else if (!choice) {
             std::string glName;
-            const std::optional<RenderChoice> found = probe.Answer(name, glName);
+            const std::optional<RenderChoice> found = probe->Answer(name, glName);
             if (found && !dataDir.empty()) RememberRenderChoice(dataDir, displayKey, *found);
             if (!found)
                 log::Err("Render", "the display gave no answer about its OpenGL; drawing with SDL's software renderer");
@@ -320,6 +363,7 @@ Window::CreateResult CreateDesktopWindow(std::string_view remembered, const std:
         result.error = fmt::format("cannot draw into the window ({})", SDL_GetError());
         return result;
     }
+    if (late) window->AwaitRenderChoice(std::move(late));
     result.window = std::move(window);
     return result;
 }

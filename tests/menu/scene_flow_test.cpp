@@ -284,8 +284,12 @@ TEST_F(SceneFlowProgram, AWindowAsksTheDisplayForItsRendererOnceAndAgainOnlyOnAn
         return log.find("OpenGL here is drawn by a graphics chip") != std::string::npos ||
                log.find("no OpenGL from a graphics chip here") != std::string::npos;
     };
-    // The first launch asks (in a copy of the game) and remembers the answer under this display.
+    // The first launch asks (in a copy of the game) without waiting for the answer: it draws in
+    // software from its first frame, and remembers the answer under this display when it comes
+    // (at the latest as the game ends).
     const std::string first = launch();
+    EXPECT_NE(first.find("drawing with SDL's software renderer while it is asked"), std::string::npos) << first;
+    EXPECT_NE(first.find("remembered for the next launch"), std::string::npos) << first;
     EXPECT_TRUE(asked(first)) << first;
     EXPECT_EQ(first.find("gave no answer"), std::string::npos) << first;
     ASSERT_TRUE(std::filesystem::is_regular_file(remembered));
