@@ -3,20 +3,36 @@
  * straight into the window), clears it and presents one frame, then prints the moment (the
  * monotonic clock, as the game does under TILETRIO_QUIT_AFTER_FIRST_PRESENT=1).
  * Given "idle", the floor for a still screen instead: SDL's software renderer, a loop waking 60
- * times a second for events and presenting the whole window 6 times a second, until killed. */
+ * times a second for events and presenting the whole window 6 times a second, until killed.
+ * Given "music FILE", the same idle loop playing the Ogg FILE for ever through SDL_mixer, opened
+ * as the game opens it (44.1 kHz stereo, 1024-frame buffer): the floor of a still screen with
+ * the game's music on. Built with SDL_mixer only when TILETRIO_BARE_MUSIC is defined. */
 #include <SDL.h>
+#ifdef TILETRIO_BARE_MUSIC
+#include <SDL_mixer.h>
+#endif
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
 
 int main(int argc, char** argv) {
-    const int idle = argc > 1 && strcmp(argv[1], "idle") == 0;
+    const int music = argc > 2 && strcmp(argv[1], "music") == 0;
+    const int idle = music || (argc > 1 && strcmp(argv[1], "idle") == 0);
     const int software = idle || (argc > 1 && strcmp(argv[1], "software") == 0);
     if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     SDL_Window* w = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 540, 960, SDL_WINDOW_RESIZABLE);
     SDL_Renderer* r = w ? SDL_CreateRenderer(w, -1, software ? SDL_RENDERER_SOFTWARE : SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : NULL;
     if (!r) return 1;
+    if (music) {
+#ifdef TILETRIO_BARE_MUSIC
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) return 1;
+        Mix_Music* track = Mix_LoadMUS(argv[2]);
+        if (!track || Mix_PlayMusic(track, -1) != 0) return 1;
+#else
+        return 1;
+#endif
+    }
     SDL_SetRenderDrawColor(r, 40, 30, 90, 255);
     SDL_RenderClear(r);
     SDL_RenderPresent(r);

@@ -43,18 +43,22 @@ def start_xvfb(display):
     sys.exit("Xvfb did not start")
 
 
-def measure_floor(seconds, settle, display):
-    """The same figure for a bare SDL window presenting 6 times a second (bare_present.c idle)."""
+def measure_floor(seconds, settle, display, music=None):
+    """The same figure for a bare SDL window presenting 6 times a second (bare_present.c idle);
+    given music (an Ogg file), the same window playing it through SDL_mixer as the game does."""
     out = tempfile.mkdtemp(prefix="tiletrio_bare_")
     try:
         src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bare_present.c")
         exe = os.path.join(out, "bare_present")
-        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "sdl2"], capture_output=True, text=True,
+        libs = ["sdl2", "SDL2_mixer"] if music else ["sdl2"]
+        flags = subprocess.run(["pkg-config", "--cflags", "--libs", *libs], capture_output=True, text=True,
                                check=True).stdout.split()
-        subprocess.run(["cc", "-O2", "-o", exe, src, *flags], check=True)
-        env = dict(os.environ, DISPLAY=display)
+        defines = ["-DTILETRIO_BARE_MUSIC"] if music else []
+        subprocess.run(["cc", "-O2", *defines, "-o", exe, src, *flags], check=True)
+        env = dict(os.environ, DISPLAY=display, SDL_AUDIODRIVER="dummy")
         env.pop("SDL_VIDEODRIVER", None)
-        bare = subprocess.Popen([exe, "idle"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        bare = subprocess.Popen([exe, *(["music", music] if music else ["idle"])], env=env,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             time.sleep(settle)
             c0, t0 = cpu_seconds(bare.pid), time.monotonic()
@@ -115,6 +119,10 @@ def main():
             print(f"| {name} | {' / '.join(f'{x:.1f}' for x in figures)} |", flush=True)
         floor = [measure_floor(args.seconds, args.settle, args.display) for _ in range(args.runs)]
         print(f"| the floor: a bare SDL window presenting 6 times a second | {' / '.join(f'{x:.1f}' for x in floor)} |")
+        track = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "assets", "Music", "bgm_breeze.ogg")
+        floor = [measure_floor(args.seconds, args.settle, args.display, track) for _ in range(args.runs)]
+        print(f"| the same bare window playing the menu's music (bgm_breeze.ogg, SDL_mixer) | "
+              f"{' / '.join(f'{x:.1f}' for x in floor)} |", flush=True)
     finally:
         xvfb.terminate()
         xvfb.wait()
