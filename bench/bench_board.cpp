@@ -73,7 +73,6 @@ engine::Scene& FreshScene() {
     scenes.EndOfFrame();
     engine::Routines().Clear();
     engine::Tweens().Clear();
-    Config::gameState = GAME_STATE::START;
     return *scenes.Active();
 }
 
@@ -147,7 +146,7 @@ void BM_BoardFrame_Play(benchmark::State& state) {
         state.SkipWithError("no board");
         return;
     }
-    Config::gameState = GAME_STATE::PLAYING;
+    board->Play().gameState = GAME_STATE::PLAYING;  // a board without a screen plays on its own state
     for (int i = 0; i < 180; ++i) Step();  // entrance over, every delayed uncover done
     const uint64_t before = gAllocations.load();
     uint64_t frames = 0;

@@ -9,11 +9,13 @@
 // the board then animates the answer (flights, clears, returns, the tray's reflow) and keeps the
 // checks' delays (a win half a second after the last clear, a loss a second after the landing).
 //
-// Lifecycle: CreateLevelBoard (level_board.h) builds the board object and GameLevelManager::instance
-// is set at once; on the next frame the board's start step chooses the floor directions, reads the
+// Lifecycle: CreateLevelBoard (level_board.h) builds the board object and its owner hands it its
+// host and play state (SetHost) at once; on the next frame the board's start step chooses the floor directions, reads the
 // grids, deals and creates the tiles; 1.05 s + 0.04 s per floor later it tells the game screen to
 // start play. Everything the board asks of the game screen and the sound player goes through its
-// BoardHost (board_host.h).
+// BoardHost (board_host.h); the phase of play, the lessons on screen and the floors' entrance
+// sides are the PlayState (play_state.h) it was handed. Its tiles report to it (TileEvents) and it
+// decides what a tap or a landing does.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +25,8 @@
 #include <vector>
 
 #include "board/board_host.h"
+#include "board/play_state.h"
+#include "board/tile_events.h"
 #include "rules/board_rules.h"
 #include "rules/config_level_game.h"
 #include "rules/item_data.h"
@@ -37,11 +41,8 @@ class SpriteRenderer;
 class ItemTile;
 class ItemTileSlot;
 
-class GameLevelManager : public engine::ComponentBase<GameLevelManager> {
+class GameLevelManager : public engine::ComponentBase<GameLevelManager>, public TileEvents {
 public:
-    // The board of the current level; set when the board object is created, cleared when it goes.
-    static inline GameLevelManager* instance = nullptr;
-
     // Tray capacity and the size of a match.
     static constexpr int SLOT_COUNT = rules::SLOT_COUNT;
     static constexpr int MATCH_COUNT = rules::MATCH_COUNT;
@@ -73,9 +74,15 @@ public:
     bool loadFailed = false;
     std::string loadError;
 
-    // Where the board's calls to the game screen and the sound player go; the game's
-    // forwarder by default.
-    BoardHost* host = &NullBoardHost();
+    // Hands the board where its calls to the game screen and the sound player go, and the play
+    // state it plays on. ownerLife is the life token of whoever holds the two (the game screen):
+    // once it is gone the board calls nobody and plays on a state of its own. Without one the
+    // two must outlive the board (a test's recorder).
+    void SetHost(BoardHost& boardHost, PlayState& playState, engine::TargetRef ownerLife = {});
+    // The host: the owner's while it lives, else one that answers nothing.
+    BoardHost* Host() const;
+    // The play state the board plays on: its owner's while it lives, else the board's own.
+    PlayState& Play() const;
 
     // The shared record of one kind (one per kind for the whole game).
     static const ItemData* ItemDataOf(ITEM_TYPE kind);
@@ -151,10 +158,20 @@ public:
     void FloorTiles(std::vector<ItemTile*>& out) const;
     int FloorCount() const { return int(listFloors.size()); }
 
+    // ---- what its tiles report (TileEvents): the board decides
+    // A tap takes the tile into the tray when play is on, the tile lies free on its floor, the
+    // level-1 lesson allows it (only its own tiles while due), no booster lesson waits and the
+    // tray has room.
+    void OnTileTapped(ItemTile& tile) override;
+    void OnTileLeftFloor(ItemTile& tile) override;
+    void OnTileSwung(ItemTile& tile) override;
+    void OnTileLanded(ItemTile& tile) override;
+    bool PlayOn() const override { return Play().IsPlaying(); }
+    bool MayHover(const ItemTile& tile) const override;
+    START_MOVE_TYPE EntranceSide(int floorIndex) const override;
+
     // ---- engine
-    void Awake() override;
     void Start() override;
-    void OnDestroy() override;
     bool WantsUpdate() const override { return false; }
 
     // ---- look
@@ -165,6 +182,7 @@ public:
     int countClearBursts = 0;
 
 private:
+    bool OwnerGone() const;
     // The hint's choice, with the hint's log lines.
     std::vector<int> ChooseHint() const;
     ItemTileSlot* SlotOf(int t) const;
@@ -175,4 +193,8 @@ private:
     std::vector<engine::WeakRef<ItemTile>> tiles_;      // by creation index
     std::vector<engine::WeakRef<ItemTileSlot>> slots_;  // by tile: its tray slot while in the tray
     uint64_t landingCount_ = 0;                         // tiles landed in the tray so far
+    BoardHost* host_ = &NullBoardHost();
+    PlayState* play_ = nullptr;                         // the owner's; null: ownPlay_
+    engine::TargetRef ownerLife_;                       // empty: the host needs no life check
+    mutable PlayState ownPlay_;                         // played on without an owner
 };

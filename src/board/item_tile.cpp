@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "board/game_level_manager.h"
 #include "board/item_tile_check_collision.h"
 #include "data/config.h"
 #include "engine/log.h"
@@ -107,9 +106,8 @@ void ItemTile::ShowIcon() {
 void ItemTile::ShowTile() {
     itemTileState = ITEMTILE_STATE::START_TO_FLOOR;
     const Vec3 p = CellLocalPosition();
-    START_MOVE_TYPE dir = START_MOVE_TYPE::TOP;
-    if (floorIndex >= 0 && size_t(floorIndex) < Config::listStartMoveType.size())
-        dir = Config::listStartMoveType[size_t(floorIndex)];
+    const TileEvents* b = Board();
+    const START_MOVE_TYPE dir = b ? b->EntranceSide(floorIndex) : START_MOVE_TYPE::TOP;
     Vec3 start = p;
     switch (dir) {
         case START_MOVE_TYPE::TOP: start.y += 20; break;
@@ -204,50 +202,40 @@ void ItemTile::SetCheckerOn(bool on) {
     itemTileCheckCollision->SetCheckerOn(on);
 }
 
-bool ItemTile::PlayOn() const {
-    GameLevelManager* b = board.Get();
-    return b && b->host->IsPlaying();
+void ItemTile::SetBoard(TileEvents& events, engine::TargetRef life) {
+    events_ = &events;
+    boardLife_ = std::move(life);
 }
 
-bool ItemTile::BoosterTutorialShowing() const {
-    GameLevelManager* b = board.Get();
-    return b && b->host->BoosterLessonShowing();
+bool ItemTile::PlayOn() const {
+    const TileEvents* b = Board();
+    return b && b->PlayOn();
 }
 
 void ItemTile::TakeOnTap() {
-    if (!PlayOn() || itemTileState != ITEMTILE_STATE::FLOOR) return;
-    GameLevelManager* board = this->board.Get();
-    if (board && board->host->LessonDue(1)) {
-        if (!isTileTutorial) return;
-        if (board) board->SetNextTut1(this);
-    } else if (isTileTutorial) {
-        if (board) board->SetNextTut1(this);
-    }
-    if (BoosterTutorialShowing()) return;
-    if (!board || !board->TrayHasRoom()) {
-        engine::log::Info("Board", "Chua the chuyen xuong slot");
-        return;
-    }
-    board->host->HideTut_HandGuide();
-    board->host->PlaySound_BlockClick();
+    if (TileEvents* b = Board()) b->OnTileTapped(*this);
+}
+
+void ItemTile::LeaveFloorForTray() {
     SetCheckerOn(false);
     SetLayer_Move();
     SetTouch_Available(false);
     SetShadow_Available(false);
     itemTileState = ITEMTILE_STATE::MOVE_TO_SLOT;
-    board->FlyIntoTray(this);
 }
 
 // ------------------------------------------------------------------ pointer
 
 void ItemTile::OnPointerDown(engine::Vec2) {
     isMouseDown = true;
+    tapReported_ = false;
     engine::log::Info("Board", "OnPointerDown: {}", GetNode()->Name());
 }
 
 void ItemTile::OnPointerUp(engine::Vec2) {
     if (isMouseDown) {
         isMouseDown = false;
+        tapReported_ = true;
         TakeOnTap();
     }
     engine::log::Info("Board", "OnPointerUp: {}", GetNode()->Name());
@@ -256,12 +244,19 @@ void ItemTile::OnPointerUp(engine::Vec2) {
     if (isTileTutorial && bg->SortingLayer() == L().tutHover) EndHover();
 }
 
-void ItemTile::OnPointerClick(engine::Vec2) { TakeOnTap(); }
+// A click follows the release on the same tile; it reports the tap only when the release did not
+// (the press was cut short by a hover's end or a return to the floor).
+void ItemTile::OnPointerClick(engine::Vec2) {
+    if (tapReported_) {
+        tapReported_ = false;
+        return;
+    }
+    TakeOnTap();
+}
 
 void ItemTile::OnPointerEnter(engine::Vec2) {
-    if (!PlayOn() || itemTileState != ITEMTILE_STATE::FLOOR) return;
-    if (!isTileTutorial && board && board->host->LessonDue(1)) return;
-    if (BoosterTutorialShowing()) return;
+    const TileEvents* b = Board();
+    if (!b || !b->MayHover(*this)) return;
     if (engine::GetInput().FingerCount() < 1) return;
     StartHover();
 }
@@ -313,14 +308,11 @@ void ItemTile::SetMoveToSlot(int indexSlot) {
     seq.Insert(0.1f, engine::DOScale(objGroup, 1.0f, 0.2f).SetEase(Ease::InQuad));
     seq.Insert(0.1f, engine::DOLocalRotate(objGroup, 0.0f, 0.2f).SetEase(Ease::InQuad));
     seq.InsertCallback(0.1f, [this] {
-        if (GameLevelManager* b = board.Get()) b->host->PlaySound_Wind();
+        if (TileEvents* b = Board()) b->OnTileSwung(*this);
     });
     seq.OnComplete([this] {
         itemTileState = ITEMTILE_STATE::SLOT;
-        if (GameLevelManager* board = this->board.Get()) {
-            board->host->PlaySound_BlockMoveFinish();
-            board->SetMoveItemSlot_Finished(this);
-        }
+        if (TileEvents* b = Board()) b->OnTileLanded(*this);
     });
     moveToSlot_Sequence = seq;
 }
@@ -397,10 +389,6 @@ void ItemTile::SetItemTile_Shuffle(const ItemData* _itemData) {
 void ItemTile::SetItemTile_Shuffle_ChangeItemData() { ShowIcon(); }
 
 void ItemTile::SetItemTileSuggest() {
-    SetCheckerOn(false);
-    SetLayer_Move();
-    SetTouch_Available(false);
-    SetShadow_Available(false);
-    itemTileState = ITEMTILE_STATE::MOVE_TO_SLOT;
-    if (GameLevelManager* b = board.Get()) b->FlyIntoTray(this);
+    LeaveFloorForTray();
+    if (TileEvents* b = Board()) b->OnTileLeftFloor(*this);
 }

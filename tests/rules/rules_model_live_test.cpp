@@ -19,6 +19,7 @@
 #include "engine/random.h"
 #include "engine/resources.h"
 #include "rules/board_rules.h"
+#include "support/game_screen_now.h"
 
 namespace {
 
@@ -58,8 +59,8 @@ Snapshot LiveSnapshot(const GameLevelManager& live) {
     }
     for (const ItemTileSlot* slot : live.TraySlots()) s.tray.push_back(NameOf(slot->itemTile));
     for (const ItemTileSlot* slot : live.UndoSlots()) s.undo.push_back(NameOf(slot->itemTile));
-    s.result = Config::gameState == GAME_STATE::WIN ? BoardResult::WIN
-               : Config::gameState == GAME_STATE::LOSE ? BoardResult::LOSE
+    s.result = test_support::PlayNow().gameState == GAME_STATE::WIN ? BoardResult::WIN
+               : test_support::PlayNow().gameState == GAME_STATE::LOSE ? BoardResult::LOSE
                                                        : BoardResult::PLAYING;
     return s;
 }
@@ -124,7 +125,7 @@ TEST_P(RulesModelLive, FreeTilesTrayAndResultFollowTheLiveBoard) {
     OpenLevel(c.level);
     StepUntilPlaying();
     Settle();
-    GameLevelManager* live = GameLevelManager::instance;
+    GameLevelManager* live = test_support::BoardNow();
     ASSERT_NE(live, nullptr);
 
     // The model's layout is the level file's; the kinds are the ones the live board dealt.
@@ -199,7 +200,7 @@ TEST_P(RulesModelLive, FreeTilesTrayAndResultFollowTheLiveBoard) {
                 engine::random::Generator() = saved;
                 live->ReviveAfterLoss();
                 StepSeconds(0.3f);
-                GamePlayManager::instance->SetRevive_Success();
+                test_support::ScreenNow()->Flow().SetRevive_Success();
                 // The lose popup leaves as its panel's hide ends after a revive: play resumes.
                 if (auto* lose = PopupHost::Current()->Get<LosePopup2>()) lose->GetNode()->SetActive(false);
                 what = "a revive";
