@@ -113,11 +113,6 @@ void GamePlayManager::SetUpdate_CountItem() { boosters_->SetUpdate_CountItem(); 
 
 engine::Node* GamePlayManager::ScreenCoinCounter() { return top_->coinGroup.Get(); }
 
-void GamePlayManager::SetFreeItem_Success() {
-    engine::log::Info(kTag, "SetFreeItem_SuccessSetFreeItem_Success");
-    boosters_->SetUpdate_CountItem();
-}
-
 void GamePlayManager::OpenShopPopup() {
     if (auto* shop = HostPopup<ShopPopup2>()) shop->OpenPopup();
     else engine::log::Info(kTag, "no shop on this screen");

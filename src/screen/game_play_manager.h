@@ -73,7 +73,6 @@ public:
     void OpenRatePopup() override;
     void SetUpdate_CountItem() override;
     engine::Node* ScreenCoinCounter() override;
-    void SetFreeItem_Success() override;
 
     /// True when the popup of that name is on screen.
     bool IsPopupOnScreen(std::string_view popup) const;

@@ -115,7 +115,8 @@ TEST_F(PausePopupTest, RestartLoadsTheGameAtTheTap) {
     PausePopup2& p = OpenPause(gpm);
     StepUntilOpen(p);
     ASSERT_TRUE(Tap(p, p.btnRestart));
-    ASSERT_GT(StepUntil([] { return test_support::PlayNow().gameState == GAME_STATE::START; }, 30), 0);
+    // The new screen has chosen its level and built its board.
+    ASSERT_GT(StepUntil([] { return test_support::PlayNow().gameState == GAME_STATE::START && test_support::BoardNow(); }, 30), 0);
     EXPECT_EQ(test_support::ScreenNow()->Play().level, 8);
     EXPECT_TRUE(PopupsOnScreen().empty());
 }

@@ -48,8 +48,9 @@ TEST_F(Replay, EveryReplayButtonPlaysTheLevelBeingPlayed) {
             const GamePlayManager* before = &gpm;
             button.press(gpm);
             if (HasFatalFailure()) return;
+            // A new screen that has chosen its level and built its board.
             ASSERT_GT(StepUntil([&] { return test_support::ScreenNow() && test_support::ScreenNow() != before &&
-                                             test_support::PlayNow().gameState == GAME_STATE::START; },
+                                             test_support::PlayNow().gameState == GAME_STATE::START && test_support::BoardNow(); },
                                 60),
                       0)
                 << "the scene was not loaded again";
