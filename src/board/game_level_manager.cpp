@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/item_tile.h"
+#include "board/item_tile_check_collision.h"
 #include "board/item_tile_slot.h"
 #include "rules/board_deal.h"
 #include "data/config.h"
@@ -71,11 +72,29 @@ void GameLevelManager::OnTileTapped(ItemTile& tile) {
     }
     Host()->HideTut_HandGuide();
     Host()->PlaySound_BlockClick();
+    SwitchCoverChecker(tile, false);
     tile.LeaveFloorForTray();
     FlyIntoTray(&tile);
 }
 
-void GameLevelManager::OnTileLeftFloor(ItemTile& tile) { FlyIntoTray(&tile); }
+void GameLevelManager::SwitchCoverChecker(ItemTile& tile, bool on) {
+    ItemTileCheckCollision* checker = tile.itemTileCheckCollision;
+    if (!checker) return;
+    // Back on the board the count starts again from the tiles that lie on it now.
+    if (on) checker->ResetCollisionCount();
+    checker->SetCheckerOn(on);
+}
+
+void GameLevelManager::OnTileOnFloor(ItemTile& tile) { SwitchCoverChecker(tile, true); }
+
+void GameLevelManager::OnTileLeftFloor(ItemTile& tile) {
+    SwitchCoverChecker(tile, false);
+    FlyIntoTray(&tile);
+}
+
+bool GameLevelManager::TileUnderAnother(const ItemTile& tile) const {
+    return tile.itemTileCheckCollision && tile.itemTileCheckCollision->countCollision >= 1;
+}
 
 void GameLevelManager::OnTileSwung(ItemTile&) { Host()->PlaySound_Wind(); }
 

@@ -163,7 +163,9 @@ public:
     // level-1 lesson allows it (only its own tiles while due), no booster lesson waits and the
     // tray has room.
     void OnTileTapped(ItemTile& tile) override;
+    void OnTileOnFloor(ItemTile& tile) override;
     void OnTileLeftFloor(ItemTile& tile) override;
+    bool TileUnderAnother(const ItemTile& tile) const override;
     void OnTileSwung(ItemTile& tile) override;
     void OnTileLanded(ItemTile& tile) override;
     bool PlayOn() const override { return Play().IsPlaying(); }
@@ -183,6 +185,9 @@ public:
 
 private:
     bool OwnerGone() const;
+    // Switches a tile's cover checker: on when it comes to lie on its floor (counting afresh), off
+    // when it leaves.
+    static void SwitchCoverChecker(ItemTile& tile, bool on);
     // The hint's choice, with the hint's log lines.
     std::vector<int> ChooseHint() const;
     ItemTileSlot* SlotOf(int t) const;

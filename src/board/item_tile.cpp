@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "board/item_tile_check_collision.h"
 #include "data/config.h"
 #include "engine/log.h"
 #include "engine/node_tweens.h"
@@ -122,7 +121,7 @@ void ItemTile::ShowTile() {
                           .SetDelay(0.04f * float(floorIndex))
                           .OnComplete([this] {
                               itemTileState = ITEMTILE_STATE::FLOOR;
-                              SetCheckerOn(true);
+                              if (TileEvents* b = Board()) b->OnTileOnFloor(*this);
                           });
 }
 
@@ -165,7 +164,10 @@ void ItemTile::StartDelayedUncover() {
     StartRoutine(SetTouch_Available_IEnumerator());
 }
 
-bool ItemTile::IsUnderAnother() const { return itemTileCheckCollision && itemTileCheckCollision->countCollision >= 1; }
+bool ItemTile::IsUnderAnother() const {
+    const TileEvents* b = Board();
+    return b && b->TileUnderAnother(*this);
+}
 
 bool ItemTile::IsTouchable() const { return touchCollider2D && touchCollider2D->IsEnabled(); }
 
@@ -195,13 +197,6 @@ void ItemTile::SetLayer_Hover() { SetLayerAll(isTileTutorial ? L().tutHover : L(
 
 void ItemTile::SetOrderLayer_Move(int indexSlot) { SetOrderAll(10 * indexSlot); }
 
-void ItemTile::SetCheckerOn(bool on) {
-    if (!itemTileCheckCollision) return;
-    // Back on the board the count starts again from the tiles that lie on it now.
-    if (on) itemTileCheckCollision->ResetCollisionCount();
-    itemTileCheckCollision->SetCheckerOn(on);
-}
-
 void ItemTile::SetBoard(TileEvents& events, engine::TargetRef life) {
     events_ = &events;
     boardLife_ = std::move(life);
@@ -217,7 +212,6 @@ void ItemTile::TakeOnTap() {
 }
 
 void ItemTile::LeaveFloorForTray() {
-    SetCheckerOn(false);
     SetLayer_Move();
     SetTouch_Available(false);
     SetShadow_Available(false);
@@ -367,7 +361,7 @@ void ItemTile::SetItemTile_Undo_Finished() {
     SetTouch_Available(true);
     SetOrderLayer_Floor();
     SetLayer_Floor();
-    SetCheckerOn(true);
+    if (TileEvents* b = Board()) b->OnTileOnFloor(*this);
 }
 
 void ItemTile::SetItemTile_Shuffle(const ItemData* _itemData) {

@@ -79,10 +79,10 @@ public:
     void SetOrderLayer_Move(int indexSlot);
     // A tap: reported to the board, which takes the tile into the tray when the rules allow.
     void TakeOnTap();
-    // The tile's part of a take: off its floor (checker, touch and shadow off, the flight's layer),
-    // on its way to the tray.
+    // The tile's part of a take: off its floor (touch and shadow off, the flight's layer), on its
+    // way to the tray; its board switches its cover checker off.
     void LeaveFloorForTray();
-    // Whether the tile's checker counts a higher tile on it (the shadow and the touch follow it).
+    // Whether its board counts a higher tile on it (the shadow and the touch follow it).
     bool IsUnderAnother() const;
     // The answer to a tap on a covered tile in play: a short sideways shake; nothing else changes.
     void NudgeCovered();
@@ -120,7 +120,6 @@ private:
     bool PlayOn() const;
     void StopPositionAnimations();
     void ShowIcon();
-    void SetCheckerOn(bool on);
 
     engine::TweenHandle moveStart_Tween;  // entrance flight
     engine::TweenHandle hover_Tween;
