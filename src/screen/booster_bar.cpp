@@ -12,20 +12,13 @@
 #include "popups/buy_item_popup.h"
 #include "popups/free_item_popup.h"
 #include "ui/fk_ui_button.h"
-#include "ui/popup_host.h"
+#include "screen/screen_popup.h"
 #include "ui/notification_popup.h"
 #include "ui/number_text.h"
 
 namespace {
 
 constexpr const char* kTag = "GamePlayManager";
-
-// A popup of the screen's host, or null.
-template <class T>
-T* HostPopup() {
-    PopupHost* host = PopupHost::Current();
-    return host ? host->Get<T>() : nullptr;
-}
 
 }  // namespace
 
@@ -36,23 +29,21 @@ void BoosterBar::OpenGetMore(ITEMHELP_TYPE type) {
 
 // A booster at zero whose popup cannot open still answers, on the booster bar.
 void BoosterBar::OpenBuyItemPopup(ITEMHELP_TYPE type) {
-    auto* buy = HostPopup<BuyItemPopup>();
-    if (!buy) {
-        engine::log::Info(kTag, "no buy-item popup on this screen; play goes on");
-        ShowBoosterEmpty(type);
+    if (auto* buy = ScreenPopup<BuyItemPopup>()) {
+        buy->OpenBuyItemPopup(type);
         return;
     }
-    buy->OpenBuyItemPopup(type);
+    engine::log::Info(kTag, "no buy-item popup on this screen; play goes on");
+    ShowBoosterEmpty(type);
 }
 
 void BoosterBar::OpenFreeItemPopup(ITEMHELP_TYPE type) {
-    auto* free = HostPopup<FreeItemPopup>();
-    if (!free) {
-        engine::log::Info(kTag, "no free-item popup on this screen; play goes on");
-        ShowBoosterEmpty(type);
+    if (auto* free = ScreenPopup<FreeItemPopup>()) {
+        free->OpenFreeItemPopup(type);
         return;
     }
-    free->OpenFreeItemPopup(type);
+    engine::log::Info(kTag, "no free-item popup on this screen; play goes on");
+    ShowBoosterEmpty(type);
 }
 
 void BoosterBar::Start() {

@@ -7,6 +7,7 @@
 #include "screen/game_board_host.h"
 #include "screen/in_game_tutorials.h"
 #include "screen/level_flow.h"
+#include "screen/screen_popup.h"
 #include "screen/top_bar.h"
 #include "popups/reward_popup.h"
 #include "shop/shop_popup2.h"
@@ -15,12 +16,6 @@
 namespace {
 constexpr const char* kTag = "GamePlayManager";
 
-// A popup of the screen's host, or null.
-template <class T>
-T* HostPopup() {
-    PopupHost* host = PopupHost::Current();
-    return host ? host->Get<T>() : nullptr;
-}
 }  // namespace
 
 GamePlayManager::GamePlayManager() = default;
@@ -114,14 +109,14 @@ void GamePlayManager::SetUpdate_CountItem() { boosters_->SetUpdate_CountItem(); 
 engine::Node* GamePlayManager::ScreenCoinCounter() { return top_->coinGroup.Get(); }
 
 void GamePlayManager::OpenShopPopup() {
-    if (auto* shop = HostPopup<ShopPopup2>()) shop->OpenPopup();
+    if (auto* shop = ScreenPopup<ShopPopup2>()) shop->OpenPopup();
     else engine::log::Info(kTag, "no shop on this screen");
 }
 
 void GamePlayManager::OpenRewardPopup(const std::vector<ConfigItemShopData>& _listDatas, bool _isShowCollectx2,
                                       bool credited) {
     engine::log::Info(kTag, "OpenRewardPopup:{}", _listDatas.size());
-    auto* reward = HostPopup<RewardPopup>();
+    auto* reward = ScreenPopup<RewardPopup>();
     if (!reward) {
         engine::log::Info(kTag, "no reward popup on this screen");
         return;

@@ -23,6 +23,7 @@
 #include "screen/in_game_tutorials.h"
 #include "screen/level_loader.h"
 #include "screen/play_scene_arguments.h"
+#include "screen/screen_popup.h"
 #include "screen/star_group.h"
 #include "screen/top_bar.h"
 #include "ui/fk_ui_button.h"
@@ -35,13 +36,6 @@
 #include "data/daily_records.h"
 
 namespace {
-
-// A popup of the screen's host, or null when the screen has none.
-template <class T>
-T* ScreenPopup() {
-    PopupHost* host = PopupHost::Current();
-    return host ? host->Get<T>() : nullptr;
-}
 
 constexpr const char* kTag = "GamePlayManager";
 

@@ -8,7 +8,7 @@
 #include "engine/log.h"
 #include "popups/pause_popup2.h"
 #include "popups/spin_popup.h"
-#include "ui/popup_host.h"
+#include "screen/screen_popup.h"
 #include "ui/fk_ui_button.h"
 
 namespace {
@@ -57,8 +57,7 @@ void TopBar::TouchWatchVideo() {
 }
 
 void TopBar::OpenPausePopup() {
-    PopupHost* host = PopupHost::Current();
-    PausePopup2* pause = host ? host->Get<PausePopup2>() : nullptr;
+    PausePopup2* pause = ScreenPopup<PausePopup2>();
     if (!pause) {
         engine::log::Info(kTag, "pause popup not built; play goes on");
         return;
@@ -68,11 +67,9 @@ void TopBar::OpenPausePopup() {
 }
 
 void TopBar::OpenSpinPopup() {
-    PopupHost* host = PopupHost::Current();
-    auto* spin = host ? host->Get<SpinPopup>() : nullptr;
-    if (!spin) {
-        engine::log::Info(kTag, "no spin popup on this screen; play goes on");
+    if (auto* spin = ScreenPopup<SpinPopup>()) {
+        spin->OpenSpinPopup();
         return;
     }
-    spin->OpenSpinPopup();
+    engine::log::Info(kTag, "no spin popup on this screen; play goes on");
 }
