@@ -37,6 +37,8 @@ public:
     // The board the tile lies on hears of its taps and landings, and decides; life is the board's
     // life token, so a tile whose board is gone reports to nobody.
     void SetBoard(TileEvents& events, engine::TargetRef life);
+    // The board the tile reports to, or null when it has none or its board is gone.
+    TileEvents* Board() const { return boardLife_.IsAlive() ? events_ : nullptr; }
 
     // ---- place data
     int32_t indexOnMap = 0;
@@ -116,7 +118,6 @@ private:
     void SetOrderAll(int order);
     void StartHover();
     void EndHover();
-    TileEvents* Board() const { return boardLife_.IsAlive() ? events_ : nullptr; }
     bool PlayOn() const;
     void StopPositionAnimations();
     void ShowIcon();
