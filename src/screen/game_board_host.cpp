@@ -12,7 +12,10 @@
 
 namespace {
 // The sound player lives across scene loads and may not be there (a test without audio).
-SoundManager* Sound() { return SoundManager::instance; }
+template <class... Args>
+void Sound(void (SoundManager::*play)(Args...), Args... args) {
+    if (SoundManager* s = SoundManager::instance) (s->*play)(args...);
+}
 }  // namespace
 
 GameBoardHost::GameBoardHost(LevelFlow& flow, BoosterBar& boosters, InGameTutorials& tutorials, TopBar& top)
@@ -46,27 +49,11 @@ void GameBoardHost::OnBoardLoadFailed(const std::string& error) {
     engine::log::Err("Board", "the board of level {} was not built: {}", Level(), error);
 }
 
-void GameBoardHost::PlaySound_BlockClick() {
-    if (auto* s = Sound()) s->PlaySound_BlockClick();
-}
-void GameBoardHost::PlaySound_Wind() {
-    if (auto* s = Sound()) s->PlaySound_Wind();
-}
-void GameBoardHost::PlaySound_BlockMoveFinish() {
-    if (auto* s = Sound()) s->PlaySound_BlockMoveFinish();
-}
-void GameBoardHost::PlaySound_FreeBlock() {
-    if (auto* s = Sound()) s->PlaySound_FreeBlock();
-}
-void GameBoardHost::PlaySound_Voice(int index) {
-    if (auto* s = Sound()) s->PlaySound_Voice(index);
-}
-void GameBoardHost::PlaySound_NoMoreMove() {
-    if (auto* s = Sound()) s->PlaySound_NoMoreMove();
-}
-void GameBoardHost::PlaySound_Clear() {
-    if (auto* s = Sound()) s->PlaySound_Clear();
-}
-void GameBoardHost::PlaySound_ShowBoard() {
-    if (auto* s = Sound()) s->PlaySound_ShowBoard();
-}
+void GameBoardHost::PlaySound_BlockClick() { Sound(&SoundManager::PlaySound_BlockClick); }
+void GameBoardHost::PlaySound_Wind() { Sound(&SoundManager::PlaySound_Wind); }
+void GameBoardHost::PlaySound_BlockMoveFinish() { Sound(&SoundManager::PlaySound_BlockMoveFinish); }
+void GameBoardHost::PlaySound_FreeBlock() { Sound(&SoundManager::PlaySound_FreeBlock); }
+void GameBoardHost::PlaySound_Voice(int index) { Sound(&SoundManager::PlaySound_Voice, index); }
+void GameBoardHost::PlaySound_NoMoreMove() { Sound(&SoundManager::PlaySound_NoMoreMove); }
+void GameBoardHost::PlaySound_Clear() { Sound(&SoundManager::PlaySound_Clear); }
+void GameBoardHost::PlaySound_ShowBoard() { Sound(&SoundManager::PlaySound_ShowBoard); }
