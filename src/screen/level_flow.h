@@ -4,8 +4,8 @@
 // the board's win and loss reports into the level's end, and leads on from there (next level,
 // replay, revive).
 #include <any>
-#include <functional>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
