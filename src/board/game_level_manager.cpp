@@ -96,8 +96,9 @@ void GameLevelManager::ReadDataTileMap() {
 void GameLevelManager::GenerateItemData() {
     const int n = int(listItemTileDatas.size());
     engine::log::Info(kTag, "GenerateItemDataGenerateItemData:{}", n);
-    if (n % MATCH_COUNT != 0 || listItemDataOnMaps.empty()) {
-        loadError = n % MATCH_COUNT != 0 ? "Số phần tử phải là x3: " + std::to_string(n)
+    const bool triples = rules::PlacesClearInTriples(n);
+    if (!triples || listItemDataOnMaps.empty()) {
+        loadError = !triples ? "Số phần tử phải là x3: " + std::to_string(n)
                                          : "the level lists no item kind (" + std::to_string(n) + " places)";
         engine::log::Err(kTag, "{}", loadError);
         loadFailed = true;
@@ -154,6 +155,7 @@ void GameLevelManager::GenerateItemData() {
     dealt.reserve(listItemTileDatas.size());
     for (const ItemTileData& d : listItemTileDatas) dealt.push_back(d.itemData ? d.itemData->itemType : ITEM_1);
     rules_.emplace(*layout_, std::move(dealt));
+    cover_.emplace(*layout_, false);
     FloorGenerateItemTileDatas();
 }
 

@@ -6,7 +6,7 @@ namespace rules {
 
 std::vector<int> DealItemKinds(int mapPlaces, int kindCount, bool tutorialTriple, const RangeDraw& draw) {
     std::vector<int> out;
-    if (mapPlaces < 0 || mapPlaces % MATCH_COUNT != 0 || kindCount <= 0) return out;
+    if (!PlacesClearInTriples(mapPlaces) || kindCount <= 0) return out;
     std::vector<int> kindOrder, placeOrder;
     DrawOrder(kindCount, draw, kindOrder);
     // The pool's entry i holds the kind of triple i / 3; drawing from it without replacement is the

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "rules/board_rules.h"
+
 std::vector<LevelTileRect> LevelTileRects(const LevelAsset& asset, bool withTutorial) {
     std::vector<LevelTileRect> out;
     out.reserve(size_t(asset.CountPlaces()) + 3);
@@ -70,7 +72,7 @@ std::vector<std::string> ValidateLevel(const LevelAsset& asset, int level) {
         if (asset.floors[size_t(f)].grid.CountTiles() == 0) problem(fmt::format("floor {} has no tile", f));
 
     const int places = asset.CountPlaces();
-    if (places % 3 != 0) problem(fmt::format("{} places, not a multiple of 3", places));
+    if (!rules::PlacesClearInTriples(places)) problem(fmt::format("{} places, not a multiple of 3", places));
 
     const int kinds = int(asset.listItemDataOnMaps.size());
     if (kinds < MIN_KINDS || kinds > MAX_KINDS) problem(fmt::format("{} kinds, allowed {}..{}", kinds, MIN_KINDS, MAX_KINDS));
