@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/item_tile.h"
+#include "board/item_tile_check_collision.h"
 #include "board/item_tile_slot.h"
 #include "rules/board_deal.h"
 #include "data/config.h"
@@ -492,6 +493,8 @@ void GameLevelManager::UndoLastTake() {
     if (!UndoAvailable()) return;
     const int t = rules_->listCheckUndo_ItemTileSlots().back();
     rules_->SetUndo();
+    // Back on its floor in the rules at once: what it will cover is not to be tapped meanwhile.
+    if (ItemTile* tile = TileAt(t)) tile->itemTileCheckCollision->CoverBelowAhead();
     ReturnSlotTileToFloor(t, true);
     StartRoutine(SetListItemSlot_ResetPosition_Now());
 }

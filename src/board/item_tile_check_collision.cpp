@@ -11,23 +11,41 @@ void ItemTileCheckCollision::SetCheckerOn(bool on) {
     rules::TileCover* cover = board ? board->FloorCover() : nullptr;
     if (!cover) return;
     const int t = itemTile->indexShowTile;
-    if (!(on ? cover->Put(t) : cover->Lift(t))) return;
+    const bool changed = on ? cover->Put(t) : cover->Lift(t);
     if (on) {
+        if (!changed) return;
         countCollision = cover->Covers(t);
         if (countCollision > 0) ShowCovered();
     }
-    // Only tiles lying on their floors hear of it; one away keeps its count until it is back.
-    for (int lo : cover->Below(t))
-        if (ItemTile* low = board->TileAt(lo); low && low->itemTileCheckCollision && cover->IsDown(lo))
-            low->itemTileCheckCollision->CoverChanged(cover->Covers(lo), on);
+    // Only tiles lying on their floors hear of it; one away keeps its count until it is back. A
+    // tile the hint takes on its way back from Undo was not counted yet, but the tiles below it
+    // lost its cover in the rules' board: they are looked at again too.
+    for (int lo : cover->Below(t)) {
+        ItemTile* low = board->TileAt(lo);
+        ItemTileCheckCollision* checker = low ? low->itemTileCheckCollision : nullptr;
+        if (!checker || !cover->IsDown(lo)) continue;
+        checker->countCollision = cover->Covers(lo);
+        if (on)
+            checker->ShowCovered();
+        else if (checker->countCollision == 0)
+            checker->StartRoutine(checker->UncoverFromNextFrame());
+    }
 }
 
-void ItemTileCheckCollision::CoverChanged(int32_t count, bool gained) {
-    countCollision = count;
-    if (gained)
-        ShowCovered();
-    else if (countCollision == 0)
-        StartRoutine(UncoverFromNextFrame());
+void ItemTileCheckCollision::CoverBelowAhead() {
+    GameLevelManager* board = itemTile ? itemTile->board.Get() : nullptr;
+    rules::TileCover* cover = board ? board->FloorCover() : nullptr;
+    if (!cover) return;
+    for (int lo : cover->Below(itemTile->indexShowTile))
+        if (ItemTile* low = board->TileAt(lo); low && cover->IsDown(lo) && low->itemTileCheckCollision->UnderAnother())
+            low->SetTouch_Available(false);
+}
+
+bool ItemTileCheckCollision::UnderAnother() const {
+    if (countCollision >= 1) return true;
+    const GameLevelManager* board = itemTile ? itemTile->board.Get() : nullptr;
+    const rules::BoardRules* rules = board ? board->Rules() : nullptr;
+    return rules && rules->Where(itemTile->indexShowTile) == rules::TileWhere::FLOOR && rules->IsCovered(itemTile->indexShowTile);
 }
 
 void ItemTileCheckCollision::ShowCovered() {
