@@ -6,11 +6,18 @@
 
 void ItemTileCheckCollision::OnCloned(const engine::CloneMap& map) { itemTile = map.Remap(itemTile); }
 
-void ItemTileCheckCollision::SetCheckerOn(bool on) {
+GameLevelManager* ItemTileCheckCollision::BoardCover(rules::TileCover*& cover, int& t) const {
     GameLevelManager* board = itemTile ? itemTile->board.Get() : nullptr;
-    rules::TileCover* cover = board ? board->FloorCover() : nullptr;
-    if (!cover) return;
-    const int t = itemTile->indexShowTile;
+    cover = board ? board->FloorCover() : nullptr;
+    t = itemTile ? itemTile->indexShowTile : -1;
+    return cover && t >= 0 && t < cover->Count() ? board : nullptr;
+}
+
+void ItemTileCheckCollision::SetCheckerOn(bool on) {
+    rules::TileCover* cover = nullptr;
+    int t = -1;
+    GameLevelManager* board = BoardCover(cover, t);
+    if (!board) return;
     const bool changed = on ? cover->Put(t) : cover->Lift(t);
     if (on) {
         if (!changed) return;
@@ -33,11 +40,13 @@ void ItemTileCheckCollision::SetCheckerOn(bool on) {
 }
 
 void ItemTileCheckCollision::CoverBelowAhead() {
-    GameLevelManager* board = itemTile ? itemTile->board.Get() : nullptr;
-    rules::TileCover* cover = board ? board->FloorCover() : nullptr;
-    if (!cover) return;
-    for (int lo : cover->Below(itemTile->indexShowTile))
-        if (ItemTile* low = board->TileAt(lo); low && cover->IsDown(lo) && low->itemTileCheckCollision->UnderAnother())
+    rules::TileCover* cover = nullptr;
+    int t = -1;
+    GameLevelManager* board = BoardCover(cover, t);
+    if (!board) return;
+    for (int lo : cover->Below(t))
+        if (ItemTile* low = board->TileAt(lo);
+            low && low->itemTileCheckCollision && cover->IsDown(lo) && low->itemTileCheckCollision->UnderAnother())
             low->SetTouch_Available(false);
 }
 
@@ -45,7 +54,8 @@ bool ItemTileCheckCollision::UnderAnother() const {
     if (countCollision >= 1) return true;
     const GameLevelManager* board = itemTile ? itemTile->board.Get() : nullptr;
     const rules::BoardRules* rules = board ? board->Rules() : nullptr;
-    return rules && rules->Where(itemTile->indexShowTile) == rules::TileWhere::FLOOR && rules->IsCovered(itemTile->indexShowTile);
+    const int t = itemTile->indexShowTile;
+    return rules && t >= 0 && t < rules->Count() && rules->Where(t) == rules::TileWhere::FLOOR && rules->IsCovered(t);
 }
 
 void ItemTileCheckCollision::ShowCovered() {

@@ -14,7 +14,11 @@
 #include "engine/node.h"
 #include "engine/routine.h"
 
+class GameLevelManager;
 class ItemTile;
+namespace rules {
+class TileCover;
+}
 
 class ItemTileCheckCollision : public engine::ComponentBase<ItemTileCheckCollision> {
 public:
@@ -37,6 +41,8 @@ public:
     bool WantsUpdate() const override { return false; }
 
 private:
+    // The board and its cover with this tile's number on it; null when there is none.
+    GameLevelManager* BoardCover(rules::TileCover*& cover, int& t) const;
     void ShowCovered();
     engine::Routine UncoverFromNextFrame();
 };

@@ -24,11 +24,12 @@ public:
     TileCover(const BoardLayout& layout, bool allDown);
 
     int Count() const { return int(down_.size()); }
-    bool IsDown(int t) const { return t >= 0 && size_t(t) < down_.size() && down_[size_t(t)]; }
+    // The queries take a tile of the layout (0 <= t < Count()); Put and Lift take any number.
+    bool IsDown(int t) const { return down_[size_t(t)] != 0; }
     // The tiles lying on their floors that cover tile t (kept whether or not t lies on its own).
-    int Covers(int t) const { return t >= 0 && size_t(t) < covers_.size() ? covers_[size_t(t)] : 0; }
-    bool IsCovered(int t) const { return Covers(t) > 0; }
-    bool IsFree(int t) const { return IsDown(t) && Covers(t) == 0; }
+    int Covers(int t) const { return covers_[size_t(t)]; }
+    bool IsCovered(int t) const { return covers_[size_t(t)] > 0; }
+    bool IsFree(int t) const { return down_[size_t(t)] != 0 && covers_[size_t(t)] == 0; }
     // Tile t comes to lie on its floor and covers the tiles it overlaps below; false when it
     // already lay there (or is no tile of the layout).
     bool Put(int t);
@@ -39,7 +40,7 @@ public:
 
 private:
     const BoardLayout* layout_;
-    std::vector<bool> down_;
+    std::vector<uint8_t> down_;  // 1: on its floor
     std::vector<int16_t> covers_;
 };
 
