@@ -140,16 +140,23 @@ void BM_BoardFrame_Entrance(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardFrame_Entrance)->Unit(benchmark::kMicrosecond);
 
-void BM_BoardFrame_Play(benchmark::State& state) {
-    BenchProcessState keep;
-    engine::Scene& scene = FreshScene();
-    GameLevelManager* board = BuildLargest(scene);
+// The largest board in play, its entrance over and every delayed uncover done; null (the
+// benchmark stopped with an error) when it cannot be built.
+GameLevelManager* LargestInPlay(benchmark::State& state) {
+    GameLevelManager* board = BuildLargest(FreshScene());
     if (!board) {
         state.SkipWithError("no board");
-        return;
+        return nullptr;
     }
     Config::gameState = GAME_STATE::PLAYING;
-    for (int i = 0; i < 180; ++i) Step();  // entrance over, every delayed uncover done
+    for (int i = 0; i < 180; ++i) Step();
+    return board;
+}
+
+void BM_BoardFrame_Play(benchmark::State& state) {
+    BenchProcessState keep;
+    GameLevelManager* board = LargestInPlay(state);
+    if (!board) return;
     const uint64_t before = gAllocations.load();
     uint64_t frames = 0;
     for (auto _ : state) {
@@ -169,14 +176,8 @@ BENCHMARK(BM_BoardFrame_Play)->Unit(benchmark::kMicrosecond);
 // one of the highest floor, which lies on tiles below, and it comes back over them.
 void BM_BoardTakeAndUndo(benchmark::State& state) {
     BenchProcessState keep;
-    engine::Scene& scene = FreshScene();
-    GameLevelManager* board = BuildLargest(scene);
-    if (!board) {
-        state.SkipWithError("no board");
-        return;
-    }
-    Config::gameState = GAME_STATE::PLAYING;
-    for (int i = 0; i < 180; ++i) Step();
+    GameLevelManager* board = LargestInPlay(state);
+    if (!board) return;
     std::vector<ItemTile*> tiles;
     board->FloorTiles(tiles);
     ItemTile* top = nullptr;
