@@ -100,7 +100,7 @@ void GameLevelManager::GenerateItemData() {
     const bool triples = rules::PlacesClearInTriples(n);
     if (!triples || listItemDataOnMaps.empty()) {
         loadError = !triples ? "Số phần tử phải là x3: " + std::to_string(n)
-                                         : "the level lists no item kind (" + std::to_string(n) + " places)";
+                             : "the level lists no item kind (" + std::to_string(n) + " places)";
         engine::log::Err(kTag, "{}", loadError);
         loadFailed = true;
         host->OnBoardLoadFailed(loadError);
@@ -494,7 +494,7 @@ void GameLevelManager::UndoLastTake() {
     const int t = rules_->listCheckUndo_ItemTileSlots().back();
     rules_->SetUndo();
     // Back on its floor in the rules at once: what it will cover is not to be tapped meanwhile.
-    if (ItemTile* tile = TileAt(t)) tile->itemTileCheckCollision->CoverBelowAhead();
+    if (ItemTile* tile = TileAt(t); tile && tile->itemTileCheckCollision) tile->itemTileCheckCollision->CoverBelowAhead();
     ReturnSlotTileToFloor(t, true);
     StartRoutine(SetListItemSlot_ResetPosition_Now());
 }
