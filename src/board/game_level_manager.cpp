@@ -494,7 +494,7 @@ void GameLevelManager::UndoLastTake() {
     const int t = rules_->listCheckUndo_ItemTileSlots().back();
     rules_->SetUndo();
     // Back on its floor in the rules at once: what it will cover is not to be tapped meanwhile.
-    if (ItemTile* tile = TileAt(t); tile && tile->itemTileCheckCollision) tile->itemTileCheckCollision->CoverBelowAhead();
+    if (ItemTile* tile = TileAt(t); tile && tile->itemTileCheckCollision) tile->itemTileCheckCollision->ReturnsToFloor();
     ReturnSlotTileToFloor(t, true);
     StartRoutine(SetListItemSlot_ResetPosition_Now());
 }

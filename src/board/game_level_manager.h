@@ -84,9 +84,9 @@ public:
     // The rules' board, from the deal on (null before the tiles are created or when the level
     // could not be built).
     const rules::BoardRules* Rules() const { return rules_ ? &*rules_ : nullptr; }
-    // The cover of the tiles lying on their floors on screen (landed, not taken), by the rules'
-    // cover rule: their checkers switch it, their touch areas and shadows follow it. Null before
-    // the deal.
+    // The cover of the tiles on their floors, by the rules' cover rule: a tile counts from its
+    // landing at the entrance, and from the moment the rules put it back by Undo; the tiles'
+    // checkers switch it, their touch areas and shadows follow it. Null before the deal.
     rules::TileCover* FloorCover() { return cover_ ? &*cover_ : nullptr; }
     // Tile t by its creation index (its name), on the board or in the tray; null once cleared.
     ItemTile* TileAt(int t) const;

@@ -168,7 +168,7 @@ void ItemTile::StartDelayedUncover() {
     StartRoutine(SetTouch_Available_IEnumerator());
 }
 
-bool ItemTile::IsUnderAnother() const { return itemTileCheckCollision && itemTileCheckCollision->UnderAnother(); }
+bool ItemTile::IsUnderAnother() const { return itemTileCheckCollision && itemTileCheckCollision->countCollision >= 1; }
 
 bool ItemTile::IsTouchable() const { return touchCollider2D && touchCollider2D->IsEnabled(); }
 

@@ -78,7 +78,7 @@ public:
     void SetOrderLayer_Move(int indexSlot);
     // A tap: takes the tile into the tray when the rules allow.
     void TakeOnTap();
-    // Whether a higher tile lies on it, on screen or in the rules' board (its checker answers).
+    // Whether the tile's checker counts a higher tile on it (the shadow and the touch follow it).
     bool IsUnderAnother() const;
     // The answer to a tap on a covered tile in play: a short sideways shake; nothing else changes.
     void NudgeCovered();

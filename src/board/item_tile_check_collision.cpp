@@ -18,15 +18,15 @@ void ItemTileCheckCollision::SetCheckerOn(bool on) {
     int t = -1;
     GameLevelManager* board = BoardCover(cover, t);
     if (!board) return;
-    const bool changed = on ? cover->Put(t) : cover->Lift(t);
     if (on) {
-        if (!changed) return;
+        // A tile Undo brought back already counts: its landing shows the cover.
+        cover->Put(t);
         countCollision = cover->Covers(t);
         if (countCollision > 0) ShowCovered();
+    } else if (!cover->Lift(t)) {
+        return;
     }
-    // Only tiles lying on their floors hear of it; one away keeps its count until it is back. A
-    // tile the hint takes on its way back from Undo was not counted yet, but the tiles below it
-    // lost its cover in the rules' board: they are looked at again too.
+    // Only tiles lying on their floors hear of it; one away keeps its count until it is back.
     for (int lo : cover->Below(t)) {
         ItemTile* low = board->TileAt(lo);
         ItemTileCheckCollision* checker = low ? low->itemTileCheckCollision : nullptr;
@@ -39,23 +39,19 @@ void ItemTileCheckCollision::SetCheckerOn(bool on) {
     }
 }
 
-void ItemTileCheckCollision::CoverBelowAhead() {
+void ItemTileCheckCollision::ReturnsToFloor() {
     rules::TileCover* cover = nullptr;
     int t = -1;
     GameLevelManager* board = BoardCover(cover, t);
-    if (!board) return;
-    for (int lo : cover->Below(t))
-        if (ItemTile* low = board->TileAt(lo);
-            low && low->itemTileCheckCollision && cover->IsDown(lo) && low->itemTileCheckCollision->UnderAnother())
-            low->SetTouch_Available(false);
-}
-
-bool ItemTileCheckCollision::UnderAnother() const {
-    if (countCollision >= 1) return true;
-    const GameLevelManager* board = itemTile ? itemTile->board.Get() : nullptr;
-    const rules::BoardRules* rules = board ? board->Rules() : nullptr;
-    const int t = itemTile->indexShowTile;
-    return rules && t >= 0 && t < rules->Count() && rules->Where(t) == rules::TileWhere::FLOOR && rules->IsCovered(t);
+    if (!board || !cover->Put(t)) return;
+    countCollision = cover->Covers(t);
+    for (int lo : cover->Below(t)) {
+        ItemTile* low = board->TileAt(lo);
+        ItemTileCheckCollision* checker = low ? low->itemTileCheckCollision : nullptr;
+        if (!checker || !cover->IsDown(lo)) continue;
+        checker->countCollision = cover->Covers(lo);
+        low->SetTouch_Available(false);
+    }
 }
 
 void ItemTileCheckCollision::ShowCovered() {

@@ -3,9 +3,8 @@
 // strictly higher floor whose square overlaps its own (BoardLayout::coveredBy) lies on its floor;
 // a tile lying on its floor with nothing on it is free.
 //
-// The rules' board counts over the tiles on the floors at rest; the live board counts over the
-// tiles that lie on their floors on screen (landed from the entrance or from Undo, not taken), and
-// its touch areas and shadows follow the count.
+// The rules' board counts over the tiles on its floors; the live board keeps one too, over the
+// same tiles once its entrance has landed them, and its touch areas and shadows follow it.
 //
 //   rules::TileCover cover(layout, true);   // every tile on its floor
 //   cover.Lift(t);                          // t leaves: the tiles under it lose one cover

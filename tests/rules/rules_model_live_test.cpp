@@ -260,16 +260,20 @@ struct BotGame {
 
 class BotGamesLive : public LiveBoardTest, public ::testing::WithParamInterface<BotGame> {
 protected:
-    // A frame of play: a tap reaches only tiles the model has free.
+    // A frame of play: the board counts a tile covered exactly when the model does, and a tap
+    // reaches only tiles the model has free.
     void StepChecked(const rules::BoardRules& model, int frames, const std::string& during) {
         for (int i = 0; i < frames; ++i) {
             Step();
             std::vector<ItemTile*> tiles;
             live->FloorTiles(tiles);
-            for (const ItemTile* t : tiles)
+            for (const ItemTile* t : tiles) {
+                ASSERT_EQ(t->IsUnderAnother(), model.IsCovered(NameOf(t)))
+                    << "tile " << NameOf(t) << " in frame " << i + 1 << " of " << during;
                 ASSERT_FALSE(t->IsTouchable() && !model.IsFree(NameOf(t)))
                     << "tile " << NameOf(t) << " can be tapped in frame " << i + 1 << " of " << during
                     << ", which the model has covered";
+            }
         }
     }
     // Whether a tile is on its way to the tray or back to its floor.
