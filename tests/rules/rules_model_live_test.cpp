@@ -248,8 +248,9 @@ INSTANTIATE_TEST_SUITE_P(Levels, RulesModelLive,
 // ---------------------------------------------------------------- bot games
 
 // Whole games of the level bot (tools/level_bot, no boosters) on a copy of the deal, replayed tap
-// by tap on the live board as fast as its tray lets a player go. In every frame of play no touch
-// area is on over a tile the model calls covered, so no tap can take one; once a take has played
+// by tap on the live board as fast as its tray lets a player go. In every frame of play the board
+// counts a tile covered exactly when the model does, and no touch area is on over a tile the
+// model calls covered, so no tap can take one; once a take has played
 // out (its uncovers' 0.1 s included) the touchable tiles are the model's free tiles and the
 // shadowed ones its covered tiles. Every few takes one that builds no triple is undone while it
 // flies and tapped again once it is back: a tile comes back over others while the game goes on.
@@ -375,8 +376,8 @@ TEST_P(BotGamesLive, TheTouchableTilesAreTheModelsFreeTilesAfterEveryStep) {
 
 INSTANTIATE_TEST_SUITE_P(Levels, BotGamesLive,
                          // One level of every hundred that the bot wins without boosters
-                         // (docs/level_bot.csv), so that most games are played to the empty board,
-                         // and the largest board, which it loses.
+                         // (docs/level_bot.csv), so that the games are played to the empty board,
+                         // and level 1000, the largest board.
                          ::testing::Values(BotGame{93, 1}, BotGame{179, 2}, BotGame{294, 3}, BotGame{309, 4}, BotGame{437, 5},
                                            BotGame{518, 6}, BotGame{641, 7}, BotGame{731, 8}, BotGame{849, 9},
                                            BotGame{986, 10}, BotGame{1000, 11}),
