@@ -7,6 +7,9 @@
 #include "data/config_types.h"
 
 class ItemTile;
+namespace rules {
+class TileCover;
+}
 
 class TileEvents {
 public:
@@ -27,6 +30,10 @@ public:
     virtual bool PlayOn() const = 0;
     // Whether the tile lifts under a finger that slides onto it.
     virtual bool MayHover(const ItemTile& tile) const = 0;
+    // The cover of the tiles lying on their floors (its tiles' cover checkers switch it), null
+    // before the deal; and tile t by its creation index, null once cleared.
+    virtual rules::TileCover* FloorCover() = 0;
+    virtual ItemTile* TileAt(int t) const = 0;
     // The side the tiles of a floor fly in from.
     virtual START_MOVE_TYPE EntranceSide(int floorIndex) const = 0;
 

@@ -24,6 +24,8 @@ public:
     bool PlayOn() const override { return true; }
     bool MayHover(const ItemTile&) const override { return true; }
     START_MOVE_TYPE EntranceSide(int) const override { return START_MOVE_TYPE::TOP; }
+    rules::TileCover* FloorCover() override { return nullptr; }
+    ItemTile* TileAt(int) const override { return nullptr; }
 };
 
 TEST_F(Reports, EveryPointerSequenceOfOneTapReportsItOnce) {
