@@ -150,6 +150,14 @@ bool App::OpenUrl(const std::string& url) {
 }
 
 void App::CollectComponents(std::vector<Component*>& out) {
+    // The list of the step before stands while no node or component came, went, moved in the
+    // tree or was switched, and the same scene is showing: a screen at rest walks no tree.
+    if (&out == &frameComponents_) {
+        if (collectedAt_ == Node::TreeClock() && collectedFor_ == scenes_.Active() && collectedValid_) return;
+        collectedAt_ = Node::TreeClock();
+        collectedFor_ = scenes_.Active();
+        collectedValid_ = true;
+    }
     out.clear();
     // Walk the active trees; the list is taken before anything runs, so changes made by
     // handlers (new nodes, re-parenting) take effect from the next frame on.

@@ -153,6 +153,10 @@ private:
     std::string packageId_;
     std::vector<Component*> frameComponents_;
     std::vector<Node*> scratchNodes_;
+    // What frameComponents_ was collected for: the tree clock's count and the scene showing.
+    uint64_t collectedAt_ = 0;
+    const Scene* collectedFor_ = nullptr;
+    bool collectedValid_ = false;
     std::vector<SDL_Event> pendingEvents_;  // window events of the coming frame
     bool quit_ = false;
     int exitCode_ = 0;

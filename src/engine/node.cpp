@@ -12,13 +12,14 @@ namespace engine {
 
 // ---------------------------------------------------------------- Component
 
-Component::~Component() = default;
+Component::~Component() { Node::TreeChanged(); }
 
 bool Component::IsActiveAndEnabled() const { return enabled_ && node_ && node_->ActiveInHierarchy(); }
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
     enabled_ = enabled;
+    Node::TreeChanged();
     if (!node_ || !node_->ActiveInHierarchy() || node_->destroyed_) return;
     if (enabled) {
         if (!awoken_) {
@@ -43,9 +44,10 @@ void Component::StopAllRoutines() { Routines().StopAllOf(this); }
 
 // ---------------------------------------------------------------- Node
 
-Node::Node(std::string name) : name_(std::move(name)) {}
+Node::Node(std::string name) : name_(std::move(name)) { TreeChanged(); }
 
 Node::~Node() {
+    TreeChanged();
     // Children go first, then our components: each part's destructor may still look upward.
     children_.clear();
     components_.clear();
@@ -57,6 +59,7 @@ Node* Node::AddChild(std::string name) {
     raw->parent_ = this;
     raw->scene_ = scene_;
     children_.push_back(std::move(child));
+    TreeChanged();
     return raw;
 }
 
@@ -91,6 +94,7 @@ void Node::SetParent(Node* newParent, bool keepWorld) {
     }
     parent_ = newParent;
     PlaceChanged();
+    TreeChanged();
     if (newParent) {
         newParent->children_.push_back(std::move(self));
         if (newParent->scene_ != scene_) SetSceneRecursive(newParent->scene_);
@@ -135,6 +139,7 @@ void Node::SetSiblingIndex(int index) {
     auto self = std::move(sib[size_t(from)]);
     sib.erase(sib.begin() + from);
     sib.insert(sib.begin() + index, std::move(self));
+    TreeChanged();
 }
 
 void Node::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
@@ -177,6 +182,7 @@ void Node::SetActive(bool active) {
     if (activeSelf_ == active || destroyed_) return;
     const bool parentActive = !parent_ || parent_->ActiveInHierarchy();
     activeSelf_ = active;
+    TreeChanged();
     if (parentActive) ActivateTree(active);
 }
 
@@ -223,6 +229,7 @@ void Node::AttachComponent(std::unique_ptr<Component> c) {
     c->node_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    TreeChanged();
     if (ActiveInHierarchy() && raw->enabled_) {
         raw->awoken_ = true;
         raw->Awake();
@@ -238,6 +245,7 @@ void Node::Destroy() {
     const bool wasActive = ActiveInHierarchy();
     if (wasActive) ActivateTree(false);
     destroyed_ = true;
+    TreeChanged();
     if (scene_) scene_->NoteDestroyed(this);
 }
 
@@ -295,6 +303,7 @@ Node* Node::CloneInto(Node* parent, Scene* scene, CloneMap& map) const {
         cc->node_ = copy;
         cc->awoken_ = cc->started_ = cc->enabledCalled_ = false;
         copy->components_.push_back(std::move(cc));
+        TreeChanged();
     }
     for (auto& ch : children_)
         if (!ch->destroyed_) ch->CloneInto(copy, scene, map);

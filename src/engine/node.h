@@ -166,6 +166,11 @@ public:
     static uint64_t PlaceClock() { return placeClock_; }
     /// True when neither this node nor any of its ancestors changed its place after `moment`.
     bool PlaceUnchangedSince(uint64_t moment) const;
+    /// Counts every change of which components the frame runs and in what order: a node or a
+    /// component made or gone, a node added, moved among its siblings or to another parent,
+    /// switched on or off or destroyed, a component attached, enabled or disabled. The app keeps
+    /// its list of components between steps while this stays the same.
+    static uint64_t TreeClock() { return treeClock_; }
 
     // --- rectangle (UI nodes; world nodes leave size at 0)
     /// Size of the node's rectangle in its own units (reference pixels under a canvas).
@@ -252,6 +257,8 @@ private:
         PlaceChanged();
     }
     void PlaceChanged() { placedAt_ = ++placeClock_; }
+    static void TreeChanged() { ++treeClock_; }
+    static inline uint64_t treeClock_ = 0;
 
     static inline uint64_t placeClock_ = 0;
     uint64_t placedAt_ = ++placeClock_;

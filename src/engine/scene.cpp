@@ -17,6 +17,7 @@ Node* Scene::CreateRoot(std::string name) {
     Node* raw = node.get();
     raw->scene_ = this;
     roots_.push_back(std::move(node));
+    Node::TreeChanged();
     return raw;
 }
 
@@ -52,12 +53,14 @@ std::unique_ptr<Node> Scene::DetachRoot(Node* root) {
     if (it == roots_.end()) return nullptr;
     auto owned = std::move(*it);
     roots_.erase(it);
+    Node::TreeChanged();
     return owned;
 }
 
 void Scene::AttachRoot(std::unique_ptr<Node> root, int index) {
     root->parent_ = nullptr;
     root->PlaceChanged();
+    Node::TreeChanged();
     root->SetSceneRecursive(this);
     if (index < 0 || size_t(index) >= roots_.size())
         roots_.push_back(std::move(root));
