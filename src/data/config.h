@@ -101,6 +101,8 @@ public:
     static inline engine::Signal<int> OnChangeCoin;
     // Raised by SetSpin_LastTime.
     static inline engine::Signal<> OnChangeSpin_LastTime;
+    // Raised with isSound whenever SetSound or GetSound has set it.
+    static inline engine::Signal<bool> OnChangeSound;
 
     // ---- One action, one save ---------------------------------------------------------------
     // While one lives, the setters below change memory and the store; the store is saved once,
@@ -147,8 +149,9 @@ public:
     static SHOPITEM ConvertItemHelpTypeToShopItem(ITEMHELP_TYPE type);
 
     // ---- Sound and music ----------------------------------------------------------------
+    // Stores "sound", sets isSound, raises OnChangeSound.
     static void SetSound(bool status);
-    // isSound = stored "sound" (default on).
+    // isSound = stored "sound" (default on); raises OnChangeSound.
     static void GetSound();
     static void SetMusic(bool status);
     // isMusic = stored "music" (default on).

@@ -5,13 +5,13 @@
 #include "audio/sound_manager.h"
 #include "engine/text_label.h"
 #include "engine/tween_manager.h"
-#include "menu/menu_parts.h"
+#include "ui/view_parts.h"
 #include "ui/layout.h"
 
-using menu_parts::Hide;
-using menu_parts::NodeOf;
-using menu_parts::OnClick;
-using menu_parts::ShowPart;
+using view_parts::Hide;
+using view_parts::NodeOf;
+using view_parts::OnClick;
+using view_parts::ShowPart;
 
 namespace {
 std::string SummaryText(const CloudSave::Summary& s) {

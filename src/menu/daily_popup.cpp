@@ -7,7 +7,7 @@
 #include "engine/text_label.h"
 #include "engine/tween_manager.h"
 #include "engine/ui_image.h"
-#include "menu/menu_parts.h"
+#include "ui/view_parts.h"
 #include "popups/daily_figures_line.h"
 #include "screen/play_scene.h"
 #include "ui/fk_ui_button.h"
@@ -16,10 +16,10 @@
 #include "ui/popup_host.h"
 
 using engine::CivilDate;
-using menu_parts::Hide;
-using menu_parts::NodeOf;
-using menu_parts::OnClick;
-using menu_parts::ShowPart;
+using view_parts::Hide;
+using view_parts::NodeOf;
+using view_parts::OnClick;
+using view_parts::ShowPart;
 
 namespace {
 

@@ -14,15 +14,15 @@
 #include "engine/ui_image.h"
 #include "engine/tween_manager.h"
 #include "menu/menu_ads.h"
-#include "menu/menu_parts.h"
+#include "ui/view_parts.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
 #include "ui/scroll_view.h"
 
-using menu_parts::Hide;
-using menu_parts::NodeOf;
-using menu_parts::OnClick;
-using menu_parts::ShowPart;
+using view_parts::Hide;
+using view_parts::NodeOf;
+using view_parts::OnClick;
+using view_parts::ShowPart;
 
 // ---------------------------------------------------------------- BasicGridAdapter
 

@@ -21,7 +21,7 @@
 #include "data/cloud_save.h"
 #include "menu/cloud_choice_popup.h"
 #include "menu/cloud_popup.h"
-#include "menu/rate_popup.h"
+#include "popups/rate_popup.h"
 #include "menu/setting_popup.h"
 #include "menu/star_chest_button.h"
 #include "ui/fk_ui_button.h"

@@ -6,13 +6,13 @@
 #include "engine/tween_manager.h"
 #include "engine/ui_image.h"
 #include "menu/menu_manager.h"
-#include "menu/menu_parts.h"
+#include "ui/view_parts.h"
 #include "ui/layout.h"
 
-using menu_parts::Hide;
-using menu_parts::NodeOf;
-using menu_parts::OnClick;
-using menu_parts::ShowPart;
+using view_parts::Hide;
+using view_parts::NodeOf;
+using view_parts::OnClick;
+using view_parts::ShowPart;
 
 BoundNodes SettingPopup::LayoutBinds() {
     static constexpr std::string_view kBinds[] = {

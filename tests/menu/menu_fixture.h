@@ -27,6 +27,7 @@
 #include "engine/window.h"
 #include "menu/menu_ads.h"
 #include "menu/menu_manager.h"
+#include "popups/rate_popup.h"
 #include "ui/fk_ui_button.h"
 
 #include "support/frame_steps.h"
@@ -50,6 +51,7 @@ protected:
         SettingFKUIButton::isClickAvaiable = true;
         API::ResetForTests();
         menu_ads::Requests() = {};
+        RatePopup::ResetStorePageRequests();
         auto made = engine::Window::Create(true);
         ASSERT_TRUE(made.window) << made.error;
         window = std::move(made.window);

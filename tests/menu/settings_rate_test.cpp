@@ -17,7 +17,8 @@
 #include "screen/play_scene.h"
 #include "engine/ui_image.h"
 #include "screen/play_scene.h"
-#include "menu/rate_popup.h"
+#include "popups/rate_popup.h"
+#include "ui/ui_sounds.h"
 #include "menu/setting_popup.h"
 #include "menu_fixture.h"
 #include "screen/game_play_manager.h"
@@ -52,6 +53,7 @@ TEST_F(SettingsRate, TheSoundSwitchIsStoredAndSilencesTheVeryNextClick) {
     Tap("btnSound");
     StepSeconds(0.5f);
     EXPECT_FALSE(Config::isSound);
+    EXPECT_FALSE(ui_sounds::SoundOn()) << "the interface kit's own switch follows the setting";
     EXPECT_EQ(engine::Prefs().GetInt("sound", 1), 0);
     EXPECT_EQ(Icon(s.icon_Sound), s.sprite_SoundOff);
     EXPECT_EQ(Count(engine::GetAudio().TakeRequestedSounds(), "click2"), 1) << "the tap that switched it off clicks";
@@ -60,11 +62,19 @@ TEST_F(SettingsRate, TheSoundSwitchIsStoredAndSilencesTheVeryNextClick) {
     StepSeconds(0.5f);
     EXPECT_EQ(Count(engine::GetAudio().TakeRequestedSounds(), "click2"), 0);
     EXPECT_TRUE(Config::isSound);
+    EXPECT_TRUE(ui_sounds::SoundOn());
     EXPECT_EQ(engine::Prefs().GetInt("sound", 0), 1);
     Tap("btnMusic");
     StepSeconds(0.5f);
     EXPECT_EQ(Count(engine::GetAudio().TakeRequestedSounds(), "click2"), 1);
     EXPECT_TRUE(s.IsOnScreen()) << "the switches do not close the popup";
+}
+
+TEST_F(SettingsRate, SoundOffAtLaunchReachesTheInterfaceKit) {
+    engine::Prefs().SetInt("sound", 0);
+    OpenSettings();
+    EXPECT_FALSE(Config::isSound);
+    EXPECT_FALSE(ui_sounds::SoundOn());
 }
 
 TEST_F(SettingsRate, TheMusicSwitchStopsAndStartsTheSameTrackAtOnce) {
@@ -127,7 +137,7 @@ TEST_F(SettingsRate, LikeRecordsTheRatingOpensTheStoreAndGoesAtOnceWhileCloseRec
     Tap("btnClose");
     ASSERT_GT(StepUntil([&] { return !rate->IsOnScreen(); }, 120), 0);
     EXPECT_FALSE(Config::GetRate());
-    EXPECT_EQ(menu_ads::Requests().rate, 0);
+    EXPECT_EQ(RatePopup::StorePageRequests(), 0);
 
     rate->OpenRatePopup();
     StepSeconds(1.0f);
@@ -135,7 +145,7 @@ TEST_F(SettingsRate, LikeRecordsTheRatingOpensTheStoreAndGoesAtOnceWhileCloseRec
     ASSERT_GT(StepUntil([&] { return !rate->IsOnScreen(); }, 60), 0);
     EXPECT_TRUE(Config::GetRate());
     EXPECT_EQ(engine::Prefs().GetInt("rate", 0), 1);
-    EXPECT_EQ(menu_ads::Requests().rate, 1);
+    EXPECT_EQ(RatePopup::StorePageRequests(), 1);
 }
 
 TEST_F(SettingsRate, TheGameScreensRatePromptOpensTheRatePopup) {

@@ -1,16 +1,23 @@
-#include "menu/rate_popup.h"
+#include "popups/rate_popup.h"
 
+#include "ads/api.h"
 #include "data/config.h"
 #include "engine/tween_manager.h"
-#include "menu/menu_ads.h"
-#include "menu/menu_parts.h"
 #include "ui/layout.h"
 #include "ui/popup_host.h"
+#include "ui/view_parts.h"
 
-using menu_parts::Hide;
-using menu_parts::NodeOf;
-using menu_parts::OnClick;
-using menu_parts::ShowPart;
+using view_parts::Hide;
+using view_parts::NodeOf;
+using view_parts::OnClick;
+using view_parts::ShowPart;
+
+namespace {
+int storePageRequests = 0;
+}  // namespace
+
+int RatePopup::StorePageRequests() { return storePageRequests; }
+void RatePopup::ResetStorePageRequests() { storePageRequests = 0; }
 
 RatePopup* AddRatePopup(PopupHost& host) { return host.Add<RatePopup>("Layout/rate_popup"); }
 
@@ -57,7 +64,9 @@ void RatePopup::InitViews() {
 
 void RatePopup::TouchLike() {
     Config::SetRate();
-    menu_ads::OpenRateGame();
+    // The store page of the game's own package, opened by the platform (never through a shell).
+    ++storePageRequests;
+    API::OpenRateGame();
     timeline_.Kill();
     Deactivate();
 }

@@ -24,6 +24,10 @@ public:
     bool WantsUpdate() const override { return false; }
     void OnDestroy() override { timeline_.Kill(); }
 
+    /// Store pages Like has opened in this process (tests).
+    static int StorePageRequests();
+    static void ResetStorePageRequests();
+
     void OpenRatePopup();
     void TouchClose();
     void TouchLike();
