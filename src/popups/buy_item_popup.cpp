@@ -19,20 +19,13 @@ using economy_parts::HidePart;
 using economy_parts::NodeOf;
 using economy_parts::ShowPart;
 
-BoundNodes BuyItemPopup::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "btnClose", "btnWatchAds", "popup", "lockGroup", "icon", "txtCount", "txtPrice"};
-    return kBinds;
-}
-
-void BuyItemPopup::Bind(const Layout& layout) {
-    btnClose = layout.Get<FKUIButton>("btnClose");
-    btnWatchAds = layout.Get<FKUIButton>("btnWatchAds");
-    popup = layout.Get<FKUIView>("popup");
-    lockGroup = layout.Find("lockGroup");
-    icon = layout.Get<engine::Image>("icon");
-    txtCount = layout.Get<engine::TextLabel>("txtCount");
-    txtPrice = layout.Get<engine::TextLabel>("txtPrice");
+std::span<const NodeBind<BuyItemPopup>> BuyItemPopup::LayoutBinds() {
+    using P = BuyItemPopup;
+    static constexpr NodeBind<P> kNodes[] = {
+        Into<&P::btnClose>("btnClose"), Into<&P::btnWatchAds>("btnWatchAds"), Into<&P::popup>("popup"),
+        Blocker<P>("lockGroup"), Into<&P::icon>("icon"), Into<&P::txtCount>("txtCount"),
+        Into<&P::txtPrice>("txtPrice")};
+    return kNodes;
 }
 
 void BuyItemPopup::Start() {

@@ -55,26 +55,22 @@ engine::ParticleBurst* MakeBurst(engine::Node* n, int count, float speed, float 
 }
 }  // namespace
 
-BoundNodes ChestPopup::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "btnClose", "btnWatchAds", "popup", "lockGroup", "objLight", "objChest", "objChest2", "contentReward",
-        "templates", "fx1", "fx2", "fx3"};
-    return kBinds;
-}
-
-void ChestPopup::Bind(const Layout& layout) {
-    btnClose = layout.Get<FKUIButton>("btnClose");
-    btnWatchAds = layout.Get<FKUIButton>("btnWatchAds");
-    popup = layout.Get<FKUIView>("popup");
-    lockGroup = layout.Find("lockGroup");
-    objLight = layout.Find("objLight");
-    objChest = layout.Find("objChest");
-    objChest2 = layout.Find("objChest2");
-    contentReward = layout.Find("contentReward");
-    templates.Build(layout.Find("templates"));
-    fx1 = MakeBurst(layout.Find("fx1"), 40, 1100, 60, 60);
-    fx2 = MakeBurst(layout.Find("fx2"), 40, 1100, 120, 60);
-    fx3 = MakeBurst(layout.Find("fx3"), 30, 700, 90, 360);
+std::span<const NodeBind<ChestPopup>> ChestPopup::LayoutBinds() {
+    using P = ChestPopup;
+    static constexpr NodeBind<P> kNodes[] = {
+        Into<&P::btnClose>("btnClose"),
+        Into<&P::btnWatchAds>("btnWatchAds"),
+        Into<&P::popup>("popup"),
+        Blocker<P>("lockGroup"),
+        Into<&P::objLight>("objLight"),
+        Into<&P::objChest>("objChest"),
+        Into<&P::objChest2>("objChest2"),
+        Into<&P::contentReward>("contentReward"),
+        {"templates", [](P& p, const Layout& l, std::string_view n) { p.templates.Build(l.Find(n)); }},
+        {"fx1", [](P& p, const Layout& l, std::string_view n) { p.fx1 = MakeBurst(l.Find(n), 40, 1100, 60, 60); }},
+        {"fx2", [](P& p, const Layout& l, std::string_view n) { p.fx2 = MakeBurst(l.Find(n), 40, 1100, 120, 60); }},
+        {"fx3", [](P& p, const Layout& l, std::string_view n) { p.fx3 = MakeBurst(l.Find(n), 30, 700, 90, 360); }}};
+    return kNodes;
 }
 
 void ChestPopup::Awake() { instance = this; }

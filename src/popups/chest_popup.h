@@ -22,6 +22,7 @@
 #include "engine/tween.h"
 #include "popups/reward_item.h"
 #include "ui/layout.h"
+#include "ui/layout_nodes.h"
 #include "ui/popup.h"
 
 
@@ -53,9 +54,8 @@ public:
     ChestClosedEvent onClosed;
 
     std::string_view PopupName() const override { return "ChestPopup"; }
-    void Bind(const Layout& layout) override;
-    /// The nodes Bind finds in the popup's layout.
-    static BoundNodes LayoutBinds();
+    /// The nodes of the popup's layout, each named once with where it goes (ui/layout_nodes.h).
+    static std::span<const NodeBind<ChestPopup>> LayoutBinds();
     void Awake() override;
     void Start() override;
     bool WantsUpdate() const override { return false; }

@@ -36,19 +36,12 @@ void ShowBoosterOffer(engine::Image* icon, engine::TextLabel* txtCount, const Co
     if (txtCount) txtCount->SetText(fmt::format("{}", offer.countItem));
 }
 
-BoundNodes FreeItemPopup::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "btnClose", "btnWatchAds", "popup", "lockGroup", "icon", "txtCount"};
-    return kBinds;
-}
-
-void FreeItemPopup::Bind(const Layout& layout) {
-    btnClose = layout.Get<FKUIButton>("btnClose");
-    btnWatchAds = layout.Get<FKUIButton>("btnWatchAds");
-    popup = layout.Get<FKUIView>("popup");
-    lockGroup = layout.Find("lockGroup");
-    icon = layout.Get<engine::Image>("icon");
-    txtCount = layout.Get<engine::TextLabel>("txtCount");
+std::span<const NodeBind<FreeItemPopup>> FreeItemPopup::LayoutBinds() {
+    using P = FreeItemPopup;
+    static constexpr NodeBind<P> kNodes[] = {
+        Into<&P::btnClose>("btnClose"), Into<&P::btnWatchAds>("btnWatchAds"), Into<&P::popup>("popup"),
+        Blocker<P>("lockGroup"), Into<&P::icon>("icon"), Into<&P::txtCount>("txtCount")};
+    return kNodes;
 }
 
 void FreeItemPopup::Start() {

@@ -17,24 +17,22 @@ namespace {
 constexpr const char* kTag = "LosePopup2";
 }
 
-BoundNodes LosePopup2::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "lockGroup", "popupReward", "txtCleanAllBoxs", "btnContinue_Video", "btnContinue_Coin", "btnNoThanks",
-        "popupAction", "btnRestart", "btnHome"};
-    return kBinds;
+std::span<const NodeBind<LosePopup2>> LosePopup2::LayoutBinds() {
+    using P = LosePopup2;
+    static constexpr NodeBind<P> kNodes[] = {
+        Blocker<P>("lockGroup"),
+        Into<&P::popupReward>("popupReward"),
+        Into<&P::txtCleanAllBoxs>("txtCleanAllBoxs"),
+        Into<&P::btnContinue_Video>("btnContinue_Video"),
+        Into<&P::btnContinue_Coin>("btnContinue_Coin"),
+        Into<&P::btnNoThanks>("btnNoThanks"),
+        Into<&P::popupAction>("popupAction"),
+        Into<&P::btnRestart>("btnRestart"),
+        Into<&P::btnHome>("btnHome")};
+    return kNodes;
 }
 
-void LosePopup2::Bind(const Layout& layout) {
-    lockGroup = engine::WeakRef<engine::Node>(layout.Find("lockGroup"));
-    popupReward = engine::WeakRef<FKUIView>(layout.Get<FKUIView>("popupReward"));
-    txtCleanAllBoxs = engine::WeakRef<engine::Node>(layout.Find("txtCleanAllBoxs"));
-    btnContinue_Video = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnContinue_Video"));
-    btnContinue_Coin = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnContinue_Coin"));
-    btnNoThanks = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnNoThanks"));
-    popupAction = engine::WeakRef<FKUIView>(layout.Get<FKUIView>("popupAction"));
-    btnRestart = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnRestart"));
-    btnHome = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnHome"));
-
+void LosePopup2::Bind(const Layout&) {
     const engine::TargetRef me = AsTarget();
     popup_parts::OnClick(btnContinue_Video, me, [this] { TouchContinue_Video(); });
     popup_parts::OnClick(btnContinue_Coin, me, [this] { TouchContinue_Coin(); });

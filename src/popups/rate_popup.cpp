@@ -29,17 +29,14 @@ bool OpenRatePopup() {
     return true;
 }
 
-BoundNodes RatePopup::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "lockGroup", "popup", "btnClose", "btnLike"};
-    return kBinds;
+std::span<const NodeBind<RatePopup>> RatePopup::LayoutBinds() {
+    using P = RatePopup;
+    static constexpr NodeBind<P> kNodes[] = {Blocker<P>("lockGroup"), Into<&P::popup>("popup"),
+                                             Into<&P::btnClose>("btnClose"), Into<&P::btnLike>("btnLike")};
+    return kNodes;
 }
 
-void RatePopup::Bind(const Layout& layout) {
-    lockGroup = layout.Find("lockGroup");
-    popup = layout.Get<FKUIView>("popup");
-    btnClose = layout.Get<FKUIButton>("btnClose");
-    btnLike = layout.Get<FKUIButton>("btnLike");
+void RatePopup::Bind(const Layout&) {
     const engine::TargetRef me = AsTarget();
     OnClick(btnClose, me, [this] { TouchClose(); });
     OnClick(btnLike, me, [this] { TouchLike(); });

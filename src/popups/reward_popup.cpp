@@ -25,20 +25,17 @@ namespace {
 SoundManager* Sounds() { return SoundManager::instance; }
 }  // namespace
 
-BoundNodes RewardPopup::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "btnClose", "popup", "lockGroup", "objLight", "txtCollect", "contentReward", "templates"};
-    return kBinds;
-}
-
-void RewardPopup::Bind(const Layout& layout) {
-    btnClose = layout.Get<FKUIButton>("btnClose");
-    popup = layout.Get<FKUIView>("popup");
-    lockGroup = layout.Find("lockGroup");
-    objLight = layout.Find("objLight");
-    txtCollect = layout.Get<engine::TextLabel>("txtCollect");
-    contentReward = layout.Find("contentReward");
-    templates.Build(layout.Find("templates"));
+std::span<const NodeBind<RewardPopup>> RewardPopup::LayoutBinds() {
+    using P = RewardPopup;
+    static constexpr NodeBind<P> kNodes[] = {
+        Into<&P::btnClose>("btnClose"),
+        Into<&P::popup>("popup"),
+        Blocker<P>("lockGroup"),
+        Into<&P::objLight>("objLight"),
+        Into<&P::txtCollect>("txtCollect"),
+        Into<&P::contentReward>("contentReward"),
+        {"templates", [](P& p, const Layout& l, std::string_view n) { p.templates.Build(l.Find(n)); }}};
+    return kNodes;
 }
 
 void RewardPopup::Start() {

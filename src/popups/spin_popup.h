@@ -24,6 +24,7 @@
 #include "engine/routine.h"
 #include "engine/tween.h"
 #include "ui/layout.h"
+#include "ui/layout_nodes.h"
 #include "ui/popup.h"
 
 
@@ -61,8 +62,8 @@ public:
 
     std::string_view PopupName() const override { return "SpinPopup"; }
     void Bind(const Layout& layout) override;
-    /// The nodes Bind finds in the popup's layout.
-    static BoundNodes LayoutBinds();
+    /// The nodes of the popup's layout, each named once with where it goes (ui/layout_nodes.h).
+    static std::span<const NodeBind<SpinPopup>> LayoutBinds();
     void Start() override;
     void Update(float dt) override;
 
