@@ -77,7 +77,6 @@ void BasicGridAdapter::UpdateCellViewsHolder(engine::Node* cell, int index) {
 
 // ---------------------------------------------------------------- LevelPopup
 
-void LevelPopup::Awake() { instance = engine::WeakRef<LevelPopup>(this); }
 
 std::span<const NodeBind<LevelPopup>> LevelPopup::LayoutBinds() {
     using P = LevelPopup;

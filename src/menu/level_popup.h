@@ -59,7 +59,6 @@ public:
     static constexpr float kMostDownPx = 90.0f;
     enum class LEVELPOPUP_ACTION_TYPE { SelectLevel = 0, Close = 1 };
 
-    static inline engine::WeakRef<LevelPopup> instance;
 
     engine::WeakRef<FKUIButton> btnClose;
     engine::WeakRef<FKUIView> popup;
@@ -73,7 +72,6 @@ public:
     void Bind(const Layout& layout) override;
     /// The nodes of the popup's layout, each named once with where it goes (ui/layout_nodes.h).
     static std::span<const NodeBind<LevelPopup>> LayoutBinds();
-    void Awake() override;
     bool WantsUpdate() const override { return false; }
     void OnDestroy() override { timeline_.Kill(); }
 

@@ -45,10 +45,12 @@ void ShowPart(engine::Node* n) {
 engine::Node* NodeOf(const engine::WeakRef<FKUIButton>& b) { return b ? b->GetNode() : nullptr; }
 }  // namespace
 
-void MenuManager::Awake() { instance = this; }
+MenuManager* MenuManager::Of(const engine::Scene& scene) {
+    engine::Node* n = scene.Find("MenuManager", false);
+    return n && !n->IsDestroyed() ? n->GetComponent<MenuManager>() : nullptr;
+}
 
 void MenuManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
     entrance_.Kill();
     logoFloat_.Kill();
     dailyPulse_.Kill();

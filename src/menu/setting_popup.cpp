@@ -98,6 +98,7 @@ void SettingPopup::TouchCloud() {
 
 void SettingPopup::PopupHideView_Finished() {
     // The root is already inactive; the rate popup opens on the menu's host.
-    if (stateClosePopup == STATE_CLOSEPOPUP::RATE && MenuManager::instance) MenuManager::instance->OpenRatePopup();
-    if (stateClosePopup == STATE_CLOSEPOPUP::CLOUD && MenuManager::instance) MenuManager::instance->OpenCloudPopup();
+    MenuManager* owner = menu.Get();
+    if (stateClosePopup == STATE_CLOSEPOPUP::RATE && owner) owner->OpenRatePopup();
+    if (stateClosePopup == STATE_CLOSEPOPUP::CLOUD && owner) owner->OpenCloudPopup();
 }

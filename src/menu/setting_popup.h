@@ -15,6 +15,7 @@ class Image;
 }
 class FKUIButton;
 class FKUIView;
+class MenuManager;
 
 class SettingPopup : public PopupBase<SettingPopup> {
 public:
@@ -29,6 +30,9 @@ public:
     std::string sprite_MusicOn = "UI/Common/icon_music_on";
     std::string sprite_MusicOff = "UI/Common/icon_music_off";
     STATE_CLOSEPOPUP stateClosePopup = STATE_CLOSEPOPUP::CLOSE;
+    /// The menu it belongs to, which opens the rate and cloud popups after it (handed over by
+    /// the menu scene).
+    engine::WeakRef<MenuManager> menu;
 
     std::string_view PopupName() const override { return "SettingPopup"; }
     void Bind(const Layout& layout) override;

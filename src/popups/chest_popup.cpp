@@ -73,7 +73,6 @@ std::span<const NodeBind<ChestPopup>> ChestPopup::LayoutBinds() {
     return kNodes;
 }
 
-void ChestPopup::Awake() { instance = this; }
 
 void ChestPopup::Start() {
     if (FKUIButton* b = btnClose.Get()) b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchClose(); });

@@ -36,7 +36,6 @@ public:
 
 class ChestPopup : public PopupBase<ChestPopup> {
 public:
-    static inline engine::WeakRef<ChestPopup> instance;
 
     engine::WeakRef<FKUIButton> btnClose;
     engine::WeakRef<FKUIButton> btnWatchAds;
@@ -56,7 +55,6 @@ public:
     std::string_view PopupName() const override { return "ChestPopup"; }
     /// The nodes of the popup's layout, each named once with where it goes (ui/layout_nodes.h).
     static std::span<const NodeBind<ChestPopup>> LayoutBinds();
-    void Awake() override;
     void Start() override;
     bool WantsUpdate() const override { return false; }
 

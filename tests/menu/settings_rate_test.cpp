@@ -36,7 +36,7 @@ protected:
         Tap("btnSetting");
         EXPECT_GT(StepUntil([&] { return IsActive("SettingPopup/popup/btnClose"); }, 60), 0);
         StepSeconds(0.4f);
-        return *MenuManager::instance->popupHost->Get<SettingPopup>();
+        return *Menu()->popupHost->Get<SettingPopup>();
     }
     static int Count(const std::vector<std::string>& v, const char* what) {
         return int(std::count(v.begin(), v.end(), what));
@@ -112,7 +112,7 @@ TEST_F(SettingsRate, TheRateButtonOpensTheRatePopupOnceTheSettingsHaveHidden) {
     bool overlapped = false;
     const int frames = StepUntil(
         [&] {
-            auto* rate = MenuManager::instance->popupHost->Get<RatePopup>();
+            auto* rate = Menu()->popupHost->Get<RatePopup>();
             overlapped = overlapped || (rate->IsOnScreen() && s.IsOnScreen());
             return rate->IsOnScreen();
         },
@@ -125,7 +125,7 @@ TEST_F(SettingsRate, TheRateButtonOpensTheRatePopupOnceTheSettingsHaveHidden) {
 TEST_F(SettingsRate, LikeRecordsTheRatingOpensTheStoreAndGoesAtOnceWhileCloseRecordsNothing) {
     OpenMenu();
     StepSeconds(1.2f);
-    RatePopup* rate = MenuManager::instance->popupHost->Get<RatePopup>();
+    RatePopup* rate = Menu()->popupHost->Get<RatePopup>();
     rate->OpenRatePopup();
     // The like button comes last, 0.5 s in.
     StepSeconds(0.45f);

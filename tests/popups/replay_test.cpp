@@ -44,10 +44,12 @@ TEST_F(Replay, EveryReplayButtonPlaysTheLevelBeingPlayed) {
             Config::LoadPlayerData();
             GamePlayManager& gpm = Play(kPlayed);
             ASSERT_EQ(gpm.Level(), kPlayed);
-            const GamePlayManager* before = &gpm;
+            // The screen played before the button: gone once the scene was loaded again (a new
+            // screen may well be made at the same address, so the address tells nothing).
+            const engine::WeakRef<GamePlayManager> before(&gpm);
             button.press(gpm);
             if (HasFatalFailure()) return;
-            ASSERT_GT(StepUntil([&] { return GamePlayManager::instance && GamePlayManager::instance != before &&
+            ASSERT_GT(StepUntil([&] { return GamePlayManager::instance && !before &&
                                              Config::gameState == GAME_STATE::START; },
                                 60),
                       0)
