@@ -2,6 +2,7 @@
 // drawn from the level bot's table, and every day of a year dealt fair.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -63,7 +64,8 @@ TEST(DailyBoard, TheDateAloneChoosesTheLevelAndTheSeed) {
 TEST(DailyBoard, EveryLevelOfThePoolLiesInTheLevelBotsMiddleBand) {
     // The pool is fixed once written, so that a date keeps its board from one version of the game
     // to the next; a change of the levels that moves one of its levels out of the band fails here.
-    std::ifstream csv(std::string(TILETRIO_SOURCE_DIR) + "/docs/level_bot.csv");
+    const std::filesystem::path csvPath = std::filesystem::path(TILETRIO_SOURCE_DIR) / "docs" / "level_bot.csv";
+    std::ifstream csv(csvPath);
     ASSERT_TRUE(csv) << "docs/level_bot.csv";
     std::string line;
     std::getline(csv, line);

@@ -180,7 +180,9 @@ TEST_F(LevelSelect, TheTitleStandsBelowTheDevicesInsetAtTheTop) {
         ASSERT_NE(title, nullptr);
         engine::Vec2 c;
         ASSERT_TRUE(engine::Renderer::NodeToReference(*title, c));
-        if (inset <= 205) EXPECT_GE(c.y - 0.5f * title->Size().y, float(inset) - 1.0f) << "the title below the inset";
+        if (inset <= 205) {
+            EXPECT_GE(c.y - 0.5f * title->Size().y, float(inset) - 1.0f) << "the title below the inset";
+        }
     }
     engine::screen::SetSafeTop(0);
 }
