@@ -31,13 +31,23 @@ public:
 namespace {
 
 // A free offer's button: it says, once the offer is used up, when the next one comes.
-OfferWait* AddWait(engine::Node* button, FKUIButton* tap, const char* text, const char* refused) {
-    auto* w = button->AddComponent<OfferWait>();
-    w->button = tap;
-    w->waitText = text;
-    w->refusedText = refused;
+struct WaitTexts {
+    const char* wait;     // on the button
+    const char* refused;  // the toast of a tap while it waits
+};
+constexpr WaitTexts kGiftWait{"Next in {}", "Next gift in {}"};
+constexpr WaitTexts kVideoWait{"More in {}", "More videos in {}"};
+template <auto Row, const WaitTexts& Texts>
+void BuyButton(ShopPopup2& p, const Layout& l, std::string_view n) {
+    auto* row = (p.*Row).Get();
+    if (!row) return;
+    row->btnBuy = l.Get<FKUIButton>(n);
+    auto* w = l.Find(n)->AddComponent<OfferWait>();
+    w->button = row->btnBuy;
+    w->waitText = Texts.wait;
+    w->refusedText = Texts.refused;
     w->waitPicture = "UI/Popup/btn_grey";
-    return w;
+    row->wait = w;
 }
 // A part of a free offer's button shown while the offer is ready, or while it waits.
 template <auto Row>
@@ -82,23 +92,11 @@ std::span<const NodeBind<ShopPopup2>> ShopPopup2::LayoutBinds() {
         IntoPart<&P::rowVideo_, &ItemShop_VideoCoin::txtCountVideo>("ShopOffer/videoCoinGroup/txtCountVideo"),
         IntoPart<&P::rowVideo_, &ItemShop_VideoCoin::lockGroup>("ShopOffer/videoCoinGroup/lockGroup"),
         // A used-up free offer says so, and when the next one comes.
-        {"ShopOffer/freeCoinGroup/btnBuy",
-         [](P& p, const Layout& l, std::string_view n) {
-             if (ItemShop_FreeCoin* free = p.rowFree_.Get()) {
-                 free->btnBuy = l.Get<FKUIButton>(n);
-                 free->wait = AddWait(l.Find(n), free->btnBuy.Get(), "Next in {}", "Next gift in {}");
-             }
-         }},
+        {"ShopOffer/freeCoinGroup/btnBuy", BuyButton<&P::rowFree_, kGiftWait>},
         {"ShopOffer/freeCoinGroup/btnBuy/txtFree", ReadyPart<&P::rowFree_>},
         {"ShopOffer/freeCoinGroup/btnBuy/txtClaimed", WaitPart<&P::rowFree_>},
         {"ShopOffer/freeCoinGroup/btnBuy/txtNextGift", WaitLabel<&P::rowFree_>},
-        {"ShopOffer/videoCoinGroup/btnBuy",
-         [](P& p, const Layout& l, std::string_view n) {
-             if (ItemShop_VideoCoin* video = p.rowVideo_.Get()) {
-                 video->btnBuy = l.Get<FKUIButton>(n);
-                 video->wait = AddWait(l.Find(n), video->btnBuy.Get(), "More in {}", "More videos in {}");
-             }
-         }},
+        {"ShopOffer/videoCoinGroup/btnBuy", BuyButton<&P::rowVideo_, kVideoWait>},
         {"ShopOffer/videoCoinGroup/btnBuy/iconVideo", ReadyPart<&P::rowVideo_>},
         {"ShopOffer/videoCoinGroup/btnBuy/txtWatch", ReadyPart<&P::rowVideo_>},
         {"ShopOffer/videoCoinGroup/btnBuy/txtAllWatched", WaitPart<&P::rowVideo_>},
