@@ -81,10 +81,7 @@ public:
     static inline bool FAIR_DEALS = true;
 
     // ---- Shared in-memory state (not stored) ---------------------------------------------
-    static inline GAME_STATE gameState = GAME_STATE::START;
     static inline THEME_TYPE currTheme = THEME_TYPE::fruits;
-    // Entrance side of each floor of the current board; refilled by the board for every level.
-    static inline std::vector<START_MOVE_TYPE> listStartMoveType;
     // In-memory coin balance; 0 until LoadPlayerData(). SetCoin keeps it equal to "coin".
     static inline int currCoin = 0;
     static inline bool isSound = true;
@@ -92,9 +89,6 @@ public:
     // In-memory "CURR_LEVEL": the next level to play.
     static inline int currLevel = 1;
     static inline bool isHackMode = false;
-    static inline bool isShowTut2 = false;
-    static inline bool isShowTut3 = false;
-    static inline bool isShowTut4 = false;
     // In-memory "levelStar".
     static inline LevelStarMap currDic_LevelStars;
     // Raised by SetCoin with the new balance, after currCoin holds it.
@@ -106,12 +100,16 @@ public:
 
     // ---- One action, one save ---------------------------------------------------------------
     // While one lives, the setters below change memory and the store; the store is saved once,
-    // when the outermost one ends. Nested ones join the outer one.
+    // when the outermost one ends. Nested ones join the outer one. One left by an exception, or
+    // told Rollback(), puts the store back as it was when it began and nothing is saved; the
+    // in-memory copies (the balance, the level, the stars, the switches) are read again from it
+    // and the balance's listeners hear the balance.
     class Transaction {
     public:
         Transaction();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
+        void Rollback() { store_.Rollback(); }
 
     private:
         engine::PrefStore::Transaction store_;

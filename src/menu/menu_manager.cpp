@@ -73,7 +73,7 @@ void MenuManager::Start() {
     menu_ads::ShowBanner();
     // Back from a daily win: the calendar opens over the menu.
     const engine::Scene* scene = GetNode()->GetScene();
-    if (scene && std::any_cast<daily::ShowCalendar>(&scene->Arguments())) OpenDailyPopup();
+    if (scene && scene->Arguments().Get<daily::ShowCalendar>()) OpenDailyPopup();
 }
 
 void MenuManager::InitViews() {
@@ -138,7 +138,7 @@ void MenuManager::OpenPopupLevel() {
 
 void MenuManager::TouchPlay() { HideView(); }
 
-void MenuManager::HideView(std::any playArguments) {
+void MenuManager::HideView(engine::SceneArguments playArguments) {
     if (SoundManager::instance) SoundManager::instance->PlaySound_HideView();
     if (engine::Node* lock = lockGroup.Get()) lock->SetActive(true);
     engine::App::Get().Scenes().LoadSceneAsync(play_scene::kName, std::move(playArguments));
@@ -173,6 +173,14 @@ void MenuManager::TouchParty() {
         engine::log::Info(kTag, "hack mode on");
     }
 }
+
+void MenuManager::OpenRewardPopup(const std::vector<ConfigItemShopData>& rewards, bool, bool) {
+    engine::log::Info(kTag, "no reward popup in the menu; {} rewards not shown", rewards.size());
+}
+
+void MenuManager::Revive() { engine::log::Info(kTag, "no level in the menu to revive"); }
+void MenuManager::SetNextGame() { engine::log::Info(kTag, "no level in the menu to follow"); }
+void MenuManager::SetReplayGame() { engine::log::Info(kTag, "no level in the menu to play again"); }
 
 void MenuManager::OpenRatePopup() {
     if (PopupHost* host = popupHost.Get())

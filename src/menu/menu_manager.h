@@ -5,11 +5,11 @@
 // shop and the star chest, all held by the menu's own popup host.
 //
 // Leaving for the game raises the menu's blocker, which stays up until the scene changes.
-#include <any>
 #include <string>
 
 #include "engine/handle.h"
 #include "engine/node.h"
+#include "engine/scene_arguments.h"
 #include "engine/tween.h"
 #include "popups/popup_owner.h"
 
@@ -50,16 +50,22 @@ public:
     void OpenSettingPopup();
     void TouchShop();
     void OpenShopCoin();
-    // ---- Offered to the menu's popups (their owner): the shop opens over them; the menu has
-    // no play to pause or resume and no booster bar to refresh.
+    // ---- Offered to the menu's popups (their owner): the shop opens over them. The menu has no
+    // booster bar to refresh, no wheel whose prize it shows, and no level to revive, follow or
+    // play again: those say so in the log.
     void OpenShopPopup() override { OpenShopCoin(); }
     engine::Node* ScreenCoinCounter() override { return coinGroup.Get(); }
+    void SetUpdate_CountItem() override {}
+    void OpenRewardPopup(const std::vector<ConfigItemShopData>& rewards, bool showCollectX2, bool credited) override;
+    void Revive() override;
+    void SetNextGame() override;
+    void SetReplayGame() override;
     void TouchLevel();
     void OpenPopupLevel();
     void TouchPlay();
     /// Leaves the menu for the game: the hide sound, the blocker up, the game scene loading.
     // Leaves for the game screen; the load carries the level when one was picked.
-    void HideView(std::any playArguments = {});
+    void HideView(engine::SceneArguments playArguments = {});
     /// Plays a chosen level, as the play button does.
     void SelectLevel(int levelSelect);
     void TouchDaily();
@@ -68,7 +74,7 @@ public:
     /// gentle pulse while today's board waits.
     void ShowDailyButton();
     void TouchParty();
-    void OpenRatePopup();
+    void OpenRatePopup() override;
     void OpenCloudPopup();
     /// Opens the cloud save's question when one is waiting and no other popup is up.
     void OpenCloudChoiceIfDue();

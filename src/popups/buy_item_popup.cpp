@@ -71,7 +71,7 @@ void BuyItemPopup::TouchBuyItem() {
         Config::SpendCoin(configItemShop.price);
         Config::BuySuccess_ItemShop(configItemShop);
     }
-    if (PopupOwner* owner = OwnerOf(*this)) owner->SetFreeItem_Success();
+    if (PopupOwner* owner = OwnerOf(*this)) owner->SetUpdate_CountItem();
     NotificationPopup::AddNotification("Buy Success!");
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <climits>
 #include <functional>
 #include <memory>
@@ -9,6 +11,7 @@
 #include <variant>
 
 #include "data/config_fixture.h"
+#include "board/play_state.h"
 
 namespace {
 
@@ -49,13 +52,15 @@ TEST_F(ConfigTest, FreshInstallLoadsTheDefaults) {
 }
 
 TEST_F(ConfigTest, ClassInitialisationStateAndConstants) {
-    EXPECT_EQ(Config::gameState, GAME_STATE::START);
     EXPECT_EQ(Config::currTheme, THEME_TYPE::fruits);
     EXPECT_EQ(EnumName(Config::currTheme), "fruits");
     EXPECT_EQ(EnumName(THEME_TYPE::test), "test");
-    EXPECT_TRUE(Config::listStartMoveType.empty());
     EXPECT_FALSE(Config::isHackMode);
-    EXPECT_FALSE(Config::isShowTut2 || Config::isShowTut3 || Config::isShowTut4);
+    // A level's play state starts before play, with no lesson on screen and no entrance yet.
+    const PlayState play;
+    EXPECT_EQ(play.gameState, GAME_STATE::START);
+    EXPECT_TRUE(play.listStartMoveType.empty());
+    EXPECT_FALSE(play.isShowTut2 || play.isShowTut3 || play.isShowTut4);
     EXPECT_EQ(Config::MAX_LEVEL, 1000);
     EXPECT_EQ(Config::COIN_PRICE_ITEM, 100);
     EXPECT_EQ(Config::PRICE_COIN_REVIVE, 100);
@@ -248,6 +253,34 @@ TEST_F(ConfigTest, ATransactionSavesAnActionsValuesOnce) {
     EXPECT_EQ(Config::GetCoin(), 250);
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO), 5);
     EXPECT_EQ(Config::GetDaily_FreeCoin(), 20240070);
+}
+
+// An action that cannot finish (an exception, or its own Rollback) leaves no trace: the store and
+// the in-memory balance are as before, the balance's listeners hear the old balance, nothing is
+// saved.
+TEST_F(ConfigTest, AnActionRolledBackLeavesTheBalanceAndTheStoreAsTheyWere) {
+    Config::SetCoin(300);
+    int heard = -1;
+    Config::OnChangeCoin.Connect([&heard](int coin) { heard = coin; });
+    for (bool byException : {true, false}) {
+        SCOPED_TRACE(byException ? "exception" : "rollback");
+        const int writes = engine::Prefs().WriteCount();
+        try {
+            Config::Transaction purchase;
+            ASSERT_TRUE(Config::SpendCoin(150));
+            Config::AddCount_ItemHelp(ITEMHELP_TYPE::UNDO, 1);
+            EXPECT_EQ(Config::currCoin, 150);
+            if (byException) throw std::runtime_error("the booster cannot be granted");
+            purchase.Rollback();
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(Config::currCoin, 300);
+        EXPECT_EQ(heard, 300);
+        EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO), Config::DEFAULT_UNDO);
+        EXPECT_EQ(engine::Prefs().WriteCount(), writes);
+    }
+    Relaunch();
+    EXPECT_EQ(Config::GetCoin(), 300);
 }
 
 TEST_F(ConfigTest, BoosterOperationsIgnoreAnUnknownBooster) {

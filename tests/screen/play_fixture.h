@@ -26,6 +26,7 @@
 #include "ui/fk_ui_button.h"
 
 #include "support/frame_steps.h"
+#include "support/game_screen_now.h"
 
 namespace screen_test {
 
@@ -44,7 +45,7 @@ protected:
         API::ResetForTests();
         engine::GetAudio().TakeRequestedSounds();
         auto& scenes = engine::App::Get().Scenes();
-        scenes.Register(play_scene::kName, play_scene::Build);
+        scenes.Register<play_scene::Arguments>(play_scene::kName, play_scene::Build);
         scenes.Register("Empty", [](engine::Scene&) {});
         Config::LoadPlayerData();
         SoundManager::CreatePersistent();
@@ -65,17 +66,17 @@ protected:
     /// Opens "Play" on a level as if it was picked in the level list, and steps one frame so
     /// that the screen's start step has run.
     GamePlayManager& OpenLevel(int level) { return OpenPlay(play_scene::Arguments{level}); }
-    GamePlayManager& OpenPlay(std::any arguments = {}) {
+    GamePlayManager& OpenPlay(engine::SceneArguments arguments = {}) {
         auto& scenes = engine::App::Get().Scenes();
         scenes.LoadScene(play_scene::kName, std::move(arguments));
         scenes.EndOfFrame();
         Step();
-        EXPECT_NE(GamePlayManager::instance, nullptr);
-        return *GamePlayManager::instance;
+        EXPECT_NE(test_support::ScreenNow(), nullptr);
+        return *test_support::ScreenNow();
     }
     /// Steps until play has started (the board's entrance is over).
     void StepUntilPlaying() {
-        ASSERT_GT(StepUntil([] { return Config::gameState == GAME_STATE::PLAYING; }, 600), 0)
+        ASSERT_GT(StepUntil([] { return test_support::PlayNow().gameState == GAME_STATE::PLAYING; }, 600), 0)
             << "play never started";
     }
 
