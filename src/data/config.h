@@ -128,7 +128,7 @@ public:
     // Every change of the balance: currCoin + delta, held to 0 .. INT_MAX, through SetCoin.
     static void AddCoin(int delta);
     // Takes price coins when the balance holds them (true); otherwise changes nothing (false).
-    static bool SpendCoin(int price);
+    [[nodiscard]] static bool SpendCoin(int price);
     // Stores "coin" (held to 0 .. INT_MAX), saves, sets currCoin, then raises OnChangeCoin.
     static void SetCoin(int coinValue);
     // The stored "coin" (default 100); currCoin is not touched.

@@ -9,6 +9,7 @@
 //
 // Reveal timeline of an opening: 0.1 s the panel; 0.5 s + 0.1 s * k slot k with its sound;
 // 1.5 s the video button; 1.7 s the coin button; 2.0 s the close button.
+#include "data/player_actions.h"
 #include <cmath>
 #include <string_view>
 #include <vector>
@@ -86,8 +87,9 @@ private:
     void InitViews();
     void InitListItems();
     /// Draws the prize and stores it with its price (coins; 0 for the free spin) in one save,
-    /// then turns the wheel onto it.
-    void WatchAds_Finished(int price);
+    /// then turns the wheel onto it; a refused spin (too few coins, the free spin not due)
+    /// draws and turns nothing.
+    player_actions::Outcome WatchAds_Finished(int price);
     void StartSpin();
     // Turns each reward's label against the wheel so it reads upright wherever it stands.
     void KeepLabelsUpright();

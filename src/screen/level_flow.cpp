@@ -33,8 +33,8 @@
 #include "popups/lose_popup2.h"
 #include "popups/daily_win_popup.h"
 #include "popups/win_popup2.h"
-#include "data/daily_cloud.h"
 #include "data/daily_records.h"
+#include "data/player_actions.h"
 
 namespace {
 
@@ -334,11 +334,11 @@ void LevelFlow::SetGameWin() {
         if (s >= 0 && size_t(s) < rewards.size()) coin = rewards[size_t(s)];
         else engine::log::Err(kTag, "level {} has no coin reward for {} stars", level, s);
     }
-    // The win's records (the level's stars, the chest's stars, the level reached) in one save.
-    const Config::Transaction winRecords;
+    // The win's records (the level's stars, the chest's stars, the level reached) in one save,
+    // whatever shows it.
+    player_actions::RecordWin(level, s);
     if (WinPopup2* win = ScreenPopup<WinPopup2>()) win->ShowWinPopup(level, s, coin);
     else engine::log::Info(kTag, "win popup not built; level {} won with {} stars, {} coins", level, s, coin);
-    Config::SetCurrLevel(level + 1);
     if (level >= 20 && level % 5 == 0 && !Config::GetRate()) OpenRatePopup();
 }
 
@@ -350,13 +350,8 @@ void LevelFlow::SetDailyWin() {
     const int seconds = int(std::lround(playSeconds));
     const int boosters = GetNode()->GetComponent<BoosterBar>()->usedThisLevel;
     const engine::CivilDate today = daily::Today();
-    daily::WinOutcome outcome;
-    {
-        // The day's records, its reward and the result kept for the cloud: one save.
-        const Config::Transaction win;
-        outcome = daily::RecordWin(daily->date, today, seconds, boosters);
-        if (outcome.firstSolve && daily->date == today) daily_cloud::Submit(daily->date, seconds, boosters);
-    }
+    // The day's records, its reward and the result kept for the cloud: one save.
+    const daily::WinOutcome outcome = player_actions::RecordDailyWin(daily->date, today, seconds, boosters);
     engine::log::Info(kTag, "daily {} won in {} s with {} boosters; reward {} coins, streak {}", date, seconds, boosters,
                       outcome.coins, outcome.streak);
     if (DailyWinPopup* win = ScreenPopup<DailyWinPopup>()) win->ShowDailyWinPopup(daily->date, seconds, outcome);
