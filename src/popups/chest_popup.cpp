@@ -11,7 +11,6 @@
 #include "engine/log.h"
 #include "engine/node_tweens.h"
 #include "engine/particle_burst.h"
-#include "engine/random.h"
 #include "popups/economy_parts.h"
 #include "popups/economy_video.h"
 #include "popups/reward_video.h"

@@ -9,12 +9,12 @@
 //
 // Reveal timeline of an opening: 0.1 s the panel; 0.5 s + 0.1 s * k slot k with its sound;
 // 1.5 s the video button; 1.7 s the coin button; 2.0 s the close button.
-#include "data/player_actions.h"
 #include <cmath>
 #include <string_view>
 #include <vector>
 
 #include "data/config_types.h"
+#include "data/player_actions.h"
 #include "data/shown_balance.h"
 #include "engine/handle.h"
 #include "engine/particle_burst.h"
