@@ -2,12 +2,12 @@
 # The popups, the shop and the menu show the player's money and progress and call the data
 # layer's actions (src/data/player_actions.h); they never write coins, boosters or progress
 # themselves. Refused in their sources (comments left out): Config's writers of coins, boosters,
-# stars, the level reached, the chest, the spin's and the day's stamps; assignments to the
-# in-memory balance, level or stars; the store's setters; a save of their own.
+# stars, the level reached, the lessons done, the chest, the spin's and the day's stamps;
+# assignments to the in-memory balance, level or stars; the store's setters; a save of their own.
 #   no_economy_writes.sh SOURCE_ROOT     (the folder that holds src/)
 set -eu
 root="$1"
-writers='SetCoin|AddCoin|SpendCoin|BuySuccess_ItemShop|SetCount_ItemHelp|AddCount_ItemHelp|SetCurrLevel|SetLevelStar|SetChestCountStar|SetChestRewards|ClearChestRewards|SetSpin_LastTime|SetDaily_[A-Za-z_]*|Transaction'
+writers='SetCoin|AddCoin|SpendCoin|BuySuccess_ItemShop|SetCount_ItemHelp|AddCount_ItemHelp|SetCurrLevel|SetLevelStar|SetChestCountStar|SetChestRewards|ClearChestRewards|SetSpin_LastTime|SetDaily_[A-Za-z_]*|SetTut_[A-Za-z0-9_]*|Transaction'
 pattern="Config::($writers)\b|Config::(currCoin|currLevel|currDic_LevelStars)[[:space:]]*([-+*/]?=[^=]|\+\+|--|\.(Set|Add|Clear))|(\+\+|--)[[:space:]]*Config::(currCoin|currLevel)|Prefs\(\)[[:space:]]*\.[[:space:]]*(SetInt|SetString|DeleteKey|DeleteAll)|PrefStore::Transaction|config_store::(Write|Remove)|daily::RecordWin"
 found=0
 for dir in popups shop menu; do
