@@ -67,6 +67,7 @@ struct Case {
     std::function<Outcome()> action;
     Outcome outcome;
     std::function<void(Values&)> change;  // the values before, changed as the action must; null: none
+    int writes = -1;                      // the store's writes; -1: one when done, none when refused
 };
 
 int Today() { return Config::GetCurrDayTime(); }
@@ -190,6 +191,17 @@ const Case kCases[] = {
          return held.outcome;
      },
      Outcome::Done, [](Values& v) { v.chestRewards = EncodeChestRewards(Config::GetChestRewards()); }},
+    {"ChestRewardsKeptAreShownAgain",
+     [] {
+         Config::SetChestCountStar(Config::CHEST_STAR_MAX);
+         Config::SetChestRewards({{SHOPITEM::COIN, 75, 0}, {SHOPITEM::SUGGEST, 2, 0}});
+     },
+     [] {
+         const player_actions::PaidResult held = player_actions::ChestRewards(false);
+         EXPECT_EQ(held.rewards, (std::vector<ConfigItemShopData>{{SHOPITEM::COIN, 75, 0}, {SHOPITEM::SUGGEST, 2, 0}}));
+         return held.outcome;
+     },
+     Outcome::Done, nullptr, 0},
     {"ChestNotFullDrawsNothing", [] { Config::SetChestCountStar(Config::CHEST_STAR_MAX - 1); },
      [] { return player_actions::ChestRewards(true).outcome; }, Outcome::NotFull, nullptr},
     {"CollectChest",
@@ -269,8 +281,8 @@ TEST_P(PlayerActions, AnswerValuesAfterAndOneWriteOrNone) {
     Values expected = Read();
     const int writes = engine::Prefs().WriteCount();
     EXPECT_EQ(c.action(), c.outcome) << player_actions::OutcomeName(c.outcome) << " expected";
-    const bool done = c.outcome == Outcome::Done;
-    EXPECT_EQ(engine::Prefs().WriteCount(), writes + (done ? 1 : 0)) << (done ? "one save" : "a refusal saves nothing");
+    const int saves = c.writes >= 0 ? c.writes : c.outcome == Outcome::Done ? 1 : 0;
+    EXPECT_EQ(engine::Prefs().WriteCount(), writes + saves) << (saves ? "one save" : "nothing to save");
     if (c.change) c.change(expected);
     const Values after = Read();
     EXPECT_EQ(after, expected);
