@@ -115,6 +115,8 @@ struct CloudService::Impl {
     // A daily result: at least this many seconds of play, at most a day of them.
     static constexpr std::int64_t kDailyMinSeconds = 5;
     static constexpr std::int64_t kDailyMaxSeconds = 24 * 60 * 60;
+    // Codes drawn for one request before the service gives up on finding a free one.
+    static constexpr int kTransferDraws = 3;
 
     CloudStore& store;
     ServiceOptions options;
@@ -262,16 +264,15 @@ struct CloudService::Impl {
         if (auto refused = Authorize(call)) return *refused;
         const std::int64_t now = options.nowSeconds();
         const std::int64_t expires = now + kTransferSeconds;
-        // Two equal codes in a day are all but impossible; a clash is simply drawn again.
-        for (int attempt = 0;; ++attempt) {
+        // Two equal codes in a day are all but impossible; a clash is simply drawn again. Any
+        // other failure of the store is the database's and goes up at once: drawing again
+        // would only ask a failing database twice more.
+        for (int attempt = 0; attempt < kTransferDraws; ++attempt) {
             std::string code = NewTransferCode();
-            try {
-                store.CreateTransfer(Sha256Hex(*NormalizeTransferCode(code)), call.player, expires, now);
+            if (store.CreateTransfer(Sha256Hex(*NormalizeTransferCode(code)), call.player, expires, now))
                 return Reply(201, json{{"code", code}, {"expires", IsoTime(expires)}});
-            } catch (const StoreError&) {
-                if (attempt >= 2) throw;
-            }
         }
+        throw StoreError(fmt::format("{} transfer codes in a row were taken", kTransferDraws));
     }
 
     HttpResponse FailedClaim(Call& call) {
@@ -427,6 +428,11 @@ struct CloudService::Impl {
                 return path == r.path && req.method == r.method && r.handler;
             });
             res = route == routes.end() ? Fail(404, "no such address") : (this->*(route->handler))(call);
+        } catch (const StoreBusy& e) {
+            fmt::print(stderr, "tiletrio-cloud: {}\n", e.what());
+            ++metrics.connectionWaitsTimedOut;
+            res = Fail(503, "the save database is busy: try again later");
+            res.headers.emplace_back("Retry-After", "1");
         } catch (const StoreError& e) {
             fmt::print(stderr, "tiletrio-cloud: {}\n", e.what());
             res = Fail(503, "the save database is unavailable: try again later");

@@ -9,7 +9,7 @@
 //   GET  /metrics               -> 200 the figures in Prometheus' text format
 // Failures: 400 malformed or wrong shape, 401 token or code not accepted, 404 unknown route,
 // 405 wrong method, 413 body over 64 KiB, 429 too many requests (Retry-After), 503 database
-// unavailable; each with {"error": "..."} and the stored data left as it was. One access-log
+// unavailable (with Retry-After when its connections stayed busy for the pool's wait); each with {"error": "..."} and the stored data left as it was. One access-log
 // line a request, without tokens or save contents.
 #include <cstdint>
 #include <functional>

@@ -6,6 +6,7 @@
 // Every call is one transaction: it either happens whole or leaves the stored data as it was.
 // Secrets never reach the store in the clear: tokens and transfer codes arrive as SHA-256 hashes.
 // Calls may come from many threads at once. A failure of the database itself throws StoreError.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,6 +20,20 @@ namespace cloud {
 class StoreError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+/// Every connection to the database stayed busy for as long as a request may wait for one; the
+/// request is answered 503 with Retry-After.
+class StoreBusy : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
+/// How a store is opened.
+struct StoreOptions {
+    /// The longest a request waits for a free connection to the database, pooled or SQLite's one
+    /// writer (--pool-wait-ms).
+    std::chrono::milliseconds poolWait{2000};
 };
 
 /// A player's one save.
@@ -87,7 +102,8 @@ public:
 
     /// Records a one-time transfer code for player, valid until expires (unix seconds), and
     /// clears away a few codes that expired before now: codes go at least as fast as they come.
-    virtual void CreateTransfer(const std::string& codeHash, const std::string& player,
+    /// False, and no change, when a code of that hash is there already (draw another).
+    virtual bool CreateTransfer(const std::string& codeHash, const std::string& player,
                                 std::int64_t expires, std::int64_t now) = 0;
     /// Spends a code that is known, unspent and not expired at now, and gives the player a new
     /// device token in the same transaction. Returns the player, or nothing (and no change).
@@ -99,6 +115,6 @@ public:
 /// Opens "sqlite:PATH" or "postgresql://…" (also "postgres://…"); throws StoreError with a
 /// readable reason for anything else or when the database cannot be opened. Migrates. Saves
 /// arriving together share a commit (GroupCommitStore).
-std::unique_ptr<CloudStore> OpenStore(const std::string& url);
+std::unique_ptr<CloudStore> OpenStore(const std::string& url, StoreOptions options = {});
 
 }  // namespace cloud

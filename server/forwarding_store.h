@@ -36,9 +36,9 @@ public:
     DailyFigures GetDailyFigures(const std::string& day, const std::string& player) override {
         return inner_->GetDailyFigures(day, player);
     }
-    void CreateTransfer(const std::string& codeHash, const std::string& player, std::int64_t expires,
+    bool CreateTransfer(const std::string& codeHash, const std::string& player, std::int64_t expires,
                         std::int64_t now) override {
-        inner_->CreateTransfer(codeHash, player, expires, now);
+        return inner_->CreateTransfer(codeHash, player, expires, now);
     }
     std::optional<std::string> ClaimTransfer(const std::string& codeHash, const std::string& newTokenHash,
                                              std::int64_t now) override {

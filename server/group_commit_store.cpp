@@ -72,6 +72,10 @@ void GroupCommitStore::Commit(const Group& group) {
     try {
         results = Inner().PutSaves(writes);
         if (results.size() != writes.size()) throw StoreError("a group's answers do not match its saves");
+    } catch (const StoreBusy&) {
+        // No connection came free: going again one by one would wait as long once per save.
+        for (const auto& p : group) p->done.set_exception(std::current_exception());
+        return;
     } catch (...) {
         if (group.size() == 1) {
             group.front()->done.set_exception(std::current_exception());

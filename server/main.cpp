@@ -1,10 +1,11 @@
 // tiletrio-cloud: keeps players' saves so that progress survives a lost phone.
 //   tiletrio-cloud --listen 127.0.0.1:8787 --db sqlite:PATH | --db postgresql://…
 //                  [--rate N] [--trusted-proxy ADDR]... [--threads N] [--io-threads N]
-//                  [--connections-per-address N] [--claim-failures-per-hour N]
+//                  [--connections-per-address N] [--claim-failures-per-hour N] [--pool-wait-ms N]
 // Plain HTTP: put TLS in front of it with a reverse proxy (docs/cloud.md).
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,7 +27,7 @@ int Usage(std::string_view problem) {
     fmt::print(stderr,
                "tiletrio-cloud: {}\nusage: tiletrio-cloud --listen HOST:PORT --db sqlite:PATH|postgresql://... "
                "[--rate N] [--trusted-proxy ADDR]... [--threads N] [--io-threads N] [--connections-per-address N] "
-               "[--claim-failures-per-hour N]\n",
+               "[--claim-failures-per-hour N] [--pool-wait-ms N]\n",
                problem);
     return 2;
 }
@@ -58,7 +59,9 @@ int main(int argc, char** argv) {
     std::string listen = "127.0.0.1:8787", db;
     cloud::ServiceOptions options;
     cloud::HttpServerOptions http;
+    cloud::StoreOptions storeOptions;
     int claimsPerHour = static_cast<int>(options.guesses.failuresPerHour);
+    int poolWaitMs = static_cast<int>(storeOptions.poolWait.count());
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         if (i + 1 >= argc) return Usage(fmt::format("{} needs a value", arg));
@@ -76,6 +79,8 @@ int main(int argc, char** argv) {
                 return Usage("--connections-per-address takes 1 to 1000000");
         } else if (arg == "--claim-failures-per-hour") {
             if (!ParseCount(value, 1, 100000000, claimsPerHour)) return Usage("--claim-failures-per-hour takes 1 to 100000000");
+        } else if (arg == "--pool-wait-ms") {
+            if (!ParseCount(value, 1, 600000, poolWaitMs)) return Usage("--pool-wait-ms takes 1 to 600000");
         } else if (arg == "--trusted-proxy") {
             auto address = cloud::CanonicalAddress(value);
             if (!address) return Usage("--trusted-proxy takes an IPv4 or IPv6 address");
@@ -90,6 +95,7 @@ int main(int argc, char** argv) {
     if (http.host.size() > 2 && http.host.front() == '[' && http.host.back() == ']')
         http.host = http.host.substr(1, http.host.size() - 2);
     options.guesses.failuresPerHour = claimsPerHour;
+    storeOptions.poolWait = std::chrono::milliseconds(poolWaitMs);
     http.maxBodyBytes = cloud::kMaxBodyBytes;
     http.uncappedPeers = options.trustedProxies;
 
@@ -105,7 +111,7 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<cloud::CloudStore> store;
     try {
-        store = cloud::OpenStore(db);
+        store = cloud::OpenStore(db, storeOptions);
     } catch (const std::exception& e) {
         fmt::print(stderr, "tiletrio-cloud: {}\n", e.what());
         return 1;

@@ -88,6 +88,9 @@ std::string Metrics::Render() const {
     out += poolWait_.Render("tiletrio_db_pool_wait_seconds", "");
     One(out, "tiletrio_db_pool_refused_total", "counter", "Requests answered 503 because the queue was full.",
         poolRefused.load());
+    One(out, "tiletrio_db_connection_waits_timed_out_total", "counter",
+        "Requests answered 503 because no database connection came free within the pool's wait.",
+        connectionWaitsTimedOut.load());
     One(out, "tiletrio_open_connections", "gauge", "Client connections open now.", openConnections.load());
     Family(out, "tiletrio_connections_refused_total", "counter", "Connections closed at once, by reason.");
     out += fmt::format("tiletrio_connections_refused_total{{reason=\"per_address\"}} {}\n",

@@ -38,6 +38,7 @@ public:
     std::atomic<int> poolBusy{0};
     std::atomic<int> poolQueued{0};
     std::atomic<std::uint64_t> poolRefused{0};  ///< the queue was full: 503 at once
+    std::atomic<std::uint64_t> connectionWaitsTimedOut{0};  ///< no database connection came free in time: 503
     std::atomic<int> openConnections{0};
     std::atomic<std::uint64_t> connectionsRefusedPerAddress{0};
     std::atomic<std::uint64_t> connectionsRefusedTotal{0};

@@ -18,14 +18,14 @@ constexpr int kPostgresWriters = 8;
 
 }  // namespace
 
-std::unique_ptr<CloudStore> OpenStore(const std::string& url) {
+std::unique_ptr<CloudStore> OpenStore(const std::string& url, StoreOptions options) {
     if (url.rfind("sqlite:", 0) == 0) {
         std::string path = url.substr(7);
         if (path.empty()) throw StoreError("sqlite: needs a file, as in sqlite:/var/lib/tiletrio/cloud.db");
-        return std::make_unique<GroupCommitStore>(OpenSqliteStore(path), GroupCommitOptions{1});
+        return std::make_unique<GroupCommitStore>(OpenSqliteStore(path, options), GroupCommitOptions{1});
     }
     if (url.rfind("postgresql://", 0) == 0 || url.rfind("postgres://", 0) == 0)
-        return std::make_unique<GroupCommitStore>(OpenPostgresStore(url, kPostgresConnections),
+        return std::make_unique<GroupCommitStore>(OpenPostgresStore(url, kPostgresConnections, options),
                                                   GroupCommitOptions{kPostgresWriters});
     throw StoreError("--db takes sqlite:PATH or postgresql://USER@HOST:PORT/DATABASE");
 }

@@ -3,8 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
+#include <chrono>
 #include <numeric>
 #include <string_view>
 #include <vector>
@@ -12,34 +11,14 @@
 #include <fmt/format.h>
 #include <pqxx/pqxx>
 
+#include "connection_pool.h"
 #include "store_queries.h"
+#include "store_schema.h"
 
 namespace cloud {
 namespace {
 
-// As in the SQLite back end: each entry takes the schema one version up; entries only get added.
-const std::vector<std::string_view> kMigrations = {
-    // 1: players, their device tokens, one save each, transfer codes.
-    R"sql(
-CREATE TABLE players (id TEXT PRIMARY KEY, created BIGINT NOT NULL);
-CREATE TABLE tokens (hash TEXT PRIMARY KEY, player TEXT NOT NULL REFERENCES players(id),
-                     created BIGINT NOT NULL);
-CREATE INDEX tokens_player ON tokens(player);
-CREATE TABLE saves (player TEXT PRIMARY KEY REFERENCES players(id), version BIGINT NOT NULL,
-                    save TEXT NOT NULL, updated BIGINT NOT NULL);
-CREATE TABLE transfers (code_hash TEXT PRIMARY KEY, player TEXT NOT NULL REFERENCES players(id),
-                        expires BIGINT NOT NULL, spent BOOLEAN NOT NULL DEFAULT FALSE);
-)sql",
-    // 2: old transfer codes are found by their expiry to be cleared away.
-    "CREATE INDEX transfers_expires ON transfers(expires);",
-    // 3: the daily puzzle's results: one a player a day; the day's times in order by an index.
-    R"sql(
-CREATE TABLE daily_results (day TEXT NOT NULL, player TEXT NOT NULL REFERENCES players(id),
-                            seconds BIGINT NOT NULL, boosters BIGINT NOT NULL, created BIGINT NOT NULL,
-                            PRIMARY KEY (day, player));
-CREATE INDEX daily_results_times ON daily_results(day, seconds);
-)sql",
-};
+constexpr schema::Database kDatabase = schema::Database::kPostgres;
 
 // The name a statement is prepared under on every connection: its place in the list.
 std::string Prepared(std::string_view sql) {
@@ -63,19 +42,19 @@ bool HungUp(const pqxx::connection& c) {
 
 class PostgresStore final : public CloudStore {
 public:
-    PostgresStore(std::string url, int connections) : url_(std::move(url)) {
-        for (int i = 0; i < connections; ++i) idle_.push_back(Connect());
+    PostgresStore(std::string url, int connections, std::chrono::milliseconds poolWait)
+        : url_(std::move(url)), idle_("postgresql", poolWait) {
+        for (int i = 0; i < connections; ++i) idle_.Give(Connect());
     }
 
     void Migrate() override {
         Run([&](pqxx::work& w) {
             w.exec_params("SELECT pg_advisory_xact_lock($1)", kMigrationLock);
-            w.exec("CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
-                   "applied TIMESTAMPTZ NOT NULL DEFAULT now())");
-            int at = w.exec("SELECT coalesce(max(version), 0) FROM schema_migrations")[0][0].as<int>();
-            for (int v = at + 1; v <= static_cast<int>(kMigrations.size()); ++v) {
-                w.exec(std::string(kMigrations[static_cast<std::size_t>(v - 1)]));
-                w.exec_params("INSERT INTO schema_migrations (version) VALUES ($1)", v);
+            w.exec(schema::ForDatabase(kDatabase, schema::kCreateRecord));
+            const int at = w.exec(std::string(schema::kRecordedVersion))[0][0].as<int>();
+            for (int v = at + 1; v <= schema::kNewest; ++v) {
+                w.exec(schema::Migration(kDatabase, v));
+                w.exec_params(queries::Numbered(schema::ForDatabase(kDatabase, schema::kRecordVersion)), v);
             }
             w.commit();
         });
@@ -85,7 +64,7 @@ public:
         int version = 0;
         Run([&](pqxx::work& w) {
             if (w.exec("SELECT to_regclass('schema_migrations') IS NOT NULL")[0][0].as<bool>())
-                version = w.exec("SELECT coalesce(max(version), 0) FROM schema_migrations")[0][0].as<int>();
+                version = w.exec(std::string(schema::kRecordedVersion))[0][0].as<int>();
         });
         return version;
     }
@@ -182,13 +161,16 @@ public:
         return f;
     }
 
-    void CreateTransfer(const std::string& codeHash, const std::string& player, std::int64_t expires,
+    bool CreateTransfer(const std::string& codeHash, const std::string& player, std::int64_t expires,
                         std::int64_t now) override {
+        bool made = false;
         Run([&](pqxx::work& w) {
             w.exec_prepared(Prepared(queries::kRemoveExpiredTransfers), now);
-            w.exec_prepared(Prepared(queries::kInsertTransfer), codeHash, player, expires);
-            w.commit();
+            made = w.exec_prepared(Prepared(queries::kInsertTransfer), codeHash, player, expires).affected_rows() == 1;
+            // A clash rolls back, old codes and all: nothing changed.
+            if (made) w.commit();
         });
+        return made;
     }
 
     std::optional<std::string> ClaimTransfer(const std::string& codeHash,
@@ -224,13 +206,13 @@ private:
                           r[0][2].as<std::int64_t>()};
     }
 
-    // Runs body in a transaction (a Tx) on a pooled connection. A connection that broke is
-    // dropped and the body tried once more on a fresh one (the first try cannot have committed
-    // then).
+    // Runs body in a transaction (a Tx) on a pooled connection, waiting for one no longer than
+    // the pool's wait (StoreBusy). A connection that broke is dropped and the body tried once
+    // more on a fresh one (the first try cannot have committed then).
     template <typename Tx = pqxx::work, typename Body>
     void Run(Body&& body) {
         for (int attempt = 0;; ++attempt) {
-            std::unique_ptr<pqxx::connection> c = Take();
+            std::unique_ptr<pqxx::connection> c = idle_.Take();
             try {
                 if (c && HungUp(*c)) c.reset();
                 if (!c) c = Connect();
@@ -238,47 +220,30 @@ private:
                     Tx w(*c);
                     body(w);
                 }
-                Give(std::move(c));
+                idle_.Give(std::move(c));
                 return;
             } catch (const pqxx::broken_connection& e) {
-                Give(nullptr);
+                idle_.Give(nullptr);
                 if (attempt >= 1) throw StoreError(fmt::format("postgresql: {}", e.what()));
             } catch (const StoreError&) {
-                Give(nullptr);
+                idle_.Give(nullptr);
                 throw;
             } catch (const std::exception& e) {
-                Give(std::move(c));
+                idle_.Give(std::move(c));
                 throw StoreError(fmt::format("postgresql: {}", e.what()));
             }
         }
     }
 
-    std::unique_ptr<pqxx::connection> Take() {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return !idle_.empty(); });
-        auto c = std::move(idle_.back());
-        idle_.pop_back();
-        return c;
-    }
-    // An empty slot stands for a connection to open again on its next use.
-    void Give(std::unique_ptr<pqxx::connection> c) {
-        {
-            std::lock_guard lock(mutex_);
-            idle_.push_back(std::move(c));
-        }
-        ready_.notify_one();
-    }
-
     std::string url_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::vector<std::unique_ptr<pqxx::connection>> idle_;
+    // An empty slot stands for a connection to open again on its next use.
+    ConnectionPool<std::unique_ptr<pqxx::connection>> idle_;
 };
 
 }  // namespace
 
-std::unique_ptr<CloudStore> OpenPostgresStore(const std::string& url, int connections) {
-    auto store = std::make_unique<PostgresStore>(url, connections);
+std::unique_ptr<CloudStore> OpenPostgresStore(const std::string& url, int connections, StoreOptions options) {
+    auto store = std::make_unique<PostgresStore>(url, connections, options.poolWait);
     store->Migrate();
     return store;
 }

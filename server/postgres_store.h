@@ -8,8 +8,9 @@
 
 namespace cloud {
 
-/// url: a libpq connection address ("postgresql://user@host:port/db"). Keeps a small pool of
-/// connections and opens a broken one again on its next use.
-std::unique_ptr<CloudStore> OpenPostgresStore(const std::string& url, int connections = 8);
+/// url: a libpq connection address ("postgresql://user@host:port/db"). Keeps a pool of
+/// connections (a request waits options.poolWait at most for one) and opens a broken one again
+/// on its next use.
+std::unique_ptr<CloudStore> OpenPostgresStore(const std::string& url, int connections = 8, StoreOptions options = {});
 
 }  // namespace cloud

@@ -3,7 +3,6 @@
 #include <sqlite3.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,35 +13,14 @@
 
 #include <fmt/format.h>
 
+#include "connection_pool.h"
 #include "store_queries.h"
+#include "store_schema.h"
 
 namespace cloud {
 namespace {
 
-// Each entry brings the schema from the version before it to its own number; entries are only
-// ever added, never edited, so a database of any age can be brought up to date.
-const std::vector<std::string_view> kMigrations = {
-    // 1: players, their device tokens, one save each, transfer codes.
-    R"sql(
-CREATE TABLE players (id TEXT PRIMARY KEY, created INTEGER NOT NULL);
-CREATE TABLE tokens (hash TEXT PRIMARY KEY, player TEXT NOT NULL REFERENCES players(id),
-                     created INTEGER NOT NULL);
-CREATE INDEX tokens_player ON tokens(player);
-CREATE TABLE saves (player TEXT PRIMARY KEY REFERENCES players(id), version INTEGER NOT NULL,
-                    save TEXT NOT NULL, updated INTEGER NOT NULL);
-CREATE TABLE transfers (code_hash TEXT PRIMARY KEY, player TEXT NOT NULL REFERENCES players(id),
-                        expires INTEGER NOT NULL, spent INTEGER NOT NULL DEFAULT 0);
-)sql",
-    // 2: old transfer codes are found by their expiry to be cleared away.
-    "CREATE INDEX transfers_expires ON transfers(expires);",
-    // 3: the daily puzzle's results: one a player a day; the day's times in order by an index.
-    R"sql(
-CREATE TABLE daily_results (day TEXT NOT NULL, player TEXT NOT NULL REFERENCES players(id),
-                            seconds INTEGER NOT NULL, boosters INTEGER NOT NULL, created INTEGER NOT NULL,
-                            PRIMARY KEY (day, player));
-CREATE INDEX daily_results_times ON daily_results(day, seconds);
-)sql",
-};
+constexpr schema::Database kDatabase = schema::Database::kSqlite;
 
 // One connection and the statements it has prepared: the service runs the same few statements
 // over and over, and preparing one costs more than running it.
@@ -149,49 +127,30 @@ std::optional<StoredSave> ReadSave(Connection& c, const std::string& player) {
 // the next one, so a token's lookup never waits for someone else's save to reach the disk.
 class Readers {
 public:
-    Readers(const std::filesystem::path& file, int count) {
+    Readers(const std::filesystem::path& file, int count, std::chrono::milliseconds wait) : idle_("sqlite", wait) {
         for (int i = 0; i < count; ++i) {
             all_.push_back(OpenConnection(file, SQLITE_OPEN_READWRITE));
             Exec(all_.back()->Db(), "PRAGMA query_only=1");
             Exec(all_.back()->Db(), kCachePragmas);
-            idle_.push_back(all_.back().get());
+            idle_.Give(all_.back().get());
         }
     }
-    Readers(const Readers&) = delete;
-    Readers& operator=(const Readers&) = delete;
 
-    /// Runs read(connection) on an idle connection, waiting for one.
+    /// Runs read(connection) on an idle connection, waiting for one (StoreBusy when none came).
     template <typename Read>
     auto With(Read&& read) {
-        Connection* c = Take();
+        Connection* c = idle_.Take();
         struct Back {
-            Readers& pool;
+            ConnectionPool<Connection*>& pool;
             Connection* c;
             ~Back() { pool.Give(c); }
-        } back{*this, c};
+        } back{idle_, c};
         return read(*c);
     }
 
 private:
-    Connection* Take() {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return !idle_.empty(); });
-        Connection* c = idle_.back();
-        idle_.pop_back();
-        return c;
-    }
-    void Give(Connection* c) {
-        {
-            std::lock_guard lock(mutex_);
-            idle_.push_back(c);
-        }
-        ready_.notify_one();
-    }
-
     std::vector<std::unique_ptr<Connection>> all_;  // owns them; idle_ lends them out
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::vector<Connection*> idle_;
+    ConnectionPool<Connection*> idle_;
 };
 
 constexpr int kReaders = 4;
@@ -199,7 +158,7 @@ constexpr int kReaders = 4;
 
 class SqliteStore final : public CloudStore {
 public:
-    explicit SqliteStore(const std::filesystem::path& file) {
+    SqliteStore(const std::filesystem::path& file, StoreOptions options) : writerWait_(options.poolWait) {
         std::error_code ec;
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
         writer_ = OpenConnection(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -219,33 +178,29 @@ public:
             Exec(db_, "PRAGMA synchronous=FULL");
             Exec(db_, "PRAGMA foreign_keys=ON");
             Exec(db_, kCachePragmas);
-            readers_ = std::make_unique<Readers>(file, kReaders);
+            readers_ = std::make_unique<Readers>(file, kReaders, options.poolWait);
         }
     }
 
     void Migrate() override {
-        std::lock_guard lock(mutex_);
+        auto lock = Writer();
         Transaction tx(*this);
-        Exec(db_, "CREATE TABLE IF NOT EXISTS schema_migrations (version INTEGER PRIMARY KEY, "
-                  "applied INTEGER NOT NULL)");
-        int at = VersionLocked();
-        for (int v = at + 1; v <= static_cast<int>(kMigrations.size()); ++v) {
-            Exec(db_, kMigrations[static_cast<std::size_t>(v - 1)]);
-            Statement(*writer_, "INSERT INTO schema_migrations (version, applied) VALUES (?, strftime('%s','now'))")
-                .Bind(1, std::int64_t{v})
-                .Step();
+        Exec(db_, schema::ForDatabase(kDatabase, schema::kCreateRecord));
+        for (int v = VersionLocked() + 1; v <= schema::kNewest; ++v) {
+            Exec(db_, schema::Migration(kDatabase, v));
+            Statement(*writer_, schema::ForDatabase(kDatabase, schema::kRecordVersion)).Bind(1, std::int64_t{v}).Step();
         }
         tx.Commit();
     }
 
     int SchemaVersion() override {
-        std::lock_guard lock(mutex_);
+        auto lock = Writer();
         return VersionLocked();
     }
 
     void CreatePlayer(const std::string& player, const std::string& tokenHash,
                       std::int64_t now) override {
-        std::lock_guard lock(mutex_);
+        auto lock = Writer();
         Transaction tx(*this);
         Statement(*writer_, queries::kInsertPlayer).Bind(1, player).Bind(2, now).Step();
         Statement(*writer_, queries::kInsertToken).Bind(1, tokenHash).Bind(2, player).Bind(3, now).Step();
@@ -271,7 +226,7 @@ public:
     }
 
     std::vector<PutResult> PutSaves(const std::vector<SaveWrite>& writes) override {
-        std::lock_guard lock(mutex_);
+        auto lock = Writer();
         Transaction tx(*this);
         std::vector<PutResult> results;
         results.reserve(writes.size());
@@ -287,7 +242,7 @@ public:
 
     bool AddDailyResult(const std::string& day, const std::string& player, std::int64_t seconds,
                         std::int64_t boosters, std::int64_t now) override {
-        std::lock_guard lock(mutex_);
+        auto lock = Writer();
         Transaction tx(*this);
         Statement(*writer_, queries::kInsertDailyResult).Bind(1, day).Bind(2, player).Bind(3, seconds).Bind(4, boosters).Bind(5, now).Step();
         const bool added = sqlite3_changes(db_) == 1;
@@ -324,19 +279,22 @@ public:
         });
     }
 
-    void CreateTransfer(const std::string& codeHash, const std::string& player, std::int64_t expires,
+    bool CreateTransfer(const std::string& codeHash, const std::string& player, std::int64_t expires,
                         std::int64_t now) override {
-        std::lock_guard lock(mutex_);
+        auto lock = Writer();
         Transaction tx(*this);
         Statement(*writer_, queries::kRemoveExpiredTransfers).Bind(1, now).Step();
         Statement(*writer_, queries::kInsertTransfer).Bind(1, codeHash).Bind(2, player).Bind(3, expires).Step();
-        tx.Commit();
+        // A clash rolls back, old codes and all: nothing changed.
+        const bool made = sqlite3_changes(db_) == 1;
+        if (made) tx.Commit();
+        return made;
     }
 
     std::optional<std::string> ClaimTransfer(const std::string& codeHash,
                                              const std::string& newTokenHash,
                                              std::int64_t now) override {
-        std::lock_guard lock(mutex_);
+        auto lock = Writer();
         Transaction tx(*this);
         Statement s(*writer_, queries::kClaimTransfer);
         s.Bind(1, codeHash).Bind(2, now);
@@ -371,7 +329,7 @@ private:
     int VersionLocked() {
         Statement probe(*writer_, "SELECT count(*) FROM sqlite_master WHERE name = 'schema_migrations'");
         if (!probe.Step() || probe.Int(0) == 0) return 0;
-        Statement s(*writer_, "SELECT coalesce(max(version), 0) FROM schema_migrations");
+        Statement s(*writer_, schema::kRecordedVersion);
         return s.Step() ? static_cast<int>(s.Int(0)) : 0;
     }
 
@@ -393,17 +351,26 @@ private:
         return result;
     }
 
+    // The writer, for the caller's transaction: a pool of one, waited for as long as the readers'
+    // pool (a write stuck on the disk or on another process's lock makes the rest 503, not pile up).
+    std::unique_lock<std::timed_mutex> Writer() {
+        std::unique_lock lock(mutex_, writerWait_);
+        if (!lock) throw StoreBusy(fmt::format("sqlite: the writer stayed busy for {} ms", writerWait_.count()));
+        return lock;
+    }
+
     std::unique_ptr<Connection> writer_;  // the one writer; reads inside its transactions too
     sqlite3* db_ = nullptr;               // writer_'s
     // Writes take turns on the writer connection; SQLite writes one transaction at a time anyway.
-    std::mutex mutex_;
+    std::timed_mutex mutex_;
+    const std::chrono::milliseconds writerWait_;
     std::unique_ptr<Readers> readers_;
 };
 
 }  // namespace
 
-std::unique_ptr<CloudStore> OpenSqliteStore(const std::filesystem::path& file) {
-    auto store = std::make_unique<SqliteStore>(file);
+std::unique_ptr<CloudStore> OpenSqliteStore(const std::filesystem::path& file, StoreOptions options) {
+    auto store = std::make_unique<SqliteStore>(file, options);
     store->Migrate();
     return store;
 }

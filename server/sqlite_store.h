@@ -8,6 +8,7 @@
 
 namespace cloud {
 
-std::unique_ptr<CloudStore> OpenSqliteStore(const std::filesystem::path& file);
+/// options.poolWait bounds the wait for a reading connection and for the writer.
+std::unique_ptr<CloudStore> OpenSqliteStore(const std::filesystem::path& file, StoreOptions options = {});
 
 }  // namespace cloud

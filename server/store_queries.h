@@ -18,8 +18,9 @@ inline constexpr std::string_view kInsertFirstSave =
     "INSERT INTO saves (player, version, save, updated) VALUES (?, 1, ?, ?) ON CONFLICT (player) DO NOTHING";
 inline constexpr std::string_view kUpdateSave =
     "UPDATE saves SET version = version + 1, save = ?, updated = ? WHERE player = ? AND version = ?";
+// A code whose hash is taken already inserts nothing: the caller draws another.
 inline constexpr std::string_view kInsertTransfer =
-    "INSERT INTO transfers (code_hash, player, expires) VALUES (?, ?, ?)";
+    "INSERT INTO transfers (code_hash, player, expires) VALUES (?, ?, ?) ON CONFLICT (code_hash) DO NOTHING";
 // A claimed code is gone at once; codes nobody claimed go by their expiry, a few with each new
 // code, so the table holds about a day of codes however long the service runs.
 inline constexpr std::string_view kClaimTransfer =

@@ -19,6 +19,7 @@
 #include "server/save_shape.h"
 #include "server/secrets.h"
 #include "support/backends.h"
+#include "support/forwarding_store.h"
 #include "support/service_process.h"
 
 namespace {
@@ -37,6 +38,13 @@ protected:
         std::string url = cloud_test::NewDatabaseUrl(GetParam(), "api_" + std::to_string(++tests));
         ASSERT_FALSE(url.empty());
         store_ = cloud::OpenStore(url);
+        StartService();
+    }
+
+    // The service on store_, with the test's clock and log.
+    void StartService() {
+        client_.reset();
+        service_.reset();
         cloud::ServiceOptions options;
         options.nowSeconds = [this] { return nowSeconds_.load(); };
         options.nowMillis = [this] { return nowMillis_.load(); };
@@ -264,6 +272,94 @@ int RawStatus(int port, const std::string& request) {
     int status = 0;
     std::sscanf(answer.c_str(), "HTTP/1.%*d %d", &status);
     return status;
+}
+
+// The real store beneath with the test's hand in its transfer codes: it keeps the hash of every
+// code the service draws, and can have a hash taken by another player's code first (a real
+// clash in the database) or hand the row on for a player the database does not know (a real
+// refusal of it).
+class TransferStore final : public cloud_test::ForwardingStore {
+public:
+    enum class Draw { kAsItComes, kTakenFirst, kAlwaysTaken, kRefused };
+    TransferStore(std::unique_ptr<cloud::CloudStore> inner, std::string other)
+        : ForwardingStore(std::move(inner)), other_(std::move(other)) {}
+
+    void Reset(Draw draw) {
+        std::lock_guard lock(mutex_);
+        draw_ = draw;
+        drawn_.clear();
+    }
+    std::vector<std::string> Drawn() {
+        std::lock_guard lock(mutex_);
+        return drawn_;
+    }
+
+    bool CreateTransfer(const std::string& codeHash, const std::string& player, std::int64_t expires,
+                        std::int64_t now) override {
+        Draw draw;
+        {
+            std::lock_guard lock(mutex_);
+            drawn_.push_back(codeHash);
+            draw = draw_;
+            if (draw == Draw::kTakenFirst && drawn_.size() > 1) draw = Draw::kAsItComes;
+        }
+        if (draw == Draw::kTakenFirst || draw == Draw::kAlwaysTaken) {
+            EXPECT_TRUE(Inner().CreateTransfer(codeHash, other_, expires, now));
+        }
+        return ForwardingStore::CreateTransfer(codeHash, draw == Draw::kRefused ? "nobody" : player, expires, now);
+    }
+
+private:
+    const std::string other_;
+    std::mutex mutex_;
+    Draw draw_ = Draw::kAsItComes;
+    std::vector<std::string> drawn_;
+};
+
+TEST_P(CloudApiTest, ATransferCodeIsDrawnAgainOnlyWhenItsHashIsTaken) {
+    Account a = NewAccount();
+    Account other = NewAccount();
+    auto wrapped = std::make_unique<TransferStore>(std::move(store_), other.player);
+    TransferStore& transfers = *wrapped;
+    store_ = std::move(wrapped);
+    StartService();
+    using Draw = TransferStore::Draw;
+    struct Case {
+        const char* what;
+        Draw draw;
+        int status;
+        std::size_t draws;
+    };
+    const Case cases[] = {
+        {"a free code", Draw::kAsItComes, 201, 1},
+        {"a code whose hash another player's code has", Draw::kTakenFirst, 201, 2},
+        {"a hash taken at every draw", Draw::kAlwaysTaken, 503, 3},
+        // Any other failure is the database's: answered at once, never drawn again.
+        {"a row the database refuses", Draw::kRefused, 503, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        transfers.Reset(c.draw);
+        NextSecond();
+        auto res = client_->Post("/v1/transfer", Auth(a.token), "", "application/json");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, c.status) << res->body;
+        const std::vector<std::string> drawn = transfers.Drawn();
+        EXPECT_EQ(drawn.size(), c.draws);
+        if (c.status != 201) {
+            EXPECT_EQ(json::parse(res->body)["error"], "the save database is unavailable: try again later");
+            continue;
+        }
+        // The code answered is the last drawn, and it is the asking player's; a code taken
+        // before stays its owner's.
+        const std::string code = json::parse(res->body)["code"];
+        EXPECT_EQ(cloud::Sha256Hex(*cloud::NormalizeTransferCode(code)), drawn.back());
+        EXPECT_EQ(store_->ClaimTransfer(drawn.back(), cloud::Sha256Hex("new device " + code), nowSeconds_), a.player);
+        if (drawn.size() > 1) {
+            EXPECT_EQ(store_->ClaimTransfer(drawn.front(), cloud::Sha256Hex("other device " + code), nowSeconds_),
+                      other.player);
+        }
+    }
 }
 
 TEST_P(CloudApiTest, AChunkedSaveIsTakenWhole) {

@@ -1,6 +1,7 @@
 // The real service on the open internet's terms: many slow clients, bodies that never end and
 // header floods at once cost it memory, not the answers of everyone else; a second instance on
-// the same address is refused at start.
+// the same address is refused at start; a database that hangs or holds every connection makes
+// the requests beyond answer 503 instead of waiting on.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,8 +21,11 @@
 
 #include "support/abusive_clients.h"
 #include "support/backends.h"
+#include "support/database_rows.h"
 #include "support/forwarding_store.h"
 #include "support/service_process.h"
+#include "server/postgres_store.h"
+#include "server/sqlite_store.h"
 
 namespace {
 
@@ -204,6 +208,111 @@ TEST_F(CloudConnectionTest, AHangingDatabaseHoldsItsPoolNotTheConnections) {
     held_->Release();
     for (auto& t : readers) t.join();
     EXPECT_EQ(answered, 3);
+}
+
+// PostgreSQL with a pool of one connection, held by a save that waits on a lock the test holds
+// in the database: the next request waits for the pool only the pool's wait, then is answered
+// 503 with Retry-After; once the lock goes, the save and everything after are served.
+TEST(CloudPoolWaitTest, ARequestFindingEveryPostgresConnectionBusyIsAnswered503AfterThePoolsWait) {
+    const std::string url = cloud_test::NewDatabaseUrl("postgresql", "pool_wait");
+    ASSERT_FALSE(url.empty());
+    auto store = cloud::OpenPostgresStore(url, 1, cloud::StoreOptions{100ms});
+    cloud_test::InProcessService service(*store, cloud::ServiceOptions{});
+    auto client = service.Client();
+    client->set_read_timeout(10s);  // a request that waits on regardless fails the test, not hangs it
+    auto made = client->Post("/v1/players", "", "application/json");
+    ASSERT_TRUE(made && made->status == 201);
+    const httplib::Headers auth = {{"Authorization", "Bearer " + std::string(nlohmann::json::parse(made->body)["token"])}};
+
+    auto lock = std::make_unique<cloud_test::WriteLock>(url, "saves");
+    std::atomic<int> saved{0};
+    std::thread saver([&] {
+        httplib::Headers headers = auth;
+        headers.emplace("If-Match", "0");
+        auto res = service.Client()->Put("/v1/save", headers, R"({"save": {"coin": 5}})", "application/json");
+        saved = res ? res->status : 0;
+    });
+    // However the test ends, the lock goes and the save comes back before the service stops.
+    struct Release {
+        std::unique_ptr<cloud_test::WriteLock>& lock;
+        std::thread& saver;
+        void operator()() {
+            lock.reset();
+            if (saver.joinable()) saver.join();
+        }
+        ~Release() { (*this)(); }
+    } release{lock, saver};
+    // The pool's one connection is in the save, waiting on the lock.
+    ASSERT_TRUE(cloud_test::WaitUntilWaitingOnLocks(url, 1));
+
+    auto busy = client->Get("/v1/save", auth);
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(busy->status, 503);
+    EXPECT_EQ(busy->get_header_value("Retry-After"), "1");
+    EXPECT_EQ(nlohmann::json::parse(busy->body)["error"], "the save database is busy: try again later");
+    EXPECT_EQ(service.Metrics().connectionWaitsTimedOut, 1u);
+
+    release();
+    EXPECT_EQ(saved, 200);
+    auto read = client->Get("/v1/save", auth);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->status, 200);
+}
+
+// SQLite's one writer, held by a save that waits on the file's write lock the test holds: of
+// two saves sent together one waits there and the other is answered 503 with Retry-After after
+// the writer's wait; once the lock goes, the waiting one is answered 200.
+TEST(CloudPoolWaitTest, ASaveFindingTheSqliteWriterBusyIsAnswered503AfterItsWait) {
+    const std::string url = cloud_test::NewDatabaseUrl("sqlite", "writer_wait");
+    auto store = cloud::OpenSqliteStore(url.substr(7), cloud::StoreOptions{100ms});
+    cloud_test::InProcessService service(*store, cloud::ServiceOptions{});
+    std::vector<httplib::Headers> players;
+    for (int i = 0; i < 2; ++i) {
+        auto made = service.Client()->Post("/v1/players", "", "application/json");
+        ASSERT_TRUE(made && made->status == 201);
+        players.push_back({{"Authorization", "Bearer " + std::string(nlohmann::json::parse(made->body)["token"])},
+                           {"If-Match", "0"}});
+    }
+
+    auto lock = std::make_unique<cloud_test::WriteLock>(url, "saves");
+    struct Answer {
+        int status = 0;
+        std::string retryAfter, body;
+    };
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<Answer> answers;
+    std::vector<std::thread> savers;
+    for (const httplib::Headers& headers : players)
+        savers.emplace_back([&, headers] {
+            auto client = service.Client();
+            client->set_read_timeout(10s);
+            auto res = client->Put("/v1/save", headers, R"({"save": {"coin": 5}})", "application/json");
+            std::lock_guard hold(mutex);
+            answers.push_back(res ? Answer{res->status, res->get_header_value("Retry-After"), res->body} : Answer{});
+            changed.notify_all();
+        });
+    struct Release {
+        std::unique_ptr<cloud_test::WriteLock>& lock;
+        std::vector<std::thread>& savers;
+        void operator()() {
+            lock.reset();
+            for (auto& t : savers)
+                if (t.joinable()) t.join();
+        }
+        ~Release() { (*this)(); }
+    } release{lock, savers};
+    {
+        std::unique_lock hold(mutex);
+        ASSERT_TRUE(changed.wait_for(hold, 10s, [&] { return !answers.empty(); }));
+        EXPECT_EQ(answers[0].status, 503);
+        EXPECT_EQ(answers[0].retryAfter, "1");
+        EXPECT_EQ(nlohmann::json::parse(answers[0].body)["error"], "the save database is busy: try again later");
+    }
+    release();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1].status, 200);
+    EXPECT_EQ(service.Metrics().connectionWaitsTimedOut, 1u);
 }
 
 TEST_F(CloudConnectionTest, AnAddressHoldsOnlySoManyConnections) {

@@ -1,8 +1,9 @@
 // Group commit on both back ends: a group's saves each stand on their own version (a conflict
 // in the middle leaves the others written, a player's two saves apply in order), a transaction
 // that fails writes nothing, and saves that wait together share one commit in which a save the
-// database refuses fails alone.
+// database refuses fails alone; a group that gets no connection in time fails whole at once.
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "server/group_commit_store.h"
+#include "server/postgres_store.h"
 #include "support/backends.h"
+#include "support/database_rows.h"
 #include "support/forwarding_store.h"
 
 namespace {
@@ -203,6 +206,41 @@ TEST_P(GroupCommitTest, ASaveTheDatabaseRefusesFailsAloneAndTheRestOfItsGroupIsW
     EXPECT_TRUE(outcomes[2].failed);
     EXPECT_TRUE(outcomes[3].result && outcomes[3].result->written);
     for (const char* p : {"a", "b", "c"}) EXPECT_EQ(g.store->GetSave(p)->version, 1) << p;
+}
+
+// PostgreSQL's one connection held by a save waiting on a lock the test holds: the group queued
+// behind fails whole once the pool's wait is up, without its saves going again one by one (each
+// would only wait as long again).
+TEST(GroupCommitPoolTest, AGroupThatGetsNoConnectionFailsWholeAtOnce) {
+    const std::string url = cloud_test::NewDatabaseUrl("postgresql", "group_pool");
+    ASSERT_FALSE(url.empty());
+    auto inner = cloud::OpenPostgresStore(url, 1, cloud::StoreOptions{std::chrono::milliseconds(100)});
+    for (const char* p : {"a", "b", "c", "d", "e"}) inner->CreatePlayer(p, std::string(p) + "-token", 1);
+    cloud::CloudStore& direct = *inner;
+    Grouped g = GroupedOver(std::move(inner));
+
+    auto lock = std::make_unique<cloud_test::WriteLock>(url, "saves");
+    std::atomic<bool> holderWritten{false};
+    std::thread holder([&] { holderWritten = direct.PutSave("e", 0, R"({"n":1})", 5).written; });
+    struct Release {
+        std::unique_ptr<cloud_test::WriteLock>& lock;
+        std::thread& holder;
+        ~Release() {
+            lock.reset();
+            if (holder.joinable()) holder.join();
+        }
+    } release{lock, holder};
+    ASSERT_TRUE(cloud_test::WaitUntilWaitingOnLocks(url, 1));
+
+    auto outcomes = SaveTogether(*g.store, *g.gate, {"a", 0, R"({"n":1})", 5},
+                                 {{"b", 0, R"({"n":1})", 5}, {"c", 0, R"({"n":1})", 5}, {"d", 0, R"({"n":1})", 5}});
+    EXPECT_EQ(g.gate->Groups(), (std::vector<std::size_t>{1, 3}));
+    for (const Outcome& o : outcomes) EXPECT_TRUE(o.failed);
+
+    lock.reset();
+    holder.join();
+    EXPECT_TRUE(holderWritten);
+    for (const char* p : {"a", "b", "c", "d"}) EXPECT_FALSE(g.store->GetSave(p)) << p;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GroupCommitTest, testing::Values(std::string("sqlite"), std::string("postgresql")),

@@ -1,8 +1,6 @@
 // What keeps a request's cost the same with a million players as with a thousand: every
 // statement the back ends run finds its rows by an index (each database's own plan says so), and
 // transfer codes do not pile up.
-#include <sqlite3.h>
-
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,6 +8,7 @@
 
 #include "server/store_queries.h"
 #include "support/backends.h"
+#include "support/database_rows.h"
 
 namespace {
 
@@ -21,35 +20,7 @@ protected:
         store_ = cloud::OpenStore(url_);
     }
 
-    // Runs sql on the database beside the store and gives each row's columns joined by " | ".
-    std::vector<std::string> Rows(const std::string& sql) {
-        std::vector<std::string> rows;
-        if (GetParam() == "sqlite") {
-            sqlite3* db = nullptr;
-            EXPECT_EQ(sqlite3_open(url_.substr(7).c_str(), &db), SQLITE_OK);
-            sqlite3_stmt* s = nullptr;
-            EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &s, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-            while (s && sqlite3_step(s) == SQLITE_ROW) {
-                std::string row;
-                for (int i = 0; i < sqlite3_column_count(s); ++i) {
-                    auto* text = reinterpret_cast<const char*>(sqlite3_column_text(s, i));
-                    row += (i ? " | " : "") + std::string(text ? text : "");
-                }
-                rows.push_back(row);
-            }
-            sqlite3_finalize(s);
-            sqlite3_close(db);
-            return rows;
-        }
-        pqxx::connection c(url_);
-        pqxx::nontransaction w(c);
-        for (const auto& r : w.exec(sql)) {
-            std::string row;
-            for (const auto& field : r) row += (row.empty() ? "" : " | ") + std::string(field.c_str());
-            rows.push_back(row);
-        }
-        return rows;
-    }
+    std::vector<std::string> Rows(const std::string& sql) { return cloud_test::Rows(url_, sql); }
 
     std::string url_;
     std::unique_ptr<cloud::CloudStore> store_;
