@@ -2,7 +2,7 @@
 """Finishes the built page in SITE (build/web/site) after the module is linked into GAME
 (build/web/out):
 
-  - the game's three files (tiletrio.js, .wasm, .data) under names that carry a digest of their
+  - the game's five files (tiletrio.js, .wasm, .data, .assets, .music) under names that carry a digest of their
     content (tiletrio-<digest>.js, ...), so that one version's page never loads another's files;
     older versions' files go from SITE;
   - the page itself (web/tiletrio.html with its loader, web/loader.js, and this version's file
@@ -44,8 +44,11 @@ ICONS = {  # file: (size, the logo's share of the width)
 }
 THEME, BACKGROUND = "#2b1d5c", "#79b8f3"
 COMPRESS_OVER = 1024
-GAME_FILES = (("js", "tiletrio.js"), ("wasm", "tiletrio.wasm"), ("data", "tiletrio.data"))
-VERSIONED = re.compile(r"^tiletrio-[0-9a-f]{12}\.(js|wasm|data)(\.br|\.gz)?$")
+# The module's loader, the module, what the first frame reads, and the late packages: the rest
+# of the game's assets and the music (web/stage_assets.py).
+GAME_FILES = (("js", "tiletrio.js"), ("wasm", "tiletrio.wasm"), ("data", "tiletrio.data"),
+              ("assets", "tiletrio.assets"), ("music", "tiletrio.music"))
+VERSIONED = re.compile(r"^tiletrio-[0-9a-f]{12}\.(js|wasm|data|assets|music)(\.br|\.gz)?$")
 NOT_KEPT = ("sw.js", "version.txt", "tiletrio.html")  # the worker and what names the version
 # The host's own setting, never part of a version nor of the offline copy (web/pre.js reads it).
 HOST_FILES = ("cloud.json",)
@@ -188,6 +191,44 @@ def wire_size(site, name):
     return os.path.getsize(path + ".br") if os.path.exists(path + ".br") else os.path.getsize(path)
 
 
+# Opaque PNGs of the first package at least this large are decoded by the page itself while the
+# module downloads (web/tiletrio.html): the splash's background, 1080 x 1920.
+DECODE_OVER = 64 * 1024
+
+
+def opaque_png(data):
+    """Whether a PNG has no alpha (grey or RGB, no tRNS) and nothing that asks for a colour
+    conversion (gAMA, cHRM, iCCP, sRGB): the browser's decode then gives the game's pixels."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR" or data[25] not in (0, 2) or data[24] != 8:
+        return False
+    at = 8
+    while at + 8 <= len(data):
+        size = int.from_bytes(data[at:at + 4], "big")
+        if data[at + 4:at + 8] in (b"tRNS", b"gAMA", b"cHRM", b"iCCP", b"sRGB"):
+            return False
+        if data[at + 4:at + 8] == b"IDAT":
+            return True
+        at += 12 + size
+    return False
+
+
+def decoded_by_page(site, names):
+    """The first package's pictures the page decodes: [{path, start, end}], read from the
+    package's index in emscripten's loader script."""
+    with open(os.path.join(site, names["js"]), encoding="utf-8", errors="replace") as f:
+        found = re.search(r'loadPackage\((\{"files":.*?\})\)', f.read())
+    if not found:
+        return []
+    with open(os.path.join(site, names["data"]), "rb") as f:
+        package = f.read()
+    out = []
+    for entry in json.loads(found.group(1))["files"]:
+        start, end = entry["start"], entry["end"]
+        if entry["filename"].endswith(".png") and end - start >= DECODE_OVER and opaque_png(package[start:end]):
+            out.append({"path": entry["filename"], "start": start, "end": end})
+    return out
+
+
 def write_page(source, site, names, version):
     with open(os.path.join(source, "web", "tiletrio.html"), encoding="utf-8") as f:
         page = f.read()
@@ -198,7 +239,8 @@ def write_page(source, site, names, version):
             "files": {kind: {"name": name, "raw": os.path.getsize(os.path.join(site, name)), "wire": wire_size(site, name)}
                       for kind, name in fetched.items()},
             # Where in the game's files the page puts what it fetched for itself.
-            "pageFiles": {"/assets/" + src: kind for src, (_, kind) in PAGE_FILES.items()}}
+            "pageFiles": {"/assets/" + src: kind for src, (_, kind) in PAGE_FILES.items()},
+            "decode": decoded_by_page(site, names)}
     for mark in ("/*@LOADER@*/", "/*@GAME@*/null"):
         if mark not in page:
             raise RuntimeError(f"web/tiletrio.html has no {mark}")

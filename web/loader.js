@@ -13,11 +13,17 @@
 // from the page (instantiateWasm).
 //
 // The bar counts bytes received against the bytes expected over the wire: each file's share of
-// its own size, weighed by its compressed size.
+// its own size, weighed by its compressed size; only the files the first frame waits for count.
+//
+// The waits are the players'; the address's retryScale (a number over 0, at most 1) shortens
+// them, for tests of a bad network that should not wait half a minute.
 
 var tiletrioLoader = (function () {
   var kRetryWaits = [1, 2, 4, 8, 15];  // seconds before each further try
+  var kPatientWait = 30;  // seconds between the tries of a file that never gives up
   var kStallMs = 15000;
+  var scale = +(new URLSearchParams(location.search).get('retryScale') || 1);
+  if (!(scale > 0 && scale <= 1)) scale = 1;
 
   var files = {};  // kind -> {name, raw, wire, got, chunks, promise}
   var listeners = [];
@@ -27,13 +33,18 @@ var tiletrioLoader = (function () {
     var wire = 0, got = 0;
     Object.keys(files).forEach(function (k) {
       var f = files[k];
+      if (f.quiet) return;
       wire += f.wire;
       got += f.wire * Math.min(1, f.got / Math.max(1, f.raw));
     });
     return wire ? got / wire : 0;
   }
 
-  function tell(status) { listeners.forEach(function (l) { l(total(), status); }); }
+  function tell(status, f) {
+    // A file is in trouble from a failed try until bytes come again.
+    if (status) f.trouble = true;
+    listeners.forEach(function (l) { l(total(), status, f.kind); });
+  }
 
   function join(f) {
     var out = new Uint8Array(f.got), at = 0;
@@ -69,6 +80,11 @@ var tiletrioLoader = (function () {
         error.gone = answer.status === 404 || answer.status === 410;
         throw error;
       }
+      if (answer.status === 200 && f.sink && f.streamed > 0) {
+        // The streamed copy has bytes of a try that began at 0 again: the whole file does instead.
+        f.sink.error(new Error('the download started again'));
+        f.sink = null;
+      }
       var reader = answer.body.getReader();
       var pump = function () {
         return reader.read().then(function (part) {
@@ -76,7 +92,12 @@ var tiletrioLoader = (function () {
           if (part.done) return;
           f.chunks.push(part.value);
           f.got += part.value.length;
-          tell('');
+          f.trouble = false;
+          if (f.sink) {
+            f.sink.enqueue(part.value);
+            f.streamed = f.got;
+          }
+          tell('', f);
           return pump();
         });
       };
@@ -84,6 +105,8 @@ var tiletrioLoader = (function () {
     }).then(function () {
       clearTimeout(stallTimer);
       if (f.got !== f.raw) throw new Error(f.got + ' bytes of ' + f.raw);
+      if (f.sink) f.sink.close();
+      f.sink = null;
       return join(f);
     }, function (e) {
       clearTimeout(stallTimer);
@@ -99,19 +122,19 @@ var tiletrioLoader = (function () {
         if (f.got > f.raw) { f.got = 0; f.chunks = []; }
         console.info('Tile Trio: downloading ' + f.name + ' failed (' + e.message + ')');
         if (e.gone) {
-          tell('gone');
+          tell('gone', f);
           return new Promise(function () {});  // the page offers a reload
         }
-        if (tries >= kRetryWaits.length) {
+        if (tries >= kRetryWaits.length && !f.patient) {
           return new Promise(function (resolve) {
             failed.push(resolve);
-            tell('failed');
+            tell('failed', f);
           }).then(function () { tries = 0; return again(); });
         }
-        var wait = kRetryWaits[tries++];
+        var wait = tries < kRetryWaits.length ? kRetryWaits[tries++] : kPatientWait;
         f.retries++;
-        tell('retry:' + wait);
-        return sleep(wait * 1000).then(function () { tell(''); return again(); });
+        tell('retry:' + wait, f);
+        return sleep(wait * scale * 1000).then(function () { tell('', f); return again(); });
       });
     };
     return again();
@@ -119,20 +142,34 @@ var tiletrioLoader = (function () {
 
   return {
     // kinds: {wasm: {name, raw, wire}, data: {...}}; returns {kind: promise of an ArrayBuffer}.
-    start: function (kinds) {
+    // options.quiet: not counted in the bar; options.patient: tried every 30 s once the waits
+    // are spent, instead of waiting for "Try again" (a file the game does without meanwhile);
+    // options.stream: kinds whose bytes are also handed on as they come (stream(kind)).
+    start: function (kinds, options) {
+      options = options || {};
       var promises = {};
       Object.keys(kinds).forEach(function (k) {
-        var f = files[k] = { name: kinds[k].name, raw: kinds[k].raw, wire: kinds[k].wire, got: 0, chunks: [],
-                                 retries: 0, resumedFrom: 0 };
+        var f = files[k] = { kind: k, name: kinds[k].name, raw: kinds[k].raw, wire: kinds[k].wire, got: 0, chunks: [],
+                             retries: 0, resumedFrom: 0, quiet: !!options.quiet, patient: !!options.patient,
+                             sink: null, streamed: 0, stream: null };
+        if ((options.stream || []).indexOf(k) >= 0 && typeof ReadableStream !== 'undefined')
+          f.stream = new ReadableStream({ start: function (controller) { f.sink = controller; } });
         promises[k] = fetchWhole(f);
       });
       return promises;
     },
-    // listener(fraction 0..1, status): status '' (downloading), 'retry:SECONDS', 'failed', or
-    // 'gone' (the server has a newer version: only a reload helps).
+    // The bytes of a file started with options.stream, as they come (a resumed try goes on where
+    // the last stopped); the stream fails if a try has to start from the beginning again.
+    stream: function (kind) { return files[kind] ? files[kind].stream : null; },
+    // listener(fraction 0..1, status, kind): status '' (downloading), 'retry:SECONDS', 'failed',
+    // or 'gone' (the server has a newer version: only a reload helps), of the file of that kind.
     onProgress: function (listener) { listeners.push(listener); },
     // After "Try again": every download that gave up goes on.
     retry: function () { failed.splice(0).forEach(function (resume) { resume(); }); },
+    // Whether a download gave up and waits for "Try again".
+    waitingForTryAgain: function () { return failed.length > 0; },
+    // Whether the file of that kind failed and has not received a byte since.
+    trouble: function (kind) { return !!(files[kind] && files[kind].trouble); },
     fraction: total,
     // {kind: {name, got, raw, retries, resumedFrom}}: resumedFrom is the byte a resumed answer began at.
     report: function () {

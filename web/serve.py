@@ -243,7 +243,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def send_body(self, f, name, start, end, size):
         f.seek(start)
         # The test's network faults: a connection cut once at a share of one file's bytes.
-        cut_at = self.server.take_cut(name, size)
+        cut_at = self.server.take_cut(name, size, self.headers.get("Referer") or "")
         sent = start
         while sent < end:
             block = f.read(min(1 << 16, end - sent))
@@ -302,16 +302,17 @@ class Server(http.server.ThreadingHTTPServer):
         self.cuts = []
         self.cuts_lock = threading.Lock()
 
-    def cut_once(self, name_pattern, share):
-        """The next answer of a file whose name matches name_pattern ends its connection after
-        share (0..1) of the file's bytes."""
+    def cut_once(self, name_pattern, share, referer_pattern=""):
+        """The next answer of a file whose name matches name_pattern (to a request whose Referer
+        matches referer_pattern: one page's, not another tab's or an offline copy's worker's)
+        ends its connection after share (0..1) of the file's bytes."""
         with self.cuts_lock:
-            self.cuts.append((re.compile(name_pattern), share))
+            self.cuts.append((re.compile(name_pattern), share, re.compile(referer_pattern)))
 
-    def take_cut(self, name, size):
+    def take_cut(self, name, size, referer):
         with self.cuts_lock:
-            for i, (pattern, share) in enumerate(self.cuts):
-                if pattern.search(name):
+            for i, (pattern, share, from_page) in enumerate(self.cuts):
+                if pattern.search(name) and from_page.search(referer):
                     del self.cuts[i]
                     return int(size * share)
         return None

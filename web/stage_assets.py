@@ -17,9 +17,19 @@ but for
     anyway and hands them to the game (web/tiletrio.html), so they stay out of the package
     (staged to OUT/../page_assets for the page).
 
-Only files that changed are written anew; files gone from the assets go from OUT.
+The assets come in three parts, so the game's first frame waits only for what it draws:
 
-Usage: python3 web/stage_assets.py ASSETS_DIR OUT_DIR
+  - OUT, emscripten's package (tiletrio.data, in the module's file system before main runs):
+    what the first frame reads, the settings (Config/) and the loading splash's layout with the
+    pictures it names;
+  - the game's late package (LATE_DIR/tiletrio.assets): everything else but the music, fetched
+    once the first package and the module are in, while the module starts and the splash shows;
+  - the music's (LATE_DIR/tiletrio.music), fetched after that: the music player starts its track
+    when it arrives.
+
+Only files that changed are written anew; files gone from the assets go from the staged folders.
+
+Usage: python3 web/stage_assets.py ASSETS_DIR OUT_DIR LATE_DIR
 """
 import json
 import os
@@ -29,6 +39,7 @@ import sys
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import late_package  # noqa: E402
 import pictures  # noqa: E402
 
 MUSIC_QUALITY = "-1"
@@ -37,6 +48,32 @@ SOUND_QUALITY = "0"
 NOT_PACKAGED = ("Font/Comfortaa-Regular.ttf",)
 # Served beside the page for its loading screen, and handed from there to the game's file system.
 PAGE_ASSETS = ("UI/Menu/logo.png", "Font/Comfortaa-Bold.ttf")
+
+
+# The splash's layout, whose pictures the first frame draws.
+SPLASH_LAYOUT = "Layout/load_scene.json"
+
+
+def first_frame_files(assets):
+    """The assets' paths the game's first frame reads: the settings, the splash's layout and the
+    pictures it names (an "image" given as a path or as {"picture": path})."""
+    wanted = {SPLASH_LAYOUT}
+    for name in os.listdir(os.path.join(assets, "Config")):
+        wanted.add("Config/" + name)
+
+    def walk(node):
+        if isinstance(node, dict):
+            for key, value in node.items():
+                picture = value.get("picture") if key == "image" and isinstance(value, dict) else value
+                if key == "image" and isinstance(picture, str):
+                    wanted.add(picture + ".png")
+                walk(value)
+        elif isinstance(node, list):
+            for value in node:
+                walk(value)
+    with open(os.path.join(assets, SPLASH_LAYOUT), encoding="utf-8") as f:
+        walk(json.load(f))
+    return wanted
 
 
 def newer(src, dst):
@@ -58,12 +95,14 @@ def write_compact_json(src, dst):
 
 
 def main():
-    assets, out = sys.argv[1], sys.argv[2]
+    assets, out, late = sys.argv[1], sys.argv[2], sys.argv[3]
     if not shutil.which("sox"):
         print("stage_assets: sox is missing (scripts/web.sh installs it)", file=sys.stderr)
         return 1
     parent = os.path.dirname(os.path.abspath(out))
     page_dir = os.path.join(parent, "page_assets")
+    game_dir, music_dir = os.path.join(parent, "assets_late"), os.path.join(parent, "assets_music")
+    first = first_frame_files(assets)
     report_path = os.path.join(parent, "pictures.json")
     try:
         with open(report_path) as f:
@@ -81,7 +120,12 @@ def main():
             key = os.path.normpath(os.path.join(rel, name)).replace(os.sep, "/")
             if key in NOT_PACKAGED:
                 continue
-            base = page_dir if key in PAGE_ASSETS else out
+            if key in PAGE_ASSETS:
+                base = page_dir
+            elif key in first:
+                base = out
+            else:
+                base = music_dir if key.startswith("Music/") else game_dir
             dst = os.path.normpath(os.path.join(base, rel, name))
             os.makedirs(os.path.dirname(dst), exist_ok=True)
             wanted.add(dst)
@@ -99,12 +143,14 @@ def main():
             else:
                 shutil.copy2(src, dst + ".tmp")
                 os.replace(dst + ".tmp", dst)
-    for folder in (out, page_dir):
+    for folder in (out, page_dir, game_dir, music_dir):
         for root, _, files in os.walk(folder):
             for name in files:
                 path = os.path.normpath(os.path.join(root, name))
                 if path not in wanted:
                     os.remove(path)
+    late_package.write(game_dir, os.path.join(late, "tiletrio.assets"))
+    late_package.write(music_dir, os.path.join(late, "tiletrio.music"))
     if not why_not:
         with open(report_path + ".tmp", "w") as f:
             json.dump(dict(sorted(report.items())), f, indent=1)

@@ -48,7 +48,7 @@ target_link_options(tiletrio PRIVATE
   -lidbfs.js
   -sFETCH=1
   @${CMAKE_BINARY_DIR}/web_link.rsp
-  "-sEXPORTED_FUNCTIONS=['_main','_tiletrio_command','_tiletrio_reference_to_page','_tiletrio_hand_over','_tiletrio_text_field']"
+  "-sEXPORTED_FUNCTIONS=['_main','_tiletrio_command','_tiletrio_reference_to_page','_tiletrio_hand_over','_tiletrio_text_field','_tiletrio_assets_arrived']"
   "-sEXPORTED_RUNTIME_METHODS=['ccall','FS','IDBFS','addRunDependency','removeRunDependency']"
   # The address's flags, the cloud's address and the automation entry; the one tab that plays;
   # the saves' storage; the text box a phone's keyboard types into.
@@ -57,12 +57,17 @@ target_link_options(tiletrio PRIVATE
   "SHELL:--pre-js ${TILETRIO_WEB_DIR}/storage.js"
   "SHELL:--pre-js ${TILETRIO_WEB_DIR}/text_field.js"
   "--preload-file=${CMAKE_BINARY_DIR}/assets@/assets")
-# The packaged assets are a staged copy (web/stage_assets.py: the music encoded smaller).
+# The packaged assets are a staged copy (web/stage_assets.py: the music encoded smaller), in
+# three parts: what the first frame reads (emscripten's package), and the rest of the game's
+# assets and the music in the page's late packages (out/tiletrio.assets, out/tiletrio.music),
+# which the page fetches while the game starts.
 file(GLOB_RECURSE TILETRIO_ASSET_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/*)
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/assets.stamp
   COMMAND ${TILETRIO_WEB_PYTHON} ${TILETRIO_WEB_DIR}/stage_assets.py ${CMAKE_SOURCE_DIR}/assets ${CMAKE_BINARY_DIR}/assets
+    ${CMAKE_BINARY_DIR}/out
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/assets.stamp
   DEPENDS ${TILETRIO_ASSET_FILES} ${TILETRIO_WEB_DIR}/stage_assets.py ${TILETRIO_WEB_DIR}/pictures.py
+    ${TILETRIO_WEB_DIR}/late_package.py
   COMMENT "Staging the page's assets"
   VERBATIM)
 add_custom_target(tiletrio_assets DEPENDS ${CMAKE_BINARY_DIR}/assets.stamp)

@@ -3,6 +3,7 @@
 #include "data/config.h"
 #include "engine/app.h"
 #include "engine/audio.h"
+#include "engine/late_assets.h"
 #include "engine/log.h"
 #include "engine/random.h"
 
@@ -40,7 +41,23 @@ void MusicManager::PlayMusicBG() {
         engine::log::Info("MusicManager", "random play {}", index);
         clip_ = listBgMusic[size_t(index)];
     }
+    // A track asked for before its file arrived would be taken for missing (and stay silent for
+    // the launch): the start waits for the file instead.
+    if (!engine::late_assets::Arrived(engine::late_assets::Part::kMusic)) {
+        waiting_ = true;
+        return;
+    }
+    waiting_ = false;
     engine::GetAudio().PlayMusic(clip_, true);
 }
 
-void MusicManager::StopMusicBG() { engine::GetAudio().StopMusic(); }
+void MusicManager::Update(float) {
+    if (!waiting_ || !engine::late_assets::Arrived(engine::late_assets::Part::kMusic)) return;
+    waiting_ = false;
+    if (Config::isMusic) engine::GetAudio().PlayMusic(clip_, true);
+}
+
+void MusicManager::StopMusicBG() {
+    waiting_ = false;
+    engine::GetAudio().StopMusic();
+}

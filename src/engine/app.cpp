@@ -28,6 +28,7 @@
 #include "engine/automation.h"
 #include "engine/file_read.h"
 #include "engine/input.h"
+#include "engine/late_assets.h"
 #include "engine/log.h"
 #include "engine/overlap_area.h"
 #include "engine/tween_manager.h"
@@ -228,6 +229,7 @@ bool App::Init(const AppOptions& options, std::string& error) {
     // Browsers let a page make sound only once the player touched it: the music waits for that.
     GetAudio().HoldMusicUntilGesture();
     web::WatchPage();
+    web::AwaitLateAssets();
 #endif
     windowLoop = [this] { return WindowLoop(); };
     initialised_ = true;
@@ -356,6 +358,12 @@ bool App::PresentFrame(bool force) {
     return drew;
 }
 
+void App::RunLateSetupOnceAssetsArrived() {
+    if (!lateSetupPending_ || !late_assets::Arrived(late_assets::Part::kGame)) return;
+    lateSetupPending_ = false;
+    hooks_.lateSetup();
+}
+
 void App::SettleBeforeStop(float seconds) {
     if (!window_ || quit_) return;
     window_->PumpEvents([this](const SDL_Event& e) { pendingEvents_.push_back(e); });
@@ -389,6 +397,7 @@ bool App::LoopPass(bool& drew, bool pump) {
     loopLast_ = now;
     pacer_.SetStep(1.0 / double(app_time::TargetFrameRate()));
     const int steps = pacer_.Take(elapsed);
+    if (steps > 0) RunLateSetupOnceAssetsArrived();
     for (int i = 0; i < steps; ++i) Step(float(pacer_.Step()));
     // A frame is drawn only when it shows something new; the game steps all the same.
     if (steps > 0) {
@@ -404,8 +413,15 @@ int App::WindowLoop() {
     if (SplashFirst()) {
         window_->PumpEvents([this](const SDL_Event& e) { pendingEvents_.push_back(e); });
         PresentFrame(true);
+#ifdef __EMSCRIPTEN__
+        // The page shows this frame as soon as this call returns to it.
+        web::FrameDrawn();
+#endif
         GetAudio().Init(options_.headless);
-        if (hooks_.lateSetup) hooks_.lateSetup();
+        // What the first frame does not show may read assets that are still on their way (the
+        // browser's page downloads them after this frame): it waits for them, frames step meanwhile.
+        lateSetupPending_ = hooks_.lateSetup != nullptr;
+        RunLateSetupOnceAssetsArrived();
     }
     loopLast_ = SDL_GetPerformanceCounter();
     pacer_.Reset();

@@ -70,7 +70,8 @@ struct GameHooks {
     std::function<void()> setup;
     /// Creates what the first frame does not show (the ad networks and their screens). In a
     /// window started on the start scene it runs once the splash is presented, before the first
-    /// frame steps; otherwise right after setup. Either way before any frame steps.
+    /// frame steps (in the browser, once the game's assets that come after the first frame are
+    /// in: engine/late_assets.h); otherwise right after setup.
     std::function<void()> lateSetup;
     /// The first scene to load (the start scene, or the override of --scene).
     std::function<std::string(const AppOptions&)> firstScene;
@@ -178,6 +179,8 @@ private:
     bool LoopPass(bool& drew, bool pump);
     void HandleEvent(const SDL_Event& e);
     void FirstPresented();
+    /// Runs the late setup if it still waits and the game's assets are in (engine/late_assets.h).
+    void RunLateSetupOnceAssetsArrived();
 
     AppOptions options_;
     GameHooks hooks_;
@@ -191,6 +194,7 @@ private:
     bool initialised_ = false;
     uint64_t loopLast_ = 0;      // performance counter at the previous loop pass
     FramePacer pacer_{1.0 / 60.0};
+    bool lateSetupPending_ = false;  // the late setup waits for the game's late assets
     bool exposed_ = true;        // the window needs a frame whatever it shows (first, exposed, resized)
     FocusChanges focusChanges_;  // which focus events of the window are changes
     uint64_t presented_ = 0;

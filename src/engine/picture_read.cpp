@@ -7,6 +7,9 @@
 #if TILETRIO_LIBPNG
 #include <png.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include "engine/web/web_platform.h"
+#endif
 
 namespace engine {
 namespace {
@@ -76,6 +79,10 @@ SDL_Surface* ReadPng(const std::string& file, std::string& error) {
 }  // namespace
 
 SDL_Surface* ReadPictureRgba(const std::string& file, std::string& error) {
+#ifdef __EMSCRIPTEN__
+    // The page may have decoded it already, off the main thread, while the game downloaded.
+    if (SDL_Surface* decoded = web::TakeDecodedPicture(file)) return decoded;
+#endif
 #if TILETRIO_LIBPNG
     if (HasPngName(file)) return ReadPng(file, error);
 #endif

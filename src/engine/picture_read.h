@@ -2,7 +2,8 @@
 // Reading a picture file's pixels. A PNG is decoded through libpng's simplified interface where
 // the build has libpng (the desktop), which hands its complaints back instead of printing them:
 // a damaged picture then gives the game's one line and nothing else. Any other picture, and
-// every picture in the browser, goes through SDL_image.
+// every picture in the browser, goes through SDL_image, but for those the page decoded itself
+// (engine/web/web_platform.h, TakeDecodedPicture).
 #include <SDL.h>
 
 #include <string>

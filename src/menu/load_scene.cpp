@@ -5,6 +5,7 @@
 #include "audio/music_manager.h"
 #include "data/config.h"
 #include "engine/app.h"
+#include "engine/late_assets.h"
 #include "engine/log.h"
 #include "engine/ui_image.h"
 #include "menu/menu_scene.h"
@@ -47,6 +48,10 @@ void LoadSceneManager::Update(float dt) {
 
 engine::Routine LoadSceneManager::LoadMenuAfterWait() {
     co_await engine::WaitSeconds{load_scene::kLoadTime};
+    // In the browser the menu's pictures and layouts may still be downloading: the splash stays,
+    // its bar full, until they are in.
+    if (!engine::late_assets::Arrived(engine::late_assets::Part::kGame))
+        co_await engine::WaitUntil{[] { return engine::late_assets::Arrived(engine::late_assets::Part::kGame); }};
     LoadMenuScene();
 }
 

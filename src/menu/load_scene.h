@@ -1,6 +1,7 @@
 #pragma once
 // The loading scene "LoadScene": the logo and a progress bar while the player's data is read
-// into memory and the music starts; 2 s after it started, the menu loads. It is entered once
+// into memory and the music starts; 2 s after it started, the menu loads (in the browser, once
+// the menu's assets have arrived as well). It is entered once
 // per launch, from the start scene, which shows the same splash from the launch's first frame.
 #include "engine/handle.h"
 #include "engine/node.h"

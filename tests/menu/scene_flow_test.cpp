@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "engine/canvas.h"
+#include "engine/late_assets.h"
 #include "engine/resources.h"
 #include "engine/sprite_renderer.h"
 #include "engine/ui_image.h"
@@ -24,7 +25,14 @@ namespace {
 
 using menu_test::MenuFixture;
 
-class SceneFlow : public MenuFixture {};
+class SceneFlow : public MenuFixture {
+protected:
+    void TearDown() override {
+        engine::late_assets::Arrive(engine::late_assets::Part::kGame);
+        engine::late_assets::Arrive(engine::late_assets::Part::kMusic);
+        MenuFixture::TearDown();
+    }
+};
 
 TEST_F(SceneFlow, TheFirstFrameShowsTheSplashAndTheLaunchSetsSixtyFramesASecond) {
     engine::app_time::SetTargetFrameRate(30);
@@ -81,6 +89,65 @@ TEST_F(SceneFlow, TheMenuComesTwoSecondsAfterTheLoadingSceneStartsAndTheBarFills
     // Never before 2 s, and within the two frames an asynchronous load takes.
     EXPECT_GE(waited, 2.0 - 1e-6);
     EXPECT_LE(waited, 2.0 + 3.0 / 60.0);
+}
+
+// The browser's page downloads the menu's assets and the music after the first frame: the splash
+// waits for the first, the music for the second, each starting in the frame after its arrival.
+TEST_F(SceneFlow, TheSplashWaitsForTheMenusLateAssetsAndTheMusicStartsWhenItsTracksArrive) {
+    using engine::late_assets::Part;
+    struct Case {
+        const char* what;
+        float gameAt, musicAt;  // seconds after the loading scene started
+    };
+    const Case cases[] = {
+        {"both in before the splash's 2 s", 0.5f, 1.0f},
+        {"the menu's assets after the splash's time, the music before them", 3.0f, 2.5f},
+        {"the music after the menu is up", 2.5f, 4.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::late_assets::Await(Part::kGame);
+        engine::late_assets::Await(Part::kMusic);
+        if (MusicManager::instance) MusicManager::instance->StopMusicBG();  // the previous case's
+        Launch();
+        ASSERT_GT(StepUntil([&] { return SceneName() == "LoadScene"; }, 10), 0);
+        const double started = engine::app_time::Time();
+        const int starts = engine::GetAudio().MusicStarts();
+        double menuAt = 0, musicAt = 0;
+        while (engine::app_time::Time() - started < 5.0) {
+            const double t = engine::app_time::Time() - started;
+            if (t >= c.gameAt) engine::late_assets::Arrive(Part::kGame);
+            if (t >= c.musicAt) engine::late_assets::Arrive(Part::kMusic);
+            Step();
+            if (!menuAt && SceneName() == "Menu") menuAt = engine::app_time::Time() - started;
+            if (!musicAt && engine::GetAudio().IsMusicPlaying()) musicAt = engine::app_time::Time() - started;
+            if (t < c.musicAt) {
+                ASSERT_FALSE(engine::GetAudio().IsMusicPlaying()) << "the music played before its track came, at " << t;
+                ASSERT_TRUE(MusicManager::instance->WaitsForTrack());
+            }
+        }
+        const double frame = 1.0 / 60.0;
+        EXPECT_GE(menuAt, std::max(2.0, double(c.gameAt)) - 1e-6);
+        EXPECT_LE(menuAt, std::max(2.0, double(c.gameAt)) + 3 * frame);
+        EXPECT_GE(musicAt, c.musicAt - 1e-6);
+        EXPECT_LE(musicAt, c.musicAt + 2 * frame);
+        EXPECT_EQ(engine::GetAudio().MusicStarts(), starts + 1) << "the track started once, from its beginning";
+        EXPECT_FALSE(MusicManager::instance->WaitsForTrack());
+    }
+}
+
+TEST_F(SceneFlow, MusicSwitchedOffWhileItsTracksAreOnTheirWayStaysOffWhenTheyArrive) {
+    using engine::late_assets::Part;
+    engine::late_assets::Await(Part::kMusic);
+    Launch();
+    ASSERT_GT(StepUntil([&] { return SceneName() == "Menu"; }, 300), 0);
+    ASSERT_TRUE(MusicManager::instance->WaitsForTrack());
+    Config::SetMusic(false);
+    MusicManager::instance->StopMusicBG();
+    engine::late_assets::Arrive(Part::kMusic);
+    Step(30);
+    EXPECT_FALSE(engine::GetAudio().IsMusicPlaying());
+    EXPECT_FALSE(MusicManager::instance->WaitsForTrack());
 }
 
 TEST_F(SceneFlow, TheLoadingSceneReadsThePlayerDataAndTheMenuLoadsOnce) {

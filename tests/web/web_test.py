@@ -25,8 +25,10 @@ in headless Chromium, driven through the DevTools protocol, looking at what it d
      profile makes a transfer code, a second types it through the on-screen keyboard's path
      (Input.insertText into the page's text box, no key events) and takes the first's progress;
      a cloud.json beside the page points the game at another address.
- 10. Bad networks on a first visit: the data's connection cut at 30 % is resumed and the game
-     starts without a reload; a deploy in the middle of a first visit does not mix versions.
+ 10. Bad networks on a first visit: the late package's connection cut at 30 % is resumed and the
+     game starts without a reload; a network that stays down gets "Try again", which starts the
+     game once it is back (before the first frame, and for the late package after it); a deploy
+     in the middle of a first visit does not mix versions.
  11. Updates: a deploy while a tab is open is offered ("A new version is ready — Update") and
      its button switches; a reload after a deploy runs the new version at once, 5 of 5.
  12. A kill: the browser SIGKILLed 60 ms after a win, 6 times; each restart finds the win.
@@ -406,13 +408,15 @@ def check_served_compressed(base, sizes):
 
 
 def game_files(sizes):
-    """The game's three files, named by their content's digest: {kind: name}."""
+    """The game's five files (the module's loader, the module, the first frame's package, the
+    late packages of the game's assets and of the music), named by their content's digest:
+    {kind: name}."""
     found = {}
     for name in sizes:
-        m = re.fullmatch(r"tiletrio-([0-9a-f]{12})\.(js|wasm|data)", name)
+        m = re.fullmatch(r"tiletrio-([0-9a-f]{12})\.(js|wasm|data|assets|music)", name)
         if m:
             found.setdefault(m.group(2), []).append(name)
-    check(sorted(found) == ["data", "js", "wasm"] and all(len(v) == 1 for v in found.values()),
+    check(sorted(found) == ["assets", "data", "js", "music", "wasm"] and all(len(v) == 1 for v in found.values()),
           f"the page does not hold one version of the game's files: {sorted(sizes)}")
     digests = {v[0].split(".")[0] for v in found.values()}
     check(len(digests) == 1, f"the game's files are of different versions: {found}")
@@ -497,6 +501,12 @@ class Server:
     def start(self):
         self.server, self.base = self.serve.serve_in_thread(self.site, self.port, self.cloud)
         self.port = self.server.server_address[1]
+        # The connections a browser kept open to the server before it stopped are still answered
+        # by that one: the cuts the test asks for are one list for both.
+        if hasattr(self, "cuts"):
+            self.server.cuts, self.server.cuts_lock = self.cuts
+        else:
+            self.cuts = (self.server.cuts, self.server.cuts_lock)
 
     def stop(self):
         self.server.shutdown()
@@ -543,8 +553,10 @@ def main():
     total = {k: sum(v[k] for v in sizes.values()) for k in ("bytes", "gzip", "brotli")}
     check(total["bytes"] < BUDGET_RAW, f"the page is {total['bytes']} bytes, over its budget of {BUDGET_RAW}")
     check(total["brotli"] < BUDGET_BROTLI, f"the page is {total['brotli']} bytes with brotli, over {BUDGET_BROTLI}")
-    for name in names.values():
-        check(sizes[name]["brotli"] < sizes[name]["bytes"] * 0.8, f"{name} has no brotli copy")
+    # The first frame's package is mostly the splash's PNG background and the music is Ogg: no
+    # compression gains much on either.
+    for kind in ("js", "wasm", "assets"):
+        check(sizes[names[kind]]["brotli"] < sizes[names[kind]]["bytes"] * 0.8, f"{names[kind]} has no brotli copy")
     with open(os.path.join(site, "tiletrio.webmanifest")) as f:
         manifest = json.load(f)
     check(manifest.get("display") == "standalone" and manifest.get("orientation") == "portrait"
@@ -1007,20 +1019,48 @@ def first_visit_page(browser):
 
 def loaded_game_files(page):
     return page.evaluate("performance.getEntriesByType('resource').map(e => e.name.split('/').pop())"
-                         ".filter(n => /^tiletrio-[0-9a-f]{12}[.](js|wasm|data)$/.test(n))")
+                         ".filter(n => /^tiletrio-[0-9a-f]{12}[.](js|wasm|data|assets|music)$/.test(n))")
 
 
 def first_visit_faults(browser, server, base, site, out, report):
     page = first_visit_page(browser)
-    # The data's connection cut at 30 % of its bytes: resumed, and the game starts in this load.
-    server.server.cut_once(r"\.data$", 0.3)
+    # The largest package's connection (the game's late assets) cut at 30 % of its bytes:
+    # resumed, and the game reaches its menu in this load.
+    server.server.cut_once(r"\.assets$", 0.3, r"data=cut\b")
     game, first_frame = open_page(page, base, "data=cut", timeout=90)
-    downloads = page.evaluate("tiletrioLoader.report()")
-    check(downloads["data"]["retries"] >= 1, f"the cut download was not tried again: {downloads['data']}")
-    check(downloads["data"]["resumedFrom"] > 0, f"the cut download started over instead of resuming: {downloads['data']}")
-    check(page.evaluate("performance.getEntriesByType('navigation')[0].type") == "navigate", "the page was reloaded")
     game.wait_state(lambda s: s.get("scene") == "Menu", 60, "the menu after a cut download")
-    report["cutDownload"] = {"firstFrameMs": round(first_frame), "data": downloads["data"]}
+    downloads = page.evaluate("tiletrioLoader.report()")
+    check(downloads["assets"]["retries"] >= 1, f"the cut download was not tried again: {downloads['assets']}")
+    check(downloads["assets"]["resumedFrom"] > 0, f"the cut download started over instead of resuming: {downloads['assets']}")
+    check(page.evaluate("performance.getEntriesByType('navigation')[0].type") == "navigate", "the page was reloaded")
+    report["cutDownload"] = {"firstFrameMs": round(first_frame), "assets": downloads["assets"]}
+
+    # A network that stays down: once the tries are spent (their waits shortened by the address's
+    # retryScale, the players' are 1 to 15 s) the loading screen says so with "Try again", which
+    # starts the game in the same load once the network is back. First every game file refused
+    # (before the first frame), then only the late package (the screen comes back over the splash).
+    report["tryAgain"] = {}
+    for i, (what, blocked) in enumerate((("first files", "*/tiletrio-*"), ("late package", "*/tiletrio-*.assets"))):
+        page.send("Network.setBlockedURLs", {"urls": [blocked]})
+        page.navigate(f"{base}tiletrio.html?data=down{i}&retryScale=0.01")
+        page.wait_for("getComputedStyle(document.getElementById('retry')).display != 'none'"
+                      " && getComputedStyle(document.getElementById('loading')).opacity == 1", 60)
+        text = element_shown(page, "loading")
+        check("could not be downloaded" in text and "Try again" in text and "reload" not in text.lower(),
+              f"{what} refused: the loading screen says {text!r}")
+        drawn = page.evaluate("!!(window.tiletrio && tiletrio.times().firstFrame)")
+        check(drawn == (what == "late package"), f"{what} refused: the first frame {'was' if drawn else 'was not'} drawn")
+        page.screenshot(os.path.join(out, f"web_try_again_{i}.png"))
+        page.evaluate("window.samePage = true")
+        page.send("Network.setBlockedURLs", {"urls": []})
+        pressed = time.monotonic()
+        click_element(page, "#retry")
+        page.wait_for("window.tiletrio && tiletrio.times().firstFrame", 60)
+        game = Game(page)
+        game.wait_state(lambda s: s.get("scene") == "Menu" and tree_node(game, "btnPlay"), 60, f"the menu after {what} came back")
+        check(page.evaluate("window.samePage === true"), f"{what}: Try again reloaded the page")
+        check(not element_shown(page, "loading"), f"{what}: the loading screen stayed over the menu")
+        report["tryAgain"][what] = {"offered": text, "menuAfterPressS": round(time.monotonic() - pressed, 2)}
 
     # A deploy while a first visit downloads: the visit runs its own version's files only.
     page.send("Network.emulateNetworkConditions", SLOW_LINK)
@@ -1033,9 +1073,10 @@ def first_visit_faults(browser, server, base, site, out, report):
     page.send("Network.emulateNetworkConditions", {"offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
     game = Game(page)
     game.wait_state(lambda s: s.get("scene") == "Menu", 60, "the menu of a first visit during a deploy")
+    page.wait_for("!Module.tiletrioLate.music", 60)
     files = loaded_game_files(page)
     digests = {n.split(".")[0] for n in files}
-    check(len(files) == 3 and len(digests) == 1 and page.evaluate("tiletrioVersion()") == before,
+    check(len(files) == 5 and len(digests) == 1 and page.evaluate("tiletrioVersion()") == before,
           f"a first visit during a deploy mixed versions: {files}, page {page.evaluate('tiletrioVersion()')}, before {before}")
     check(not any("damaged" in text for _, text in page.console), "the game found its files damaged")
     report["deployDuringFirstVisit"] = {"pageVersion": before, "files": files, "deployed": after}

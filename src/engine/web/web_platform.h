@@ -1,6 +1,10 @@
 #pragma once
+#include <SDL.h>
+
 #include <cstddef>
 #include <string>
+
+#include "engine/late_assets.h"
 
 // The browser's side of the platform, for the WebAssembly build only (web/web.cmake compiles
 // this folder). The page (web/tiletrio.html, web/pre.js) mounts the player's data folders on the
@@ -16,6 +20,15 @@ void WatchPage();
 /// Copies the data folders to the browser's persistent storage (IndexedDB, in one transaction);
 /// a call while a copy is on its way queues exactly one more. Returns at once.
 void PersistFiles();
+/// The parts of the assets the page still downloads when the game starts (Module.tiletrioLate)
+/// are awaited (engine/late_assets.h); the page calls tiletrio_assets_arrived as each comes in.
+/// Called once by the app at start, before the first scene.
+void AwaitLateAssets();
+/// Which late part the page's number names: 0 the game's assets, 1 the music.
+late_assets::Part LatePart(int part);
+/// The pixels of a picture file the page decoded itself (RGBA32), taken from the page (which
+/// keeps no copy), or nullptr when it has none for that file.
+SDL_Surface* TakeDecodedPicture(const std::string& file);
 /// Tells the page that a frame was drawn (it records the time of the first).
 void FrameDrawn();
 /// A touch, click or key: browsers let a page play sound only once the first of them is over
