@@ -47,7 +47,7 @@ void LoadPlayerDataAndMusic() {
     if (MusicManager::instance) MusicManager::instance->PlayMusicBG();
 }
 
-engine::GameHooks MakeGameHooks() {
+engine::GameHooks MakeGameHooks(const GameOptions& game) {
     engine::GameHooks hooks;
     hooks.setup = [] {
         auto& scenes = engine::App::Get().Scenes();
@@ -91,10 +91,10 @@ engine::GameHooks MakeGameHooks() {
         LoadPlayerDataAndMusic();
         return o.scene;
     };
-    hooks.firstSceneArguments = [](const engine::AppOptions& o) -> std::any {
+    hooks.firstSceneArguments = [game](const engine::AppOptions& o) -> std::any {
         // A level asked for at start plays as if picked in the level select.
-        if (o.daily && o.scene == play_scene::kName) return play_scene::Arguments{0, *o.daily};
-        if (o.level && o.scene == play_scene::kName) return play_scene::Arguments{*o.level};
+        if (game.daily && o.scene == play_scene::kName) return play_scene::Arguments{0, *game.daily};
+        if (game.level && o.scene == play_scene::kName) return play_scene::Arguments{*game.level};
         return {};
     };
     hooks.writeState = WriteGameState;

@@ -2,10 +2,10 @@
 #include <cstdio>
 #include <string>
 
-#include "data/config.h"
 #include "engine/app.h"
 #include "engine/render_probe.h"
 #include "app/game_layers.h"
+#include "app/game_options.h"
 #include "app/game_setup.h"
 #include "engine/resources.h"
 #include "menu/load_scene.h"
@@ -15,19 +15,20 @@ int main(int argc, char** argv) {
     // A short-lived copy of the game asking the display what draws its OpenGL ends here.
     if (auto probed = engine::AnswerRenderProbe(argc, argv)) return *probed;
     std::string error;
-    auto options = engine::ParseAppOptions(argc, argv, error);
+    auto options = engine::ParseAppOptions(argc, argv, error, game::kGameFlags);
     if (!options) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return error.rfind("usage:", 0) == 0 ? 0 : 2;
     }
+    // The engine knows numbers; which levels exist is the game's to say, before anything starts.
+    const auto gameOptions = game::ParseGameOptions(*options, error);
+    if (!gameOptions) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
     options->organisation = "TileTrio";
     options->application = "TileTrio";
     options->title = "Tile Trio";
-    // The engine knows numbers; which levels exist is the game's to say, before anything starts.
-    if (options->level && *options->level > Config::MAX_LEVEL) {
-        std::fprintf(stderr, "--level takes a level from 1 to %d, not %d\n", Config::MAX_LEVEL, *options->level);
-        return 2;
-    }
     game::RegisterSortingLayers();
     // The splash's pictures are read on worker threads while the window opens, so its first frame
     // only has to draw them.
@@ -38,7 +39,7 @@ int main(int argc, char** argv) {
         return 3;
     }
     app.SetPackageId("com.tiletrio.game");
-    int code = app.Run(game::MakeGameHooks());
+    int code = app.Run(game::MakeGameHooks(*gameOptions));
     app.Shutdown();
     return code;
 }

@@ -20,49 +20,20 @@
 #include <memory>
 #include <optional>
 
-#include "engine/civil_date.h"
 #include <string>
 #include <vector>
 
 #include <SDL_events.h>
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/device_clock.h"
 #include "engine/focus_changes.h"
+#include "engine/app_options.h"
 #include "engine/frame_pacer.h"
 #include "engine/math_types.h"
+#include "engine/present_pacing.h"
 #include "engine/scene.h"
 
 namespace engine {
-
-struct AppOptions {
-    bool headless = false;
-    std::string dataDir;                          ///< empty: the platform's per-user folder
-    std::optional<uint64_t> seed;
-    std::optional<device_clock::DateTime> clock;
-    std::string scene;                            ///< start scene override
-    std::optional<int> level;
-    /// The daily puzzle of this date to play at start (with --scene Play).
-    std::optional<CivilDate> daily;
-    bool forceLog = false;
-    bool showFps = false;                         ///< the frame-time line from the start
-    std::string script;                           ///< file, or "-" for standard input
-    std::string scriptText;                       ///< the script file's commands, read with the flags
-    // Who the app is: set by the game before Init (the per-user data folder and the window title).
-    std::string organisation;
-    std::string application;
-    std::string title;
-};
-
-/// Parses the command line strictly (decimal numbers only, the clock in its one format, a
-/// script that is a readable regular file, read here); on error returns nullopt and fills error
-/// with a line naming the flag.
-std::optional<AppOptions> ParseAppOptions(int argc, char** argv, std::string& error);
-
-/// True when a run with these options opens a window on its start scene: its first frame
-/// presented is the start scene's, before anything else is made (a script or another first
-/// scene starts with everything made, as headless runs do).
-inline bool StartsOnSplash(const AppOptions& o) { return !o.headless && o.script.empty() && o.scene.empty(); }
 
 /// Hooks the game fills so the engine can run it without knowing it.
 struct GameHooks {
@@ -147,17 +118,13 @@ public:
     /// or in any case with force (installed by the renderer).
     std::function<PresentOutcome(bool force)> presentIfChanged;
     /// What the windowed loop does after each stepped frame: presents it if it changed (or the
-    /// window was exposed or resized since: force). A screen that only idles (nothing runs but
-    /// endless loops such as a floating logo, no touch for kLivelySeconds, no scene loaded for
-    /// kSceneLivelySeconds) is presented at most kIdlePresentRate times a second; anything else
-    /// that changes is presented every frame. Counts the frames presented.
+    /// window was exposed or resized since: force), as often as PresentPacing says. Counts the
+    /// frames presented.
     bool PresentFrame(bool force);
-    static constexpr int kIdlePresentRate = 6;
-    static constexpr int kLivelySeconds = 2;
-    static constexpr int kSceneLivelySeconds = 3;
+    static constexpr int kIdlePresentRate = PresentPacing::kIdleRate;
     /// Frames presented since the start, and in the last whole second of frames stepped.
-    uint64_t PresentedFrames() const { return presented_; }
-    int PresentedLastSecond() const { return presentedLastSecond_; }
+    uint64_t PresentedFrames() const { return pacing_.Presented(); }
+    int PresentedLastSecond() const { return pacing_.PresentedLastSecond(); }
     /// The windowed loop (installed by the window back end); returns the exit code.
     std::function<int()> windowLoop;
 
@@ -178,7 +145,6 @@ private:
     /// pump: take the window's events first (false when the loop knows there are none).
     bool LoopPass(bool& drew, bool pump);
     void HandleEvent(const SDL_Event& e);
-    void FirstPresented();
     /// Runs the late setup if it still waits and the game's assets are in (engine/late_assets.h).
     void RunLateSetupOnceAssetsArrived();
 
@@ -197,15 +163,8 @@ private:
     bool lateSetupPending_ = false;  // the late setup waits for the game's late assets
     bool exposed_ = true;        // the window needs a frame whatever it shows (first, exposed, resized)
     FocusChanges focusChanges_;  // which focus events of the window are changes
-    uint64_t presented_ = 0;
-    uint64_t lastPresentFrame_ = 0;
-    uint64_t livelyUntilFrame_ = 0;
-    uint64_t seenInputEvents_ = 0;
+    PresentPacing pacing_;
     uint64_t keyEvents_ = 0;
-    const Scene* seenScene_ = nullptr;
-    uint64_t presentedAtSecond_ = 0;
-    uint64_t secondStartFrame_ = 0;
-    int presentedLastSecond_ = 0;
     std::unique_ptr<Window> window_;
     std::string dataDir_;  // the data folder (the window remembers its size there)
     std::unique_ptr<Renderer> renderer_;

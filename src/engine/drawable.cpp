@@ -124,7 +124,7 @@ bool TryDrawRectQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Re
     const SDL_FRect dst{c.x - w * 0.5f, c.y - h * 0.5f, w, h};
     const double angle = std::atan2(double(m.b), double(m.a)) * 180.0 / 3.14159265358979323846;
     const bool turned = std::fabs(angle) > 1e-3;
-    if (!texture) {
+    if (!texture && !picture) {
         if (turned) return false;
         if (ctx.software && color.a != 255 && BlendFillFrame(ctx, dst, color)) return true;
         SDL_SetRenderDrawBlendMode(ctx.sdl, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -145,8 +145,12 @@ bool TryDrawRectQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Re
     if (ctx.software && picture && !turned && flip == SDL_FLIP_NONE) {
         // Whole pixels, and a picture of exactly that size: an unscaled copy.
         const int x0 = int(std::lround(dst.x)), y0 = int(std::lround(dst.y));
-        const SDL_Rect px{x0, y0, int(std::lround(dst.x + dst.w)) - x0, int(std::lround(dst.y + dst.h)) - y0};
+        SDL_Rect px{x0, y0, int(std::lround(dst.x + dst.w)) - x0, int(std::lround(dst.y + dst.h)) - y0};
         if (px.w <= 0 || px.h <= 0) return true;
+        // A copy too large to keep as a rule (a background drawn smaller than it is, stretched
+        // smoothly) stands where SDL's own copy would (truncated corner and size), with its bytes.
+        if (size_t(px.w) * size_t(px.h) * 4 > Texture::kScaledMaxBytes && (px.w != picture->Width() || px.h != picture->Height()))
+            px = SDL_Rect{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
         if (SDL_Texture* scaled = picture->ScaledForRenderer(ctx.sdl, px.w, px.h)) {
             if (BlendCopyFrame(ctx, scaled, px, color)) return true;
             SDL_SetTextureColorMod(scaled, color.r, color.g, color.b);
@@ -155,6 +159,9 @@ bool TryDrawRectQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Re
             return true;
         }
     }
+    // Drawn otherwise than from a copy at its drawn size: from the picture's own copy.
+    if (!texture) texture = picture->ForRenderer(ctx.sdl);
+    if (!texture) return true;  // a picture that cannot be read draws nothing
     if (ctx.software && picture && !turned && flip == SDL_FLIP_NONE &&
         CopyOpaqueStretchedPastFrame(ctx, *picture, texture, dst, color))
         return true;
@@ -162,6 +169,38 @@ bool TryDrawRectQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Re
     SDL_SetTextureAlphaMod(texture, color.a);
     if (!turned && flip == SDL_FLIP_NONE) SDL_RenderCopyF(ctx.sdl, texture, nullptr, &dst);
     else SDL_RenderCopyExF(ctx.sdl, texture, nullptr, &dst, angle, nullptr, SDL_RendererFlip(flip));
+    return true;
+}
+
+// Narrows rect, where the part uv of picture is drawn, to where the picture's pixels are not
+// clear, a pixel more each way for the filtering that blends a pixel into its neighbours. False
+// when nothing of it shows.
+bool VisiblePart(const Texture& picture, Rect uv, Rect& rect) {
+    const SDL_Rect v = picture.VisibleRect();
+    if (v.w <= 0 || v.h <= 0) return false;
+    const float w = float(picture.Width()), h = float(picture.Height());
+    if (v.x == 0 && v.y == 0 && v.w == picture.Width() && v.h == picture.Height()) return true;
+    if (uv.w == 0 || uv.h == 0) return false;
+    const float u0 = float(v.x - 1) / w, u1 = float(v.x + v.w + 1) / w;
+    const float v0 = float(v.y - 1) / h, v1 = float(v.y + v.h + 1) / h;
+    // The part of the rectangle between two picture coordinates, along one side: t runs from
+    // start (at from) to start + size (at from + length).
+    auto narrow = [](float start, float size, float lo, float hi, float& from, float& length) {
+        float a = (lo - start) / size, b = (hi - start) / size;
+        if (a > b) std::swap(a, b);
+        a = std::max(a, 0.0f);
+        b = std::min(b, 1.0f);
+        if (a >= b) return false;
+        from += length * a;
+        length *= b - a;
+        return true;
+    };
+    // u runs along x from the rectangle's left; v runs down the picture, from the rectangle's top
+    // (local y up): measured from the bottom, the picture runs from uv.y + uv.h up to uv.y.
+    float x = rect.x, wx = rect.w, y = rect.y, hy = rect.h;
+    if (!narrow(uv.x, uv.w, u0, u1, x, wx)) return false;
+    if (!narrow(uv.y + uv.h, -uv.h, v0, v1, y, hy)) return false;
+    rect = Rect{x, y, wx, hy};
     return true;
 }
 
@@ -196,11 +235,16 @@ void DrawQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Rect uv, 
               const Texture* picture) {
     if (ctx.measure) {
         if (color.a == 0 || (picture && picture->IsSolid() && SolidTint(*picture, color).a == 0)) return;
-        for (Vec2 corner : {Vec2{rect.x, rect.y}, Vec2{rect.x + rect.w, rect.y}, Vec2{rect.x, rect.y + rect.h},
-                            Vec2{rect.x + rect.w, rect.y + rect.h}}) {
-            const Vec2 p = Apply(ctx.toScreen, corner);
-            ctx.measure->Add(p.x, p.y);
-        }
+        auto corners = [&](Rect r, bool shows) {
+            for (Vec2 corner : {Vec2{r.x, r.y}, Vec2{r.x + r.w, r.y}, Vec2{r.x, r.y + r.h}, Vec2{r.x + r.w, r.y + r.h}}) {
+                const Vec2 p = Apply(ctx.toScreen, corner);
+                if (shows) ctx.measure->Add(p.x, p.y);
+                else ctx.measure->Touch(p.x, p.y);
+            }
+        };
+        corners(rect, false);
+        // Only where the picture is not clear does it show (a floating logo's margins change nothing).
+        if (!picture || picture->IsSolid() || VisiblePart(*picture, uv, rect)) corners(rect, true);
         return;
     }
     if (picture && picture->IsSolid()) {
@@ -212,6 +256,7 @@ void DrawQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Rect uv, 
         uv = Rect{0, 0, 1, 1};
     }
     if (TryDrawRectQuad(ctx, texture, rect, uv, color, picture)) return;
+    if (!texture && picture && !(texture = picture->ForRenderer(ctx.sdl))) return;
     auto& v = *ctx.vertices;
     auto& idx = *ctx.indices;
     const int base = int(v.size());

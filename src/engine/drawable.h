@@ -17,16 +17,29 @@ namespace engine {
 
 class Texture;
 
-/// The window pixels a drawable covers, gathered instead of drawing (see DrawContext::measure).
+/// The window pixels a drawable covers, gathered instead of drawing (see DrawContext::measure):
+/// every pixel its drawing touches, and within them those where it shows anything (a picture's
+/// clear margins touched but not shown).
 struct DrawBounds {
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    struct Box {
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        void Add(float x, float y) {
+            x0 = x < x0 ? x : x0;
+            y0 = y < y0 ? y : y0;
+            x1 = x > x1 ? x : x1;
+            y1 = y > y1 ? y : y1;
+        }
+        bool Empty() const { return x1 < x0 || y1 < y0; }
+    };
+    Box touched, shown;
+    /// A point drawn, and shown.
     void Add(float x, float y) {
-        x0 = x < x0 ? x : x0;
-        y0 = y < y0 ? y : y0;
-        x1 = x > x1 ? x : x1;
-        y1 = y > y1 ? y : y1;
+        touched.Add(x, y);
+        shown.Add(x, y);
     }
-    bool Empty() const { return x1 < x0 || y1 < y0; }
+    /// A point the drawing touches without showing anything there.
+    void Touch(float x, float y) { touched.Add(x, y); }
+    bool Empty() const { return touched.Empty(); }
 };
 
 /// Everything a drawable needs for one draw call.
@@ -105,9 +118,11 @@ inline Vec2 Apply(const Node::Affine& m, Vec2 p) { return {m.a * p.x + m.c * p.y
 Node::Affine Compose(const Node::Affine& outer, const Node::Affine& inner);
 
 /// Draws a textured quad: rect is the local rectangle, uv the part of the picture in [0,1]
-/// (y down, as in the picture; a negative size mirrors). texture nullptr: a plain colour.
-/// picture, when given, lets a software target copy a pre-scaled version, and a one-pixel
-/// picture is drawn as a blended filled rectangle of its colour.
+/// (y down, as in the picture; a negative size mirrors). texture and picture nullptr: a plain
+/// colour. picture, when given, lets a software target copy a pre-scaled version, and a
+/// one-pixel picture is drawn as a blended filled rectangle of its colour; with texture nullptr
+/// the picture's copy at its own size is made only if it is drawn from it (a picture drawn only
+/// smaller never needs one), and a picture that cannot be read draws nothing.
 void DrawQuad(const DrawContext& ctx, SDL_Texture* texture, Rect rect, Rect uv, SDL_Color color,
               const Texture* picture = nullptr);
 /// The part of rect, where picture is drawn whole (uv mirrored as asked), that shows the

@@ -8,8 +8,27 @@
 #include <cstring>
 
 namespace engine {
+namespace {
 
-bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error) {
+// The folder holding path ("." for a bare name).
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::string& error,
+                         const std::function<void()>& beforeReplace) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         error = "it is not a regular file";
@@ -40,9 +59,14 @@ bool WriteFileAtomically(const std::string& path, std::string_view bytes, std::s
         ::unlink(tmp.c_str());
         return false;
     }
+    if (beforeReplace) beforeReplace();
     if (::rename(tmp.c_str(), path.c_str()) != 0) {
         error = std::string("cannot rename into place: ") + std::strerror(errno);
         ::unlink(tmp.c_str());
+        return false;
+    }
+    if (!SyncFolder(FolderOf(path))) {
+        error = std::string("cannot sync the folder: ") + std::strerror(errno);
         return false;
     }
     return true;

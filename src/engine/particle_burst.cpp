@@ -93,12 +93,17 @@ void ParticleBurst::Draw(const DrawContext& ctx) const {
 }
 
 void ParticleBurst::AddLook(LookHash& hash) const {
+    // Everything Draw reads: a burst held still (a paused game) may change any of them alone.
     hash.Add(texture_.get());
+    hash.Add(endSizeFactor);
     hash.Add(particles_.size());
     for (const Particle& p : particles_) {
         hash.Add(p.position);
         hash.Add(p.age);
+        hash.Add(p.lifetime);
+        hash.Add(p.startSize);
         hash.Add(p.rotation);
+        hash.Add(p.color);
     }
 }
 

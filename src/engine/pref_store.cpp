@@ -18,6 +18,7 @@
 #include <variant>
 
 #include "engine/file_read.h"
+#include "engine/file_write.h"
 #include "engine/log.h"
 #include "engine/pref_file.h"
 
@@ -51,14 +52,6 @@ constexpr std::size_t kMaxFileBytes = 16u * 1024u * 1024u;
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
-bool FsyncDir(const fs::path& dir) {
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 // Creates a new, empty file "<prefix>-XXXXXX" in dir; returns its descriptor (or -1) and path.
 int CreateTemp(const fs::path& dir, const char* prefix, fs::path& path) {
     std::string name = (dir / prefix).string() + "-XXXXXX";
@@ -68,37 +61,6 @@ int CreateTemp(const fs::path& dir, const char* prefix, fs::path& path) {
         path = name;
     }
     return fd;
-}
-
-// Writes bytes to a new temporary file "<prefix>-XXXXXX" in dir and forces them to storage.
-bool WriteTempSynced(const fs::path& dir, std::string_view bytes, fs::path& tmp, std::string& error,
-                     const char* prefix = kTmpPrefix) {
-    const int fd = CreateTemp(dir, prefix, tmp);
-    if (fd < 0) {
-        error = fmt::format("cannot create a temporary file: {}", ErrnoText(errno));
-        return false;
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = "cannot write the temporary file: " + ErrnoText(errno);
-            ::close(fd);
-            return false;
-        }
-        done += size_t(n);
-    }
-    if (::fsync(fd) != 0) {
-        error = "cannot sync the temporary file: " + ErrnoText(errno);
-        ::close(fd);
-        return false;
-    }
-    if (::close(fd) != 0) {
-        error = "cannot close the temporary file: " + ErrnoText(errno);
-        return false;
-    }
-    return true;
 }
 
 // Replaces the backup with the current main file (the last good copy) in one rename, through a
@@ -124,11 +86,11 @@ bool RefreshBackup(const fs::path& dir, std::string& note) {
         const FileReadResult read = ReadRegularFile(main, kMaxFileBytes, bytes);
         if (read.status == FileReadStatus::Missing) return true;
         std::string error;
-        if (!read.Ok() || !WriteTempSynced(dir, bytes, bakTmp, error, kBakTmpPrefix)) {
-            if (!bakTmp.empty()) ::unlink(bakTmp.c_str());
+        if (!read.Ok() || !WriteFileAtomically((dir / kBakName).string(), bytes, error)) {
             note = fmt::format("cannot keep a backup ({}; {})", ErrnoText(linkError), read.Ok() ? error : read.error);
             return false;
         }
+        return true;
     }
     if (::rename(bakTmp.c_str(), (dir / kBakName).c_str()) != 0) {
         note = fmt::format("cannot replace {}: {}", kBakName, ErrnoText(errno));
@@ -142,22 +104,7 @@ bool RefreshBackup(const fs::path& dir, std::string& note) {
 // A process killed at any point leaves prefs.json either old or new, never partial. A backup
 // that cannot be kept is noted and the file is written all the same.
 bool WriteAtomically(const fs::path& dir, std::string_view bytes, std::string& error, std::string& note) {
-    fs::path tmp;
-    if (!WriteTempSynced(dir, bytes, tmp, error)) {
-        if (!tmp.empty()) ::unlink(tmp.c_str());
-        return false;
-    }
-    RefreshBackup(dir, note);
-    if (::rename(tmp.c_str(), (dir / kFileName).c_str()) != 0) {
-        error = fmt::format("cannot rename the temporary file to {}: {}", kFileName, ErrnoText(errno));
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    if (!FsyncDir(dir)) {
-        error = "cannot sync the data folder: " + ErrnoText(errno);
-        return false;
-    }
-    return true;
+    return WriteFileAtomically((dir / kFileName).string(), bytes, error, [&] { RefreshBackup(dir, note); });
 }
 
 // Moves a bad file aside under a name that is not taken; returns the new file name or "".

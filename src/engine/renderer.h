@@ -106,9 +106,7 @@ public:
     /// The sorted drawables of the last collection, bottom first.
     const std::vector<Item>& Items() const { return items_; }
 
-    /// Writes the current frame (after DrawCollected, before presenting) as a PNG, through a
-    /// temporary file renamed into place; false, a log line and the reason in error on failure
-    /// (a full disk, a path that is not a regular file), never a truncated file.
+    /// Writes the current frame (after DrawCollected, before presenting) as a PNG (SaveFramePng).
     bool SavePng(const std::string& path, std::string* error = nullptr) const;
     /// Reads one pixel of the current frame (window pixels); tests.
     SDL_Color ReadPixel(int x, int y) const;
@@ -119,10 +117,13 @@ private:
         const Drawable* drawable = nullptr;  ///< nullptr for a UI node's own place
         uint64_t digest = 0;                 ///< the drawable, its transform, clip and look
         SDL_Rect bounds{0, 0, 0, 0};         ///< window pixels it may touch; empty: none
+        SDL_Rect shows{0, 0, 0, 0};          ///< within them, where it may show anything
         SDL_Rect opaque{0, 0, 0, 0};         ///< window pixels it paints opaque; empty: none
     };
     /// Adds to out the parts of r that no drawable after index paints over opaque.
     void AddVisibleParts(const SDL_Rect& r, size_t index, std::vector<SDL_Rect>& out) const;
+    /// True when some of r is not painted over opaque by a drawable after index.
+    bool PartlyVisible(const SDL_Rect& r, size_t index) const;
     struct Batch {
         const Canvas* root = nullptr;
     };
@@ -151,7 +152,7 @@ private:
     uint32_t seq_ = 0;
     std::vector<Look> looks_;  // parallel to items_, made by LookSignature
     std::vector<Look> shown_;
-    mutable std::vector<SDL_Rect> pieces_, cut_;  // scratch of AddVisibleParts
+    mutable std::vector<SDL_Rect> pieces_, cut_, seen_;  // scratch of AddVisibleParts
     uint64_t frameDigest_ = 0;  // the camera and the screen
     uint64_t shownFrameDigest_ = 0;
     bool shownValid_ = false;

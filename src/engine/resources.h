@@ -7,8 +7,7 @@
 // file and what is wrong, and never read again; its placeholder stands in.
 //
 // The asset folder is the compile definition TILETRIO_ASSET_DIR, overridden by the environment
-// variable TILETRIO_ASSETS. Textures load into memory without a renderer; the GPU copy is made
-// lazily for the renderer that first draws them, so loading works headless and before a window.
+// variable TILETRIO_ASSETS. Pictures are engine::Texture (texture.h).
 #include <SDL.h>
 
 #include <functional>
@@ -19,112 +18,15 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/texture.h"
+#include "engine/texture_book.h"
+
 struct _TTF_Font;
 struct Mix_Chunk;
 struct _Mix_Music;
 
 namespace engine {
 
-/// A picture: pixels in memory plus a per-renderer GPU copy made on first use.
-class Texture {
-    struct LazyTag {};
-
-public:
-    Texture(LazyTag, std::string file, std::string name, int width, int height);
-    /// Takes ownership of surface (nullptr: an empty 1x1 transparent picture).
-    explicit Texture(SDL_Surface* surface, std::string name = {}, bool placeholder = false);
-    ~Texture();
-    Texture(const Texture&) = delete;
-    Texture& operator=(const Texture&) = delete;
-
-    /// Width in pixels.
-    int Width() const { return width_; }
-    /// Height in pixels.
-    int Height() const { return height_; }
-    /// The path it was loaded from (or a label for generated pictures).
-    const std::string& Name() const { return name_; }
-    /// True for the stand-in of a missing file.
-    bool IsPlaceholder() const { return placeholder_; }
-    /// A picture read from a PNG file when it is first drawn: its size comes from the file's
-    /// header now, its pixels later. nullptr when the header cannot be read (read it whole then).
-    static std::shared_ptr<Texture> FromPngFile(const std::string& file, std::string name);
-    /// The pixels (RGBA32), read from the file on first use. A large picture read from a file lets
-    /// its GPU copy hold its pixels alone: they are read again only if another renderer needs them.
-    /// nullptr when the file can no longer be read.
-    SDL_Surface* Surface() const;
-    /// Names the file the picture was read from, so that its pixels may leave memory once the
-    /// GPU copy holds them.
-    void SetSourceFile(std::string file) { file_ = std::move(file); }
-    /// Pictures larger than this (bytes of pixels) keep their pixels only in the GPU copy.
-    static constexpr size_t kKeepPixelsMaxBytes = size_t(1) << 20;
-    /// The GPU copy for a renderer, created on first call; nullptr when it cannot be made.
-    SDL_Texture* ForRenderer(SDL_Renderer* renderer) const;
-    /// True for a one-pixel picture: it shows one colour however it is stretched, so it is drawn
-    /// as a filled rectangle of SolidColor (times the tint), never as a copy of the picture.
-    bool IsSolid() const { return solid_; }
-    /// The colour of a one-pixel picture (transparent for any other).
-    SDL_Color SolidColor() const { return solidColor_; }
-    /// A rectangle of the picture's pixels (x, y from its top left, w, h) that is fully opaque:
-    /// what is drawn under it cannot show through. Found when the pixels are first read; empty
-    /// (w = 0) for a picture with no such part, a small one, or one not read yet.
-    SDL_Rect OpaqueCore() const { return opaqueCore_; }
-
-    /// A GPU copy scaled to exactly w x h pixels, for software renderers, which copy an unscaled
-    /// picture many times faster than a scaled one. A few sizes are kept per picture, and all
-    /// copies together stay within kScaledBudgetBytes (the least recently used go first); a copy
-    /// larger than kScaledMaxBytes is never made (nullptr: the caller copies scaled).
-    SDL_Texture* ScaledForRenderer(SDL_Renderer* renderer, int w, int h) const;
-    /// Bytes held by every scaled copy of every picture now (4 bytes a pixel).
-    static size_t ScaledBytes();
-    static constexpr size_t kScaledMaxBytes = size_t(1) << 20;     // 512 x 512
-    static constexpr size_t kScaledBudgetBytes = size_t(8) << 20;
-
-    /// True when every pixel is fully opaque; known once the pixels were read.
-    bool IsOpaque() const { return opaque_; }
-    /// Frees every GPU copy made for a renderer; the renderer calls this before it is destroyed.
-    static void ReleaseAllFor(SDL_Renderer* renderer);
-
-    /// Starts reading a picture's pixels from its file on a worker thread, so that they are in
-    /// memory when it is first drawn; its first use waits for them. Does nothing for a picture
-    /// whose pixels are in memory or that is not read from a file (nor in the browser).
-    void ReadAhead() const;
-    /// Called on the main thread with the file each time a picture's pixels are read from one
-    /// (a read ahead counts when it starts); empty: no observer. Tests of what a frame reads.
-    static void SetReadObserver(std::function<void(const std::string& file)> observer);
-
-private:
-    struct AheadRead;
-    mutable std::unique_ptr<AheadRead> ahead_;  // the pixels being read on a worker thread
-    mutable SDL_Surface* surface_ = nullptr;
-    std::string name_;
-    std::string file_;
-    int width_ = 1, height_ = 1;
-    bool placeholder_ = false;
-    mutable bool unreadable_ = false;
-    mutable SDL_Renderer* gpuOwner_ = nullptr;
-    mutable SDL_Texture* gpu_ = nullptr;
-    struct Scaled {
-        int w = 0, h = 0;
-        SDL_Texture* texture = nullptr;
-        uint64_t lastUse = 0;
-    };
-    bool solid_ = false;
-    mutable bool opaque_ = false;
-    SDL_Color solidColor_{0, 0, 0, 0};
-    mutable SDL_Rect opaqueCore_{0, 0, 0, 0};
-    static constexpr int kScaledSlots = 4;
-    mutable Scaled scaled_[kScaledSlots];
-    mutable int nextScaled_ = 0;
-    void DropGpu() const;
-    // Whether the pixels just read are opaque throughout, and their opaque middle.
-    void LearnOpacity() const;
-    // Reads the pixels again from the file when they were let go; false when they cannot be.
-    bool EnsurePixels() const;
-    void DropScaled(Scaled& slot) const;
-    // Frees the least recently used scaled copy of any picture; false when there is none.
-    static bool DropOldestScaled();
-};
-using TextureHandle = std::shared_ptr<const Texture>;
 
 /// A TrueType font at one point size (about the pixel height of its em square).
 class Font {
@@ -232,6 +134,8 @@ public:
     /// Forgets every cached resource (handles held elsewhere stay valid). Call before the
     /// audio device and the renderer go away.
     void Clear();
+    /// Every live picture and the budget of their scaled copies.
+    TextureBook& Book() { return book_; }
 
 private:
     // Says once that nothing of the path was found, or what stands in a file's place.
@@ -240,6 +144,7 @@ private:
     // Reports an Ogg file whose pages are damaged.
     void CheckOgg(const std::string& file, std::string_view kind);
 
+    TextureBook book_;
     std::string assetDir_;
     std::string standInFont_;
     std::map<std::string, TextureHandle, std::less<>> textures_;

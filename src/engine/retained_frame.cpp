@@ -2,6 +2,7 @@
 
 #include "engine/log.h"
 #include "engine/renderer.h"
+#include "engine/screen.h"
 
 namespace engine {
 
@@ -55,6 +56,25 @@ RetainedFrame::Result RetainedFrame::Update(Renderer& renderer, SDL_Renderer* sd
     SDL_SetRenderTarget(sdl, previous);
     renderer.MarkShown();
     CopyTo(sdl);
+    return Result::kDrawn;
+}
+
+RetainedFrame::Result RetainedFrame::UpdateInPlace(Renderer& renderer, bool whole) {
+    lastWhole_ = whole || !renderer.ChangedRegions(regions_);
+    lastDrawn_ = 0;
+    if (!lastWhole_ && regions_.empty()) {
+        renderer.MarkShown();
+        return Result::kUnchanged;
+    }
+    if (lastWhole_) {
+        regions_.clear();
+        renderer.DrawCollected();
+        lastDrawn_ = int64_t(screen::Size().x) * int64_t(screen::Size().y);
+    } else {
+        renderer.DrawCollected(regions_);
+        for (const SDL_Rect& r : regions_) lastDrawn_ += int64_t(r.w) * int64_t(r.h);
+    }
+    renderer.MarkShown();
     return Result::kDrawn;
 }
 

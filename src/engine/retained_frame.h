@@ -30,6 +30,12 @@ public:
     /// else only what changed; marks the collection shown; copies the picture to the SDL
     /// renderer's own target when it drew anything.
     Result Update(Renderer& renderer, SDL_Renderer* sdl, int width, int height, bool whole);
+    /// As Update, for a renderer whose own frame stays between presents (a window drawn in
+    /// software into memory): what changed is drawn straight into that frame, and no picture is
+    /// made or copied. The parts drawn are Regions(), or all of it when LastWasWhole().
+    Result UpdateInPlace(Renderer& renderer, bool whole);
+    /// The window rectangles the last Update drew, when it did not draw the whole frame.
+    const std::vector<SDL_Rect>& Regions() const { return regions_; }
     /// Copies the kept picture to the SDL renderer's own target, as drawn last.
     void CopyTo(SDL_Renderer* sdl) const;
     /// Frees the picture (before its SDL renderer goes).

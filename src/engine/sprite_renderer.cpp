@@ -26,13 +26,12 @@ const std::string_view SpriteRenderer::SortingLayerName() const { return engine:
 
 void SpriteRenderer::Draw(const DrawContext& ctx) const {
     if (!texture_ || color_.a <= 0) return;
-    SDL_Texture* tex = texture_->ForRenderer(ctx.sdl);
-    if (!tex) return;
     const Vec2 s = DrawSize();
     Rect uv{0, 0, 1, 1};
     if (flipX) { uv.x = 1; uv.w = -1; }
     if (flipY) { uv.y = 1; uv.h = -1; }
-    DrawQuad(ctx, tex, Rect{-s.x * 0.5f, -s.y * 0.5f, s.x, s.y}, uv, ToSdlColor(color_), texture_.get());
+    // The picture's copy at its own size is made only where it is drawn from it.
+    DrawQuad(ctx, nullptr, Rect{-s.x * 0.5f, -s.y * 0.5f, s.x, s.y}, uv, ToSdlColor(color_), texture_.get());
 }
 
 bool SpriteRenderer::OpaqueRect(Rect& local) const {

@@ -74,13 +74,18 @@ void Image::Draw(const DrawContext& ctx) const {
         col = SolidTint(*texture_, col);
         if (col.a == 0) return;
     }
-    SDL_Texture* tex = texture_ && !solid ? texture_->ForRenderer(ctx.sdl) : nullptr;
-    if (texture_ && !solid && !tex) return;
+    const Texture* picture = solid ? nullptr : texture_.get();
+    if (fillMethod == FillMethod::None || (fillMethod == FillMethod::Radial360 && fillAmount_ >= 1)) {
+        // The whole picture: its copy at its own size is made only where it is drawn from it.
+        DrawQuad(ctx, nullptr, r, Rect{0, 0, 1, 1}, col, picture);
+        return;
+    }
+    SDL_Texture* tex = picture ? picture->ForRenderer(ctx.sdl) : nullptr;
+    if (picture && !tex) return;
     const float f = fillAmount_;
 
     switch (fillMethod) {
     case FillMethod::None:
-        DrawQuad(ctx, tex, r, Rect{0, 0, 1, 1}, col, solid ? nullptr : texture_.get());
         return;
     case FillMethod::Horizontal: {
         Rect part = r;
@@ -100,10 +105,7 @@ void Image::Draw(const DrawContext& ctx) const {
         return;
     }
     case FillMethod::Radial360: {
-        if (f >= 1) {
-            DrawQuad(ctx, tex, r, Rect{0, 0, 1, 1}, col, solid ? nullptr : texture_.get());
-            return;
-        }
+
         // An exact fan: the centre, the edge point at the start angle, every corner inside the
         // sweep and the edge point at the end angle.
         constexpr float kPi = std::numbers::pi_v<float>;

@@ -2,8 +2,9 @@
 // The window back end: one small interface with two implementations beside it.
 //   window_desktop.cpp  an SDL window (portrait, resizable; at first 90% of the display's
 //                       usable height at 9:16, later the size the player last gave it, see
-//                       window_size.h) with an accelerated, vsynced renderer, or SDL's
-//                       software one where OpenGL is drawn by the CPU (render_choice.h); in the
+//                       window_size.h) with an accelerated, vsynced renderer, or, where
+//                       OpenGL is drawn by the CPU (render_choice.h), SDL's software renderer
+//                       drawing into a frame in memory copied into the window; in the
 //                       WebAssembly build the same window is the page's canvas, sized by the page;
 //   window_headless.cpp no display at all: a software renderer drawing into a 1080 x 1920
 //                       surface, for automation runs, screenshots and tests.
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "engine/window_size.h"
@@ -52,9 +54,21 @@ public:
     virtual bool PumpEvents(const std::function<void(const SDL_Event&)>& onEvent) = 0;
     /// Shows the drawn frame.
     virtual void Present() = 0;
-    /// The frame's own pixels when the renderer draws into memory (headless): a screenshot is
-    /// written from them without a copy. nullptr for a window.
+    /// Shows the drawn frame where only these rectangles of it (game-area pixels) changed since
+    /// the last present; none: all of it.
+    virtual void PresentParts(std::span<const SDL_Rect> parts) {
+        (void)parts;
+        Present();
+    }
+    /// The frame's own pixels when the renderer draws into memory (headless, and a window drawn
+    /// in software, whose frame stays between presents): a screenshot is written from them
+    /// without a copy, and the drawing by hand of frame_pixels.h draws into them. nullptr for a
+    /// window with a renderer of its own.
     virtual SDL_Surface* FrameSurface() const { return nullptr; }
+    /// Called just before the renderer and the frame go (a window drawn in software makes its
+    /// frame anew when it is resized): what was made for them is let go; GetRenderer and
+    /// FrameSurface give the new ones afterwards.
+    virtual void OnRendererLost(std::function<void()> lost) { (void)lost; }
     /// The size the player has given the window, in window points; nothing while it is
     /// maximised or full screen (that is not a size to open at), nothing headless.
     virtual std::optional<WindowSize> RestorableSize() const { return std::nullopt; }

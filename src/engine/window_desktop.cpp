@@ -2,10 +2,14 @@
 // OpenGL is drawn by the CPU.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/render_choice.h"
@@ -19,17 +23,25 @@ namespace {
 
 class DesktopWindow final : public Window {
 public:
+    /// A window drawn by renderer, or (renderer nullptr) by the game into a frame of its own in
+    /// memory, copied into the window's pixels on each present.
     DesktopWindow(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) { UpdateSize(); }
     ~DesktopWindow() override {
-        Texture::ReleaseAllFor(renderer_);
-        SDL_DestroyRenderer(renderer_);
+        rendererLost_ = nullptr;  // whoever drew with it is gone before the window
+        DropFrame();
+        if (renderer_) {
+            Texture::ReleaseAllFor(renderer_);
+            SDL_DestroyRenderer(renderer_);
+        }
         SDL_DestroyWindow(window_);
     }
 
-    SDL_Renderer* GetRenderer() const override { return renderer_; }
+    SDL_Renderer* GetRenderer() const override { return renderer_ ? renderer_ : drawer_; }
+    SDL_Surface* FrameSurface() const override { return frame_; }
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     bool IsHeadless() const override { return false; }
+    void OnRendererLost(std::function<void()> lost) override { rendererLost_ = std::move(lost); }
 
     bool PumpEvents(const std::function<void(const SDL_Event&)>& onEvent) override {
         bool keepRunning = true;
@@ -44,7 +56,37 @@ public:
         return keepRunning;
     }
 
-    void Present() override { SDL_RenderPresent(renderer_); }
+    void Present() override {
+        if (renderer_) SDL_RenderPresent(renderer_);
+        else PresentParts({});
+    }
+    void PresentParts(std::span<const SDL_Rect> parts) override {
+        if (renderer_) {
+            SDL_RenderPresent(renderer_);
+            return;
+        }
+        SDL_Surface* out = SDL_GetWindowSurface(window_);
+        if (!out || !frame_) return;
+        SDL_RenderFlush(drawer_);  // what is queued lands in the frame first
+        const SDL_Rect whole{0, 0, frame_->w, frame_->h};
+        const bool all = parts.empty();
+        if (all) {
+            // Bars beside the game's area (a window of another shape) stay black.
+            if (viewport_.x > 0 || viewport_.y > 0 || viewport_.w < out->w || viewport_.h < out->h)
+                SDL_FillRect(out, nullptr, SDL_MapRGB(out->format, 0, 0, 0));
+            parts = std::span<const SDL_Rect>(&whole, 1);
+        }
+        updated_.clear();
+        for (const SDL_Rect& p : parts) {
+            SDL_Rect from{};
+            if (!SDL_IntersectRect(&p, &whole, &from)) continue;
+            SDL_Rect to{from.x + viewport_.x, from.y + viewport_.y, from.w, from.h};
+            SDL_BlitSurface(frame_, &from, out, &to);
+            updated_.push_back(SDL_Rect{from.x + viewport_.x, from.y + viewport_.y, from.w, from.h});
+        }
+        if (all) SDL_UpdateWindowSurface(window_);
+        else if (!updated_.empty()) SDL_UpdateWindowSurfaceRects(window_, updated_.data(), int(updated_.size()));
+    }
     std::optional<WindowSize> RestorableSize() const override {
 #ifdef __EMSCRIPTEN__
         return std::nullopt;  // the page sizes the canvas
@@ -86,7 +128,14 @@ private:
 
     void UpdateSize() {
         int w = 0, h = 0;
-        if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+        if (renderer_) {
+            if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) SDL_GetWindowSize(window_, &w, &h);
+        } else if (SDL_Surface* out = SDL_GetWindowSurface(window_)) {
+            w = out->w;  // pixels, where a point of a high-density display is several
+            h = out->h;
+        } else {
+            SDL_GetWindowSize(window_, &w, &h);
+        }
         outputW_ = w;
         outputH_ = h;
         SDL_Rect area{0, 0, w, h};
@@ -99,14 +148,45 @@ private:
             area.y = (h - area.h) / 2;
         }
         viewport_ = area;
-        SDL_RenderSetViewport(renderer_, &viewport_);
+        if (renderer_) SDL_RenderSetViewport(renderer_, &viewport_);
+        else if (!frame_ || frame_->w != area.w || frame_->h != area.h) MakeFrame(area.w, area.h);
         width_ = area.w;
         height_ = area.h;
         screen::SetSize(area.w, area.h);
     }
 
+    // The frame the game draws into, of the game area's size: RGBA32 with SDL's software
+    // renderer over it, as the headless frame is, so that the same drawing by hand serves both
+    // (frame_pixels.h). It stays between presents: only what changed is drawn into it.
+    void MakeFrame(int w, int h) {
+        DropFrame();
+        frame_ = SDL_CreateRGBSurfaceWithFormat(0, std::max(w, 1), std::max(h, 1), 32, SDL_PIXELFORMAT_RGBA32);
+        if (frame_) drawer_ = SDL_CreateSoftwareRenderer(frame_);
+        if (!drawer_) {
+            log::Err("Render", "cannot make the window's frame ({})", SDL_GetError());
+            if (frame_) SDL_FreeSurface(frame_);
+            frame_ = nullptr;
+            return;
+        }
+        SDL_SetRenderDrawBlendMode(drawer_, SDL_BLENDMODE_BLEND);
+    }
+    void DropFrame() {
+        if (!drawer_) return;
+        // Whoever holds what the old frame's renderer made lets it go first.
+        if (rendererLost_) rendererLost_();
+        Texture::ReleaseAllFor(drawer_);
+        SDL_DestroyRenderer(drawer_);
+        SDL_FreeSurface(frame_);
+        drawer_ = nullptr;
+        frame_ = nullptr;
+    }
+
     SDL_Window* window_;
-    SDL_Renderer* renderer_;
+    SDL_Renderer* renderer_;            // the window's own renderer; nullptr: the frame below
+    SDL_Surface* frame_ = nullptr;      // the game's frame in memory (no renderer_ only)
+    SDL_Renderer* drawer_ = nullptr;    // SDL's software renderer drawing into frame_
+    std::function<void()> rendererLost_;
+    std::vector<SDL_Rect> updated_;     // window pixels copied by the last present
     int width_ = 0, height_ = 0;      // the game's area, pixels
     int outputW_ = 0, outputH_ = 0;   // the whole drawable, pixels
     SDL_Rect viewport_{0, 0, 0, 0};
@@ -206,6 +286,9 @@ Window::CreateResult CreateDesktopWindow(std::string_view remembered, const std:
         } else if (choice == RenderChoice::Software) {
             log::Info("Render", "drawing with SDL's software renderer, as chosen before on this display");
         }
+    } else if (const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER); named && SDL_strcasecmp(named, "software") == 0) {
+        // The player's choice of SDL's software renderer: the game's own frame does what it would.
+        choice = RenderChoice::Software;
     }
 #endif
     SDL_Window* w = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width, size.height,
@@ -222,15 +305,22 @@ Window::CreateResult CreateDesktopWindow(std::string_view remembered, const std:
         r = SDL_CreateRenderer(w, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
         if (!r) log::Info("Render", "no accelerated renderer ({}), drawing in software", SDL_GetError());
     }
-    if (choice == RenderChoice::Software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!r) r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
-    if (!r) {
-        result.error = fmt::format("cannot create a renderer ({})", SDL_GetError());
-        SDL_DestroyWindow(w);
+    SDL_RendererInfo info{};
+    if (r && SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE)) {
+        // An accelerated renderer that turned out SDL's software one: the game's own frame does
+        // what it would.
+        SDL_DestroyRenderer(r);
+        r = nullptr;
+    }
+    // In software the game draws into a frame of its own and copies it into the window's pixels.
+    if (!r) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (r) SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+    auto window = std::make_unique<DesktopWindow>(w, r);
+    if (!window->GetRenderer() || (!r && !SDL_GetWindowSurface(w))) {
+        result.error = fmt::format("cannot draw into the window ({})", SDL_GetError());
         return result;
     }
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
-    result.window = std::make_unique<DesktopWindow>(w, r);
+    result.window = std::move(window);
     return result;
 }
 

@@ -62,6 +62,8 @@ struct FrameCase {
     std::optional<SDL_Rect> clip;
     bool opaque = true;
     const char* scaleQuality = "nearest";
+    bool pixelsOnlyInTheCopy = false;  // a large picture read from a file keeps them there alone
+    bool copied = false;               // drawn from a copy at the drawn size
 };
 
 void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
@@ -88,6 +90,7 @@ TEST_P(FramePixelsTest, DrawsTheBytesSdlDraws) {
             static_cast<uint8_t*>(pixels->pixels)[3] = 254;
         }
         picture = std::make_unique<Texture>(pixels, "noise");
+        if (c.pixelsOnlyInTheCopy) picture->SetSourceFile("noise.png");  // never read: the copy holds them
         texture = picture->ForRenderer(sdl);
         ASSERT_TRUE(texture);
         EXPECT_EQ(picture->IsOpaque(), c.opaque);
@@ -125,8 +128,12 @@ TEST_P(FramePixelsTest, DrawsTheBytesSdlDraws) {
     ctx.toScreen.tx = c.dst.x + c.dst.w / 2;
     ctx.toScreen.ty = c.dst.y + c.dst.h / 2;
     clip();
+    const size_t copiesBefore = Texture::ScaledBytes();
     DrawQuad(ctx, texture, Rect{-c.dst.w / 2, -c.dst.h / 2, c.dst.w, c.dst.h}, Rect{0, 0, 1, 1}, c.color, picture.get());
     SDL_RenderFlush(sdl);
+    if (c.copied) {
+        EXPECT_GT(Texture::ScaledBytes(), copiesBefore) << "drawn from a copy at its size";
+    }
     const std::vector<uint8_t> got = Bytes(frame);
     EXPECT_TRUE(got == want) << FirstDifference(want, got, frame->pitch);
 
@@ -137,8 +144,9 @@ TEST_P(FramePixelsTest, DrawsTheBytesSdlDraws) {
 }
 
 // Pictures of more than 512 x 512 pixels once stretched are never pre-scaled, so they reach the
-// stretched copy; smaller ones drawn at another size are pre-scaled (not compared here), at their
-// own size they are blended unscaled.
+// stretched copy, unless they are drawn smaller than they are and stretched smoothly: then their
+// copy at the drawn size is SDL's, blended where SDL blends it. Smaller ones drawn at another
+// size are pre-scaled (not compared here), at their own size they are blended unscaled.
 INSTANTIATE_TEST_SUITE_P(
     Cases, FramePixelsTest,
     ::testing::Values(
@@ -158,6 +166,12 @@ INSTANTIATE_TEST_SUITE_P(
                   std::nullopt, false},
         FrameCase{"BackgroundStretchedSmoothly", 540, 960, {-80, -120, kW + 160.f, kH + 240.f}, {255, 255, 255, 255},
                   std::nullopt, true, "linear"},
+        FrameCase{"BackgroundShrunkSmoothlyPastTheLeft", 900, 700, {-200.5f, 10.25f, 700.3f, 460.9f},
+                  {255, 255, 255, 255}, std::nullopt, true, "linear", false, true},
+        FrameCase{"PictureShrunkSmoothlyInsideTheFrame", 1000, 700, {20.7f, 10.2f, 600.6f, 455.5f},
+                  {255, 255, 255, 255}, std::nullopt, false, "linear", false, true},
+        FrameCase{"PictureShrunkSmoothlyFromItsCopysPixels", 1000, 700, {-20.7f, 10.2f, 600.6f, 455.5f},
+                  {255, 255, 255, 255}, std::nullopt, false, "linear", true, true},
         FrameCase{"PictureBlendedAtItsOwnSize", 200, 222, {37, 23, 200, 222}, {255, 255, 255, 255}, std::nullopt, false},
         FrameCase{"OddWidthPicturePastTheLeftAndBottom", 203, 90, {-31, 430, 203, 90}, {255, 255, 255, 255},
                   std::nullopt, false},

@@ -198,6 +198,11 @@ TEST_F(RetainedFrameTest, WhatIsKeptEqualsTheWholeFrameAfterEveryKindOfChange) {
         {"a text changes", [&] { label->GetComponent<TextLabel>()->SetText("Level 123"); }, Drawn::kPart},
         {"a masked list scrolls", [&] { content->SetLocalPosition({0, 137.5f, 0}); }, Drawn::kPart},
         {"a picture moves under an opaque panel", [&] { under->SetLocalPosition({310, 190, 0}); }, Drawn::kNothing},
+        // The panel's opaque middle starts at window x 604; the badge's circle 56 pixels left of
+        // its centre, its clear corners 60.
+        {"only its clear margin reaches past the panel's opaque middle", [&] { under->SetLocalPosition({124, 200, 0}); },
+         Drawn::kNothing},
+        {"back where it was", [&] { under->SetLocalPosition({310, 190, 0}); }, Drawn::kNothing},
         {"it grows out from under it", [&] { under->SetSize({800, 120}); }, Drawn::kPart},
         {"the panel turns see-through", [&] { panel->GetComponent<Image>()->color = Color{1, 1, 1, 0.7f}; }, Drawn::kPart},
         {"a picture is added", [&] {

@@ -5,6 +5,7 @@
 
 #include "engine/text_label.h"
 #include "menu/menu_fixture.h"
+#include "screen/play_scene.h"
 #include "ui/number_text.h"
 #include "ui/popup_host.h"
 
@@ -60,8 +61,7 @@ protected:
     void OpenPlay(int level) {
         engine::AppOptions o;
         o.scene = "Play";
-        o.level = level;
-        Load(hooks.firstScene(o));
+        Load(hooks.firstScene(o), play_scene::Arguments{level});
         test_support::StepNearestSeconds(3.0f);
     }
 };

@@ -19,6 +19,7 @@ SCREENS = [
     ("menu still", ["--scene", "Menu"], "wait 3\n"),
     ("level select still", ["--scene", "Menu"], "wait 3\ntap btnLevel\nwait 2\n"),
     ("settings popup open", ["--scene", "Menu"], "wait 3\ntap btnSetting\nwait 2\n"),
+    ("shop open", ["--scene", "Menu"], "wait 3\ntap btnShop\nwait 2\n"),
     ("level 995, pause popup open", ["--scene", "Play", "--level", "995"], "wait 4\ntap btnPause\nwait 2\n"),
 ]
 
@@ -40,6 +41,31 @@ def start_xvfb(display):
         time.sleep(0.05)
     xvfb.kill()
     sys.exit("Xvfb did not start")
+
+
+def measure_floor(seconds, settle, display):
+    """The same figure for a bare SDL window presenting 6 times a second (bare_present.c idle)."""
+    out = tempfile.mkdtemp(prefix="tiletrio_bare_")
+    try:
+        src = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bare_present.c")
+        exe = os.path.join(out, "bare_present")
+        flags = subprocess.run(["pkg-config", "--cflags", "--libs", "sdl2"], capture_output=True, text=True,
+                               check=True).stdout.split()
+        subprocess.run(["cc", "-O2", "-o", exe, src, *flags], check=True)
+        env = dict(os.environ, DISPLAY=display)
+        env.pop("SDL_VIDEODRIVER", None)
+        bare = subprocess.Popen([exe, "idle"], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            time.sleep(settle)
+            c0, t0 = cpu_seconds(bare.pid), time.monotonic()
+            time.sleep(seconds)
+            c1, t1 = cpu_seconds(bare.pid), time.monotonic()
+            return 100.0 * (c1 - c0) / (t1 - t0)
+        finally:
+            bare.terminate()
+            bare.wait()
+    finally:
+        shutil.rmtree(out, ignore_errors=True)
 
 
 def measure(binary, flags, script, seconds, settle, display, shot=None):
@@ -87,6 +113,8 @@ def main():
             figures = [measure(args.binary, flags, script, args.seconds, args.settle, args.display, shot)
                        for _ in range(args.runs)]
             print(f"| {name} | {' / '.join(f'{x:.1f}' for x in figures)} |", flush=True)
+        floor = [measure_floor(args.seconds, args.settle, args.display) for _ in range(args.runs)]
+        print(f"| the floor: a bare SDL window presenting 6 times a second | {' / '.join(f'{x:.1f}' for x in floor)} |")
     finally:
         xvfb.terminate()
         xvfb.wait()
