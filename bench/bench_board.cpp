@@ -1,7 +1,7 @@
 // The board of the largest level: reading and building it (tiles created, entrance started),
 // one frame during the entrance and one frame of idle play, and the heap allocations of an idle
 // frame, counted through a replaced global operator new (reported as the "allocs/frame" counter;
-// steady play must allocate nothing).
+// steady play must allocate nothing); and a take with its Undo, the frames they play included.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -12,6 +12,7 @@
 #include "bench_alloc.h"
 #include "bench_restore.h"
 #include "board/game_level_manager.h"
+#include "board/item_tile.h"
 #include "rules/level_asset.h"
 #include "board/level_board.h"
 #include "data/config.h"
@@ -139,16 +140,23 @@ void BM_BoardFrame_Entrance(benchmark::State& state) {
 }
 BENCHMARK(BM_BoardFrame_Entrance)->Unit(benchmark::kMicrosecond);
 
-void BM_BoardFrame_Play(benchmark::State& state) {
-    BenchProcessState keep;
-    engine::Scene& scene = FreshScene();
-    GameLevelManager* board = BuildLargest(scene);
+// The largest board in play, its entrance over and every delayed uncover done; null (the
+// benchmark stopped with an error) when it cannot be built.
+GameLevelManager* LargestInPlay(benchmark::State& state) {
+    GameLevelManager* board = BuildLargest(FreshScene());
     if (!board) {
         state.SkipWithError("no board");
-        return;
+        return nullptr;
     }
     Config::gameState = GAME_STATE::PLAYING;
-    for (int i = 0; i < 180; ++i) Step();  // entrance over, every delayed uncover done
+    for (int i = 0; i < 180; ++i) Step();
+    return board;
+}
+
+void BM_BoardFrame_Play(benchmark::State& state) {
+    BenchProcessState keep;
+    GameLevelManager* board = LargestInPlay(state);
+    if (!board) return;
     const uint64_t before = gAllocations.load();
     uint64_t frames = 0;
     for (auto _ : state) {
@@ -162,5 +170,35 @@ void BM_BoardFrame_Play(benchmark::State& state) {
     Step();
 }
 BENCHMARK(BM_BoardFrame_Play)->Unit(benchmark::kMicrosecond);
+
+// One take and its Undo on the largest board at rest, each followed by the frames that play it
+// out (the tiles below uncovered, the tile back on its floor): the tile taken is the first free
+// one of the highest floor, which lies on tiles below, and it comes back over them.
+void BM_BoardTakeAndUndo(benchmark::State& state) {
+    BenchProcessState keep;
+    GameLevelManager* board = LargestInPlay(state);
+    if (!board) return;
+    std::vector<ItemTile*> tiles;
+    board->FloorTiles(tiles);
+    ItemTile* top = nullptr;
+    for (ItemTile* t : tiles)
+        if (t->IsTouchable() && (!top || t->floorIndex > top->floorIndex)) top = t;
+    if (!top) {
+        state.SkipWithError("no free tile");
+        return;
+    }
+    constexpr int kTakeFrames = 10, kUndoFrames = 16;
+    for (auto _ : state) {
+        top->SetItemTileSuggest();
+        for (int i = 0; i < kTakeFrames; ++i) Step();
+        board->UndoLastTake();
+        for (int i = 0; i < kUndoFrames; ++i) Step();
+    }
+    state.counters["frames"] = kTakeFrames + kUndoFrames;
+    state.counters["free_at_end"] = top->IsTouchable() ? 1 : 0;
+    board->GetNode()->Destroy();
+    Step();
+}
+BENCHMARK(BM_BoardTakeAndUndo)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

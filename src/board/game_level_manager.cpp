@@ -5,6 +5,7 @@
 #include <string>
 
 #include "board/item_tile.h"
+#include "board/item_tile_check_collision.h"
 #include "board/item_tile_slot.h"
 #include "rules/board_deal.h"
 #include "data/config.h"
@@ -96,9 +97,10 @@ void GameLevelManager::ReadDataTileMap() {
 void GameLevelManager::GenerateItemData() {
     const int n = int(listItemTileDatas.size());
     engine::log::Info(kTag, "GenerateItemDataGenerateItemData:{}", n);
-    if (n % MATCH_COUNT != 0 || listItemDataOnMaps.empty()) {
-        loadError = n % MATCH_COUNT != 0 ? "Số phần tử phải là x3: " + std::to_string(n)
-                                         : "the level lists no item kind (" + std::to_string(n) + " places)";
+    const bool triples = rules::PlacesClearInTriples(n);
+    if (!triples || listItemDataOnMaps.empty()) {
+        loadError = !triples ? "Số phần tử phải là x3: " + std::to_string(n)
+                             : "the level lists no item kind (" + std::to_string(n) + " places)";
         engine::log::Err(kTag, "{}", loadError);
         loadFailed = true;
         host->OnBoardLoadFailed(loadError);
@@ -154,6 +156,7 @@ void GameLevelManager::GenerateItemData() {
     dealt.reserve(listItemTileDatas.size());
     for (const ItemTileData& d : listItemTileDatas) dealt.push_back(d.itemData ? d.itemData->itemType : ITEM_1);
     rules_.emplace(*layout_, std::move(dealt));
+    cover_.emplace(*layout_, false);
     FloorGenerateItemTileDatas();
 }
 
@@ -490,6 +493,8 @@ void GameLevelManager::UndoLastTake() {
     if (!UndoAvailable()) return;
     const int t = rules_->listCheckUndo_ItemTileSlots().back();
     rules_->SetUndo();
+    // Back on its floor in the rules at once: what it will cover is not to be tapped meanwhile.
+    if (ItemTile* tile = TileAt(t); tile && tile->itemTileCheckCollision) tile->itemTileCheckCollision->ReturnsToFloor();
     ReturnSlotTileToFloor(t, true);
     StartRoutine(SetListItemSlot_ResetPosition_Now());
 }

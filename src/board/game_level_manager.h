@@ -84,6 +84,10 @@ public:
     // The rules' board, from the deal on (null before the tiles are created or when the level
     // could not be built).
     const rules::BoardRules* Rules() const { return rules_ ? &*rules_ : nullptr; }
+    // The cover of the tiles on their floors, by the rules' cover rule: a tile counts from its
+    // landing at the entrance, and from the moment the rules put it back by Undo; the tiles'
+    // checkers switch it, their touch areas and shadows follow it. Null before the deal.
+    rules::TileCover* FloorCover() { return cover_ ? &*cover_ : nullptr; }
     // Tile t by its creation index (its name), on the board or in the tray; null once cleared.
     ItemTile* TileAt(int t) const;
     // The tray's slots left to right, and in the order their tiles were taken (Undo's record).
@@ -172,6 +176,7 @@ private:
 
     std::shared_ptr<const rules::BoardLayout> layout_;  // the rules' board holds it by address
     std::optional<rules::BoardRules> rules_;
+    std::optional<rules::TileCover> cover_;
     std::vector<engine::WeakRef<ItemTile>> tiles_;      // by creation index
     std::vector<engine::WeakRef<ItemTileSlot>> slots_;  // by tile: its tray slot while in the tray
     uint64_t landingCount_ = 0;                         // tiles landed in the tray so far

@@ -155,8 +155,9 @@ void ItemTile::SetShadow_Available(bool isShadowAvailable) {
 
 engine::Routine ItemTile::SetTouch_Available_IEnumerator() {
     co_await engine::WaitSeconds{0.1f};
-    // A tile covered again within the 0.1 s (a tile put back by Undo) stays covered.
-    if (IsUnderAnother()) co_return;
+    // A tile covered again within the 0.1 s (a tile put back by Undo) stays covered, and one the
+    // hint took meanwhile keeps its touch area off on its way.
+    if (IsUnderAnother() || itemTileState != ITEMTILE_STATE::FLOOR) co_return;
     SetTouch_Available(true);
     SetShadow_Available(false);
 }

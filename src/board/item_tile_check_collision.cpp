@@ -1,34 +1,66 @@
 #include "board/item_tile_check_collision.h"
 
+#include "board/game_level_manager.h"
 #include "board/item_tile.h"
+#include "rules/tile_cover.h"
 
 void ItemTileCheckCollision::OnCloned(const engine::CloneMap& map) { itemTile = map.Remap(itemTile); }
 
+GameLevelManager* ItemTileCheckCollision::BoardCover(rules::TileCover*& cover, int& t) const {
+    GameLevelManager* board = itemTile ? itemTile->board.Get() : nullptr;
+    cover = board ? board->FloorCover() : nullptr;
+    t = itemTile ? itemTile->indexShowTile : -1;
+    return cover && t >= 0 && t < cover->Count() ? board : nullptr;
+}
+
 void ItemTileCheckCollision::SetCheckerOn(bool on) {
-    if (auto* area = GetNode()->GetComponent<engine::OverlapArea>()) area->SetEnabled(on);
+    rules::TileCover* cover = nullptr;
+    int t = -1;
+    GameLevelManager* board = BoardCover(cover, t);
+    if (!board) return;
+    if (on) {
+        // A tile Undo brought back already counts: its landing shows the cover.
+        cover->Put(t);
+        countCollision = cover->Covers(t);
+        if (countCollision > 0) ShowCovered();
+    } else if (!cover->Lift(t)) {
+        return;
+    }
+    // Only tiles lying on their floors hear of it; one away keeps its count until it is back.
+    for (int lo : cover->Below(t)) {
+        ItemTile* low = board->TileAt(lo);
+        ItemTileCheckCollision* checker = low ? low->itemTileCheckCollision : nullptr;
+        if (!checker || !cover->IsDown(lo)) continue;
+        checker->countCollision = cover->Covers(lo);
+        if (on)
+            checker->ShowCovered();
+        else if (checker->countCollision == 0)
+            checker->StartRoutine(checker->UncoverFromNextFrame());
+    }
 }
 
-int ItemTileCheckCollision::FloorOf(engine::OverlapArea& other) {
-    if (!other.HasTag(TAG)) return -1;
-    auto* checker = other.GetNode() ? other.GetNode()->GetComponent<ItemTileCheckCollision>() : nullptr;
-    return checker && checker->itemTile ? checker->itemTile->floorIndex : -1;
+void ItemTileCheckCollision::ReturnsToFloor() {
+    rules::TileCover* cover = nullptr;
+    int t = -1;
+    GameLevelManager* board = BoardCover(cover, t);
+    if (!board || !cover->Put(t)) return;
+    countCollision = cover->Covers(t);
+    for (int lo : cover->Below(t)) {
+        ItemTile* low = board->TileAt(lo);
+        ItemTileCheckCollision* checker = low ? low->itemTileCheckCollision : nullptr;
+        if (!checker || !cover->IsDown(lo)) continue;
+        checker->countCollision = cover->Covers(lo);
+        low->SetTouch_Available(false);
+    }
 }
 
-void ItemTileCheckCollision::OnOverlapBegin(engine::OverlapArea&, engine::OverlapArea& other) {
-    if (!itemTile || itemTile->itemTileState != ITEMTILE_STATE::FLOOR) return;
-    const int otherFloor = FloorOf(other);
-    if (otherFloor < 0 || itemTile->floorIndex >= otherFloor) return;
-    ++countCollision;
+void ItemTileCheckCollision::ShowCovered() {
     itemTile->SetTouch_Available(false);
     itemTile->SetShadow_Available(true);
 }
 
-void ItemTileCheckCollision::OnOverlapEnd(engine::OverlapArea&, engine::OverlapArea* other, int64_t) {
-    // A checker destroyed while it lay on this one cannot be told apart from any other area;
-    // tiles only go with their tray slot, when their checker is already off.
-    if (!other || !itemTile || itemTile->itemTileState != ITEMTILE_STATE::FLOOR) return;
-    const int otherFloor = FloorOf(*other);
-    if (otherFloor < 0) return;
-    if (itemTile->floorIndex < otherFloor) --countCollision;
-    if (countCollision < 1) itemTile->StartDelayedUncover();
+engine::Routine ItemTileCheckCollision::UncoverFromNextFrame() {
+    // Every uncover has its own timer: a later one must not push back one already due.
+    co_await engine::NextFrame{};
+    if (itemTile) itemTile->StartDelayedUncover();
 }

@@ -11,7 +11,6 @@
 #include "board/item_tile_slot.h"
 #include "engine/input.h"
 #include "engine/log.h"
-#include "engine/overlap_area.h"
 #include "engine/resources.h"
 #include "engine/scene.h"
 #include "engine/sprite_renderer.h"
@@ -60,12 +59,10 @@ Node* BuildTileTemplate(Node* parent) {
     tile->coverTapArea->SetEnabled(false);
     coverTapNode->AddComponent<ItemTileCoverTap>()->itemTile = tile;
 
+    // The cover checker: the tile counts on the board's cover from its landing on its floor.
     Node* checkNode = tileNode->AddChild("ItemTileCheckCollision");
     auto* checker = checkNode->AddComponent<ItemTileCheckCollision>();
     checker->itemTile = tile;
-    auto* area = checkNode->AddComponent<engine::OverlapArea>(Vec2{kTile, kTile}, std::string(ItemTileCheckCollision::TAG));
-    // Off until the tile has landed on its floor.
-    area->SetEnabled(false);
     tile->itemTileCheckCollision = checker;
     return tileNode;
 }
@@ -128,7 +125,7 @@ LevelBoardResult LoadLevelBoard(engine::Scene& scene, int level) {
         return out;
     }
     const int places = r.asset->CountPlaces();
-    if (places % GameLevelManager::MATCH_COUNT != 0) {
+    if (!rules::PlacesClearInTriples(places)) {
         out.error = fmt::format("level {}: {} places, not a multiple of 3; the board could never be cleared", level, places);
         engine::log::Err("Board", "{}", out.error);
         return out;

@@ -1,8 +1,8 @@
 #pragma once
 // Builds the board object of one level the way the level asset lays it out: the board root
 // (scale and position from the asset) with its GameLevelManager, the floor grids, one parent
-// per floor at its offset, the tile template (pictures in an objGroup, a touch area and a cover
-// checker tagged "TileCheckCollision"), and the tray (row, background, slot parent, slot template).
+// per floor at its offset, the tile template (pictures in an objGroup, a touch area, a cover-tap
+// area and a cover checker), and the tray (row, background, slot parent, slot template).
 //
 //   engine::Node* levelGame = CreateLevelBoard(scene, asset);   // GameLevelManager::instance is set
 //   GameLevelManager::instance->InitSlotPosition(trayAnchor);

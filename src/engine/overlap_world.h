@@ -1,10 +1,9 @@
 #pragma once
 // Overlap areas: axis-aligned boxes that report when they start and stop overlapping.
 //
-// This is what the tiles' cover checkers stand on: each checker owns one box tagged
-// "TileCheckCollision", and a tile learns it is covered when a box of a higher floor
-// begins to overlap its own. The world knows nothing about nodes; the owner of a box
-// keeps the box's bounds in step with its node and destroys the box with it.
+// An overlap area (engine/overlap_area.h) puts one box on a node and hears its events. The
+// world knows nothing about nodes; the owner of a box keeps the box's bounds in step with
+// its node and destroys the box with it.
 //
 // Overlap rule
 //   Two boxes overlap when their intersection is wider than the touch tolerance on both

@@ -6,7 +6,7 @@ namespace rules {
 
 std::vector<int> DealItemKinds(int mapPlaces, int kindCount, bool tutorialTriple, const RangeDraw& draw) {
     std::vector<int> out;
-    if (mapPlaces < 0 || mapPlaces % MATCH_COUNT != 0 || kindCount <= 0) return out;
+    if (!PlacesClearInTriples(mapPlaces) || kindCount <= 0) return out;
     std::vector<int> kindOrder, placeOrder;
     DrawOrder(kindCount, draw, kindOrder);
     // The pool's entry i holds the kind of triple i / 3; drawing from it without replacement is the
@@ -32,17 +32,16 @@ std::vector<int> DealWinnableKinds(const BoardLayout& layout, int mapPlaces, int
                                    const RangeDraw& draw) {
     std::vector<int> out;
     const int n = mapPlaces + (tutorialTriple ? MATCH_COUNT : 0);
-    if (mapPlaces < 0 || mapPlaces % MATCH_COUNT != 0 || kindCount <= 0 || layout.Count() != n) return out;
+    if (!PlacesClearInTriples(mapPlaces) || kindCount <= 0 || layout.Count() != n) return out;
     std::vector<int> kindOrder, tripleOrder;
     DrawOrder(kindCount, draw, kindOrder);
     DrawOrder(mapPlaces / MATCH_COUNT, draw, tripleOrder);
     const int tutorialKind = tutorialTriple ? std::clamp(draw(0, kindCount), 0, kindCount - 1) : 0;
     out.assign(size_t(n), 0);
-    std::vector<int> cover(static_cast<size_t>(n)), free;
-    for (int t = 0; t < n; ++t) {
-        cover[size_t(t)] = int(layout.coveredBy[size_t(t)].size());
-        if (cover[size_t(t)] == 0) free.push_back(t);
-    }
+    TileCover cover(layout, true);
+    std::vector<int> free;
+    for (int t = 0; t < n; ++t)
+        if (!cover.IsCovered(t)) free.push_back(t);
     // Up to three triples are open at once (two beside the tutorial's), each with one or two tiles
     // taken: the tray then holds six at most after a landing, and a seventh take always finishes a
     // triple. Each take goes on with an open triple or opens the next, as a draw decides.
@@ -70,8 +69,9 @@ std::vector<int> DealWinnableKinds(const BoardLayout& layout, int mapPlaces, int
             out[size_t(t)] = o.kind;
             if (++o.taken == MATCH_COUNT) open.erase(open.begin() + std::ptrdiff_t(pick));
         }
-        for (int lo : layout.covers[size_t(t)])
-            if (--cover[size_t(lo)] == 0) free.push_back(lo);
+        cover.Lift(t);
+        for (int lo : cover.Below(t))
+            if (!cover.IsCovered(lo)) free.push_back(lo);
     }
     if (taken != n) out.clear();  // a tile that never came free: not a board's cover relation
     return out;

@@ -36,6 +36,8 @@ struct KindLists {
 };
 }  // namespace
 
+bool PlacesClearInTriples(int places) { return places >= 0 && places % MATCH_COUNT == 0; }
+
 bool SquaresOverlap(float ax, float ay, float bx, float by) {
     return std::fabs(ax - bx) < kReach && std::fabs(ay - by) < kReach;
 }
@@ -102,14 +104,12 @@ BoardLayout MakeBoardLayout(const LevelAsset& asset, bool withTutorial) {
 // ------------------------------------------------------------------ board
 
 BoardRules::BoardRules(const BoardLayout& layout, std::vector<ITEM_TYPE> kinds)
-    : layout_(&layout), kinds_(std::move(kinds)) {
+    : layout_(&layout), kinds_(std::move(kinds)), cover_(layout, true) {
     const size_t n = size_t(layout.Count());
     kinds_.resize(n, ITEM_1);
     where_.assign(n, TileWhere::FLOOR);
-    coverCount_.assign(n, 0);
     floorOrder_.assign(size_t(std::max(layout.floorCount, 0)), {});
     for (size_t t = 0; t < n; ++t) {
-        coverCount_[t] = int16_t(layout.coveredBy[t].size());
         const int f = layout.places[t].floorIndex;
         if (f >= 0 && size_t(f) < floorOrder_.size()) floorOrder_[size_t(f)].push_back(int(t));
     }
@@ -127,7 +127,7 @@ void BoardRules::FreeTiles(std::vector<int>& out) const {
     out.clear();
     for (const std::vector<int>& floor : floorOrder_)
         for (int t : floor)
-            if (coverCount_[size_t(t)] == 0) out.push_back(t);
+            if (!cover_.IsCovered(t)) out.push_back(t);
 }
 
 int BoardRules::FindIndexAddItemTileSlot(ITEM_TYPE kind) const {
@@ -145,9 +145,8 @@ int BoardRules::CountItemTileSlot_Have_ItemData(ITEM_TYPE kind) const {
 void BoardRules::LiftFromFloor(int t) {
     const int f = layout_->places[size_t(t)].floorIndex;
     if (f >= 0 && size_t(f) < floorOrder_.size()) std::erase(floorOrder_[size_t(f)], t);
-    // Tiles below it lose one cover (the live board: its checker switched off).
-    for (int lo : layout_->covers[size_t(t)])
-        if (where_[size_t(lo)] == TileWhere::FLOOR) --coverCount_[size_t(lo)];
+    // Tiles below it lose one cover.
+    cover_.Lift(t);
     --onFloors_;
 }
 
@@ -155,12 +154,8 @@ void BoardRules::PutOnFloor(int t) {
     const int f = layout_->places[size_t(t)].floorIndex;
     if (f >= 0 && size_t(f) < floorOrder_.size()) floorOrder_[size_t(f)].push_back(t);
     where_[size_t(t)] = TileWhere::FLOOR;
-    // Its checker back on: it counts the higher tiles on it now and covers the lower ones again.
-    int16_t c = 0;
-    for (int hi : layout_->coveredBy[size_t(t)]) c += where_[size_t(hi)] == TileWhere::FLOOR;
-    coverCount_[size_t(t)] = c;
-    for (int lo : layout_->covers[size_t(t)])
-        if (where_[size_t(lo)] == TileWhere::FLOOR) ++coverCount_[size_t(lo)];
+    // Covered by the higher tiles on it now, and covering the lower ones again.
+    cover_.Put(t);
     ++onFloors_;
 }
 
@@ -272,7 +267,7 @@ std::vector<int> BoardRules::AI_Suggest(SuggestTrace* trace, const std::vector<b
     for (size_t i = tiles.size(); i-- > 0;) {
         const int t = tiles[i];
         all.Add(kinds_[size_t(t)], t);
-        const bool free = tappable ? size_t(t) < tappable->size() && (*tappable)[size_t(t)] : coverCount_[size_t(t)] == 0;
+        const bool free = tappable ? size_t(t) < tappable->size() && (*tappable)[size_t(t)] : !cover_.IsCovered(t);
         if (free) touchable.Add(kinds_[size_t(t)], t);
     }
     const size_t s = tray_.size();

@@ -21,12 +21,17 @@
 #include "rules/item_tile_data.h"
 #include "rules/level_asset.h"
 #include "rules/random_draw.h"
+#include "rules/tile_cover.h"
 
 namespace rules {
 
 // Tray capacity and the size of a match.
 inline constexpr int SLOT_COUNT = 7;
 inline constexpr int MATCH_COUNT = 3;
+
+// Whether a layout of this many places can be cleared in triples: a count that is a multiple of 3
+// (none negative). Every board, level check and loader asks this one question.
+bool PlacesClearInTriples(int places);
 
 // One tile place as it lies on the board.
 struct TilePlace {
@@ -74,10 +79,12 @@ public:
     const std::vector<ITEM_TYPE>& Kinds() const { return kinds_; }
     TileWhere Where(int t) const { return where_[size_t(t)]; }
     // Higher-floor tiles on their floors that overlap tile t.
-    int CoverCount(int t) const { return coverCount_[size_t(t)]; }
-    bool IsCovered(int t) const { return coverCount_[size_t(t)] > 0; }
+    int CoverCount(int t) const { return cover_.Covers(t); }
+    bool IsCovered(int t) const { return cover_.IsCovered(t); }
     // On its floor with nothing on it: a tap takes it.
-    bool IsFree(int t) const { return where_[size_t(t)] == TileWhere::FLOOR && coverCount_[size_t(t)] == 0; }
+    bool IsFree(int t) const { return cover_.IsFree(t); }
+    // The cover of the tiles on the floors (rules/tile_cover.h).
+    const TileCover& Cover() const { return cover_; }
     // The tiles on the floors, floor 0 first, each floor in its order (creation order; a tile put
     // back by Undo comes last on its floor).
     void CollectBoardTiles(std::vector<int>& out) const;
@@ -163,7 +170,7 @@ private:
     const BoardLayout* layout_;
     std::vector<ITEM_TYPE> kinds_;
     std::vector<TileWhere> where_;
-    std::vector<int16_t> coverCount_;
+    TileCover cover_;  // the tiles on the floors: exactly those whose where_ is FLOOR
     std::vector<std::vector<int>> floorOrder_;
     std::vector<int> tray_;
     std::vector<int> undo_;

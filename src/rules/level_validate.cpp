@@ -3,7 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cmath>
+
+#include "rules/board_rules.h"
 
 std::vector<LevelTileRect> LevelTileRects(const LevelAsset& asset, bool withTutorial) {
     std::vector<LevelTileRect> out;
@@ -25,10 +26,9 @@ std::vector<LevelTileRect> LevelTileRects(const LevelAsset& asset, bool withTuto
 }
 
 bool TilesOverlap(const LevelTileRect& a, const LevelTileRect& b) {
-    const float reach = 0.5f * (a.side + b.side);
-    // A thousandth of a tile keeps squares that merely touch (a full cell apart) from counting.
-    const float eps = 1e-3f * reach;
-    return std::fabs(a.center.x - b.center.x) < reach - eps && std::fabs(a.center.y - b.center.y) < reach - eps;
+    // The board's own rule, in board units: the squares' side is one cell there.
+    const float toBoard = 2.0f * LEVEL_CELL_SIZE / (a.side + b.side);
+    return rules::SquaresOverlap(a.center.x * toBoard, a.center.y * toBoard, b.center.x * toBoard, b.center.y * toBoard);
 }
 
 int CountCoveredTiles(const std::vector<LevelTileRect>& tiles) {
@@ -70,7 +70,7 @@ std::vector<std::string> ValidateLevel(const LevelAsset& asset, int level) {
         if (asset.floors[size_t(f)].grid.CountTiles() == 0) problem(fmt::format("floor {} has no tile", f));
 
     const int places = asset.CountPlaces();
-    if (places % 3 != 0) problem(fmt::format("{} places, not a multiple of 3", places));
+    if (!rules::PlacesClearInTriples(places)) problem(fmt::format("{} places, not a multiple of 3", places));
 
     const int kinds = int(asset.listItemDataOnMaps.size());
     if (kinds < MIN_KINDS || kinds > MAX_KINDS) problem(fmt::format("{} kinds, allowed {}..{}", kinds, MIN_KINDS, MAX_KINDS));

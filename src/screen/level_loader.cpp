@@ -4,11 +4,12 @@
 
 #include "engine/log.h"
 #include "engine/resources.h"
+#include "rules/board_rules.h"
 
 std::string CheckPlayable(const LevelAsset& asset) {
     const int places = asset.CountPlaces();
     if (places <= 0) return "it has no tile places";
-    if (places % 3 != 0) return fmt::format("its {} tile places are not a multiple of 3", places);
+    if (!rules::PlacesClearInTriples(places)) return fmt::format("its {} tile places are not a multiple of 3", places);
     return {};
 }
 

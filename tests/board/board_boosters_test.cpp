@@ -324,6 +324,48 @@ TEST_F(Boosters, ATileCoveredAgainBeforeItsDelayedUncoverStaysCovered) {
     EXPECT_TRUE(low->shadow->IsEnabled());
 }
 
+// A tile Undo brings back is on its floor in the rules at once: the tile it will lie on takes no
+// tap during the 0.2 s flight back, and shows its shadow when it lands.
+TEST_F(Boosters, TheTileAnUndoneTileWillCoverTakesNoTapWhileItFliesBack) {
+    // Floor 0: tiles at 0 and far right; floor 1, half a cell right: one tile on the first.
+    BuildAndPlay(MakeAsset({{{0, 0}, {{0, 0}, {3, 0}}}, {{0.6f, 0}, {{0, 0}}}}));
+    ItemTile* low = TileNamed("0");
+    ItemTile* high = TileNamed("2");
+    TakeAndLand(high);
+    ASSERT_TRUE(low->IsTouchable());
+    ASSERT_FALSE(low->shadow->IsEnabled());
+
+    board->UndoLastTake();
+    EXPECT_FALSE(low->IsTouchable());
+    EXPECT_TRUE(low->IsUnderAnother());
+    Step(6);
+    EXPECT_FALSE(low->shadow->IsEnabled()) << "the shadow waits for the landing";
+    StepSeconds(0.2f);
+    EXPECT_EQ(high->itemTileState, ITEMTILE_STATE::FLOOR);
+    EXPECT_TRUE(low->shadow->IsEnabled());
+    EXPECT_FALSE(low->IsTouchable());
+    EXPECT_TRUE(high->IsTouchable());
+}
+
+// The hint may take a tile on its way back from Undo: the tile it was to cover is free again
+// 0.1 s later, as after any take.
+TEST_F(Boosters, ATileTheHintTakesOnItsWayBackFromUndoLeavesTheTileBelowFree) {
+    BuildAndPlay(MakeAsset({{{0, 0}, {{0, 0}, {3, 0}}}, {{0.6f, 0}, {{0, 0}}}}));
+    ItemTile* low = TileNamed("0");
+    ItemTile* high = TileNamed("2");
+    TakeAndLand(high);
+    board->UndoLastTake();
+    Step(3);
+    ASSERT_FALSE(low->IsTouchable());
+    high->SetItemTileSuggest();
+    Step(1 + 5);
+    EXPECT_FALSE(low->IsTouchable());
+    Step(2);
+    EXPECT_TRUE(low->IsTouchable());
+    EXPECT_FALSE(low->shadow->IsEnabled());
+    EXPECT_FALSE(low->IsUnderAnother());
+}
+
 TEST_F(Boosters, ShuffleKeepsEveryKindsCountAndLeavesTheTrayAlone) {
     BuildAndPlay(HintBoard());
     const auto before = Tiles();
