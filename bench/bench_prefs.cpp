@@ -86,6 +86,30 @@ void BM_Prefs_SetLevelStarAndSave(benchmark::State& state) {
 }
 BENCHMARK(BM_Prefs_SetLevelStarAndSave)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// One player action: a transaction of two setters and its one save, committed (range(1) 0) or
+// rolled back (1: the values put back, nothing handed to the disk). The transaction keeps a copy
+// of the values for its rollback, so its cost grows with the store (range(0) levels won).
+void BM_Prefs_Transaction(benchmark::State& state) {
+    const fs::path dir = BenchDir("transaction");
+    const bool rollBack = state.range(1) != 0;
+    {
+        engine::PrefStore s;
+        s.Open(dir);
+        FillLikeTheGame(s, int(state.range(0)));
+        int coin = 0;
+        for (auto _ : state) {
+            engine::PrefStore::Transaction action(s);
+            s.SetInt("coin", ++coin);
+            s.SetInt("UNDO", coin);
+            s.Save();
+            if (rollBack) action.Rollback();
+        }
+        s.Flush();
+    }
+    fs::remove_all(dir.parent_path());
+}
+BENCHMARK(BM_Prefs_Transaction)->ArgsProduct({{0, 1000}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
 // Opening the store at start: read, parse and verify every value of a full game's file.
 void BM_Prefs_Open(benchmark::State& state) {
     const fs::path dir = BenchDir("open");

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <optional>
 
 #include "ads/ads_clock.h"
 #include "ads/api.h"
@@ -23,8 +22,9 @@ AdmobManager::~AdmobManager() {
     _interstitialAd.reset();
     _rewardedVideo.reset();
     _appOpenAd.reset();
+    _appOpenLoading.reset();
     _bannerView.reset();
-    sdk_.reset();
+    network_.reset();
 }
 
 void AdmobManager::Post(std::function<void(AdmobManager&)> handler) {
@@ -34,32 +34,27 @@ void AdmobManager::Post(std::function<void(AdmobManager&)> handler) {
     });
 }
 
-admob::AdRequest AdmobManager::NewRequest() const {
-    admob::AdRequest r;
+admob::LoadRequest AdmobManager::NewRequest() const {
+    admob::LoadRequest r;
     r.keywords.push_back("game");
-    r.extras.emplace_back("npa", "1");  // non-personalised ads
+    r.personalised = false;
     return r;
 }
 
-void AdmobManager::Init(std::unique_ptr<admob::MobileAds> sdk, const std::string& bId, const std::string& iId,
+void AdmobManager::Init(std::unique_ptr<admob::AdNetwork> network, const std::string& bId, const std::string& iId,
                         const std::string& rId, const std::string& oId, bool directedForChildren) {
-    sdk_ = std::move(sdk);
+    network_ = std::move(network);
     _bannerId = bId;
     _interstitialId = iId;
     _rewardedVideoId = rId;
     _appOpenId = oId;
-    if (!sdk_) return;
-    admob::RequestConfiguration rc;
-    if (directedForChildren) {
-        rc.tagForChildDirectedTreatment = admob::TagForChildDirectedTreatment::True;
-        rc.maxAdContentRating = admob::MaxAdContentRating::G;
-        rc.tagForUnderAgeOfConsent = admob::TagForUnderAgeOfConsent::True;
-    }
-    sdk_->SetRequestConfiguration(rc);
-    sdk_->SetiOSAppPauseOnBackground(true);
+    if (!network_) return;
+    admob::StartOptions options;
+    options.forChildren = directedForChildren;
+    options.pauseWhileFullScreen = true;
     std::weak_ptr<AdmobManager*> self = self_;
     std::weak_ptr<MainLoopExecutor> exec = executor_;
-    sdk_->Initialize([self, exec](const admob::InitializationStatus&) {
+    network_->Start(options, [self, exec] {
         // May come on the network's thread: hand it to the main loop.
         if (auto e = exec.lock())
             e->ExecuteInUpdate([self] {
@@ -100,31 +95,26 @@ engine::Routine AdmobManager::ReloadLater(int which) {
 // ---------------------------------------------------------------- banner
 
 void AdmobManager::LoadBanner() {
-    if (_bannerId.empty() || _bannerView || !sdk_) return;  // one banner per run
-    _bannerView = sdk_->CreateBannerView(_bannerId, admob::AdSize{true, -1}, admob::AdPosition::Bottom);
+    if (_bannerId.empty() || _bannerView || !network_) return;  // one banner per run
+    _bannerView = network_->NewSlot(admob::AdFormat::Banner, _bannerId);
     if (!_bannerView) return;
-    admob::BannerView* view = _bannerView.get();
-    view->OnBannerAdLoaded = [this] { Post([](AdmobManager&) { API::Log(TAG, "HandleAdLoaded event received"); }); };
-    view->OnBannerAdLoadFailed = [this](const admob::AdError& e) {
-        Post([msg = e.message](AdmobManager&) {
-            API::Log(TAG, "HandleFailedToReceiveAd event received with message: " + msg);
+    admob::SlotEvents& on = _bannerView->events;
+    on.loaded = [this] { Post([](AdmobManager&) { API::Log(TAG, "HandleAdLoaded event received"); }); };
+    on.loadFailed = [this](const std::string& reason) {
+        Post([reason](AdmobManager&) {
+            API::Log(TAG, "HandleFailedToReceiveAd event received with message: " + reason);
         });
     };
-    view->OnAdFullScreenContentOpened = [this] {
-        Post([](AdmobManager&) { API::Log(TAG, "HandleAdOpened event received"); });
-    };
-    view->OnAdFullScreenContentClosed = [this] {
-        Post([](AdmobManager&) { API::Log(TAG, "HandleAdClosed event received"); });
-    };
-    view->OnAdPaid = [this](const admob::AdValue& v) {
+    on.opened = [this] { Post([](AdmobManager&) { API::Log(TAG, "HandleAdOpened event received"); }); };
+    on.closed = [this] { Post([](AdmobManager&) { API::Log(TAG, "HandleAdClosed event received"); }); };
+    on.paid = [this](const admob::Earning& v) {
         Post([v](AdmobManager& m) {
-            if (m._bannerView)
-                m.SendAdPaidEvent("BannerView", v, m._bannerId, m._bannerView->GetResponseInfo().mediationAdapterClassName);
+            if (m._bannerView) m.SendAdPaidEvent("BannerView", v, m._bannerId);
         });
     };
     API::Log(TAG, "Load banner Admob using ID " + _bannerId);
-    view->LoadAd(NewRequest());
-    view->Show();
+    _bannerView->Load(NewRequest());
+    _bannerView->Show();
 }
 
 void AdmobManager::ShowBanner() {
@@ -138,49 +128,46 @@ void AdmobManager::HideBanner() {
     _isShowingBannerAd = false;
 }
 
-float AdmobManager::BannerHeight() const { return _bannerView ? _bannerView->GetHeightInPixels() : 0.0f; }
+float AdmobManager::BannerHeight() const { return _bannerView ? _bannerView->HeightPixels() : 0.0f; }
 
 // ---------------------------------------------------------------- interstitial
 
 void AdmobManager::LoadInterstitial() {
-    if (_interstitialId.empty() || !sdk_) return;
+    if (_interstitialId.empty() || !network_) return;
     API::Log(TAG, "Admob Start Loading Interstitial " + _interstitialId);
     if (_interstitialAd) {
         // The old object's events are no longer heard: its handlers check which ad they belong to.
-        _interstitialAd->Destroy();
+        _interstitialAd->Release();
         _interstitialAd.reset();
     }
-    _interstitialAd = sdk_->CreateInterstitialAd(_interstitialId);
+    _interstitialAd = network_->NewSlot(admob::AdFormat::Interstitial, _interstitialId);
     if (!_interstitialAd) return;
     const void* ad = _interstitialAd.get();
     auto mine = [ad](AdmobManager& m) { return m._interstitialAd.get() == ad; };
-    _interstitialAd->OnAdLoaded = [this, mine] {
+    admob::SlotEvents& on = _interstitialAd->events;
+    on.loaded = [this, mine] {
         Post([mine](AdmobManager& m) {
             if (!mine(m)) return;
             API::Log(TAG, "Admob Interstitial Loaded");
             m._currentRetryInterstitial = 0;
         });
     };
-    _interstitialAd->OnAdClosed = [this, mine] {
+    on.closed = [this, mine] {
         Post([mine](AdmobManager& m) {
             if (!mine(m)) return;
             API::Log(TAG, "Admob Reload Interstitial");
             m.LoadInterstitial();
         });
     };
-    _interstitialAd->OnAdFailedToLoad = [this, mine](const admob::AdError&) {
+    on.loadFailed = [this, mine](const std::string&) {
         Post([mine](AdmobManager& m) {
             if (mine(m)) m.OnInterstitialFailedToLoad();
         });
     };
-    _interstitialAd->OnAdPaid = [this, ad](const admob::AdValue& v) {
-        Post([ad, v](AdmobManager& m) {
-            const std::string network =
-                m._interstitialAd.get() == ad ? m._interstitialAd->GetResponseInfo().mediationAdapterClassName : "";
-            m.SendAdPaidEvent("InterstitialAd", v, m._interstitialId, network);
-        });
+    on.paid = [this](const admob::Earning& v) {
+        Post([v](AdmobManager& m) { m.SendAdPaidEvent("InterstitialAd", v, m._interstitialId); });
     };
-    _interstitialAd->LoadAd(NewRequest());
+    _interstitialAd->Load(NewRequest());
 }
 
 void AdmobManager::OnInterstitialFailedToLoad() {
@@ -191,53 +178,54 @@ void AdmobManager::OnInterstitialFailedToLoad() {
     _interstitialFailedToLoad = true;
 }
 
-bool AdmobManager::IsInterstitialAvailable() const { return _interstitialAd && _interstitialAd->IsLoaded(); }
+bool AdmobManager::IsInterstitialAvailable() const { return _interstitialAd && _interstitialAd->Ready(); }
 
 void AdmobManager::ShowInterstitial() {
-    if (_interstitialAd && _interstitialAd->IsLoaded()) _interstitialAd->Show();
+    if (IsInterstitialAvailable()) _interstitialAd->Show();
 }
 
 // ---------------------------------------------------------------- rewarded video
 
 void AdmobManager::LoadRewardedVideo() {
-    if (_rewardedVideoId.empty() || !sdk_) return;
+    if (_rewardedVideoId.empty() || !network_) return;
     API::Log(TAG, "Admob Start Loading Rewarded Video " + _rewardedVideoId);
     if (_rewardedVideo) {
-        _rewardedVideo->Destroy();
+        _rewardedVideo->Release();
         _rewardedVideo.reset();
     }
-    _rewardedVideo = sdk_->CreateRewardedAd(_rewardedVideoId);
+    _rewardedVideo = network_->NewSlot(admob::AdFormat::Rewarded, _rewardedVideoId);
     if (!_rewardedVideo) return;
     const void* ad = _rewardedVideo.get();
     auto mine = [ad](AdmobManager& m) { return m._rewardedVideo.get() == ad; };
-    _rewardedVideo->OnAdLoaded = [this, mine] {
+    admob::SlotEvents& on = _rewardedVideo->events;
+    on.loaded = [this, mine] {
         Post([mine](AdmobManager& m) {
             if (!mine(m)) return;
             API::Log(TAG, "Admob Rewarded Video Loaded");
             m._currentRetryRewardedVideo = 0;
         });
     };
-    _rewardedVideo->OnUserEarnedReward = [this, mine] {
+    on.rewardEarned = [this, mine] {
         Post([mine](AdmobManager& m) {
             if (!mine(m)) return;
             API::Log(TAG, "Admob Rewarded Video Watched");
             m._triggerCompleteMethod = false;
         });
     };
-    _rewardedVideo->OnAdFailedToLoad = [this, mine](const admob::AdError&) {
+    on.loadFailed = [this, mine](const std::string&) {
         Post([mine](AdmobManager& m) {
             if (mine(m)) m.OnRewardedFailedToLoad();
         });
     };
-    _rewardedVideo->OnAdOpening = [this, mine] {
+    on.opened = [this, mine] {
         Post([mine](AdmobManager& m) {
             if (mine(m)) API::Log(TAG, "Admob OnAdOpening");
         });
     };
-    _rewardedVideo->OnAdFailedToShow = [this, mine](const admob::AdError& e) {
-        Post([mine, msg = e.message](AdmobManager& m) {
+    on.showFailed = [this, mine](const std::string& reason) {
+        Post([mine, reason](AdmobManager& m) {
             if (!mine(m)) return;
-            API::Log(TAG, "Admob OnAdFailedToShow " + msg);
+            API::Log(TAG, "Admob OnAdFailedToShow " + reason);
             // Nothing will come back on screen: the caller hears false now, and only now.
             if (m._triggerRewardedVideoCallback) {
                 m._triggerRewardedVideoCallback = false;
@@ -246,21 +234,17 @@ void AdmobManager::LoadRewardedVideo() {
             m.LoadRewardedVideo();
         });
     };
-    _rewardedVideo->OnAdClosed = [this, mine] {
+    on.closed = [this, mine] {
         Post([mine](AdmobManager& m) {
             if (!mine(m)) return;
             API::Log(TAG, "Admob OnAdClosed");
             m.LoadRewardedVideo();
         });
     };
-    _rewardedVideo->OnAdPaid = [this, ad](const admob::AdValue& v) {
-        Post([ad, v](AdmobManager& m) {
-            const std::string network =
-                m._rewardedVideo.get() == ad ? m._rewardedVideo->GetResponseInfo().mediationAdapterClassName : "";
-            m.SendAdPaidEvent("RewardedAd", v, m._rewardedVideoId, network);
-        });
+    on.paid = [this](const admob::Earning& v) {
+        Post([v](AdmobManager& m) { m.SendAdPaidEvent("RewardedAd", v, m._rewardedVideoId); });
     };
-    _rewardedVideo->LoadAd(NewRequest());
+    _rewardedVideo->Load(NewRequest());
 }
 
 void AdmobManager::OnRewardedFailedToLoad() {
@@ -270,7 +254,7 @@ void AdmobManager::OnRewardedFailedToLoad() {
     _rewardedVideoFailedToLoad = true;
 }
 
-bool AdmobManager::IsRewardVideoAvailable() const { return _rewardedVideo && _rewardedVideo->IsLoaded(); }
+bool AdmobManager::IsRewardVideoAvailable() const { return _rewardedVideo && _rewardedVideo->Ready(); }
 
 void AdmobManager::ShowRewardVideo(std::function<void(bool)> completeMethod) {
     if (!IsRewardVideoAvailable()) {
@@ -317,29 +301,31 @@ void AdmobManager::OnApplicationFocus(bool focus) {
 // ---------------------------------------------------------------- app-open ad
 
 void AdmobManager::LoadAppOpenAds() {
-    if (_appOpenId.empty() || !sdk_) return;
-    std::weak_ptr<AdmobManager*> self = self_;
-    std::weak_ptr<MainLoopExecutor> exec = executor_;
-    sdk_->LoadAppOpenAd(_appOpenId, admob::ScreenOrientation::Portrait, NewRequest(),
-                        [self, exec](std::shared_ptr<admob::AppOpenAd> ad, const admob::AdError* error) {
-                            auto e = exec.lock();
-                            if (!e) return;
-                            std::optional<admob::AdError> err;
-                            if (error) err = *error;
-                            e->ExecuteInUpdate([self, ad, err] {
-                                if (auto p = self.lock(); p && *p)
-                                    (*p)->OnAppOpenAdLoadCallback(ad, err ? &*err : nullptr);
-                            });
-                        });
+    if (_appOpenId.empty() || !network_) return;
+    // A load asked while one is under way starts again: the earlier one is never heard of.
+    if (_appOpenLoading) _appOpenLoading->Release();
+    _appOpenLoading = network_->NewSlot(admob::AdFormat::AppOpen, _appOpenId);
+    if (!_appOpenLoading) return;
+    const admob::AdSlot* slot = _appOpenLoading.get();
+    _appOpenLoading->events.loaded = [this, slot] {
+        Post([slot](AdmobManager& m) { m.OnAppOpenAdLoadCallback(slot, nullptr); });
+    };
+    _appOpenLoading->events.loadFailed = [this, slot](const std::string& reason) {
+        Post([slot, reason](AdmobManager& m) { m.OnAppOpenAdLoadCallback(slot, &reason); });
+    };
+    _appOpenLoading->Load(NewRequest());
 }
 
-void AdmobManager::OnAppOpenAdLoadCallback(std::shared_ptr<admob::AppOpenAd> ad, const admob::AdError* error) {
-    if (error || !ad) {
-        API::Log(TAG, "App Open ad failed to load with error: " + (error ? error->message : std::string()));
+void AdmobManager::OnAppOpenAdLoadCallback(const admob::AdSlot* slot, const std::string* error) {
+    if (_appOpenLoading.get() != slot) return;  // a load given up for a newer one
+    std::shared_ptr<admob::AdSlot> ad = std::move(_appOpenLoading);
+    if (error) {
+        API::Log(TAG, "App Open ad failed to load with error: " + *error);
+        ad->Release();
         return;
     }
     API::Log(TAG, "App Open ad loaded. Please background the app and return.");
-    if (_appOpenAd) _appOpenAd->Destroy();
+    if (_appOpenAd) _appOpenAd->Release();
     _appOpenAd = std::move(ad);
     _appOpenExpireTime = ads_clock::NowLocal() + APP_OPEN_TIMEOUT_SECONDS * ads_clock::kSecond;
 }
@@ -355,43 +341,35 @@ void AdmobManager::ShowAppOpenAds() {
         LoadAppOpenAds();
         return;
     }
-    admob::AppOpenAd* raw = _appOpenAd.get();
+    admob::AdSlot* raw = _appOpenAd.get();
     auto mine = [raw](AdmobManager& m) { return m._appOpenAd.get() == raw; };
     auto forget = [raw](AdmobManager& m) {
         m._isShowingAppOpenAd = false;
         if (m._appOpenAd.get() == raw) {
-            m._appOpenAd->Destroy();
+            m._appOpenAd->Release();
             m._appOpenAd.reset();
         }
     };
-    raw->OnAdDidDismissFullScreenContent = [this, forget] {
+    admob::SlotEvents& on = raw->events;
+    on.closed = [this, forget] {
         Post([forget](AdmobManager& m) {
             API::Log(TAG, "AppOpenAd EventArgs App Open ad dismissed.");
             forget(m);
         });
     };
-    raw->OnAdFailedToPresentFullScreenContent = [this, forget](const admob::AdError& e) {
-        Post([forget, msg = e.message](AdmobManager& m) {
-            API::Log(TAG, "App Open ad failed to present with error: " + msg + " AppOpenAd");
+    on.showFailed = [this, forget](const std::string& reason) {
+        Post([forget, reason](AdmobManager& m) {
+            API::Log(TAG, "App Open ad failed to present with error: " + reason + " AppOpenAd");
             forget(m);
         });
     };
-    raw->OnAdDidPresentFullScreenContent = [this, mine] {
+    on.opened = [this, mine] {
         Post([mine](AdmobManager& m) {
             if (mine(m)) API::Log(TAG, "AppOpenAd EventArgs App Open ad opened.");
         });
     };
-    raw->OnAdDidRecordImpression = [this, mine] {
-        Post([mine](AdmobManager& m) {
-            if (mine(m)) API::Log(TAG, "AppOpenAd EventArgs App Open ad recorded an impression.");
-        });
-    };
-    raw->OnAdPaid = [this, raw](const admob::AdValue& v) {
-        Post([raw, v](AdmobManager& m) {
-            const std::string network =
-                m._appOpenAd.get() == raw ? m._appOpenAd->GetResponseInfo().mediationAdapterClassName : "";
-            m.SendAdPaidEvent("AppOpenAd", v, m._appOpenId, network);
-        });
+    on.paid = [this](const admob::Earning& v) {
+        Post([v](AdmobManager& m) { m.SendAdPaidEvent("AppOpenAd", v, m._appOpenId); });
     };
     _isShowingAppOpenAd = true;
     raw->Show();
@@ -399,17 +377,15 @@ void AdmobManager::ShowAppOpenAds() {
 
 // ---------------------------------------------------------------- revenue
 
-void AdmobManager::SendAdPaidEvent(const std::string& sender, const admob::AdValue& args, const std::string& adunitid,
-                                   const std::string& network) {
+void AdmobManager::SendAdPaidEvent(const std::string& sender, const admob::Earning& args, const std::string& adunitid) {
     API::Log(TAG, fmt::format("HandleAdPaidEvent received with ad value (in micros): {0}, precision: {1}, "
                               "currency:{2} from ad network adapter {3} - sender {4}",
-                              args.valueMicros, admob::PrecisionName(args.precision), args.currencyCode, network,
-                              sender));
-    const float value = float(double(args.valueMicros) / 1000000.0);
-    API::LogEvent("Ad_Impression_Revenue", {{"valuemicros", std::to_string(args.valueMicros)},
+                              args.micros, admob::CertaintyName(args.certainty), args.currency, args.source, sender));
+    const float value = float(double(args.micros) / 1000000.0);
+    API::LogEvent("Ad_Impression_Revenue", {{"valuemicros", std::to_string(args.micros)},
                                             {"value", fmt::format("{}", value)},
-                                            {"currency", args.currencyCode},
-                                            {"precision", std::to_string(int(args.precision))},
+                                            {"currency", args.currency},
+                                            {"precision", std::to_string(int(args.certainty))},
                                             {"adunitid", adunitid},
-                                            {"network", network}});
+                                            {"network", args.source}});
 }

@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-#include "ads/admob_sdk.h"
+#include "ads/admob_network.h"
 #include "ads/main_loop_executor.h"
 #include "engine/node.h"
 #include "engine/routine.h"
@@ -33,8 +33,8 @@ public:
     ~AdmobManager() override;
     std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<AdmobManager>(); }
 
-    /// Stores the ids, configures and initialises the network through sdk.
-    void Init(std::unique_ptr<admob::MobileAds> sdk, const std::string& bId, const std::string& iId,
+    /// Stores the ids and starts the network.
+    void Init(std::unique_ptr<admob::AdNetwork> network, const std::string& bId, const std::string& iId,
               const std::string& rId, const std::string& oId, bool directedForChildren);
 
     bool IsInterstitialAvailable() const;
@@ -53,8 +53,7 @@ public:
     void LoadInterstitial();
     void LoadRewardedVideo();
     void LoadAppOpenAds();
-    void SendAdPaidEvent(const std::string& sender, const admob::AdValue& args, const std::string& adunitid,
-                         const std::string& network);
+    void SendAdPaidEvent(const std::string& sender, const admob::Earning& args, const std::string& adunitid);
 
     /// The game's focus changed (true: regained).
     void OnApplicationFocus(bool focus);
@@ -63,7 +62,7 @@ public:
 
     /// The main-loop executor: actions queued from any thread run at the next frame.
     MainLoopExecutor& Executor() { return *executor_; }
-    admob::MobileAds* Sdk() const { return sdk_.get(); }
+    admob::AdNetwork* Network() const { return network_.get(); }
 
     // ---- state, for the automation state and tests --------------------------------------
     int CurrentRetryInterstitial() const { return _currentRetryInterstitial; }
@@ -79,23 +78,24 @@ private:
     void HandleInitCompleteAction();
     void OnInterstitialFailedToLoad();
     void OnRewardedFailedToLoad();
-    void OnAppOpenAdLoadCallback(std::shared_ptr<admob::AppOpenAd> ad, const admob::AdError* error);
+    void OnAppOpenAdLoadCallback(const admob::AdSlot* slot, const std::string* error);
     void AnswerRewarded(bool val);
     engine::Routine ReloadLater(int which);
     engine::Routine CallRewardedLater(bool val);
     // Queues an SDK event for the main thread; dropped when this wrapper is gone.
     void Post(std::function<void(AdmobManager&)> handler);
-    admob::AdRequest NewRequest() const;
+    admob::LoadRequest NewRequest() const;
 
-    std::unique_ptr<admob::MobileAds> sdk_;
+    std::unique_ptr<admob::AdNetwork> network_;
     std::shared_ptr<MainLoopExecutor> executor_;
     std::shared_ptr<AdmobManager*> self_;  // the queued events' way back; cleared on destruction
 
     std::function<void(bool)> _onCompleteMethod;
-    std::shared_ptr<admob::InterstitialAd> _interstitialAd;
-    std::shared_ptr<admob::BannerView> _bannerView;
-    std::shared_ptr<admob::RewardedAd> _rewardedVideo;
-    std::shared_ptr<admob::AppOpenAd> _appOpenAd;
+    std::shared_ptr<admob::AdSlot> _interstitialAd;
+    std::shared_ptr<admob::AdSlot> _bannerView;
+    std::shared_ptr<admob::AdSlot> _rewardedVideo;
+    std::shared_ptr<admob::AdSlot> _appOpenAd;
+    std::shared_ptr<admob::AdSlot> _appOpenLoading;  // the app-open ad being loaded
     std::string _bannerId, _interstitialId, _rewardedVideoId, _appOpenId;
     int _currentRetryRewardedVideo = 0;
     int _currentRetryInterstitial = 0;

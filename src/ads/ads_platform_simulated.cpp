@@ -3,9 +3,9 @@
 #include "ads/ad_overlay.h"
 #include "ads/ads_platform.h"
 #include "ads/api.h"
-#include "ads/simulated_admob_sdk.h"
+#include "ads/simulated_admob_network.h"
 #include "ads/simulated_ads.h"
-#include "ads/simulated_orbit_ads_sdk.h"
+#include "ads/simulated_orbit_ads_network.h"
 #include "engine/scene.h"
 
 #include <optional>
@@ -26,14 +26,14 @@ void Install(engine::Scene& persistent, const AdsConfig& config) {
     if (overrides.fill) s.settings.fill = *overrides.fill;
     if (overrides.rewardComplete) s.settings.rewardComplete = *overrides.rewardComplete;
     s.onAppFocus = [](bool gained) { API::OnApplicationFocus(gained); };
-    sim_ads::SimulatedMobileAds::eventsOnOtherThread = config.simulated.primaryEventsOnOtherThread;
+    sim_ads::SimulatedAdmobNetwork::eventsOnOtherThread = config.simulated.primaryEventsOnOtherThread;
     if (!overlay.Get()) overlay = sim_ads::AdOverlay::Create(persistent, config.testMode);
 }
 
-std::unique_ptr<admob::MobileAds> CreateAdmobSdk() { return std::make_unique<sim_ads::SimulatedMobileAds>(); }
+std::unique_ptr<admob::AdNetwork> CreateAdmobNetwork() { return std::make_unique<sim_ads::SimulatedAdmobNetwork>(); }
 
-std::unique_ptr<orbit_ads::Advertisement> CreateOrbitAdsSdk() {
-    return std::make_unique<sim_ads::SimulatedAdvertisement>();
+std::unique_ptr<orbit_ads::PlacementNetwork> CreateOrbitAdsNetwork() {
+    return std::make_unique<sim_ads::SimulatedOrbitAdsNetwork>();
 }
 
 void OnWindowFocus(bool gained) { sim_ads::SimulatedAds::Get().OnWindowFocus(gained); }
@@ -56,7 +56,7 @@ void Reset() {
         if (o->GetNode()) o->GetNode()->Destroy();
     overlay.Reset();
     sim_ads::SimulatedAds::Get().Reset();
-    sim_ads::SimulatedMobileAds::eventsOnOtherThread = false;
+    sim_ads::SimulatedAdmobNetwork::eventsOnOtherThread = false;
 }
 
 }  // namespace ads_platform

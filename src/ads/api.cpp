@@ -60,10 +60,10 @@ void API::Start() {
     AdmobLoader();
     OrbitAdsLoader();
     AdmobManager* admob = _admobManager.Get();
-    if (!ids_.appOpenId.empty() && admob && admob->Sdk()) {
+    if (!ids_.appOpenId.empty() && admob && admob->Network()) {
         std::weak_ptr<API*> self = self_;
-        admob->Sdk()->AppStateChanged = [self](admob::AppState state) {
-            if (auto p = self.lock(); p && *p) (*p)->OnAppStateChanged(state);
+        admob->Network()->foregroundChanged = [self](bool foreground) {
+            if (auto p = self.lock(); p && *p) (*p)->OnAppStateChanged(foreground);
         };
     }
 }
@@ -77,7 +77,7 @@ void API::AdmobLoader() {
     auto* admob = child->AddComponent<AdmobManager>();
     _admobManager = admob;
     Log("AdsConfig", "API : Admob Init");
-    admob->Init(ads_platform::CreateAdmobSdk(), ids_.bannerId, ids_.interstitialId, ids_.rewardedId, ids_.appOpenId,
+    admob->Init(ads_platform::CreateAdmobNetwork(), ids_.bannerId, ids_.interstitialId, ids_.rewardedId, ids_.appOpenId,
                 DIRECTED_FOR_CHILDREN);
 }
 
@@ -87,7 +87,7 @@ void API::OrbitAdsLoader() {
     engine::Node* child = GetNode()->AddChild("OrbitAds");
     auto* orbit = child->AddComponent<OrbitAdsManager>();
     _orbitAdsManager = orbit;
-    orbit->Init(ads_platform::CreateOrbitAdsSdk(), config_.OrbitGameIdFor(_isTestMode), _isTestMode,
+    orbit->Init(ads_platform::CreateOrbitAdsNetwork(), config_.OrbitGameIdFor(_isTestMode), _isTestMode,
                 DIRECTED_FOR_CHILDREN);
 }
 
@@ -224,13 +224,13 @@ void API::OpenRateGame() {
 
 // ---------------------------------------------------------------- app-open ad and focus
 
-void API::OnAppStateChanged(admob::AppState state) {
+void API::OnAppStateChanged(bool foreground) {
     // May come off the main thread: the log line and the work go to the main loop.
-    executor_->ExecuteInUpdate([self = std::weak_ptr<API*>(self_), state] {
+    executor_->ExecuteInUpdate([self = std::weak_ptr<API*>(self_), foreground] {
         auto p = self.lock();
         if (!p || !*p) return;
-        Log("Ads", std::string("App State is ") + admob::AppStateName(state));
-        if (state != admob::AppState::Foreground) return;
+        Log("Ads", std::string("App State is ") + (foreground ? "Foreground" : "Background"));
+        if (!foreground) return;
         const int64_t now = Now();
         SettleStamps(now);
         if (now > _lastTimeShowAdsDelay) (*p)->ShowAppOpenAds();

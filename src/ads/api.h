@@ -143,7 +143,7 @@ public:
     void AdmobLoader();
     void OrbitAdsLoader();
     /// The application moved to the foreground or the background (any thread).
-    void OnAppStateChanged(admob::AppState state);
+    void OnAppStateChanged(bool foreground);
 
     AdmobManager* Admob() const { return _admobManager.Get(); }
     OrbitAdsManager* OrbitAds() const { return _orbitAdsManager.Get(); }

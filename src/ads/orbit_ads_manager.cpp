@@ -4,21 +4,17 @@
 
 #include "ads/api.h"
 
-OrbitAdsManager::~OrbitAdsManager() { sdk_.reset(); }
+OrbitAdsManager::~OrbitAdsManager() { network_.reset(); }
 
-void OrbitAdsManager::Init(std::unique_ptr<orbit_ads::Advertisement> sdk, const std::string& gameId, bool testMode,
-                           bool directedForChildren) {
-    sdk_ = std::move(sdk);
-    if (!sdk_) return;
-    if (directedForChildren) {
-        API::Log(TAG, "Directed For Children Initialize");
-        sdk_->SetMetaData({"user", {{"nonbehavioral", "true"}}});
-        sdk_->SetMetaData({"privacy", {{"mode", "app"}}});
-    }
-    sdk_->Initialize(gameId, testMode, this);
+void OrbitAdsManager::Init(std::unique_ptr<orbit_ads::PlacementNetwork> network, const std::string& gameId,
+                           bool testMode, bool directedForChildren) {
+    network_ = std::move(network);
+    if (!network_) return;
+    if (directedForChildren) API::Log(TAG, "Directed For Children Initialize");
+    network_->Start(gameId, testMode, orbit_ads::Privacy{directedForChildren}, this);
 }
 
-void OrbitAdsManager::OnInitializationComplete() {
+void OrbitAdsManager::OnStarted() {
     API::Log(TAG, "Orbit Ads Initialization complete.");
     _retryNumberInterstitial = 0;
     _retryNumberRewarded = 0;
@@ -26,26 +22,26 @@ void OrbitAdsManager::OnInitializationComplete() {
     LoadRewardVideoAd();
 }
 
-void OrbitAdsManager::OnInitializationFailed(orbit_ads::InitializationError error, const std::string& message) {
-    API::Log(TAG, fmt::format("Orbit Ads Initialization Failed: {0} - {1}", orbit_ads::Name(error), message));
+void OrbitAdsManager::OnStartFailed(orbit_ads::Trouble trouble, const std::string& detail) {
+    API::Log(TAG, fmt::format("Orbit Ads Initialization Failed: {0} - {1}", orbit_ads::TroubleName(trouble), detail));
 }
 
 void OrbitAdsManager::LoadInterstitialAd() {
     _interstitialAvailable = false;
-    if (!sdk_) return;
+    if (!network_) return;
     API::Log(TAG, std::string("Loading Orbit Ads ") + INTERSTITIAL_ID);
-    sdk_->Load(INTERSTITIAL_ID, this);
+    network_->Load(INTERSTITIAL_ID);
 }
 
 void OrbitAdsManager::LoadRewardVideoAd() {
     if (!API::UsingRewarded()) return;
     _rewardedAvailable = false;
-    if (!sdk_) return;
+    if (!network_) return;
     API::Log(TAG, std::string("Loading Orbit Ads ") + REWARDED_ID);
-    sdk_->Load(REWARDED_ID, this);
+    network_->Load(REWARDED_ID);
 }
 
-void OrbitAdsManager::OnAdLoaded(const std::string& placementId) {
+void OrbitAdsManager::OnLoaded(const std::string& placementId) {
     if (placementId == INTERSTITIAL_ID) {
         _interstitialAvailable = true;
         API::Log(TAG, "Interstitial Ad Loaded: " + placementId);
@@ -55,9 +51,9 @@ void OrbitAdsManager::OnAdLoaded(const std::string& placementId) {
     }
 }
 
-void OrbitAdsManager::OnAdFailedToLoad(const std::string& placementId, orbit_ads::LoadError error,
-                                       const std::string& message) {
-    API::Log(TAG, "Error loading Ad Unit: " + placementId + " - " + orbit_ads::Name(error) + " - " + message);
+void OrbitAdsManager::OnLoadFailed(const std::string& placementId, orbit_ads::Trouble trouble,
+                                   const std::string& detail) {
+    API::Log(TAG, "Error loading Ad Unit: " + placementId + " - " + orbit_ads::TroubleName(trouble) + " - " + detail);
     if (placementId == INTERSTITIAL_ID) {
         if (++_retryNumberInterstitial < MAX_RETRY_COUNT) StartRoutine(LoadLater(false));
     } else if (placementId == REWARDED_ID) {
@@ -87,11 +83,11 @@ void OrbitAdsManager::OnApplicationFocus(bool focus) {
 }
 
 bool OrbitAdsManager::IsInterstitialAvailable() const {
-    return _interstitialAvailable && sdk_ && sdk_->IsReady(INTERSTITIAL_ID);
+    return _interstitialAvailable && network_ && network_->Ready(INTERSTITIAL_ID);
 }
 
 bool OrbitAdsManager::IsRewardVideoAvailable() const {
-    return _rewardedAvailable && sdk_ && sdk_->IsReady(REWARDED_ID);
+    return _rewardedAvailable && network_ && network_->Ready(REWARDED_ID);
 }
 
 void OrbitAdsManager::ShowInterstitial() {
@@ -100,7 +96,7 @@ void OrbitAdsManager::ShowInterstitial() {
         return;
     }
     API::Log(TAG, "Show Interstitial Ads");
-    sdk_->Show(INTERSTITIAL_ID, this);
+    network_->Show(INTERSTITIAL_ID);
 }
 
 void OrbitAdsManager::ShowRewardVideo(std::function<void(bool)> completeMethod) {
@@ -117,7 +113,7 @@ void OrbitAdsManager::ShowRewardVideo(std::function<void(bool)> completeMethod) 
     // A caller still waiting from an earlier show hears false before its place is taken.
     AnswerRewarded(false);
     _onCompleteMethod = std::move(completeMethod);
-    sdk_->Show(REWARDED_ID, this);
+    network_->Show(REWARDED_ID);
 }
 
 void OrbitAdsManager::AnswerRewarded(bool val) {
@@ -126,7 +122,7 @@ void OrbitAdsManager::AnswerRewarded(bool val) {
     if (cb) cb(val);
 }
 
-void OrbitAdsManager::OnShowStart(const std::string& placementId) {
+void OrbitAdsManager::OnOpened(const std::string& placementId) {
     API::Log(TAG, " Ad Shown: " + placementId);
     if (placementId == INTERSTITIAL_ID) {
         _retryNumberInterstitial = 0;
@@ -137,11 +133,11 @@ void OrbitAdsManager::OnShowStart(const std::string& placementId) {
     }
 }
 
-void OrbitAdsManager::OnShowClick(const std::string& placementId) { API::Log(TAG, " Ad Clicked: " + placementId); }
+void OrbitAdsManager::OnClicked(const std::string& placementId) { API::Log(TAG, " Ad Clicked: " + placementId); }
 
-void OrbitAdsManager::OnShowFailure(const std::string& placementId, orbit_ads::ShowError error,
-                                    const std::string& message) {
-    API::Log(TAG, "Error showing Ad Unit " + placementId + ": " + orbit_ads::Name(error) + " - " + message);
+void OrbitAdsManager::OnShowFailed(const std::string& placementId, orbit_ads::Trouble trouble,
+                                   const std::string& detail) {
+    API::Log(TAG, "Error showing Ad Unit " + placementId + ": " + orbit_ads::TroubleName(trouble) + " - " + detail);
     if (placementId == INTERSTITIAL_ID) {
         LoadInterstitialAd();
     } else if (placementId == REWARDED_ID) {
@@ -151,13 +147,13 @@ void OrbitAdsManager::OnShowFailure(const std::string& placementId, orbit_ads::S
     }
 }
 
-void OrbitAdsManager::OnShowComplete(const std::string& placementId, orbit_ads::ShowCompletionState state) {
+void OrbitAdsManager::OnEnded(const std::string& placementId, orbit_ads::Ending ending) {
     if (placementId == INTERSTITIAL_ID) {
-        API::Log(TAG, std::string("Interstitial result: ") + orbit_ads::Name(state));
+        API::Log(TAG, std::string("Interstitial result: ") + orbit_ads::EndingName(ending));
         LoadInterstitialAd();
     } else if (placementId == REWARDED_ID) {
-        API::Log(TAG, std::string("Complete method result: ") + orbit_ads::Name(state));
-        AnswerRewarded(state == orbit_ads::ShowCompletionState::COMPLETED);
+        API::Log(TAG, std::string("Complete method result: ") + orbit_ads::EndingName(ending));
+        AnswerRewarded(ending == orbit_ads::Ending::WatchedToEnd);
         LoadRewardVideoAd();
     }
 }

@@ -13,14 +13,11 @@
 #include <memory>
 #include <string>
 
-#include "ads/orbit_ads_sdk.h"
+#include "ads/orbit_ads_network.h"
 #include "engine/node.h"
 #include "engine/routine.h"
 
-class OrbitAdsManager : public engine::Component,
-                        public orbit_ads::InitializationListener,
-                        public orbit_ads::LoadListener,
-                        public orbit_ads::ShowListener {
+class OrbitAdsManager : public engine::Component, public orbit_ads::NetworkListener {
 public:
     static constexpr const char* TAG = "OrbitAds";
     static constexpr const char* INTERSTITIAL_ID = "Interstitial_Android";
@@ -32,8 +29,8 @@ public:
     std::unique_ptr<engine::Component> Clone() const override { return std::make_unique<OrbitAdsManager>(); }
     bool WantsUpdate() const override { return false; }
 
-    /// Initialises the network through sdk with the game id.
-    void Init(std::unique_ptr<orbit_ads::Advertisement> sdk, const std::string& gameId, bool testMode,
+    /// Starts the network with the game id.
+    void Init(std::unique_ptr<orbit_ads::PlacementNetwork> network, const std::string& gameId, bool testMode,
               bool directedForChildren);
     bool IsInterstitialAvailable() const;
     bool IsRewardVideoAvailable() const;
@@ -44,29 +41,28 @@ public:
     /// The game's focus changed (true: regained).
     void OnApplicationFocus(bool focus);
 
-    // ---- listeners ----------------------------------------------------------------------
-    void OnInitializationComplete() override;
-    void OnInitializationFailed(orbit_ads::InitializationError error, const std::string& message) override;
-    void OnAdLoaded(const std::string& placementId) override;
-    void OnAdFailedToLoad(const std::string& placementId, orbit_ads::LoadError error,
-                          const std::string& message) override;
-    void OnShowFailure(const std::string& placementId, orbit_ads::ShowError error, const std::string& message) override;
-    void OnShowStart(const std::string& placementId) override;
-    void OnShowClick(const std::string& placementId) override;
-    void OnShowComplete(const std::string& placementId, orbit_ads::ShowCompletionState state) override;
+    // ---- what the network tells ------------------------------------------------------------
+    void OnStarted() override;
+    void OnStartFailed(orbit_ads::Trouble trouble, const std::string& detail) override;
+    void OnLoaded(const std::string& placement) override;
+    void OnLoadFailed(const std::string& placement, orbit_ads::Trouble trouble, const std::string& detail) override;
+    void OnShowFailed(const std::string& placement, orbit_ads::Trouble trouble, const std::string& detail) override;
+    void OnOpened(const std::string& placement) override;
+    void OnClicked(const std::string& placement) override;
+    void OnEnded(const std::string& placement, orbit_ads::Ending ending) override;
 
     // ---- state, for the automation state and tests --------------------------------------
     int RetryNumberInterstitial() const { return _retryNumberInterstitial; }
     int RetryNumberRewarded() const { return _retryNumberRewarded; }
     bool HasPendingRewardCallback() const { return bool(_onCompleteMethod); }
-    orbit_ads::Advertisement* Sdk() const { return sdk_.get(); }
+    orbit_ads::PlacementNetwork* Network() const { return network_.get(); }
 
 private:
     engine::Routine LoadLater(bool rewarded);
     void AnswerRewarded(bool val);
     void RestartGivenUpPlacements();
 
-    std::unique_ptr<orbit_ads::Advertisement> sdk_;
+    std::unique_ptr<orbit_ads::PlacementNetwork> network_;
     std::function<void(bool)> _onCompleteMethod;
     bool _interstitialAvailable = false;
     bool _rewardedAvailable = false;

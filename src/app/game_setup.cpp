@@ -7,6 +7,7 @@
 #include "ads/api.h"
 #include "data/cloud_save.h"
 #include "data/config.h"
+#include "data/daily_records.h"
 #include "engine/app_time.h"
 #include "engine/audio.h"
 #include "engine/log.h"
@@ -74,8 +75,11 @@ engine::GameHooks MakeGameHooks(const GameOptions& game) {
             scene.CreateRoot("PreLoadSceneManager")->AddComponent<PreLoadSceneManager>();
         }));
         scenes.Register(load_scene::kName, Checked(load_scene::Build));
-        scenes.Register(menu_scene::kName, Checked(menu_scene::Build));
-        scenes.Register(play_scene::kName, Checked(play_scene::Build));
+        scenes.Register<daily::ShowCalendar>(menu_scene::kName, Checked(menu_scene::Build));
+        scenes.Register<play_scene::Arguments>(play_scene::kName, Checked(play_scene::Build));
+        // A load carrying what its scene does not read goes to the menu, not to a level the
+        // player did not ask for.
+        scenes.SetWrongArgumentsScene(menu_scene::kName);
         // A bare scene kept for engine smoke runs.
         scenes.Register("Demo", [](engine::Scene& scene) { scene.CreateRoot("DemoRoot")->AddChild("Hello"); });
         RegisterGalleryScene(scenes);
@@ -91,7 +95,7 @@ engine::GameHooks MakeGameHooks(const GameOptions& game) {
         LoadPlayerDataAndMusic();
         return o.scene;
     };
-    hooks.firstSceneArguments = [game](const engine::AppOptions& o) -> std::any {
+    hooks.firstSceneArguments = [game](const engine::AppOptions& o) -> engine::SceneArguments {
         // A level asked for at start plays as if picked in the level select.
         if (game.daily && o.scene == play_scene::kName) return play_scene::Arguments{0, *game.daily};
         if (game.level && o.scene == play_scene::kName) return play_scene::Arguments{*game.level};

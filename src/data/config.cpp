@@ -53,7 +53,12 @@ void Config::ResetMemory() {
     trusted_clock::Forget();
 }
 
-Config::Transaction::Transaction() : store_(engine::Prefs()) {}
+Config::Transaction::Transaction() : store_(engine::Prefs()) {
+    engine::Prefs().SetRollbackListener([] {
+        LoadPlayerData();
+        OnChangeCoin.Emit(currCoin);
+    });
+}
 
 // ---- Coins -----------------------------------------------------------------------------
 

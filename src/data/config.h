@@ -105,12 +105,16 @@ public:
 
     // ---- One action, one save ---------------------------------------------------------------
     // While one lives, the setters below change memory and the store; the store is saved once,
-    // when the outermost one ends. Nested ones join the outer one.
+    // when the outermost one ends. Nested ones join the outer one. One left by an exception, or
+    // told Rollback(), puts the store back as it was when it began and nothing is saved; the
+    // in-memory copies (the balance, the level, the stars, the switches) are read again from it
+    // and the balance's listeners hear the balance.
     class Transaction {
     public:
         Transaction();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
+        void Rollback() { store_.Rollback(); }
 
     private:
         engine::PrefStore::Transaction store_;

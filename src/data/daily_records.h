@@ -88,5 +88,7 @@ ITEMHELP_TYPE StreakBooster(int streak);
 
 namespace daily {
 /// What a load of the menu carries to open the daily calendar (the daily win's way back).
-struct ShowCalendar {};
+struct ShowCalendar {
+    static constexpr const char* kKind = "the daily calendar";
+};
 }  // namespace daily

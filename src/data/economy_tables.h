@@ -1,5 +1,5 @@
 #pragma once
-// The economy's designed values that come with the screens: the spin wheel's eight rewards and
+// The economy's values that come with the screens: the spin wheel's eight rewards and
 // eight stop weights, and the coin shop's offers. They are data files under the assets
 // ("Config/spin_wheel", "Config/shop"), read and validated when a screen builds; a file that
 // is missing or wrong gives one log line and the built-in values below, which are the same as

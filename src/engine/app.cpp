@@ -216,7 +216,7 @@ int App::Run(const GameHooks& hooks) {
             std::cerr << "no scene named '" << first << "'" << std::endl;
             return AutomationDriver::kExitScriptError;
         }
-        scenes_.LoadScene(first, hooks_.firstSceneArguments ? hooks_.firstSceneArguments(options_) : std::any{});
+        scenes_.LoadScene(first, hooks_.firstSceneArguments ? hooks_.firstSceneArguments(options_) : SceneArguments{});
         scenes_.EndOfFrame();
         // The first scene may already have ended the run (damaged files, headless).
         if (quit_ && options_.headless) return exitCode_;

@@ -15,7 +15,6 @@
 //   9. deferred destruction, then a pending scene load
 // Drawing happens after the frame and never changes state.
 #include <cstdint>
-#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,7 +46,7 @@ struct GameHooks {
     /// The first scene to load (the start scene, or the override of --scene).
     std::function<std::string(const AppOptions&)> firstScene;
     // What the load of that first scene carries (Scene::Arguments); none when not set.
-    std::function<std::any(const AppOptions&)> firstSceneArguments;
+    std::function<SceneArguments(const AppOptions&)> firstSceneArguments;
     /// Adds the game's keys to the automation state object.
     std::function<void(nlohmann::json& state)> writeState;
     /// Called after the `state` command printed the state object (not after the checks of

@@ -1,9 +1,11 @@
 #include "engine/automation.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -209,162 +211,255 @@ void AutomationDriver::Frames(int n) {
     for (int i = 0; i < n && !App::Get().QuitRequested(); ++i) App::Get().Step(kFrame);
 }
 
-int AutomationDriver::RunLine(const std::string& rawLine, int lineNumber, std::ostream& out, std::ostream& err) {
-    std::string line = rawLine;
-    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-    size_t first = line.find_first_not_of(" \t");
-    if (first == std::string::npos || line[first] == '#') return -1;
-    auto words = SplitCommand(line);
-    const std::string& cmd = words[0];
-    auto fail = [&](const std::string& why) {
+namespace {
+
+constexpr int kGoOn = -1;  // a command's answer: the script goes on
+
+// One command line being run: its words and the ways a command answers.
+struct CommandLine {
+    const std::string& line;
+    std::vector<std::string> words;
+    int lineNumber;
+    std::ostream& out;
+    std::ostream& err;
+
+    const std::string& Name() const { return words[0]; }
+    int Fail(const std::string& why) const {
         err << "script error at line " << lineNumber << ": " << why << " (" << line << ")" << std::endl;
-        return kExitScriptError;
-    };
-    auto need = [&](size_t n) { return words.size() == n + 1; };
-    auto point = [&](size_t at, Vec2& p) {
+        return AutomationDriver::kExitScriptError;
+    }
+    // Exactly n words after the command's name.
+    bool Need(size_t n) const { return words.size() == n + 1; }
+    // Words at and after `at` as X Y in reference pixels.
+    bool Point(size_t at, Vec2& p) const {
         double x, y;
         if (!ParseFloat(words[at], x) || !ParseFloat(words[at + 1], y) || !InScreen(x, y)) return false;
         p = {float(x), float(y)};
         return true;
-    };
+    }
     // Joins the words from index i back into one JSON value text. A value nested past the
-    // limit is a script error: printing or comparing it would recurse once per level.
-    auto valueFrom = [&](size_t i, nlohmann::json& v) {
+    // limit is refused: printing or comparing it would recurse once per level.
+    bool ValueFrom(size_t i, nlohmann::json& v) const {
         std::string text;
         for (size_t k = i; k < words.size(); ++k) text += (k > i ? " " : "") + words[k];
         if (JsonNestingDepth(text) > kJsonMaxDepth) return false;
         std::string error;
         if (!ParseJsonLimited(text, v, error)) v = text;  // a bare word is taken as a string
         return true;
-    };
-    const std::string tooDeep = "VALUE is nested deeper than " + std::to_string(kJsonMaxDepth) + " levels";
-
-    if (cmd == "wait") {
-        double s;
-        if (!need(1) || !ParseFloat(words[1], s) || s < 0 || s > 86400) return fail("wait takes seconds");
-        Frames(int(std::ceil(s * 60.0 - 1e-6)));
-    } else if (cmd == "frames") {
-        long long n;
-        if (!need(1) || !ParseInt(words[1], n) || n < 0 || n > 10'000'000) return fail("frames takes a count");
-        Frames(int(n));
-    } else if (cmd == "until") {
-        if (words.size() < 5) return fail("until takes PATH OP VALUE SECONDS");
-        double s;
-        if (!ParseFloat(words.back(), s) || s < 0 || s > 86400) return fail("until needs a time limit in seconds");
-        nlohmann::json expected;
-        words.pop_back();
-        if (!valueFrom(3, expected)) return fail(tooDeep);
-        const int maxFrames = int(std::ceil(s * 60.0 - 1e-6));
-        for (int i = 0;; ++i) {
-            auto st = State();
-            bool bad;
-            bool ok = Compare(Resolve(st, words[1]), words[2], expected, bad);
-            if (bad) return fail("unknown operator " + words[2]);
-            if (ok) break;
-            // The game ended the run itself: its exit code stands.
-            if (App::Get().QuitRequested()) return App::Get().ExitCode();
-            if (i >= maxFrames) {
-                const nlohmann::json* a = Resolve(st, words[1]);
-                err << "until failed at line " << lineNumber << ": " << words[1] << " " << words[2] << " "
-                    << expected.dump() << " within " << s << " s; actual " << (a ? a->dump() : "absent")
-                    << std::endl;
-                return kExitExpectFailed;
-            }
-            Frames(1);
-        }
-    } else if (cmd == "tap" || cmd == "tap-at") {
-        Vec2 p;
-        if (cmd == "tap") {
-            if (words.size() < 2) return fail("tap takes an object name");
-            std::string name = line.substr(line.find("tap") + 4);
-            while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
-            while (!name.empty() && (name.front() == ' ')) name.erase(name.begin());
-            Node* n = FindActive(name);
-            if (!n) return fail("no active object named '" + name + "'");
-            if (!App::Get().nodeToScreen || !App::Get().nodeToScreen(*n, p))
-                return fail("object '" + name + "' is not on screen");
-        } else if (!need(2) || !point(1, p)) {
-            return fail("tap-at takes X Y in reference pixels");
-        }
-        GetInput().Press(p);
-        Frames(1);
-        GetInput().Release(p);
-    } else if (cmd == "press" || cmd == "move" || cmd == "release") {
-        Vec2 p;
-        if (!need(2) || !point(1, p)) return fail(cmd + " takes X Y in reference pixels");
-        if (cmd == "press") GetInput().Press(p);
-        if (cmd == "move") GetInput().Move(p);
-        if (cmd == "release") GetInput().Release(p);
-    } else if (cmd == "scroll") {
-        // The scroll handler on the named object or its nearest ancestor, as the wheel finds it.
-        double dy;
-        if (!need(2) || !ParseFloat(words[2], dy) || std::fabs(dy) > 1e7) return fail("scroll takes NAME DY");
-        Node* n = FindActive(words[1]);
-        if (!n) return fail("no active object named '" + words[1] + "'");
-        ScrollHandler* handler = nullptr;
-        for (Node* at = n; at && !handler; at = at->Parent())
-            for (const auto& c : at->Components())
-                if (c->IsActiveAndEnabled())
-                    if ((handler = dynamic_cast<ScrollHandler*>(c.get()))) break;
-        if (!handler) return fail("object '" + words[1] + "' does not scroll");
-        handler->OnScroll(float(dy));
-    } else if (cmd == "state") {
-        if (!need(0)) return fail("state takes no arguments");
-        out << State().dump() << std::endl;
-        if (auto& shown = App::Get().Hooks().stateShown) shown();
-    } else if (cmd == "tree") {
-        if (!need(0)) return fail("tree takes no arguments");
-        out << Tree().dump() << std::endl;
-    } else if (cmd == "screenshot") {
-        std::string file;
-        if (!need(1) || !ParseFileName(words[1], file)) return fail("screenshot takes a file name");
-        std::string why = "no renderer";
-        if (!App::Get().screenshot || !App::Get().screenshot(file, why)) return fail("could not write " + file + ": " + why);
-    } else if (cmd == "clock") {
-        if (!need(1)) return fail("clock takes +SECONDS or a local time");
-        if (words[1][0] == '+') {
-            double s;
-            // Bounded so the pinned clock stays a representable calendar time.
-            if (!ParseFloat(words[1].substr(1), s) || s < 0 || s > 1e10) return fail("clock +S takes seconds");
-            if (!device_clock::IsPinned()) device_clock::SetLocal(device_clock::NowLocal());
-            device_clock::Shift(s);  // the player sets the clock: no time passes for the game
-        } else {
-            auto t = device_clock::Parse(words[1]);
-            if (!t) return fail("clock takes YYYY-MM-DDTHH:MM:SS");
-            device_clock::SetLocal(*t);
-        }
-    } else if (cmd == "focus") {
-        if (!need(1) || (words[1] != "lost" && words[1] != "gained")) return fail("focus takes lost or gained");
-        App::Get().SetFocus(words[1] == "gained");
-    } else if (cmd == "expect") {
-        if (words.size() < 4) return fail("expect takes PATH OP VALUE");
-        nlohmann::json expected;
-        if (!valueFrom(3, expected)) return fail(tooDeep);
-        auto st = State();
-        bool bad;
-        const nlohmann::json* a = Resolve(st, words[1]);
-        bool ok = Compare(a, words[2], expected, bad);
-        if (bad) return fail("unknown operator " + words[2]);
-        if (!ok) {
-            err << "expect failed at line " << lineNumber << ": " << line << "\n  path: " << words[1]
-                << "\n  expected: " << words[2] << " " << expected.dump()
-                << "\n  actual: " << (a ? a->dump() : "absent") << std::endl;
-            return kExitExpectFailed;
-        }
-    } else if (cmd == "quit") {
-        if (!need(0)) return fail("quit takes no arguments");
-        App::Get().Quit(kExitOk);
-        return kExitOk;
-    } else {
-        std::string error;
-        auto& hook = App::Get().Hooks().command;
-        if (hook && hook(words, error)) {
-            if (!error.empty()) return fail(error);
-        } else {
-            return fail(error.empty() ? "unknown command '" + cmd + "'" : error);
-        }
     }
-    return App::Get().QuitRequested() ? App::Get().ExitCode() : -1;
+    int FailTooDeep() const {
+        return Fail("VALUE is nested deeper than " + std::to_string(kJsonMaxDepth) + " levels");
+    }
+};
+
+// A time limit or a wait in seconds, as frames of the fixed step.
+int FramesFor(double seconds) { return int(std::ceil(seconds * 60.0 - 1e-6)); }
+
+// A press, one frame, a release: what a finger's tap is to the game.
+void TapAt(AutomationDriver& driver, Vec2 p) {
+    GetInput().Press(p);
+    driver.Frames(1);
+    GetInput().Release(p);
+}
+
+int Wait(AutomationDriver& driver, const CommandLine& c) {
+    double s;
+    if (!c.Need(1) || !ParseFloat(c.words[1], s) || s < 0 || s > 86400) return c.Fail("wait takes seconds");
+    driver.Frames(FramesFor(s));
+    return kGoOn;
+}
+
+int StepFrames(AutomationDriver& driver, const CommandLine& c) {
+    long long n;
+    if (!c.Need(1) || !ParseInt(c.words[1], n) || n < 0 || n > 10'000'000) return c.Fail("frames takes a count");
+    driver.Frames(int(n));
+    return kGoOn;
+}
+
+int Until(AutomationDriver& driver, const CommandLine& c) {
+    if (c.words.size() < 5) return c.Fail("until takes PATH OP VALUE SECONDS");
+    double s;
+    if (!ParseFloat(c.words.back(), s) || s < 0 || s > 86400) return c.Fail("until needs a time limit in seconds");
+    const std::string& path = c.words[1];
+    const std::string& op = c.words[2];
+    nlohmann::json expected;
+    CommandLine value = c;
+    value.words.pop_back();
+    if (!value.ValueFrom(3, expected)) return c.FailTooDeep();
+    const int maxFrames = FramesFor(s);
+    for (int i = 0;; ++i) {
+        const nlohmann::json st = AutomationDriver::State();
+        bool bad;
+        const nlohmann::json* actual = AutomationDriver::Resolve(st, path);
+        const bool ok = AutomationDriver::Compare(actual, op, expected, bad);
+        if (bad) return c.Fail("unknown operator " + op);
+        if (ok) return kGoOn;
+        // The game ended the run itself: its exit code stands.
+        if (App::Get().QuitRequested()) return App::Get().ExitCode();
+        if (i >= maxFrames) {
+            c.err << "until failed at line " << c.lineNumber << ": " << path << " " << op << " " << expected.dump()
+                  << " within " << s << " s; actual " << (actual ? actual->dump() : "absent") << std::endl;
+            return AutomationDriver::kExitExpectFailed;
+        }
+        driver.Frames(1);
+    }
+}
+
+int Tap(AutomationDriver& driver, const CommandLine& c) {
+    if (c.words.size() < 2) return c.Fail("tap takes an object name");
+    // The name is the rest of the line as written, blanks inside kept.
+    std::string name = c.line.substr(c.line.find("tap") + 4);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.pop_back();
+    while (!name.empty() && (name.front() == ' ')) name.erase(name.begin());
+    Node* n = AutomationDriver::FindActive(name);
+    if (!n) return c.Fail("no active object named '" + name + "'");
+    Vec2 p;
+    if (!App::Get().nodeToScreen || !App::Get().nodeToScreen(*n, p))
+        return c.Fail("object '" + name + "' is not on screen");
+    TapAt(driver, p);
+    return kGoOn;
+}
+
+int TapAtPoint(AutomationDriver& driver, const CommandLine& c) {
+    Vec2 p;
+    if (!c.Need(2) || !c.Point(1, p)) return c.Fail("tap-at takes X Y in reference pixels");
+    TapAt(driver, p);
+    return kGoOn;
+}
+
+// press, move and release: one pointer event each, no frame stepped.
+int Pointer(AutomationDriver&, const CommandLine& c) {
+    Vec2 p;
+    if (!c.Need(2) || !c.Point(1, p)) return c.Fail(c.Name() + " takes X Y in reference pixels");
+    if (c.Name() == "press") GetInput().Press(p);
+    else if (c.Name() == "move") GetInput().Move(p);
+    else GetInput().Release(p);
+    return kGoOn;
+}
+
+// The scroll handler on the named object or its nearest ancestor, as the wheel finds it.
+int Scroll(AutomationDriver&, const CommandLine& c) {
+    double dy;
+    if (!c.Need(2) || !ParseFloat(c.words[2], dy) || std::fabs(dy) > 1e7) return c.Fail("scroll takes NAME DY");
+    Node* n = AutomationDriver::FindActive(c.words[1]);
+    if (!n) return c.Fail("no active object named '" + c.words[1] + "'");
+    ScrollHandler* handler = nullptr;
+    for (Node* at = n; at && !handler; at = at->Parent())
+        for (const auto& component : at->Components())
+            if (component->IsActiveAndEnabled())
+                if ((handler = dynamic_cast<ScrollHandler*>(component.get()))) break;
+    if (!handler) return c.Fail("object '" + c.words[1] + "' does not scroll");
+    handler->OnScroll(float(dy));
+    return kGoOn;
+}
+
+int PrintState(AutomationDriver&, const CommandLine& c) {
+    if (!c.Need(0)) return c.Fail("state takes no arguments");
+    c.out << AutomationDriver::State().dump() << std::endl;
+    if (auto& shown = App::Get().Hooks().stateShown) shown();
+    return kGoOn;
+}
+
+int PrintTree(AutomationDriver&, const CommandLine& c) {
+    if (!c.Need(0)) return c.Fail("tree takes no arguments");
+    c.out << AutomationDriver::Tree().dump() << std::endl;
+    return kGoOn;
+}
+
+int Screenshot(AutomationDriver&, const CommandLine& c) {
+    std::string file;
+    if (!c.Need(1) || !ParseFileName(c.words[1], file)) return c.Fail("screenshot takes a file name");
+    std::string why = "no renderer";
+    if (!App::Get().screenshot || !App::Get().screenshot(file, why))
+        return c.Fail("could not write " + file + ": " + why);
+    return kGoOn;
+}
+
+int Clock(AutomationDriver&, const CommandLine& c) {
+    if (!c.Need(1)) return c.Fail("clock takes +SECONDS or a local time");
+    const std::string& when = c.words[1];
+    if (when[0] == '+') {
+        double s;
+        // Bounded so the pinned clock stays a representable calendar time.
+        if (!ParseFloat(when.substr(1), s) || s < 0 || s > 1e10) return c.Fail("clock +S takes seconds");
+        if (!device_clock::IsPinned()) device_clock::SetLocal(device_clock::NowLocal());
+        device_clock::Shift(s);  // the player sets the clock: no time passes for the game
+    } else {
+        const auto t = device_clock::Parse(when);
+        if (!t) return c.Fail("clock takes YYYY-MM-DDTHH:MM:SS");
+        device_clock::SetLocal(*t);
+    }
+    return kGoOn;
+}
+
+int Focus(AutomationDriver&, const CommandLine& c) {
+    if (!c.Need(1) || (c.words[1] != "lost" && c.words[1] != "gained")) return c.Fail("focus takes lost or gained");
+    App::Get().SetFocus(c.words[1] == "gained");
+    return kGoOn;
+}
+
+int Expect(AutomationDriver&, const CommandLine& c) {
+    if (c.words.size() < 4) return c.Fail("expect takes PATH OP VALUE");
+    nlohmann::json expected;
+    if (!c.ValueFrom(3, expected)) return c.FailTooDeep();
+    const nlohmann::json st = AutomationDriver::State();
+    bool bad;
+    const nlohmann::json* actual = AutomationDriver::Resolve(st, c.words[1]);
+    const bool ok = AutomationDriver::Compare(actual, c.words[2], expected, bad);
+    if (bad) return c.Fail("unknown operator " + c.words[2]);
+    if (ok) return kGoOn;
+    c.err << "expect failed at line " << c.lineNumber << ": " << c.line << "\n  path: " << c.words[1]
+          << "\n  expected: " << c.words[2] << " " << expected.dump()
+          << "\n  actual: " << (actual ? actual->dump() : "absent") << std::endl;
+    return AutomationDriver::kExitExpectFailed;
+}
+
+int Quit(AutomationDriver&, const CommandLine& c) {
+    if (!c.Need(0)) return c.Fail("quit takes no arguments");
+    App::Get().Quit(AutomationDriver::kExitOk);
+    return AutomationDriver::kExitOk;
+}
+
+// A command the engine does not know goes to the game's own commands.
+int GameCommand(const CommandLine& c) {
+    std::string error;
+    auto& hook = App::Get().Hooks().command;
+    if (hook && hook(c.words, error)) return error.empty() ? kGoOn : c.Fail(error);
+    return c.Fail(error.empty() ? "unknown command '" + c.Name() + "'" : error);
+}
+
+// The engine's commands, docs/automation.md tells each one. A handler answers kGoOn or the
+// run's exit status.
+struct Command {
+    std::string_view name;
+    int (*run)(AutomationDriver&, const CommandLine&);
+};
+constexpr Command kCommands[] = {
+    {"wait", Wait},        {"until", Until},     {"frames", StepFrames},  {"tap", Tap},
+    {"tap-at", TapAtPoint}, {"press", Pointer},   {"move", Pointer},       {"release", Pointer},
+    {"scroll", Scroll},    {"state", PrintState}, {"tree", PrintTree},    {"screenshot", Screenshot},
+    {"clock", Clock},      {"focus", Focus},     {"expect", Expect},      {"quit", Quit},
+};
+
+}  // namespace
+
+std::vector<std::string_view> AutomationDriver::CommandNames() {
+    std::vector<std::string_view> names;
+    for (const Command& command : kCommands) names.push_back(command.name);
+    return names;
+}
+
+int AutomationDriver::RunLine(const std::string& rawLine, int lineNumber, std::ostream& out, std::ostream& err) {
+    std::string line = rawLine;
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+    const size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos || line[first] == '#') return kGoOn;
+    const CommandLine c{line, SplitCommand(line), lineNumber, out, err};
+    const auto command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                      [&](const Command& k) { return k.name == c.Name(); });
+    const int answer = command != std::end(kCommands) ? command->run(*this, c) : GameCommand(c);
+    if (answer != kGoOn) return answer;
+    return App::Get().QuitRequested() ? App::Get().ExitCode() : kGoOn;
 }
 
 int AutomationDriver::Run(std::istream& in, std::ostream& out, std::ostream& err) {

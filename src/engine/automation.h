@@ -4,6 +4,7 @@
 // See docs/automation.md for the commands, the state object and the exit codes.
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -21,8 +22,11 @@ public:
     /// Runs commands from in until its end or `quit`; answers go to out, errors to err.
     /// Returns the exit status.
     int Run(std::istream& in, std::ostream& out, std::ostream& err);
-    /// Runs one command line; returns -1 to go on, else an exit status.
+    /// Runs one command line; returns -1 to go on, else an exit status. A name the engine does
+    /// not know goes to the game's command hook.
     int RunLine(const std::string& line, int lineNumber, std::ostream& out, std::ostream& err);
+    /// The engine's own commands, in the order docs/automation.md lists them.
+    static std::vector<std::string_view> CommandNames();
 
     /// The state object as the `state` command prints it.
     static nlohmann::json State();
@@ -36,9 +40,8 @@ public:
     /// First active node named NAME or matching the path a/b/c, in depth-first order.
     static Node* FindActive(const std::string& nameOrPath);
 
-private:
+    /// Steps the game n fixed frames (fewer when the game asks to quit).
     void Frames(int n);
-    bool done_ = false;
 };
 
 /// Splits a command line into words; quotes group words.

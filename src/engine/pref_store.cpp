@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -147,8 +148,15 @@ struct PrefStore::Impl {
     std::string fixText;   // UTF-8 repair buffer
     std::string lastLoggedError;
     std::set<std::string> loggedNotes;  // writer notes already logged this session
-    int transactionDepth = 0;
+    // One entry per open transaction, outermost first: the values and the changed mark as they
+    // were when it began, for its rollback.
+    struct OpenScope {
+        ValueMap values;
+        bool changed = false;
+    };
+    std::vector<OpenScope> scopes;
     bool changedInTransaction = false;  // a Save was asked inside the open transaction
+    std::function<void()> rollbackListener;
     int writeCount = 0;                 // saves handed to the disk
     int dieAfterWrite = 0;              // test hook: end the process after this write
 
@@ -483,15 +491,31 @@ void PrefStore::DeleteKey(std::string_view key) {
 
 void PrefStore::DeleteAll() { impl_->values.clear(); }
 
-PrefStore::Transaction::Transaction(PrefStore& store) : store_(store) { ++store_.impl_->transactionDepth; }
+PrefStore::Transaction::Transaction(PrefStore& store)
+    : store_(store), depth_(store.impl_->scopes.size()), exceptionsAtStart_(std::uncaught_exceptions()) {
+    Impl& m = *store_.impl_;
+    m.scopes.push_back({m.values, m.changedInTransaction});
+}
 
 PrefStore::Transaction::~Transaction() {
     Impl& m = *store_.impl_;
-    if (--m.transactionDepth > 0) return;
+    if (std::uncaught_exceptions() > exceptionsAtStart_) Rollback();
+    m.scopes.resize(depth_);
+    if (!m.scopes.empty()) return;
     if (std::exchange(m.changedInTransaction, false)) store_.Save();
 }
 
-bool PrefStore::InTransaction() const { return impl_->transactionDepth > 0; }
+void PrefStore::Transaction::Rollback() {
+    Impl& m = *store_.impl_;
+    const Impl::OpenScope& before = m.scopes[depth_];
+    m.values = before.values;
+    m.changedInTransaction = before.changed;
+    if (m.rollbackListener) m.rollbackListener();
+}
+
+bool PrefStore::InTransaction() const { return !impl_->scopes.empty(); }
+
+void PrefStore::SetRollbackListener(std::function<void()> listener) { impl_->rollbackListener = std::move(listener); }
 
 int PrefStore::WriteCount() const { return impl_->writeCount; }
 
@@ -499,7 +523,7 @@ void PrefStore::DieAfterWrite(int n) { impl_->dieAfterWrite = n; }
 
 void PrefStore::Save() {
     if (!impl_->open) return;
-    if (impl_->transactionDepth > 0) {
+    if (InTransaction()) {
         impl_->changedInTransaction = true;
         return;
     }
@@ -517,14 +541,14 @@ void PrefStore::Flush() {
 #endif
 }
 
-bool PrefStore::SaveNow() {
-    if (!impl_->open) return false;
+PrefStore::SaveResult PrefStore::SaveNow() {
+    if (!impl_->open) return SaveResult::NotOpen;
     Impl& m = *impl_;
     // Inside a transaction a synchronous write would put half of the change on disk: it waits
     // for the transaction's end like any other save.
-    if (m.transactionDepth > 0) {
+    if (InTransaction()) {
         m.changedInTransaction = true;
-        return true;
+        return SaveResult::Deferred;
     }
     std::string valuesText, fileBytes, error, note;
     pref_file::SerializeValues(m.values, valuesText);
@@ -545,7 +569,7 @@ bool PrefStore::SaveNow() {
     if (ok) m.ReportSuccess();
     else m.ReportError(error);
     m.CountWrite();
-    return ok;
+    return ok ? SaveResult::Written : SaveResult::Failed;
 }
 
 const std::filesystem::path& PrefStore::FilePath() const { return impl_->filePath; }

@@ -10,6 +10,7 @@
 // into the page's memory at once, and the page copies the folder to the browser's storage
 // (IndexedDB) after each save; docs/web.md tells what a reload after a crash finds.
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,23 +54,41 @@ public:
     /// Removes every key; in memory until Save.
     void DeleteAll();
 
-    /// A change of several values made as one: while a Transaction lives, Save() only marks the
-    /// store changed, and when the outermost one ends every value set since it began reaches the
-    /// disk in one atomic save (the same checksummed, synced replace of the file as Save). A kill
-    /// before that save leaves the file as it was before the transaction; after it, all of the
-    /// change. Transactions nest: an inner one joins the outer one. Main thread only.
+    /// A change of several values made as one, all or nothing. While a Transaction lives, Save()
+    /// only marks the store changed; when the outermost one ends without an exception every value
+    /// set since it began reaches the disk in one atomic save (the same checksummed, synced
+    /// replace of the file as Save). A scope left by an exception, or one told Rollback(), puts
+    /// the values in memory back to what they were when it began, and nothing of it is written.
+    /// A kill before the save leaves the file as it was before the transaction; after it, all of
+    /// the change. Transactions nest: an inner one joins the outer one (its commit is the outer
+    /// one's), and its rollback undoes only what was set inside it. Main thread only.
+    ///
+    ///     PrefStore::Transaction t(store);
+    ///     store.SetInt("coin", coin - price);
+    ///     store.SetInt("booster", boosters + 1);
+    ///     store.Save();   // written when t ends; an exception before then changes nothing
     class Transaction {
     public:
         explicit Transaction(PrefStore& store);
+        /// Commits, unless an exception is leaving the scope (then it rolls back).
         ~Transaction();
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
 
+        /// The values go back to what they were when this scope began, saves asked since
+        /// included; what is set afterwards in the scope is kept as usual.
+        void Rollback();
+
     private:
         PrefStore& store_;
+        size_t depth_;           // this scope's place among the open ones
+        int exceptionsAtStart_;  // std::uncaught_exceptions() when the scope began
     };
     /// True while a Transaction is open.
     bool InTransaction() const;
+    /// Called after a rollback has put the values back, so that copies of them held elsewhere
+    /// (the game's in-memory balance) can be read again. One listener; empty switches it off.
+    void SetRollbackListener(std::function<void()> listener);
 
     /// Writes the values to disk atomically. Cheap on the calling thread (about a microsecond):
     /// the bytes are handed to a writer thread, and only the newest pending snapshot is written;
@@ -77,8 +96,26 @@ public:
     void Save();
     /// Blocks until every requested save is on disk.
     void Flush();
-    /// Writes synchronously on this thread (milliseconds: two fsyncs); false when it failed.
-    bool SaveNow();
+    /// What SaveNow did. It converts to true only when the values are on disk.
+    class SaveResult {
+    public:
+        enum Outcome {
+            Written,   ///< the values are on disk
+            Failed,    ///< the write failed (logged); the values stay in memory, the next save retries
+            Deferred,  ///< a transaction is open: the values are written when it commits
+            NotOpen,   ///< the store has no folder (Open failed or was never called); nothing written
+        };
+        SaveResult(Outcome outcome) : outcome_(outcome) {}  // NOLINT: implicit, as the outcome it is
+        Outcome Get() const { return outcome_; }
+        explicit operator bool() const { return outcome_ == Written; }
+        bool operator==(const SaveResult&) const = default;
+
+    private:
+        Outcome outcome_;
+    };
+    /// Writes synchronously on this thread (milliseconds: two fsyncs). Inside a transaction a
+    /// write now would put half of the change on disk: it is deferred to the commit instead.
+    SaveResult SaveNow();
 
     /// Saves handed to the disk since the process started (each Save outside a transaction,
     /// each outermost transaction that changed something, each SaveNow).

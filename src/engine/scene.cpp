@@ -106,20 +106,42 @@ SceneManager::~SceneManager() {
     persistent_.reset();
 }
 
-void SceneManager::Register(std::string name, Builder builder) { builders_[std::move(name)] = std::move(builder); }
+void SceneArguments::LogWrongKind(std::string_view asked) const {
+    log::Err("Scene", "the scene carried {} where {} was read; it is left unread", kind_.name, asked);
+}
+
+void SceneManager::Register(std::string name, Builder builder) { Register(std::move(name), std::move(builder), {}); }
+
+void SceneManager::Register(std::string name, Builder builder, SceneArgumentKind takes) {
+    builders_[std::move(name)] = {std::move(builder), takes};
+}
 
 bool SceneManager::IsRegistered(std::string_view name) const { return builders_.find(name) != builders_.end(); }
 
-void SceneManager::LoadScene(std::string_view name, std::any arguments) {
-    pending_ = std::string(name);
-    pendingArguments_ = std::move(arguments);
-    pendingFrames_ = 0;
+void SceneManager::LoadScene(std::string_view name, SceneArguments arguments) { Queue(name, std::move(arguments), 0); }
+
+void SceneManager::LoadSceneAsync(std::string_view name, SceneArguments arguments) {
+    Queue(name, std::move(arguments), 1);
 }
 
-void SceneManager::LoadSceneAsync(std::string_view name, std::any arguments) {
+void SceneManager::Queue(std::string_view name, SceneArguments arguments, int frames) {
+    const auto it = builders_.find(name);
+    if (it != builders_.end() && !arguments.Empty() && !(arguments.Kind() == it->second.takes)) {
+        // A record the scene would not read: its load would quietly play as if nothing was
+        // carried. The wrong-arguments scene is loaded bare instead, or, without one, nothing.
+        if (wrongArgumentsScene_.empty()) {
+            log::Err("Scene", "scene '{}' takes {}, not {}; the load is refused and '{}' stays", name,
+                     it->second.takes.name, arguments.Kind().name, ActiveName());
+            return;
+        }
+        log::Err("Scene", "scene '{}' takes {}, not {}; loading '{}' instead", name, it->second.takes.name,
+                 arguments.Kind().name, wrongArgumentsScene_);
+        name = wrongArgumentsScene_;
+        arguments = {};
+    }
     pending_ = std::string(name);
     pendingArguments_ = std::move(arguments);
-    pendingFrames_ = 1;
+    pendingFrames_ = frames;
 }
 
 void SceneManager::DontDestroyOnLoad(Node* root) {
@@ -140,7 +162,7 @@ void SceneManager::ForEachScene(const std::function<void(Scene&)>& fn) {
 
 void SceneManager::Shutdown() {
     pending_.clear();
-    pendingArguments_.reset();
+    pendingArguments_ = {};
     if (active_) active_->Clear();
     active_.reset();
     persistent_->Clear();
@@ -161,12 +183,12 @@ void SceneManager::EndOfFrame() {
     }
     std::string name = std::move(pending_);
     pending_.clear();
-    std::any arguments = std::move(pendingArguments_);
-    pendingArguments_.reset();
+    SceneArguments arguments = std::move(pendingArguments_);
+    pendingArguments_ = {};
     DoLoad(name, std::move(arguments));
 }
 
-void SceneManager::DoLoad(const std::string& name, std::any arguments) {
+void SceneManager::DoLoad(const std::string& name, SceneArguments arguments) {
     auto it = builders_.find(name);
     if (it == builders_.end()) {
         log::Err("Scene", "no scene named '{}' is registered; staying in '{}'", name, ActiveName());
@@ -180,7 +202,7 @@ void SceneManager::DoLoad(const std::string& name, std::any arguments) {
     active_ = std::make_unique<Scene>(name);
     active_->arguments_ = std::move(arguments);
     log::Info("Scene", "load {}", name);
-    it->second(*active_);
+    it->second.builder(*active_);
 }
 
 }  // namespace engine

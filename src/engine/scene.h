@@ -2,7 +2,6 @@
 // Scenes: a named set of root nodes, built by a registered function. Loading a scene
 // replaces the active one at the end of the frame (or on a later frame when asynchronous);
 // nodes moved to the persistent scene survive loads.
-#include <any>
 #include <functional>
 #include <map>
 #include <memory>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "engine/node.h"
+#include "engine/scene_arguments.h"
 
 namespace engine {
 
@@ -22,9 +22,9 @@ public:
     Scene& operator=(const Scene&) = delete;
 
     const std::string& Name() const { return name_; }
-    /// What the load of this scene carried (empty when it carried nothing): the game's own record,
-    /// read with std::any_cast.
-    const std::any& Arguments() const { return arguments_; }
+    /// What the load of this scene carried (empty when it carried nothing); always of the kind
+    /// the scene was registered with.
+    const SceneArguments& Arguments() const { return arguments_; }
     /// Creates a root node at the end of the root list.
     Node* CreateRoot(std::string name);
     size_t RootCount() const { return roots_.size(); }
@@ -47,7 +47,7 @@ private:
     void NoteDestroyed(Node* node) { pendingDestroy_ = true; (void)node; }
 
     std::string name_;
-    std::any arguments_;
+    SceneArguments arguments_;
     std::vector<std::unique_ptr<Node>> roots_;
     bool pendingDestroy_ = false;
 };
@@ -59,13 +59,23 @@ public:
     SceneManager();
     ~SceneManager();
 
-    /// Registers a scene by name.
+    /// Registers a scene by name; it takes no arguments.
     void Register(std::string name, Builder builder);
+    /// Registers a scene that may carry a record of type Args (or nothing).
+    template <SceneArgument Args>
+    void Register(std::string name, Builder builder) {
+        Register(std::move(name), std::move(builder), SceneArgumentKind::Of<Args>());
+    }
     bool IsRegistered(std::string_view name) const;
-    /// Loads the scene at the end of this frame; the new scene carries the arguments.
-    void LoadScene(std::string_view name, std::any arguments = {});
+    /// The scene loaded instead when a load carries a kind of record its scene does not take
+    /// (the game's menu). Unset, such a load is refused and the active scene stays.
+    void SetWrongArgumentsScene(std::string name) { wrongArgumentsScene_ = std::move(name); }
+    /// Loads the scene at the end of this frame; the new scene carries the arguments. Arguments
+    /// of a kind the scene does not take are an error: one log line, and the wrong-arguments
+    /// scene is loaded without them.
+    void LoadScene(std::string_view name, SceneArguments arguments = {});
     /// Loads the scene on a later frame (the loading happens over the next frame boundary).
-    void LoadSceneAsync(std::string_view name, std::any arguments = {});
+    void LoadSceneAsync(std::string_view name, SceneArguments arguments = {});
     /// The scene being played (nullptr before the first load).
     Scene* Active() const { return active_.get(); }
     /// The scene whose nodes survive loads.
@@ -88,13 +98,20 @@ public:
     std::function<void()> beforeSwitch;
 
 private:
-    void DoLoad(const std::string& name, std::any arguments);
+    struct Entry {
+        Builder builder;
+        SceneArgumentKind takes;
+    };
+    void Register(std::string name, Builder builder, SceneArgumentKind takes);
+    void Queue(std::string_view name, SceneArguments arguments, int frames);
+    void DoLoad(const std::string& name, SceneArguments arguments);
 
-    std::map<std::string, Builder, std::less<>> builders_;
+    std::map<std::string, Entry, std::less<>> builders_;
+    std::string wrongArgumentsScene_;
     std::unique_ptr<Scene> persistent_;
     std::unique_ptr<Scene> active_;
     std::string pending_;
-    std::any pendingArguments_;
+    SceneArguments pendingArguments_;
     int pendingFrames_ = 0;
 };
 

@@ -1,14 +1,14 @@
 #pragma once
-// Screen fitting math for the 9:16 portrait design: how the UI canvas scales, how large the
-// board camera must be to keep the designed width visible, and how much a background must grow
+// Screen fitting math for the 9:16 portrait reference screen: how the UI canvas scales, how large
+// the board camera must be to keep the reference width visible, and how much a background must grow
 // on a wider screen. Pure functions; the components that apply them live in the game.
 #include "engine/math_types.h"
 
 namespace engine::screen_fit {
 
-/// Designed width/height ratio of the game (9:16).
+/// Width/height ratio of the game's reference screen (9:16).
 inline constexpr float kTargetAspect = 0.5625f;
-/// Designed orthographic half-height of the board camera at the target aspect, world units.
+/// Orthographic half-height of the board camera at the target aspect, world units.
 inline constexpr float kInitialCameraSize = 11.04f;
 /// Reference resolution of the UI canvas, pixels.
 inline constexpr Vec2 kReferenceResolution{1080.f, 1920.f};
@@ -16,7 +16,7 @@ inline constexpr Vec2 kReferenceResolution{1080.f, 1920.f};
 /// Canvas match value for a screen of the given pixel size: 1 (match height) when the screen is
 /// wider than the target aspect, else 0 (match width).
 float CanvasMatchForScreen(float screenWidth, float screenHeight, float targetAspect = kTargetAspect);
-/// Camera orthographic half-height (world units) that keeps the designed visible width.
+/// Camera orthographic half-height (world units) that keeps the reference screen's visible width.
 float CameraSizeForAspect(float cameraAspect, float initialSize = kInitialCameraSize,
                           float targetAspect = kTargetAspect);
 /// Uniform background scale: 1, or cameraAspect/targetAspect + 0.05 on a wider screen.

@@ -71,7 +71,7 @@ void MenuManager::Start() {
     menu_ads::ShowBanner();
     // Back from a daily win: the calendar opens over the menu.
     const engine::Scene* scene = GetNode()->GetScene();
-    if (scene && std::any_cast<daily::ShowCalendar>(&scene->Arguments())) OpenDailyPopup();
+    if (scene && scene->Arguments().Get<daily::ShowCalendar>()) OpenDailyPopup();
 }
 
 void MenuManager::InitViews() {
@@ -136,7 +136,7 @@ void MenuManager::OpenPopupLevel() {
 
 void MenuManager::TouchPlay() { HideView(); }
 
-void MenuManager::HideView(std::any playArguments) {
+void MenuManager::HideView(engine::SceneArguments playArguments) {
     if (SoundManager::instance) SoundManager::instance->PlaySound_HideView();
     if (engine::Node* lock = lockGroup.Get()) lock->SetActive(true);
     engine::App::Get().Scenes().LoadSceneAsync(play_scene::kName, std::move(playArguments));

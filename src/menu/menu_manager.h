@@ -5,11 +5,11 @@
 // shop and the star chest, all held by the menu's own popup host.
 //
 // Leaving for the game raises the menu's blocker, which stays up until the scene changes.
-#include <any>
 #include <string>
 
 #include "engine/handle.h"
 #include "engine/node.h"
+#include "engine/scene_arguments.h"
 #include "engine/tween.h"
 #include "popups/popup_owner.h"
 
@@ -58,7 +58,7 @@ public:
     void TouchPlay();
     /// Leaves the menu for the game: the hide sound, the blocker up, the game scene loading.
     // Leaves for the game screen; the load carries the level when one was picked.
-    void HideView(std::any playArguments = {});
+    void HideView(engine::SceneArguments playArguments = {});
     /// Plays a chosen level, as the play button does.
     void SelectLevel(int levelSelect);
     void TouchDaily();

@@ -13,7 +13,7 @@ bool CanLoad(std::string_view scene) {
     return false;
 }
 
-void Load(std::string_view scene, std::any arguments) {
+void Load(std::string_view scene, engine::SceneArguments arguments) {
     engine::app_time::SetTimeScale(1.0f);
     engine::App::Get().Scenes().LoadScene(scene, std::move(arguments));
 }

@@ -105,8 +105,8 @@ void LevelFlow::Start() {
     SetActive(lockGroup, true);
     isRevive = false;
     const engine::Scene* scene = GetNode()->GetScene();
-    const std::any arguments = scene ? scene->Arguments() : std::any{};
-    const auto* picked = std::any_cast<play_scene::Arguments>(&arguments);
+    const engine::SceneArguments arguments = scene ? scene->Arguments() : engine::SceneArguments{};
+    const auto* picked = arguments.Get<play_scene::Arguments>();
     if (!isTest && picked && picked->daily) daily = rules::DailyBoardFor(*picked->daily);
     level = daily ? daily->level : ChooseLevel(isTest, level, arguments);
     ShowTitle();
@@ -116,9 +116,9 @@ void LevelFlow::Start() {
     API::LogEvent("Level_Game", {{"UserLevel", std::to_string(Config::currLevel)}});
 }
 
-int LevelFlow::ChooseLevel(bool isTest, int testLevel, const std::any& sceneArguments) {
+int LevelFlow::ChooseLevel(bool isTest, int testLevel, const engine::SceneArguments& sceneArguments) {
     int value = 0;
-    const auto* picked = std::any_cast<play_scene::Arguments>(&sceneArguments);
+    const auto* picked = sceneArguments.Get<play_scene::Arguments>();
     if (isTest) {
         value = testLevel;
     } else if (picked) {

@@ -3,7 +3,6 @@
 // and places the tray, brings the controls in, starts play when the board has landed, turns
 // the board's win and loss reports into the level's end, and leads on from there (next level,
 // replay, revive).
-#include <any>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -12,6 +11,7 @@
 #include "data/config.h"
 #include "engine/handle.h"
 #include "engine/node.h"
+#include "engine/scene_arguments.h"
 #include "engine/routine.h"
 #include "rules/board_fit.h"
 #include "rules/daily_board.h"
@@ -60,7 +60,7 @@ public:
     // The level the scene plays by the start rules (test level, a picked level, the stored
     // current level), clamped to 1 .. 1000; a picked level comes with the scene's load
     // (play_scene::Arguments).
-    static int ChooseLevel(bool isTest, int testLevel, const std::any& sceneArguments);
+    static int ChooseLevel(bool isTest, int testLevel, const engine::SceneArguments& sceneArguments);
 
     /// The band the screen leaves the board now, in world units: from the lowest lower edge of
     /// the top bar and the parts hanging from it down to the tray's upper edge, the screen's width, less the board's margin on every side.

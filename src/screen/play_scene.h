@@ -19,6 +19,7 @@ inline constexpr const char* kLayout = "Layout/play";
 /// or the date of a daily puzzle, whose level and deal the date alone decides. A load without it
 /// plays the player's stored level (the menu's play button, next level).
 struct Arguments {
+    static constexpr const char* kKind = "a level pick";
     int level = 0;
     std::optional<engine::CivilDate> daily;
 };

@@ -38,14 +38,14 @@ namespace {
 
 constexpr std::string_view kTag = "Layout";
 constexpr const char* kDefaultFont = "Font/Comfortaa-Bold";
-// Layouts are a few levels deep; anything deeper than this is damage, not design.
+// Layouts are a few levels deep; anything deeper than this is damage, not a layout.
 constexpr int kMaxDepth = 64;
 // A layout is a few kilobytes; a file far larger is not one.
 constexpr std::size_t kMaxFileBytes = 4u << 20;
 // A damaged file may hold thousands of faults: the first few are logged, then their count.
 constexpr int kMaxLoggedProblems = 5;
 
-// What a number of a field may be: far beyond any design, yet small enough that a position, a
+// What a number of a field may be: far beyond any real layout, yet small enough that a position, a
 // size or a count made from it stays finite and fits its type (1e308 would be an infinite float
 // and an undefined integer).
 struct Range {

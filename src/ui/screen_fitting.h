@@ -1,9 +1,9 @@
 #pragma once
-// Fitting the 9:16 design to other screens. Each component applies its rule at start and
+// Fitting the 9:16 reference screen to other screens. Each component applies its rule at start and
 // again whenever the screen (window) size changes:
 //   FKCanvasScaler   the canvas on the same node matches the height on screens wider than
 //                    9:16 and the width on narrower ones;
-//   CameraFitWidth   the main camera's orthographic size keeps the designed visible width;
+//   CameraFitWidth   the main camera's orthographic size keeps the reference visible width;
 //   BackgroundFitAll a background grows uniformly on wider screens so no edge shows.
 #include "engine/handle.h"
 #include "engine/node.h"
@@ -33,7 +33,7 @@ class CameraFitWidth : public engine::ComponentBase<CameraFitWidth> {
 public:
     /// Orthographic half-height of the main camera at the target aspect, world units.
     float initialSize = engine::screen_fit::kInitialCameraSize;
-    /// The designed width/height ratio.
+    /// The reference screen's width/height ratio.
     float targetAspect = engine::screen_fit::kTargetAspect;
 
     void Awake() override { Apply(); }
@@ -47,7 +47,7 @@ private:
 
 class BackgroundFitAll : public engine::ComponentBase<BackgroundFitAll> {
 public:
-    /// The designed width/height ratio.
+    /// The reference screen's width/height ratio.
     float targetAspect = engine::screen_fit::kTargetAspect;
     /// The camera that shows the background (the main camera when not set).
     engine::WeakRef<engine::Camera> cameraBG;

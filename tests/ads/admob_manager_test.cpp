@@ -141,7 +141,7 @@ TEST_F(AdmobManagerTest, EventsFromAnotherThreadReachTheGameOnTheMainThread) {
     AdsConfig c = Shipped();
     c.simulated.primaryEventsOnOtherThread = true;
     StartAds(c);
-    ASSERT_TRUE(sim_ads::SimulatedMobileAds::eventsOnOtherThread);
+    ASSERT_TRUE(sim_ads::SimulatedAdmobNetwork::eventsOnOtherThread);
     ASSERT_TRUE(Admob()->IsRewardVideoAvailable()) << "loaded through the other thread";
     Answers a;
     API::ShowRewardVideo(a.Callback());
@@ -210,23 +210,23 @@ TEST_F(AdmobManagerTest, APaidImpressionOf1500000MicrosReportsValue1Point5) {
                                       {"currency", "USD"},
                                       {"precision", "3"},
                                       {"adunitid", "ca-app-pub-6738291045118832/7820413596"},
-                                      {"network", "SimulatedMediationAdapter"}};
+                                      {"network", "simulated network"}};
     EXPECT_EQ(revenue[0].data, expected);
-    EXPECT_EQ(LogCount("HandleAdPaidEvent received with ad value (in micros): 1500000, precision: PRECISE, "
-                       "currency:USD from ad network adapter SimulatedMediationAdapter - sender InterstitialAd"),
+    EXPECT_EQ(LogCount("HandleAdPaidEvent received with ad value (in micros): 1500000, precision: exact, "
+                       "currency:USD from ad network adapter simulated network - sender InterstitialAd"),
               1);
 }
 
-// Every load asks for non-personalised ads with the keyword "game"; the banner is made once.
+// Every load asks for non-personalised ads with the keyword "game"; the network starts for every
+// audience, the game paused while a full-screen ad is up; the banner is made once.
 TEST_F(AdmobManagerTest, RequestsAndTheOneBanner) {
     StartAds();
-    const auto& r = sim_ads::SimulatedMobileAds::lastRequest;
+    const auto& r = sim_ads::SimulatedAdmobNetwork::lastRequest;
     EXPECT_EQ(r.keywords, std::vector<std::string>{"game"});
-    ASSERT_EQ(r.extras.size(), 1u);
-    EXPECT_EQ(r.extras[0], (std::pair<std::string, std::string>{"npa", "1"}));
-    auto* sdk = static_cast<sim_ads::SimulatedMobileAds*>(Admob()->Sdk());
-    EXPECT_EQ(sdk->requestConfiguration.tagForChildDirectedTreatment, admob::TagForChildDirectedTreatment::Unspecified);
-    EXPECT_TRUE(sdk->pauseOnBackground);
+    EXPECT_FALSE(r.personalised);
+    auto* network = static_cast<sim_ads::SimulatedAdmobNetwork*>(Admob()->Network());
+    EXPECT_FALSE(network->startOptions.forChildren);
+    EXPECT_TRUE(network->startOptions.pauseWhileFullScreen);
 
     EXPECT_EQ(LogCount("Load banner Admob using ID"), 1);
     Admob()->LoadBanner();

@@ -13,7 +13,7 @@
 #include "ads/ads_clock.h"
 #include "ads/api.h"
 #include "ads/orbit_ads_manager.h"
-#include "ads/simulated_admob_sdk.h"
+#include "ads/simulated_admob_network.h"
 #include "ads/simulated_ads.h"
 #include "engine/app.h"
 #include "engine/app_time.h"

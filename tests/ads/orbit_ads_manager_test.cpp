@@ -1,6 +1,6 @@
 // The secondary network's wrapper over the simulated network (the device clock before the
 // primary network's start date, so the secondary serves everything).
-#include "ads/simulated_orbit_ads_sdk.h"
+#include "ads/simulated_orbit_ads_network.h"
 #include "ads_fixture.h"
 
 namespace ads_test {
@@ -12,8 +12,8 @@ protected:
         AdsFixture::SetUp();
         PinClock("2022-06-01T09:00:00");
     }
-    static sim_ads::SimulatedAdvertisement& Sdk() {
-        return *static_cast<sim_ads::SimulatedAdvertisement*>(Orbit()->Sdk());
+    static sim_ads::SimulatedOrbitAdsNetwork& Net() {
+        return *static_cast<sim_ads::SimulatedOrbitAdsNetwork*>(Orbit()->Network());
     }
 };
 
@@ -26,15 +26,15 @@ TEST_F(OrbitAdsManagerTest, TenFailedLoadsThenAFocusRegainOrANewStartLoadsAgain)
     StartAds(c, 0.7f);
     ASSERT_EQ(Admob(), nullptr);
     const char* kPlacement = OrbitAdsManager::INTERSTITIAL_ID;
-    EXPECT_EQ(Sdk().LoadCount(kPlacement), 1);
+    EXPECT_EQ(Net().LoadCount(kPlacement), 1);
     for (int retry = 1; retry <= 9; ++retry) {
         StepSeconds(19.5);
-        EXPECT_EQ(Sdk().LoadCount(kPlacement), retry) << "not before 20 s";
+        EXPECT_EQ(Net().LoadCount(kPlacement), retry) << "not before 20 s";
         StepSeconds(1.0);
-        EXPECT_EQ(Sdk().LoadCount(kPlacement), retry + 1) << "retry " << retry;
+        EXPECT_EQ(Net().LoadCount(kPlacement), retry + 1) << "retry " << retry;
     }
     StepSeconds(300);
-    EXPECT_EQ(Sdk().LoadCount(kPlacement), 10) << "none after the tenth failure";
+    EXPECT_EQ(Net().LoadCount(kPlacement), 10) << "none after the tenth failure";
     EXPECT_EQ(Orbit()->RetryNumberInterstitial(), 10);
 
     // Nothing waits on it meanwhile.
@@ -46,7 +46,7 @@ TEST_F(OrbitAdsManagerTest, TenFailedLoadsThenAFocusRegainOrANewStartLoadsAgain)
     API::SetSimulatedFill(true);
     BackgroundAndReturn();
     StepSeconds(1);
-    EXPECT_EQ(Sdk().LoadCount(kPlacement), 11);
+    EXPECT_EQ(Net().LoadCount(kPlacement), 11);
     EXPECT_TRUE(API::IsInterstitialAvailable());
     EXPECT_TRUE(API::IsRewardVideoAvailable());
 
@@ -59,9 +59,9 @@ TEST_F(OrbitAdsManagerTest, TenFailedLoadsThenAFocusRegainOrANewStartLoadsAgain)
     StepSeconds(250);
     ASSERT_GE(Orbit()->RetryNumberInterstitial(), 10);
     API::SetSimulatedFill(true);
-    const int loads = Sdk().LoadCount(kPlacement);
-    Orbit()->OnInitializationComplete();
-    EXPECT_EQ(Sdk().LoadCount(kPlacement), loads + 1);
+    const int loads = Net().LoadCount(kPlacement);
+    Orbit()->OnStarted();
+    EXPECT_EQ(Net().LoadCount(kPlacement), loads + 1);
 }
 
 // A rewarded video watched to its end pays; one closed before the end does not; each caller
@@ -79,7 +79,7 @@ TEST_F(OrbitAdsManagerTest, TheRewardedOutcomeIsOneFlag) {
         EXPECT_EQ(Shows("OrbitAds.rewarded"), 1);
         EXPECT_EQ(a.count, 1);
         EXPECT_EQ(a.last, watch);
-        EXPECT_EQ(LogCount(watch ? "Complete method result: COMPLETED" : "Complete method result: SKIPPED"), 1);
+        EXPECT_EQ(LogCount(watch ? "Complete method result: watched to the end" : "Complete method result: closed early"), 1);
         BackgroundAndReturn();
         EXPECT_EQ(a.count, 1);
     }
@@ -104,9 +104,9 @@ TEST_F(OrbitAdsManagerTest, AShowWithNothingLoadedOnlyStartsALoad) {
     c.simulated.fill = false;
     StartAds(c);
     API::SetSimulatedFill(true);
-    const int loads = Sdk().LoadCount(OrbitAdsManager::INTERSTITIAL_ID);
+    const int loads = Net().LoadCount(OrbitAdsManager::INTERSTITIAL_ID);
     Orbit()->ShowInterstitial();
-    EXPECT_EQ(Sdk().LoadCount(OrbitAdsManager::INTERSTITIAL_ID), loads + 1);
+    EXPECT_EQ(Net().LoadCount(OrbitAdsManager::INTERSTITIAL_ID), loads + 1);
     StepSeconds(2);
     EXPECT_TRUE(Orbit()->IsInterstitialAvailable());
     EXPECT_FALSE(Sim().FullScreenUp());
@@ -119,12 +119,12 @@ TEST_F(OrbitAdsManagerTest, AFailedShowAnswersFalseOnce) {
     sim_ads::SimulatedAds::Presentation other;
     other.format = sim_ads::Format::Interstitial;
     ASSERT_TRUE(Sim().Present(std::move(other)));
-    const int loads = Sdk().LoadCount(OrbitAdsManager::REWARDED_ID);
+    const int loads = Net().LoadCount(OrbitAdsManager::REWARDED_ID);
     Answers a;
     API::ShowRewardVideo(a.Callback());
     EXPECT_EQ(a.count, 1);
     EXPECT_FALSE(a.last);
-    EXPECT_EQ(Sdk().LoadCount(OrbitAdsManager::REWARDED_ID), loads + 1);
+    EXPECT_EQ(Net().LoadCount(OrbitAdsManager::REWARDED_ID), loads + 1);
     CloseFullScreen();
     StepSeconds(8);
     EXPECT_EQ(a.count, 1);
@@ -136,29 +136,25 @@ TEST_F(OrbitAdsManagerTest, WithoutRewardedVideosTheRewardedPlacementIsNeverUsed
     c.admob.rewardedId.clear();
     StartAds(c);
     EXPECT_FALSE(API::UsingRewarded());
-    EXPECT_EQ(Sdk().LoadCount(OrbitAdsManager::REWARDED_ID), 0);
+    EXPECT_EQ(Net().LoadCount(OrbitAdsManager::REWARDED_ID), 0);
     Answers a;
     Orbit()->ShowRewardVideo(a.Callback());
     EXPECT_EQ(a.count, 1);
     EXPECT_FALSE(a.last);
     EXPECT_FALSE(Sim().FullScreenUp());
-    EXPECT_EQ(Sdk().LoadCount(OrbitAdsManager::REWARDED_ID), 0);
+    EXPECT_EQ(Net().LoadCount(OrbitAdsManager::REWARDED_ID), 0);
 }
 
-// Directed-for-children sets the privacy metadata before initialisation; the facade never asks.
-TEST_F(OrbitAdsManagerTest, TheChildrenSettingWritesPrivacyMetadata) {
+// Directed-for-children starts the network with the children's privacy; the facade never asks.
+TEST_F(OrbitAdsManagerTest, TheChildrenSettingStartsWithTheChildrensPrivacy) {
     StartAds();
-    EXPECT_TRUE(Sdk().MetaDataSet().empty());
+    EXPECT_FALSE(Net().StartPrivacy().forChildren);
     engine::Node* n = engine::App::Get().Scenes().Persistent().CreateRoot("ChildrenOrbit");
     auto* m = n->AddComponent<OrbitAdsManager>();
-    auto sdk = std::make_unique<sim_ads::SimulatedAdvertisement>();
-    auto* raw = sdk.get();
-    m->Init(std::move(sdk), "1000001", true, true);
-    ASSERT_EQ(raw->MetaDataSet().size(), 2u);
-    EXPECT_EQ(raw->MetaDataSet()[0].category, "user");
-    EXPECT_EQ(raw->MetaDataSet()[0].values[0], (std::pair<std::string, std::string>{"nonbehavioral", "true"}));
-    EXPECT_EQ(raw->MetaDataSet()[1].category, "privacy");
-    EXPECT_EQ(raw->MetaDataSet()[1].values[0], (std::pair<std::string, std::string>{"mode", "app"}));
+    auto network = std::make_unique<sim_ads::SimulatedOrbitAdsNetwork>();
+    auto* raw = network.get();
+    m->Init(std::move(network), "1000001", true, true);
+    EXPECT_TRUE(raw->StartPrivacy().forChildren);
     EXPECT_TRUE(raw->TestMode());
     n->Destroy();
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include <climits>
 #include <functional>
 #include <memory>
@@ -248,6 +250,34 @@ TEST_F(ConfigTest, ATransactionSavesAnActionsValuesOnce) {
     EXPECT_EQ(Config::GetCoin(), 250);
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO), 5);
     EXPECT_EQ(Config::GetDaily_FreeCoin(), 20240070);
+}
+
+// An action that cannot finish (an exception, or its own Rollback) leaves no trace: the store and
+// the in-memory balance are as before, the balance's listeners hear the old balance, nothing is
+// saved.
+TEST_F(ConfigTest, AnActionRolledBackLeavesTheBalanceAndTheStoreAsTheyWere) {
+    Config::SetCoin(300);
+    int heard = -1;
+    Config::OnChangeCoin.Connect([&heard](int coin) { heard = coin; });
+    for (bool byException : {true, false}) {
+        SCOPED_TRACE(byException ? "exception" : "rollback");
+        const int writes = engine::Prefs().WriteCount();
+        try {
+            Config::Transaction purchase;
+            ASSERT_TRUE(Config::SpendCoin(150));
+            Config::AddCount_ItemHelp(ITEMHELP_TYPE::UNDO, 1);
+            EXPECT_EQ(Config::currCoin, 150);
+            if (byException) throw std::runtime_error("the booster cannot be granted");
+            purchase.Rollback();
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(Config::currCoin, 300);
+        EXPECT_EQ(heard, 300);
+        EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO), Config::DEFAULT_UNDO);
+        EXPECT_EQ(engine::Prefs().WriteCount(), writes);
+    }
+    Relaunch();
+    EXPECT_EQ(Config::GetCoin(), 300);
 }
 
 TEST_F(ConfigTest, BoosterOperationsIgnoreAnUnknownBooster) {

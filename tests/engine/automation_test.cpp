@@ -166,6 +166,66 @@ TEST(AutomationSplit, WordsAndQuotes) {
     for (const Case& k : cases) EXPECT_EQ(SplitCommand(k.line), k.words) << "'" << k.line << "'";
 }
 
+// ------------------------------------------------------------------ the command table
+
+// Each engine command refuses words it does not take with its own line, before it touches the
+// game; scripts and tests outside match these texts.
+TEST(AutomationCommands, EachCommandsUsageErrorIsItsExactLine) {
+    struct Case {
+        const char* line;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"wait", "wait takes seconds"},
+        {"wait -1", "wait takes seconds"},
+        {"frames 1.5", "frames takes a count"},
+        {"until frame == 3", "until takes PATH OP VALUE SECONDS"},
+        {"until frame == 3 soon", "until needs a time limit in seconds"},
+        {"tap", "tap takes an object name"},
+        {"tap-at 1", "tap-at takes X Y in reference pixels"},
+        {"tap-at 1 1e9", "tap-at takes X Y in reference pixels"},
+        {"press 1", "press takes X Y in reference pixels"},
+        {"move 1 2 3", "move takes X Y in reference pixels"},
+        {"release x 2", "release takes X Y in reference pixels"},
+        {"scroll list", "scroll takes NAME DY"},
+        {"state now", "state takes no arguments"},
+        {"tree now", "tree takes no arguments"},
+        {"screenshot", "screenshot takes a file name"},
+        {"clock", "clock takes +SECONDS or a local time"},
+        {"clock +soon", "clock +S takes seconds"},
+        {"clock tomorrow", "clock takes YYYY-MM-DDTHH:MM:SS"},
+        {"focus away", "focus takes lost or gained"},
+        {"expect frame ==", "expect takes PATH OP VALUE"},
+        {"quit now", "quit takes no arguments"},
+    };
+    AutomationDriver driver;
+    for (const Case& k : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(driver.RunLine(k.line, 7, out, err), AutomationDriver::kExitScriptError) << k.line;
+        EXPECT_EQ(err.str(), std::string("script error at line 7: ") + k.why + " (" + k.line + ")\n");
+        EXPECT_TRUE(out.str().empty()) << k.line;
+    }
+    // Blank lines and comments are no commands.
+    std::ostringstream out, err;
+    for (const char* line : {"", "  \t", "# wait 1", "   # tap x"}) EXPECT_EQ(driver.RunLine(line, 1, out, err), -1);
+    EXPECT_TRUE(err.str().empty());
+}
+
+TEST(AutomationCommands, EveryEngineCommandIsDocumented) {
+    const std::filesystem::path doc = std::filesystem::path(TILETRIO_SOURCE_DIR) / "docs" / "automation.md";
+    std::ifstream f(doc);
+    ASSERT_TRUE(f) << doc;
+    std::stringstream text;
+    text << f.rdbuf();
+    // A command's row starts with its name alone or its name and words: `quit`, `wait S`.
+    const std::string docText = text.str();
+    for (std::string_view name : AutomationDriver::CommandNames()) {
+        const std::string word = "`" + std::string(name);
+        const bool listed = docText.find(word + "`") != std::string::npos || docText.find(word + " ") != std::string::npos;
+        EXPECT_TRUE(listed) << name;
+    }
+}
+
 // ------------------------------------------------------------------ the real binary
 
 struct RunResult {

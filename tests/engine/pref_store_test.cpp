@@ -10,9 +10,11 @@
 #include <climits>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::PrefStore;
+using SaveResult = PrefStore::SaveResult;
 
 struct LogLine {
     std::string tag, message;
@@ -152,7 +155,7 @@ TEST_F(PrefStoreTest, ValuesSurviveReopenThroughEverySavePath) {
             ASSERT_TRUE(s.Open(dir));
             FillAll(s);
             if (path == Path::SaveNow) {
-                EXPECT_TRUE(s.SaveNow());
+                EXPECT_EQ(s.SaveNow(), SaveResult::Written);
             } else {
                 s.Save();
                 if (path == Path::SaveFlush) s.Flush();
@@ -170,7 +173,7 @@ TEST_F(PrefStoreTest, FileIsVersionedCheckedJsonWithTypedValues) {
     ASSERT_TRUE(s.Open(dir / "nested" / "folder"));  // missing folders are created
     s.SetInt("coin", -5);
     s.SetString("name", "5");
-    ASSERT_TRUE(s.SaveNow());
+    ASSERT_EQ(s.SaveNow(), SaveResult::Written);
     EXPECT_EQ(s.FilePath(), dir / "nested" / "folder" / "prefs.json");
 
     const auto doc = nlohmann::json::parse(ReadAll(s.FilePath()));
@@ -278,7 +281,7 @@ TEST_F(PrefStoreTest, LatestSaveWinsWhenSavesPileUp) {
     s.SetInt("coin", 501);
     s.Save();
     s.SetInt("coin", 502);
-    ASSERT_TRUE(s.SaveNow());
+    ASSERT_EQ(s.SaveNow(), SaveResult::Written);
     s.Flush();
 
     PrefStore reader;
@@ -297,11 +300,11 @@ TEST_F(PrefStoreTest, FailedWriteIsLoggedOnceAndTheStoreKeepsWorking) {
     }
     EXPECT_EQ(PrefErrors().size(), 1u);
     EXPECT_EQ(s.GetInt("coin"), 4);
-    EXPECT_FALSE(s.SaveNow());
+    EXPECT_EQ(s.SaveNow(), SaveResult::Failed);
     EXPECT_EQ(PrefErrors().size(), 1u);
 
     fs::create_directories(dir);  // and comes back: the next save succeeds
-    EXPECT_TRUE(s.SaveNow());
+    EXPECT_EQ(s.SaveNow(), SaveResult::Written);
     {
         PrefStore reader;
         ASSERT_TRUE(reader.Open(dir));
@@ -324,7 +327,7 @@ TEST_F(PrefStoreTest, OpenFailsWhenTheFolderCannotBeMadeButValuesStillWork) {
     s.Save();
     s.Flush();
     EXPECT_EQ(s.GetInt("coin"), 3);
-    EXPECT_FALSE(s.SaveNow());
+    EXPECT_EQ(s.SaveNow(), SaveResult::NotOpen);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -406,10 +409,10 @@ TEST_P(PrefStoreCorruptTest, BadFileIsKeptAsideAndTheLastGoodCopyOrDefaultsAreUs
         ASSERT_TRUE(s.Open(dir));
         s.SetInt("coin", 250);
         s.SetString("name", "Bo");
-        ASSERT_TRUE(s.SaveNow());
+        ASSERT_EQ(s.SaveNow(), SaveResult::Written);
         s.SetInt("coin", 300);
         s.SetString("name", "Ana");
-        ASSERT_TRUE(s.SaveNow());  // the backup now holds coin 250
+        ASSERT_EQ(s.SaveNow(), SaveResult::Written);  // the backup now holds coin 250
     }
     if (!withBackup) fs::remove(dir / "prefs.json.bak");
     const std::string badBytes = bad.make(ReadAll(dir / "prefs.json"));
@@ -441,7 +444,7 @@ TEST_P(PrefStoreCorruptTest, BadFileIsKeptAsideAndTheLastGoodCopyOrDefaultsAreUs
     // The store goes on normally: the next save and open are clean, and the good backup
     // was not replaced by the bad file.
     s.SetInt("coin", 400);
-    ASSERT_TRUE(s.SaveNow());
+    ASSERT_EQ(s.SaveNow(), SaveResult::Written);
     s.Close();
     PrefStore again;
     ASSERT_TRUE(again.Open(dir));
@@ -478,10 +481,10 @@ TEST_P(PrefStoreBadValueTest, OnlyTheDamagedValueTakesItsDefault) {
         ASSERT_TRUE(s.Open(dir));
         s.SetInt("coin", 250);
         s.SetString("name", "Bo");
-        ASSERT_TRUE(s.SaveNow());
+        ASSERT_EQ(s.SaveNow(), SaveResult::Written);
         s.SetInt("coin", 300);
         s.SetString("name", "Ana");
-        ASSERT_TRUE(s.SaveNow());
+        ASSERT_EQ(s.SaveNow(), SaveResult::Written);
     }
     if (!withBackup) fs::remove(dir / "prefs.json.bak");
     const std::string backupBefore = withBackup ? ReadAll(dir / "prefs.json.bak") : "";
@@ -529,7 +532,7 @@ TEST_F(PrefStoreTest, EachDamagedValueIsSaidInItsOwnLine) {
         s.SetInt("coin", 300);
         s.SetInt("UNDO", 3);
         s.SetString("name", "Ana");
-        ASSERT_TRUE(s.SaveNow());
+        ASSERT_EQ(s.SaveNow(), SaveResult::Written);
     }
     std::string bytes = ReadAll(dir / "prefs.json");
     bytes = Replace(bytes, "{\"i\":300,", "{\"i\":999,");
@@ -552,7 +555,7 @@ TEST_F(PrefStoreTest, AValueRemovedFromTheFileKeepsTheOthers) {
         ASSERT_TRUE(s.Open(dir));
         s.SetInt("coin", 300);
         s.SetString("name", "Ana");
-        ASSERT_TRUE(s.SaveNow());
+        ASSERT_EQ(s.SaveNow(), SaveResult::Written);
     }
     const std::string good = ReadAll(dir / "prefs.json");
     WriteAll(dir / "prefs.json", Replace(good, "\"coin\":" + EntryText(good, "coin") + ",", ""));
@@ -575,7 +578,7 @@ TEST_F(PrefStoreTest, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
     ASSERT_EQ(PrefErrors().size(), 1u);
     EXPECT_NE(PrefErrors()[0].find("not a regular file"), std::string::npos) << PrefErrors()[0];
     s.SetInt("coin", 5);
-    ASSERT_TRUE(s.SaveNow());
+    ASSERT_EQ(s.SaveNow(), SaveResult::Written);
     EXPECT_TRUE(fs::is_regular_file(dir / "prefs.json"));
 }
 
@@ -597,7 +600,7 @@ TEST_F(PrefStoreTest, AFolderAtTheBackupOrATemporaryPathDoesNotStopSaving) {
             PrefStore first;  // a player with a saved game
             ASSERT_TRUE(first.Open(dir));
             first.SetInt("coin", 0);
-            ASSERT_TRUE(first.SaveNow());
+            ASSERT_EQ(first.SaveNow(), SaveResult::Written);
         }
         fs::remove(dir / c.path);
         fs::create_directories(dir / c.path / "inside");  // not even empty
@@ -607,7 +610,7 @@ TEST_F(PrefStoreTest, AFolderAtTheBackupOrATemporaryPathDoesNotStopSaving) {
             ASSERT_TRUE(s.Open(dir));
             for (int i = 1; i <= 3; ++i) {
                 s.SetInt("coin", i);
-                EXPECT_TRUE(s.SaveNow());
+                EXPECT_EQ(s.SaveNow(), SaveResult::Written);
                 s.Save();
                 s.Flush();
             }
@@ -769,7 +772,7 @@ TEST_F(PrefStoreTest, ATransactionReachesTheDiskOnceWhenItsOutermostScopeEnds) {
             const PrefStore::Transaction inner(s);  // joins the outer one
             s.SetInt("UNDO", 9);
             s.Save();
-            EXPECT_TRUE(s.SaveNow()) << "a synchronous save inside waits for the end as well";
+            EXPECT_EQ(s.SaveNow(), SaveResult::Deferred) << "a synchronous save inside waits for the end as well";
         }
         EXPECT_EQ(s.WriteCount(), writes) << "nothing written while the transaction is open";
         s.Flush();
@@ -794,6 +797,141 @@ TEST_F(PrefStoreTest, ATransactionReachesTheDiskOnceWhenItsOutermostScopeEnds) {
     s.SetInt("coin", 7);
     s.Save();
     EXPECT_EQ(s.WriteCount(), writes + 2);
+}
+
+// Each way a transaction can end, from coin 100 in memory and on disk: what memory holds after
+// it, what the disk holds, how many saves it handed to the disk and how often the rollback
+// listener heard of a rollback.
+TEST_F(PrefStoreTest, ATransactionCommitsAllOfItsChangeOrNoneOfIt) {
+    using Body = std::function<void(PrefStore&, const fs::path&)>;
+    using Scope = PrefStore::Transaction;
+    struct Case {
+        const char* what;
+        Body body;
+        int memoryCoin, diskCoin;
+        bool extraKept;  // the key "extra" the body sets survives
+        int writes, rollbacks;
+        bool diskGone = false;  // the data folder vanished: the commit's write fails
+    };
+    const auto expectDiskUntouched = [](PrefStore& s, const fs::path& at) {
+        EXPECT_EQ(s.WriteCount(), 1) << "nothing written while the transaction is open";
+        s.Flush();
+        PrefStore disk;
+        ASSERT_TRUE(disk.Open(at));
+        EXPECT_EQ(disk.GetInt("coin"), 100);
+    };
+    const Case cases[] = {
+        {"commit", [](PrefStore& s, const fs::path&) {
+             const Scope t(s);
+             s.SetInt("coin", 50);
+             s.SetInt("extra", 1);
+             s.Save();
+         }, 50, 50, true, 1, 0},
+        {"an exception leaves the scope", [](PrefStore& s, const fs::path&) {
+             try {
+                 const Scope t(s);
+                 s.SetInt("coin", 50);
+                 s.SetInt("extra", 1);
+                 s.Save();
+                 throw std::runtime_error("the purchase cannot be granted");
+             } catch (const std::runtime_error&) {
+             }
+         }, 100, 100, false, 0, 1},
+        {"explicit rollback", [](PrefStore& s, const fs::path&) {
+             Scope t(s);
+             s.SetInt("coin", 50);
+             s.SetInt("extra", 1);
+             s.Save();
+             t.Rollback();
+         }, 100, 100, false, 0, 1},
+        {"a rollback, then a change that is kept", [](PrefStore& s, const fs::path&) {
+             Scope t(s);
+             s.SetInt("coin", 50);
+             s.SetInt("extra", 1);
+             s.Save();
+             t.Rollback();
+             s.SetInt("coin", 70);
+             s.Save();
+         }, 70, 70, false, 1, 1},
+        {"an inner rollback undoes the inner change only", [](PrefStore& s, const fs::path&) {
+             const Scope outer(s);
+             s.SetInt("coin", 50);
+             s.Save();
+             Scope inner(s);
+             s.SetInt("coin", 10);
+             s.SetInt("extra", 1);
+             s.Save();
+             inner.Rollback();
+         }, 50, 50, false, 1, 1},
+        {"an exception caught between nested scopes", [](PrefStore& s, const fs::path&) {
+             const Scope outer(s);
+             s.SetInt("coin", 50);
+             s.Save();
+             try {
+                 const Scope inner(s);
+                 s.SetInt("extra", 1);
+                 throw std::runtime_error("inner");
+             } catch (const std::runtime_error&) {
+             }
+         }, 50, 50, false, 1, 1},
+        {"an exception through both scopes", [expectDiskUntouched](PrefStore& s, const fs::path& at) {
+             try {
+                 const Scope outer(s);
+                 s.SetInt("coin", 50);
+                 const Scope inner(s);
+                 s.SetInt("extra", 1);
+                 s.Save();
+                 expectDiskUntouched(s, at);
+                 throw std::runtime_error("both");
+             } catch (const std::runtime_error&) {
+             }
+         }, 100, 100, false, 0, 2},
+        {"SaveNow inside is deferred to the commit", [expectDiskUntouched](PrefStore& s, const fs::path& at) {
+             const Scope t(s);
+             s.SetInt("coin", 50);
+             s.SetInt("extra", 1);
+             EXPECT_EQ(s.SaveNow(), SaveResult::Deferred);
+             expectDiskUntouched(s, at);
+         }, 50, 50, true, 1, 0},
+        {"the commit's write fails", [](PrefStore& s, const fs::path& at) {
+             const Scope t(s);
+             s.SetInt("coin", 50);
+             s.SetInt("extra", 1);
+             s.Save();
+             fs::remove_all(at);
+         }, 50, 50, true, 1, 0, true},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path at = dir / std::to_string(index++);
+        PrefStore s;
+        ASSERT_TRUE(s.Open(at));
+        int rollbacks = 0;
+        s.SetRollbackListener([&rollbacks] { ++rollbacks; });
+        s.SetInt("coin", 100);
+        ASSERT_EQ(s.SaveNow(), SaveResult::Written);
+        const size_t linesBefore = lines.size();
+        c.body(s, at);
+        EXPECT_FALSE(s.InTransaction());
+        EXPECT_EQ(s.GetInt("coin"), c.memoryCoin);
+        EXPECT_EQ(s.HasKey("extra"), c.extraKept);
+        EXPECT_EQ(s.WriteCount(), 1 + c.writes);
+        EXPECT_EQ(rollbacks, c.rollbacks);
+        s.Flush();
+        if (c.diskGone) {
+            // One line says the values stayed in memory; the next save puts them on disk.
+            EXPECT_EQ(PrefErrors(linesBefore).size(), 1u);
+            fs::create_directories(at);
+            EXPECT_EQ(s.SaveNow(), SaveResult::Written);
+        } else {
+            EXPECT_TRUE(PrefErrors(linesBefore).empty());
+        }
+        PrefStore disk;
+        ASSERT_TRUE(disk.Open(at));
+        EXPECT_EQ(disk.GetInt("coin"), c.diskCoin);
+        EXPECT_EQ(disk.HasKey("extra"), c.extraKept);
+    }
 }
 
 TEST_F(PrefStoreTest, TheDieHookEndsTheProcessRightAfterTheCountedSaveHasLanded) {

@@ -155,6 +155,67 @@ TEST_F(SceneTest, UnknownSceneIsLoggedAndIgnored) {
     EXPECT_EQ(Take(journal), (Journal{"stay:Start", "stay:Update", "stay:LateUpdate"}));
 }
 
+// Two records a load can carry, of two kinds.
+struct Pick {
+    static constexpr const char* kKind = "a pick";
+    int level = 0;
+};
+struct Calendar {
+    static constexpr const char* kKind = "a calendar";
+};
+
+// A scene takes the one kind it was registered with, or nothing. A record of another kind never
+// reaches it: one error line, and the wrong-arguments scene loads bare (or, without one, the
+// load is refused and the active scene stays).
+TEST_F(SceneTest, ALoadCarryingAKindItsSceneDoesNotTakeIsAnError) {
+    Scenes().Register<Pick>("Level", [](Scene&) {});
+    Scenes().Register<Calendar>("Home", [](Scene&) {});
+    struct Case {
+        const char* what;
+        const char* scene;
+        SceneArguments arguments;
+        const char* fallback;  // "" for none
+        const char* loaded;
+        int pickedLevel;  // the Pick the loaded scene reads; 0 for none
+        const char* error;  // "" when the load is sound
+    };
+    const Case cases[] = {
+        {"its own kind", "Level", Pick{12}, "Home", "Level", 12, ""},
+        {"nothing", "Level", {}, "Home", "Level", 0, ""},
+        {"another kind", "Level", Calendar{}, "Home", "Home", 0,
+         "scene 'Level' takes a pick, not a calendar; loading 'Home' instead"},
+        {"a scene that takes nothing", "Menu", Pick{3}, "Home", "Home", 0, "takes nothing, not a pick"},
+        {"the fallback itself, wrongly", "Home", Pick{3}, "Home", "Home", 0, "loading 'Home' instead"},
+        {"no fallback", "Level", Calendar{}, "", "Test", 0, "the load is refused and 'Test' stays"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Scenes().LoadScene("Test");
+        Step();
+        Scenes().SetWrongArgumentsScene(c.fallback);
+        LogCapture logs;
+        Scenes().LoadScene(c.scene, c.arguments);
+        Step();
+        EXPECT_EQ(Scenes().ActiveName(), c.loaded);
+        const Pick* picked = Scenes().Active()->Arguments().Get<Pick>();
+        EXPECT_EQ(picked ? picked->level : 0, c.pickedLevel);
+        if (*c.error) {
+            EXPECT_EQ(logs.Count("takes"), 1) << "one line says what went wrong";
+            EXPECT_TRUE(logs.Has(c.error)) << (logs.lines.empty() ? "" : logs.lines[0]);
+        } else {
+            EXPECT_EQ(logs.Count("takes"), 0);
+        }
+    }
+    // A reader asking for another kind than the one carried is refused, with one line.
+    Scenes().SetWrongArgumentsScene("");
+    Scenes().LoadScene("Home", Calendar{});
+    Step();
+    LogCapture logs;
+    EXPECT_EQ(Scenes().Active()->Arguments().Get<Pick>(), nullptr);
+    EXPECT_NE(Scenes().Active()->Arguments().Get<Calendar>(), nullptr);
+    EXPECT_EQ(logs.Count("the scene carried a calendar where a pick was read"), 1);
+}
+
 TEST_F(SceneTest, UnloadSurvivesHandlersThatCreateNodes) {
     // An OnDisable that spawns an effect while its scene is being unloaded: the new roots go
     // with the scene, and the walk over the root list is not thrown off by them.

@@ -1,5 +1,5 @@
 // Screen fitting: the canvas match, the board camera's size and the background scale for the
-// designed 9:16 screen, a taller phone and a tablet.
+// reference 9:16 screen, a taller phone and a tablet.
 #include <gtest/gtest.h>
 
 #include "engine/screen_fit.h"
@@ -17,7 +17,7 @@ struct FitCase {
 
 class ScreenFitTest : public ::testing::TestWithParam<FitCase> {};
 
-TEST_P(ScreenFitTest, MatchesTheDesignedExamples) {
+TEST_P(ScreenFitTest, MatchesTheWorkedExamples) {
     const FitCase& c = GetParam();
     const float aspect = c.width / c.height;
     EXPECT_EQ(screen_fit::CanvasMatchForScreen(c.width, c.height), c.match);
@@ -26,7 +26,7 @@ TEST_P(ScreenFitTest, MatchesTheDesignedExamples) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenFitTest,
-                         ::testing::Values(FitCase{"Designed", 1080, 1920, 0, 11.04f, 1.f},
+                         ::testing::Values(FitCase{"Reference", 1080, 1920, 0, 11.04f, 1.f},
                                            FitCase{"TallPhone", 1080, 2340, 0, 13.455f, 1.f},
                                            FitCase{"Tablet", 1536, 2048, 1, 8.28f, 1.38333f}),
                          [](const auto& tc) { return std::string(tc.param.name); });

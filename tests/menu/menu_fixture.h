@@ -82,7 +82,7 @@ protected:
     }
 
     /// Loads a scene as the app does for its first one.
-    void Load(const std::string& scene, std::any arguments = {}) {
+    void Load(const std::string& scene, engine::SceneArguments arguments = {}) {
         auto& scenes = engine::App::Get().Scenes();
         scenes.LoadScene(scene, std::move(arguments));
         scenes.EndOfFrame();

@@ -15,9 +15,12 @@
 #include "engine/resources.h"
 #include "engine/sprite_renderer.h"
 #include "engine/ui_image.h"
+#include "data/daily_records.h"
 #include "menu/load_scene.h"
 #include "menu_fixture.h"
 #include "screen/game_play_manager.h"
+#include "screen/play_scene.h"
+#include "support/log_capture.h"
 #include "support/run_program.h"
 #include "ui/layout.h"
 
@@ -219,7 +222,20 @@ TEST_F(SceneFlow, ThePlayButtonRaisesTheBlockerAndLeavesForTheGame) {
     const auto sounds = engine::GetAudio().RequestedSounds();
     EXPECT_NE(std::find(sounds.begin(), sounds.end(), "hideView"), sounds.end());
     ASSERT_GT(StepUntil([&] { return SceneName() == "Play"; }, 5), 0);
-    EXPECT_FALSE(engine::App::Get().Scenes().Active()->Arguments().has_value()) << "the play button plays the stored level";
+    EXPECT_TRUE(engine::App::Get().Scenes().Active()->Arguments().Empty()) << "the play button plays the stored level";
+}
+
+// A load of the game carrying a record it does not read (the menu's calendar) must not play the
+// stored level as if nothing was carried: it says so in one line and the menu opens instead.
+TEST_F(SceneFlow, AGameLoadCarryingTheWrongRecordOpensTheMenuInstead) {
+    OpenMenu();
+    StepSeconds(0.5f);
+    test_support::LogCapture logs;
+    engine::App::Get().Scenes().LoadScene(play_scene::kName, daily::ShowCalendar{});
+    Step(2);
+    EXPECT_EQ(SceneName(), "Menu");
+    EXPECT_EQ(logs.Count("scene 'Play' takes a level pick, not the daily calendar; loading 'Menu' instead"), 1);
+    EXPECT_TRUE(engine::App::Get().Scenes().Active()->Arguments().Empty()) << "the menu opens bare";
 }
 
 // The binary itself: a scene that does not exist, and starting on the menu.

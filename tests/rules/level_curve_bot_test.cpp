@@ -1,5 +1,5 @@
-// The shipped levels against the designed curve, measured by the level bot over seeded deals: the
-// first 20 levels are won, no level tried falls below 20 % with boosters, the hard level of each
+// The shipped levels against the curve's difficulty bands, measured by the level bot over seeded
+// deals: the first 20 levels are won, no level tried falls below 20 % with boosters, the hard level of each
 // tooth is harder than the relief after it, boss levels are harder than their neighbours, and so
 // are the levels mended for fair deals.
 #include <gtest/gtest.h>

@@ -77,7 +77,8 @@ TEST_F(GameScreen, ChooseLevelByTheStartRules) {
     for (const Case& c : cases) {
         engine::Prefs().DeleteAll();
         if (c.stored != -999) engine::Prefs().SetInt(Config::CURR_LEVEL, c.stored);
-        const std::any arguments = c.picked ? std::any(play_scene::Arguments{c.pickedLevel}) : std::any{};
+        const engine::SceneArguments arguments =
+            c.picked ? engine::SceneArguments(play_scene::Arguments{c.pickedLevel}) : engine::SceneArguments{};
         EXPECT_EQ(LevelFlow::ChooseLevel(false, 0, arguments), c.expected) << c.what;
     }
     // A test level is kept (and only clamped).

@@ -44,7 +44,7 @@ protected:
         API::ResetForTests();
         engine::GetAudio().TakeRequestedSounds();
         auto& scenes = engine::App::Get().Scenes();
-        scenes.Register(play_scene::kName, play_scene::Build);
+        scenes.Register<play_scene::Arguments>(play_scene::kName, play_scene::Build);
         scenes.Register("Empty", [](engine::Scene&) {});
         Config::LoadPlayerData();
         SoundManager::CreatePersistent();
@@ -65,7 +65,7 @@ protected:
     /// Opens "Play" on a level as if it was picked in the level list, and steps one frame so
     /// that the screen's start step has run.
     GamePlayManager& OpenLevel(int level) { return OpenPlay(play_scene::Arguments{level}); }
-    GamePlayManager& OpenPlay(std::any arguments = {}) {
+    GamePlayManager& OpenPlay(engine::SceneArguments arguments = {}) {
         auto& scenes = engine::App::Get().Scenes();
         scenes.LoadScene(play_scene::kName, std::move(arguments));
         scenes.EndOfFrame();

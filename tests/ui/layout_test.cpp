@@ -121,7 +121,7 @@ TEST_F(LayoutTest, DamageIsLoggedWithFileAndNodeAndStillBuilds) {
     }
 }
 
-// A number far outside any design would make an infinite float or an undefined integer: it is
+// A number far outside any real layout would make an infinite float or an undefined integer: it is
 // refused, and the file is damaged.
 TEST_F(LayoutTest, NumbersOutsideTheirSaneRangeAreRefused) {
     struct Case {

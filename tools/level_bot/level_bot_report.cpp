@@ -110,7 +110,7 @@ std::string WriteMarkdown(const std::vector<LevelRow>& rows, const RunInfo& info
         "level 4) and without boosters. The run took {:.1f} s on {} threads.\n\n",
         info.deals, info.seconds, info.jobs);
     out += "![win rate per level](level_bot.png)\n\n";
-    out += "## The curve against its design\n\n";
+    out += "## The curve against its bands\n\n";
     out += "| | won with boosters | won without boosters |\n|---|---|---|\n";
     out += fmt::format("| all levels | {:.1f} % | {:.1f} % |\n", all.B(), all.P());
     out += fmt::format("| levels 1-20 | {:.1f} % (lowest level {:.0f} %) | {:.1f} % (lowest level {:.0f} %) |\n", first20.B(),

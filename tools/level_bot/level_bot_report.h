@@ -1,6 +1,6 @@
 #pragma once
 // What the level bot measured, per level, and the files it writes: a CSV of every level and a
-// Markdown page with the summary and the designed curve checked against the measured one.
+// Markdown page with the summary and the curve's bands checked against the measured curve.
 #include <string>
 #include <vector>
 

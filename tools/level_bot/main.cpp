@@ -39,7 +39,7 @@ int gBudget = rules::SolverOptions{}.nodeBudget;
 struct Band {
     double lo, hi;
 };
-Band DesignedBand(int level) {
+Band TargetBand(int level) {
     const LevelPlan plan = PlanLevel(level);
     const double x = std::clamp(double(level - 20) / double(LEVEL_COUNT - 20), 0.0, 1.0);
     if (level <= 20) return {0.97, 1.0};
@@ -59,7 +59,7 @@ Band DesignedBand(int level) {
 // level's band (the closest one when none does); steps that break a rule of the shipped levels
 // are skipped.
 int CalibrateLevel(int level, int deals, std::string& table, std::string& note) {
-    const Band band = DesignedBand(level);
+    const Band band = TargetBand(level);
     // A step is measured when its level keeps the rules; it counts only when at least half of its
     // plain random deals have a win, so fair dealing never has to hunt for one.
     auto measure = [&](int step, double& rate, bool& fair) {
