@@ -74,7 +74,6 @@ engine::Scene& FreshScene() {
     scenes.EndOfFrame();
     engine::Routines().Clear();
     engine::Tweens().Clear();
-    Config::gameState = GAME_STATE::START;
     return *scenes.Active();
 }
 
@@ -148,8 +147,8 @@ GameLevelManager* LargestInPlay(benchmark::State& state) {
         state.SkipWithError("no board");
         return nullptr;
     }
-    Config::gameState = GAME_STATE::PLAYING;
-    for (int i = 0; i < 180; ++i) Step();
+    board->Play().gameState = GAME_STATE::PLAYING;  // a board without a screen plays on its own state
+    for (int i = 0; i < 180; ++i) Step();  // entrance over, every delayed uncover done
     return board;
 }
 

@@ -68,7 +68,8 @@ void BM_PlayLargestLevelHeadless(benchmark::State& state) {
         benchmark::Counter(double(framesPerIteration), benchmark::Counter::kIsIterationInvariantRate);
     state.counters["level"] = level;
     state.counters["places"] = places;
-    state.counters["playing"] = Config::gameState == GAME_STATE::PLAYING ? 1 : 0;
+    const GamePlayManager* screen = GamePlayManager::Of(scenes.Active());
+    state.counters["playing"] = screen && screen->Play().IsPlaying() ? 1 : 0;
     scenes.Register("BenchEmpty", [](engine::Scene&) {});
     scenes.LoadScene("BenchEmpty");
     scenes.EndOfFrame();

@@ -20,7 +20,6 @@ public:
         : assetDir_(engine::Resources().AssetDir()),
           logOn_(engine::log::IsEnabled()),
           frameRate_(engine::app_time::TargetFrameRate()),
-          gameState_(Config::gameState),
           hackMode_(Config::isHackMode) {}
     BenchProcessState(const BenchProcessState&) = delete;
     BenchProcessState& operator=(const BenchProcessState&) = delete;
@@ -35,7 +34,6 @@ public:
         if (engine::Resources().AssetDir() != assetDir_) engine::Resources().SetAssetDir(assetDir_);
         engine::log::SetEnabled(logOn_);
         engine::app_time::SetTargetFrameRate(frameRate_);
-        Config::gameState = gameState_;
         Config::isHackMode = hackMode_;
     }
 
@@ -43,6 +41,5 @@ private:
     std::string assetDir_;
     bool logOn_;
     int frameRate_;
-    GAME_STATE gameState_;
     bool hackMode_;
 };

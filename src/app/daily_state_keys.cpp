@@ -5,6 +5,7 @@
 
 #include "data/daily_cloud.h"
 #include "data/daily_records.h"
+#include "engine/app.h"
 #include "menu/daily_popup.h"
 #include "screen/game_play_manager.h"
 #include "screen/level_flow.h"
@@ -20,13 +21,15 @@ void WriteDailyState(nlohmann::json& s) {
     nlohmann::json todayJson = {{"solved", false}, {"seconds", nullptr}};
     if (auto it = records.days.find(today); it != records.days.end()) todayJson = {{"solved", true}, {"seconds", it->second.seconds}};
     nlohmann::json playing = false;
-    if (GamePlayManager* screen = GamePlayManager::instance)
+    // The game screen of the scene being played, if it is the game scene.
+    const GamePlayManager* screen = GamePlayManager::Of(engine::App::Get().Scenes().Active());
+    if (screen)
         if (const auto& d = screen->Flow().daily) playing = engine::FormatCivilDate(d->date);
     nlohmann::json out = {{"date", engine::FormatCivilDate(today)}, {"playing", playing}, {"solved", std::move(solved)},
                           {"streak", daily::StreakOn(records, today)}, {"today", std::move(todayJson)},
                           {"figures", nullptr}, {"pending", daily_cloud::PendingCount()}};
     // The figures of the day being played, else of today.
-    if (GamePlayManager* screen = GamePlayManager::instance; screen && screen->Flow().daily)
+    if (screen && screen->Flow().daily)
         out["figures"] = daily_cloud::FiguresJson(screen->Flow().daily->date);
     else
         out["figures"] = daily_cloud::FiguresJson(today);

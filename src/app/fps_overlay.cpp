@@ -12,10 +12,20 @@
 
 int FpsOverlay::ToggleKey() { return SDLK_F3; }
 
+namespace {
+// The overlay's root in the persistent scene.
+constexpr const char* kRootName = "FPSDisplay";
+}  // namespace
+
+FpsOverlay* FpsOverlay::Find() {
+    const engine::Node* root = engine::App::Get().Scenes().Persistent().Find(kRootName);
+    return root ? root->GetComponent<FpsOverlay>() : nullptr;
+}
+
 FpsOverlay* FpsOverlay::CreatePersistent() {
-    if (instance) return instance;
+    if (FpsOverlay* existing = Find()) return existing;
     auto& scenes = engine::App::Get().Scenes();
-    engine::Node* root = scenes.Persistent().CreateRoot("FPSDisplay");
+    engine::Node* root = scenes.Persistent().CreateRoot(kRootName);
     auto* canvas = root->AddComponent<engine::Canvas>();
     canvas->SetSortingLayer("Top");
     canvas->SetSortingOrder(1000);
@@ -36,12 +46,6 @@ FpsOverlay* FpsOverlay::CreatePersistent() {
     overlay->label = text;
     overlay->SetShown(false);
     return overlay;
-}
-
-void FpsOverlay::Awake() { instance = this; }
-
-void FpsOverlay::OnDestroy() {
-    if (instance == this) instance = nullptr;
 }
 
 void FpsOverlay::SetShown(bool shown) {

@@ -13,7 +13,6 @@ class TextLabel;
 
 class FpsOverlay : public engine::ComponentBase<FpsOverlay> {
 public:
-    static inline FpsOverlay* instance = nullptr;
     /// The desktop key that switches the line on and off (SDL's key code of F3).
     static int ToggleKey();
 
@@ -22,14 +21,14 @@ public:
 
     /// Creates the persistent overlay (hidden) if there is none; returns it.
     static FpsOverlay* CreatePersistent();
+    /// The overlay of the persistent scene, or null before it was created.
+    static FpsOverlay* Find();
 
     void SetShown(bool shown);
     bool IsShown() const;
     void Toggle() { SetShown(!IsShown()); }
 
-    void Awake() override;
     void Update(float dt) override;
-    void OnDestroy() override;
 
 private:
     char text_[80] = {};

@@ -109,7 +109,8 @@ engine::GameHooks MakeGameHooks(const GameOptions& game) {
         CloudSave::OnFocus(gained);
     };
     hooks.onKey = [](int key) {
-        if (key == FpsOverlay::ToggleKey() && FpsOverlay::instance) FpsOverlay::instance->Toggle();
+        if (key != FpsOverlay::ToggleKey()) return;
+        if (FpsOverlay* overlay = FpsOverlay::Find()) overlay->Toggle();
     };
     return hooks;
 }

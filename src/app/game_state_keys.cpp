@@ -19,7 +19,9 @@
 #include "engine/pref_store.h"
 #include "popups/count_down_time_group.h"
 #include "popups/spin_button_manager.h"
+#include "board/game_level_manager.h"
 #include "screen/game_play_manager.h"
+#include "screen/level_flow.h"
 #include "screen/top_bar.h"
 #include "ui/fk_ui_button.h"
 #include "screen/star_group.h"
@@ -39,8 +41,11 @@ struct VideoProbe {
 }  // namespace
 
 void WriteGameState(nlohmann::json& s) {
-    s["gameState"] = std::string(EnumName(Config::gameState));
-    s["level"] = GamePlayManager::instance ? GamePlayManager::instance->Level() : Config::currLevel;
+    // The game screen of the scene being played, when it is the game scene: its play state,
+    // board and top bar. Elsewhere play has not started (START) and the level is the stored one.
+    const GamePlayManager* screen = GamePlayManager::Of(engine::App::Get().Scenes().Active());
+    s["gameState"] = std::string(EnumName(screen ? screen->Play().gameState : GAME_STATE::START));
+    s["level"] = screen ? screen->Play().level : Config::currLevel;
     s["coins"] = Config::currCoin;
     s["cloud"] = CloudSave::StateJson();
     // What the code field holds while it takes text (null while it does not).
@@ -54,9 +59,9 @@ void WriteGameState(nlohmann::json& s) {
         if (key != CloudSave::TOKEN_KEY)  // the device's secret for the cloud is never shown
             std::visit([&, &k = key](const auto& v) { stored[k] = v; }, value);
     s["prefs"] = {{"writes", engine::Prefs().WriteCount()}, {"values", std::move(stored)}};
-    WriteBoardState(s);
-    if (GamePlayManager::instance && GamePlayManager::instance->Stars()) {
-        const StarGroup& g = *GamePlayManager::instance->Stars();
+    WriteBoardState(s, screen ? screen->Flow().Board() : nullptr);
+    if (const StarGroup* stars = screen ? screen->Top().starGroup : nullptr) {
+        const StarGroup& g = *stars;
         s["stars"] = {{"score", std::round(double(g.score) * 100.0) / 100.0}, {"currStar", g.currStar}};
     }
 
@@ -67,8 +72,8 @@ void WriteGameState(nlohmann::json& s) {
     // service's time once it answered, else the device clock), and what the spin button's
     // countdown shows (null while the free spin is due).
     nlohmann::json spin = {{"waitLeft", Config::GetSpinWaitLeft()}, {"countdown", nullptr}};
-    if (GamePlayManager::instance)
-        if (FKUIButton* b = GamePlayManager::instance->Top().btnWatchVideo.Get())
+    if (screen)
+        if (FKUIButton* b = screen->Top().btnWatchVideo.Get())
             if (auto* button = b->GetNode()->GetComponent<SpinButtonManager>())
                 if (CountDownTimeGroup* c = button->countDownTimeGroup.Get(); c && c->GetNode()->ActiveInHierarchy())
                     if (engine::TextLabel* t = c->timeTxt.Get()) spin["countdown"] = t->Text();

@@ -1,8 +1,9 @@
 #pragma once
-// What the board asks of the world around it: the game screen (start of play, win, loss,
-// tutorials, the star bar) and the sound player. In the game these calls go to
-// GamePlayManager::instance and SoundManager::instance; a test puts a recorder in their place,
-// so the board also plays on its own, without a game screen.
+// What the board tells the world around it and asks of it: the game screen (start of play, win,
+// loss, tutorials, the star bar) and the sound player. The game screen hands its board one
+// (screen/game_board_host.h) together with its PlayState; a test puts a recorder in its place, so
+// the board also plays on its own, without a game screen. Whether play is on and whether a booster
+// lesson shows the board reads from the PlayState it was handed.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,10 +17,6 @@ public:
     virtual int Level() { return 0; }
     // The screen's play-test option (rescales tall boards).
     virtual bool IsPlayTest() { return false; }
-    // Whether play is on: a tap counts, a covered tile nudges, a hovered tile grows.
-    virtual bool IsPlaying() { return false; }
-    // Whether a booster lesson (Undo, hint or Shuffle) is on screen: the board waits for it.
-    virtual bool BoosterLessonShowing() { return false; }
     // The seed the deal is drawn from (the daily puzzle's, made from its date), or none: the deal
     // then draws from the game's random source.
     virtual std::optional<uint64_t> DealSeed() { return std::nullopt; }

@@ -29,8 +29,7 @@ nlohmann::json TileBrief(const ItemTile& t) {
 
 }  // namespace
 
-void WriteBoardState(nlohmann::json& state) {
-    const GameLevelManager* board = GameLevelManager::instance;
+void WriteBoardState(nlohmann::json& state, const GameLevelManager* board) {
     if (!board) return;
     std::vector<ItemTile*> tiles;
     board->FloorTiles(tiles);

@@ -1,7 +1,9 @@
 #pragma once
 // The board's part of the automation state object: "board" (floors and every tile still on a
 // floor, in board order), "tray" (left to right, tiles in flight included) and "undo" (the undo
-// history, oldest first). Writes nothing while there is no board.
+// history, oldest first) of the board it is given. Writes nothing for no board.
 #include <nlohmann/json_fwd.hpp>
 
-void WriteBoardState(nlohmann::json& state);
+class GameLevelManager;
+
+void WriteBoardState(nlohmann::json& state, const GameLevelManager* board);

@@ -42,16 +42,83 @@ const ItemData* GameLevelManager::ItemDataOf(ITEM_TYPE kind) {
     return &kinds[size_t(n - 1)];
 }
 
-void GameLevelManager::Awake() { instance = this; }
+void GameLevelManager::SetHost(BoardHost& boardHost, PlayState& playState, engine::TargetRef ownerLife) {
+    host_ = &boardHost;
+    play_ = &playState;
+    ownerLife_ = std::move(ownerLife);
+}
 
-void GameLevelManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+bool GameLevelManager::OwnerGone() const { return ownerLife_.id != nullptr && !ownerLife_.IsAlive(); }
+
+BoardHost* GameLevelManager::Host() const { return OwnerGone() ? &NullBoardHost() : host_; }
+
+PlayState& GameLevelManager::Play() const { return play_ && !OwnerGone() ? *play_ : ownPlay_; }
+
+// ------------------------------------------------------------------ what the tiles report
+
+void GameLevelManager::OnTileTapped(ItemTile& tile) {
+    if (!PlayOn() || tile.itemTileState != ITEMTILE_STATE::FLOOR) return;
+    // The level-1 lesson: while due only its tiles are taken, each one moving the hand on.
+    if (Host()->LessonDue(1)) {
+        if (!tile.isTileTutorial) return;
+        SetNextTut1(&tile);
+    } else if (tile.isTileTutorial) {
+        SetNextTut1(&tile);
+    }
+    if (Play().BoosterLessonShowing()) return;
+    if (!TrayHasRoom()) {
+        engine::log::Info(kTag, "Chua the chuyen xuong slot");
+        return;
+    }
+    Host()->HideTut_HandGuide();
+    Host()->PlaySound_BlockClick();
+    SwitchCoverChecker(tile, false);
+    tile.LeaveFloorForTray();
+    FlyIntoTray(&tile);
+}
+
+void GameLevelManager::SwitchCoverChecker(ItemTile& tile, bool on) {
+    ItemTileCheckCollision* checker = tile.itemTileCheckCollision;
+    if (!checker) return;
+    // Back on the board the count starts again from the tiles that lie on it now.
+    if (on) checker->ResetCollisionCount();
+    checker->SetCheckerOn(on);
+}
+
+void GameLevelManager::OnTileOnFloor(ItemTile& tile) { SwitchCoverChecker(tile, true); }
+
+void GameLevelManager::OnTileLeftFloor(ItemTile& tile) {
+    SwitchCoverChecker(tile, false);
+    FlyIntoTray(&tile);
+}
+
+bool GameLevelManager::TileUnderAnother(const ItemTile& tile) const {
+    return tile.itemTileCheckCollision && tile.itemTileCheckCollision->countCollision >= 1;
+}
+
+void GameLevelManager::OnTileSwung(ItemTile&) { Host()->PlaySound_Wind(); }
+
+void GameLevelManager::OnTileLanded(ItemTile& tile) {
+    Host()->PlaySound_BlockMoveFinish();
+    SetMoveItemSlot_Finished(&tile);
+}
+
+bool GameLevelManager::MayHover(const ItemTile& tile) const {
+    if (!PlayOn() || tile.itemTileState != ITEMTILE_STATE::FLOOR) return false;
+    if (!tile.isTileTutorial && Host()->LessonDue(1)) return false;
+    return !Play().BoosterLessonShowing();
+}
+
+START_MOVE_TYPE GameLevelManager::EntranceSide(int floorIndex) const {
+    const std::vector<START_MOVE_TYPE>& sides = Play().listStartMoveType;
+    if (floorIndex >= 0 && size_t(floorIndex) < sides.size()) return sides[size_t(floorIndex)];
+    return START_MOVE_TYPE::TOP;
 }
 
 void GameLevelManager::Start() {
     if (slotBG) {
         slotBG->SetActive(false);
-        if (host->LessonDue(1))
+        if (Host()->LessonDue(1))
             if (auto* sprite = slotBG->GetComponent<engine::SpriteRenderer>()) sprite->SetSortingLayer("TutUI");
     }
     InitListMoveType();
@@ -70,7 +137,7 @@ void GameLevelManager::ReadDataTileMap() {
             for (int32_t x = g.xMin; x < g.xMax; ++x)
                 if (g.HasTile(x, y)) listItemTileDatas.emplace_back(int32_t(f), ++indexOnMap, CellPos{x, y});
     }
-    if (host->IsPlayTest()) {
+    if (Host()->IsPlayTest()) {
         int tallest = 0;
         for (const FloorGrid& g : listTileMaps)
             for (int32_t x = g.xMin; x < g.xMax; ++x) {
@@ -103,12 +170,12 @@ void GameLevelManager::GenerateItemData() {
                              : "the level lists no item kind (" + std::to_string(n) + " places)";
         engine::log::Err(kTag, "{}", loadError);
         loadFailed = true;
-        host->OnBoardLoadFailed(loadError);
+        Host()->OnBoardLoadFailed(loadError);
         return;
     }
     // The deal, checked for a win when fair deals are on. Level 1 always gets the tutorial triple on
     // floor 1, whether or not the tutorial is due; it takes part in the check.
-    const bool firstLevel = host->Level() == 1;
+    const bool firstLevel = Host()->Level() == 1;
     std::vector<ItemTileData> places = listItemTileDatas;
     if (firstLevel) {
         static constexpr CellPos kCells[3] = {{0, 0}, {-1, 0}, {-2, 0}};
@@ -132,7 +199,7 @@ void GameLevelManager::GenerateItemData() {
     }
     layout_ = std::make_shared<const rules::BoardLayout>(rules::MakeBoardLayout(places, offsets));
     // A deal with its own seed (the daily puzzle) draws from it alone, the same on every device.
-    const std::optional<uint64_t> dealSeed = host->DealSeed();
+    const std::optional<uint64_t> dealSeed = Host()->DealSeed();
     rules::SplitMix64 own(dealSeed.value_or(0));
     const rules::RangeDraw draw = dealSeed ? rules::RangeDraw([&own](int lo, int hi) { return own.Range(lo, hi); })
                                            : rules::RangeDraw(GameDraw);
@@ -163,7 +230,7 @@ void GameLevelManager::GenerateItemData() {
 void GameLevelManager::FloorGenerateItemTileDatas() {
     engine::log::Info(kTag, "FloorGenerateItemTileDatasFloorGenerateItemTileDatas");
     const int m = int(listItemTileDatas.size());
-    const bool tutorial = host->LessonDue(1);
+    const bool tutorial = Host()->LessonDue(1);
     if (!itemTileTemplate) {
         engine::log::Err(kTag, "the board has no tile template; no tile is created");
         return;
@@ -181,7 +248,7 @@ void GameLevelManager::FloorGenerateItemTileDatas() {
         node->SetName(std::to_string(i));
         node->SetActive(true);
         auto* tile = node->GetComponent<ItemTile>();
-        tile->board = this;
+        tile->SetBoard(*this, AsTarget());
         tiles_[size_t(i)] = tile;
         tile->InitTile(i, d.indexOnMap, d.floorIndex, d.posTile, d.itemData);
         StartRoutine(PlaySound_MoveBoardStart(d.floorIndex));
@@ -197,7 +264,8 @@ void GameLevelManager::FloorGenerateItemTileDatas() {
 // ------------------------------------------------------------------ entrance and tutorial
 
 void GameLevelManager::InitListMoveType() {
-    Config::listStartMoveType.clear();
+    std::vector<START_MOVE_TYPE>& sides = Play().listStartMoveType;
+    sides.clear();
     std::vector<START_MOVE_TYPE> left{START_MOVE_TYPE::TOP, START_MOVE_TYPE::BOTTOM, START_MOVE_TYPE::RIGHT,
                                       START_MOVE_TYPE::LEFT};
     std::vector<START_MOVE_TYPE> order;
@@ -206,7 +274,7 @@ void GameLevelManager::InitListMoveType() {
         order.push_back(left[size_t(r)]);
         left.erase(left.begin() + r);
     }
-    for (size_t f = 0; f < listFloors.size(); ++f) Config::listStartMoveType.push_back(order[f % 4]);
+    for (size_t f = 0; f < listFloors.size(); ++f) sides.push_back(order[f % 4]);
 }
 
 engine::Routine GameLevelManager::PlaySound_MoveBoardStart(int floorIndex) {
@@ -215,13 +283,13 @@ engine::Routine GameLevelManager::PlaySound_MoveBoardStart(int floorIndex) {
         _indexMoveBoardStart = floorIndex;
         engine::log::Info(kTag, "PlaySound_MoveBoardStartPlaySound_MoveBoardStartPlaySound_MoveBoardStartPlaySound_"
                                 "MoveBoardStart");
-        host->PlaySound_ShowBoard();
+        Host()->PlaySound_ShowBoard();
     }
 }
 
 engine::Routine GameLevelManager::SetStartLevelGaME() {
     co_await engine::WaitSeconds{1.05f + 0.04f * float(listFloors.size())};
-    host->SetStartPlayingGame();
+    Host()->SetStartPlayingGame();
 }
 
 void GameLevelManager::ShowTut1_HandGuild() {
@@ -254,7 +322,7 @@ void GameLevelManager::SkipTut1_TilesMissing() {
         t->SetLayer_Floor();
     }
     listItemTileTutorials.clear();
-    host->HideTut1();
+    Host()->HideTut1();
     if (slotBG)
         if (auto* sprite = slotBG->GetComponent<engine::SpriteRenderer>()) sprite->SetSortingLayer("Default");
 }
@@ -267,7 +335,7 @@ void GameLevelManager::SetNextTut1(ItemTile* itemTile) {
     }
     if (engine::Node* hand = handGuild.Get()) hand->Destroy();
     handGuild.Reset();
-    host->HideTut1();
+    Host()->HideTut1();
     if (slotBG)
         if (auto* sprite = slotBG->GetComponent<engine::SpriteRenderer>()) sprite->SetSortingLayer("Default");
 }
@@ -354,7 +422,7 @@ void GameLevelManager::FlyIntoTray(ItemTile* itemTile) {
             StartRoutine(SetListItemSlot_ResetPosition_Now());
         }
     }
-    if (host->LessonDue(2)) host->ShowTut2();
+    if (Host()->LessonDue(2)) Host()->ShowTut2();
 }
 
 void GameLevelManager::SetMoveItemSlot_Finished(ItemTile* itemTile) {
@@ -362,13 +430,13 @@ void GameLevelManager::SetMoveItemSlot_Finished(ItemTile* itemTile) {
     int cleared[MATCH_COUNT];
     if (!rules_ || rules_->Land(itemTile->indexShowTile, cleared) != MATCH_COUNT) {
         const size_t inTray = rules_ ? rules_->listItemSlots().size() : 0;
-        if (inTray == 4 || inTray == 6) host->PlaySound_Voice(engine::random::Range(3, 6));
+        if (inTray == 4 || inTray == 6) Host()->PlaySound_Voice(engine::random::Range(3, 6));
         StartRoutine(CheckGameOver_IEnumerator());
         return;
     }
     if (_countWinVoice % 3 == 0) {
         _countWinVoice = 0;
-        host->PlaySound_Voice(engine::random::Range(1, 3));
+        Host()->PlaySound_Voice(engine::random::Range(1, 3));
     }
     ++_countWinVoice;
     ItemTileSlot* middle = SlotOf(cleared[1]);
@@ -380,8 +448,8 @@ void GameLevelManager::SetMoveItemSlot_Finished(ItemTile* itemTile) {
     }
     StartRoutine(SetListItemSlot_ResetPosition());
     StartRoutine(CheckGameWin());
-    host->PlaySound_FreeBlock();
-    host->AddScore();
+    Host()->PlaySound_FreeBlock();
+    Host()->AddScore();
 }
 
 namespace {
@@ -431,7 +499,7 @@ engine::Routine GameLevelManager::SetListItemSlot_ResetPosition_Now() {
 
 engine::Routine GameLevelManager::CheckGameOver_IEnumerator() {
     const uint64_t landing = landingCount_;
-    if (rules_ && int(rules_->listItemSlots().size()) == SLOT_COUNT) host->PlaySound_NoMoreMove();
+    if (rules_ && int(rules_->listItemSlots().size()) == SLOT_COUNT) Host()->PlaySound_NoMoreMove();
     co_await engine::WaitSeconds{1.0f};
     // Only the check of the last landing decides, a second after it: a tile still flying into
     // the tray, or one that landed since, runs its own check, and the level must not end
@@ -449,12 +517,12 @@ bool GameLevelManager::IsTileFlyingToTray() const {
 
 void GameLevelManager::SetGameOver() {
     rules_->SetResult(rules::BoardResult::LOSE);
-    host->SetGameLose();
+    Host()->SetGameLose();
 }
 
 engine::Routine GameLevelManager::CheckGameWin() {
     const bool finished = rules_ && rules_->CheckGameFinished();
-    if (finished) host->PlaySound_Clear();
+    if (finished) Host()->PlaySound_Clear();
     co_await engine::WaitSeconds{0.5f};
     // An Undo in the half second may have put a tile back on a floor: that board is not won
     // (the next clear checks again).
@@ -463,7 +531,7 @@ engine::Routine GameLevelManager::CheckGameWin() {
 
 void GameLevelManager::SetGameWin() {
     rules_->SetResult(rules::BoardResult::WIN);
-    host->SetGameWin();
+    Host()->SetGameWin();
 }
 
 // ------------------------------------------------------------------ boosters
@@ -560,7 +628,7 @@ std::vector<ItemTile*> GameLevelManager::HintTiles() const {
 void GameLevelManager::UseHint() {
     std::vector<int> h = ChooseHint();
     if (h.empty()) return;
-    host->SetSuggestSuccess();
+    Host()->SetSuggestSuccess();
     StartRoutine(SetSuggest_IEnumerator(std::move(h)));
 }
 

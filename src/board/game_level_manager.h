@@ -9,11 +9,13 @@
 // the board then animates the answer (flights, clears, returns, the tray's reflow) and keeps the
 // checks' delays (a win half a second after the last clear, a loss a second after the landing).
 //
-// Lifecycle: CreateLevelBoard (level_board.h) builds the board object and GameLevelManager::instance
-// is set at once; on the next frame the board's start step chooses the floor directions, reads the
+// Lifecycle: CreateLevelBoard (level_board.h) builds the board object and its owner hands it its
+// host and play state (SetHost) at once; on the next frame the board's start step chooses the floor directions, reads the
 // grids, deals and creates the tiles; 1.05 s + 0.04 s per floor later it tells the game screen to
 // start play. Everything the board asks of the game screen and the sound player goes through its
-// BoardHost (board_host.h).
+// BoardHost (board_host.h); the phase of play, the lessons on screen and the floors' entrance
+// sides are the PlayState (play_state.h) it was handed. Its tiles report to it (TileEvents) and it
+// decides what a tap or a landing does.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,6 +25,8 @@
 #include <vector>
 
 #include "board/board_host.h"
+#include "board/play_state.h"
+#include "board/tile_events.h"
 #include "rules/board_rules.h"
 #include "rules/config_level_game.h"
 #include "rules/item_data.h"
@@ -37,11 +41,8 @@ class SpriteRenderer;
 class ItemTile;
 class ItemTileSlot;
 
-class GameLevelManager : public engine::ComponentBase<GameLevelManager> {
+class GameLevelManager : public engine::ComponentBase<GameLevelManager>, public TileEvents {
 public:
-    // The board of the current level; set when the board object is created, cleared when it goes.
-    static inline GameLevelManager* instance = nullptr;
-
     // Tray capacity and the size of a match.
     static constexpr int SLOT_COUNT = rules::SLOT_COUNT;
     static constexpr int MATCH_COUNT = rules::MATCH_COUNT;
@@ -73,9 +74,15 @@ public:
     bool loadFailed = false;
     std::string loadError;
 
-    // Where the board's calls to the game screen and the sound player go; the game's
-    // forwarder by default.
-    BoardHost* host = &NullBoardHost();
+    // Hands the board where its calls to the game screen and the sound player go, and the play
+    // state it plays on. ownerLife is the life token of whoever holds the two (the game screen):
+    // once it is gone the board calls nobody and plays on a state of its own. Without one the
+    // two must outlive the board (a test's recorder).
+    void SetHost(BoardHost& boardHost, PlayState& playState, engine::TargetRef ownerLife = {});
+    // The host: the owner's while it lives, else one that answers nothing.
+    BoardHost* Host() const;
+    // The play state the board plays on: its owner's while it lives, else the board's own.
+    PlayState& Play() const;
 
     // The shared record of one kind (one per kind for the whole game).
     static const ItemData* ItemDataOf(ITEM_TYPE kind);
@@ -87,9 +94,9 @@ public:
     // The cover of the tiles on their floors, by the rules' cover rule: a tile counts from its
     // landing at the entrance, and from the moment the rules put it back by Undo; the tiles'
     // checkers switch it, their touch areas and shadows follow it. Null before the deal.
-    rules::TileCover* FloorCover() { return cover_ ? &*cover_ : nullptr; }
+    rules::TileCover* FloorCover() override { return cover_ ? &*cover_ : nullptr; }
     // Tile t by its creation index (its name), on the board or in the tray; null once cleared.
-    ItemTile* TileAt(int t) const;
+    ItemTile* TileAt(int t) const override;
     // The tray's slots left to right, and in the order their tiles were taken (Undo's record).
     std::vector<ItemTileSlot*> TraySlots() const;
     std::vector<ItemTileSlot*> UndoSlots() const;
@@ -155,10 +162,22 @@ public:
     void FloorTiles(std::vector<ItemTile*>& out) const;
     int FloorCount() const { return int(listFloors.size()); }
 
+    // ---- what its tiles report (TileEvents): the board decides
+    // A tap takes the tile into the tray when play is on, the tile lies free on its floor, the
+    // level-1 lesson allows it (only its own tiles while due), no booster lesson waits and the
+    // tray has room.
+    void OnTileTapped(ItemTile& tile) override;
+    void OnTileOnFloor(ItemTile& tile) override;
+    void OnTileLeftFloor(ItemTile& tile) override;
+    bool TileUnderAnother(const ItemTile& tile) const override;
+    void OnTileSwung(ItemTile& tile) override;
+    void OnTileLanded(ItemTile& tile) override;
+    bool PlayOn() const override { return Play().IsPlaying(); }
+    bool MayHover(const ItemTile& tile) const override;
+    START_MOVE_TYPE EntranceSide(int floorIndex) const override;
+
     // ---- engine
-    void Awake() override;
     void Start() override;
-    void OnDestroy() override;
     bool WantsUpdate() const override { return false; }
 
     // ---- look
@@ -169,6 +188,10 @@ public:
     int countClearBursts = 0;
 
 private:
+    bool OwnerGone() const;
+    // Switches a tile's cover checker: on when it comes to lie on its floor (counting afresh), off
+    // when it leaves.
+    static void SwitchCoverChecker(ItemTile& tile, bool on);
     // The hint's choice, with the hint's log lines.
     std::vector<int> ChooseHint() const;
     ItemTileSlot* SlotOf(int t) const;
@@ -180,4 +203,8 @@ private:
     std::vector<engine::WeakRef<ItemTile>> tiles_;      // by creation index
     std::vector<engine::WeakRef<ItemTileSlot>> slots_;  // by tile: its tray slot while in the tray
     uint64_t landingCount_ = 0;                         // tiles landed in the tray so far
+    BoardHost* host_ = &NullBoardHost();
+    PlayState* play_ = nullptr;                         // the owner's; null: ownPlay_
+    engine::TargetRef ownerLife_;                       // empty: the host needs no life check
+    mutable PlayState ownPlay_;                         // played on without an owner
 };

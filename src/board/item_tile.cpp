@@ -3,8 +3,6 @@
 #include <cmath>
 #include <string>
 
-#include "board/game_level_manager.h"
-#include "board/item_tile_check_collision.h"
 #include "data/config.h"
 #include "engine/log.h"
 #include "engine/node_tweens.h"
@@ -107,9 +105,8 @@ void ItemTile::ShowIcon() {
 void ItemTile::ShowTile() {
     itemTileState = ITEMTILE_STATE::START_TO_FLOOR;
     const Vec3 p = CellLocalPosition();
-    START_MOVE_TYPE dir = START_MOVE_TYPE::TOP;
-    if (floorIndex >= 0 && size_t(floorIndex) < Config::listStartMoveType.size())
-        dir = Config::listStartMoveType[size_t(floorIndex)];
+    const TileEvents* b = Board();
+    const START_MOVE_TYPE dir = b ? b->EntranceSide(floorIndex) : START_MOVE_TYPE::TOP;
     Vec3 start = p;
     switch (dir) {
         case START_MOVE_TYPE::TOP: start.y += 20; break;
@@ -124,7 +121,7 @@ void ItemTile::ShowTile() {
                           .SetDelay(0.04f * float(floorIndex))
                           .OnComplete([this] {
                               itemTileState = ITEMTILE_STATE::FLOOR;
-                              SetCheckerOn(true);
+                              if (TileEvents* b = Board()) b->OnTileOnFloor(*this);
                           });
 }
 
@@ -168,7 +165,10 @@ void ItemTile::StartDelayedUncover() {
     StartRoutine(SetTouch_Available_IEnumerator());
 }
 
-bool ItemTile::IsUnderAnother() const { return itemTileCheckCollision && itemTileCheckCollision->countCollision >= 1; }
+bool ItemTile::IsUnderAnother() const {
+    const TileEvents* b = Board();
+    return b && b->TileUnderAnother(*this);
+}
 
 bool ItemTile::IsTouchable() const { return touchCollider2D && touchCollider2D->IsEnabled(); }
 
@@ -198,57 +198,39 @@ void ItemTile::SetLayer_Hover() { SetLayerAll(isTileTutorial ? L().tutHover : L(
 
 void ItemTile::SetOrderLayer_Move(int indexSlot) { SetOrderAll(10 * indexSlot); }
 
-void ItemTile::SetCheckerOn(bool on) {
-    if (!itemTileCheckCollision) return;
-    // Back on the board the count starts again from the tiles that lie on it now.
-    if (on) itemTileCheckCollision->ResetCollisionCount();
-    itemTileCheckCollision->SetCheckerOn(on);
+void ItemTile::SetBoard(TileEvents& events, engine::TargetRef life) {
+    events_ = &events;
+    boardLife_ = std::move(life);
 }
 
 bool ItemTile::PlayOn() const {
-    GameLevelManager* b = board.Get();
-    return b && b->host->IsPlaying();
-}
-
-bool ItemTile::BoosterTutorialShowing() const {
-    GameLevelManager* b = board.Get();
-    return b && b->host->BoosterLessonShowing();
+    const TileEvents* b = Board();
+    return b && b->PlayOn();
 }
 
 void ItemTile::TakeOnTap() {
-    if (!PlayOn() || itemTileState != ITEMTILE_STATE::FLOOR) return;
-    GameLevelManager* board = this->board.Get();
-    if (board && board->host->LessonDue(1)) {
-        if (!isTileTutorial) return;
-        if (board) board->SetNextTut1(this);
-    } else if (isTileTutorial) {
-        if (board) board->SetNextTut1(this);
-    }
-    if (BoosterTutorialShowing()) return;
-    if (!board || !board->TrayHasRoom()) {
-        engine::log::Info("Board", "Chua the chuyen xuong slot");
-        return;
-    }
-    board->host->HideTut_HandGuide();
-    board->host->PlaySound_BlockClick();
-    SetCheckerOn(false);
+    if (TileEvents* b = Board()) b->OnTileTapped(*this);
+}
+
+void ItemTile::LeaveFloorForTray() {
     SetLayer_Move();
     SetTouch_Available(false);
     SetShadow_Available(false);
     itemTileState = ITEMTILE_STATE::MOVE_TO_SLOT;
-    board->FlyIntoTray(this);
 }
 
 // ------------------------------------------------------------------ pointer
 
 void ItemTile::OnPointerDown(engine::Vec2) {
     isMouseDown = true;
+    tapReported_ = false;
     engine::log::Info("Board", "OnPointerDown: {}", GetNode()->Name());
 }
 
 void ItemTile::OnPointerUp(engine::Vec2) {
     if (isMouseDown) {
         isMouseDown = false;
+        tapReported_ = true;
         TakeOnTap();
     }
     engine::log::Info("Board", "OnPointerUp: {}", GetNode()->Name());
@@ -257,12 +239,19 @@ void ItemTile::OnPointerUp(engine::Vec2) {
     if (isTileTutorial && bg->SortingLayer() == L().tutHover) EndHover();
 }
 
-void ItemTile::OnPointerClick(engine::Vec2) { TakeOnTap(); }
+// A click follows the release on the same tile; it reports the tap only when the release did not
+// (the press was cut short by a hover's end or a return to the floor).
+void ItemTile::OnPointerClick(engine::Vec2) {
+    if (tapReported_) {
+        tapReported_ = false;
+        return;
+    }
+    TakeOnTap();
+}
 
 void ItemTile::OnPointerEnter(engine::Vec2) {
-    if (!PlayOn() || itemTileState != ITEMTILE_STATE::FLOOR) return;
-    if (!isTileTutorial && board && board->host->LessonDue(1)) return;
-    if (BoosterTutorialShowing()) return;
+    const TileEvents* b = Board();
+    if (!b || !b->MayHover(*this)) return;
     if (engine::GetInput().FingerCount() < 1) return;
     StartHover();
 }
@@ -314,14 +303,11 @@ void ItemTile::SetMoveToSlot(int indexSlot) {
     seq.Insert(0.1f, engine::DOScale(objGroup, 1.0f, 0.2f).SetEase(Ease::InQuad));
     seq.Insert(0.1f, engine::DOLocalRotate(objGroup, 0.0f, 0.2f).SetEase(Ease::InQuad));
     seq.InsertCallback(0.1f, [this] {
-        if (GameLevelManager* b = board.Get()) b->host->PlaySound_Wind();
+        if (TileEvents* b = Board()) b->OnTileSwung(*this);
     });
     seq.OnComplete([this] {
         itemTileState = ITEMTILE_STATE::SLOT;
-        if (GameLevelManager* board = this->board.Get()) {
-            board->host->PlaySound_BlockMoveFinish();
-            board->SetMoveItemSlot_Finished(this);
-        }
+        if (TileEvents* b = Board()) b->OnTileLanded(*this);
     });
     moveToSlot_Sequence = seq;
 }
@@ -376,7 +362,7 @@ void ItemTile::SetItemTile_Undo_Finished() {
     SetTouch_Available(true);
     SetOrderLayer_Floor();
     SetLayer_Floor();
-    SetCheckerOn(true);
+    if (TileEvents* b = Board()) b->OnTileOnFloor(*this);
 }
 
 void ItemTile::SetItemTile_Shuffle(const ItemData* _itemData) {
@@ -398,10 +384,6 @@ void ItemTile::SetItemTile_Shuffle(const ItemData* _itemData) {
 void ItemTile::SetItemTile_Shuffle_ChangeItemData() { ShowIcon(); }
 
 void ItemTile::SetItemTileSuggest() {
-    SetCheckerOn(false);
-    SetLayer_Move();
-    SetTouch_Available(false);
-    SetShadow_Available(false);
-    itemTileState = ITEMTILE_STATE::MOVE_TO_SLOT;
-    if (GameLevelManager* b = board.Get()) b->FlyIntoTray(this);
+    LeaveFloorForTray();
+    if (TileEvents* b = Board()) b->OnTileLeftFloor(*this);
 }

@@ -11,12 +11,12 @@
 #include "engine/node.h"
 #include "engine/routine.h"
 #include "engine/tween.h"
+#include "board/tile_events.h"
 
 namespace engine {
 class SpriteRenderer;
 }
 class ItemTileCheckCollision;
-class GameLevelManager;
 
 class ItemTile : public engine::ComponentBase<ItemTile>, public engine::PointerHandler {
 public:
@@ -34,8 +34,11 @@ public:
     // The three pictures; scale and rotation animations act on it, moves on the tile itself.
     engine::Node* objGroup = nullptr;
     ItemTileCheckCollision* itemTileCheckCollision = nullptr;
-    // The board the tile lies on: it hears of takes and landings.
-    engine::WeakRef<GameLevelManager> board;
+    // The board the tile lies on hears of its taps and landings, and decides; life is the board's
+    // life token, so a tile whose board is gone reports to nobody.
+    void SetBoard(TileEvents& events, engine::TargetRef life);
+    // The board the tile reports to, or null when it has none or its board is gone.
+    TileEvents* Board() const { return boardLife_.IsAlive() ? events_ : nullptr; }
 
     // ---- place data
     int32_t indexOnMap = 0;
@@ -76,9 +79,12 @@ public:
     void SetLayer_Move();
     void SetLayer_Hover();
     void SetOrderLayer_Move(int indexSlot);
-    // A tap: takes the tile into the tray when the rules allow.
+    // A tap: reported to the board, which takes the tile into the tray when the rules allow.
     void TakeOnTap();
-    // Whether the tile's checker counts a higher tile on it (the shadow and the touch follow it).
+    // The tile's part of a take: off its floor (touch and shadow off, the flight's layer), on its
+    // way to the tray; its board switches its cover checker off.
+    void LeaveFloorForTray();
+    // Whether its board counts a higher tile on it (the shadow and the touch follow it).
     bool IsUnderAnother() const;
     // The answer to a tap on a covered tile in play: a short sideways shake; nothing else changes.
     void NudgeCovered();
@@ -113,12 +119,14 @@ private:
     void StartHover();
     void EndHover();
     bool PlayOn() const;
-    bool BoosterTutorialShowing() const;
     void StopPositionAnimations();
     void ShowIcon();
-    void SetCheckerOn(bool on);
 
     engine::TweenHandle moveStart_Tween;  // entrance flight
     engine::TweenHandle hover_Tween;
     engine::TweenHandle nudge_Tween;
+    TileEvents* events_ = nullptr;
+    engine::TargetRef boardLife_;
+    // Set when the pointer's release reported this press's tap, so its click does not again.
+    bool tapReported_ = false;
 };

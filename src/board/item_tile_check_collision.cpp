@@ -1,13 +1,13 @@
 #include "board/item_tile_check_collision.h"
 
-#include "board/game_level_manager.h"
 #include "board/item_tile.h"
+#include "board/tile_events.h"
 #include "rules/tile_cover.h"
 
 void ItemTileCheckCollision::OnCloned(const engine::CloneMap& map) { itemTile = map.Remap(itemTile); }
 
-GameLevelManager* ItemTileCheckCollision::BoardCover(rules::TileCover*& cover, int& t) const {
-    GameLevelManager* board = itemTile ? itemTile->board.Get() : nullptr;
+TileEvents* ItemTileCheckCollision::BoardCover(rules::TileCover*& cover, int& t) const {
+    TileEvents* board = itemTile ? itemTile->Board() : nullptr;
     cover = board ? board->FloorCover() : nullptr;
     t = itemTile ? itemTile->indexShowTile : -1;
     return cover && t >= 0 && t < cover->Count() ? board : nullptr;
@@ -16,7 +16,7 @@ GameLevelManager* ItemTileCheckCollision::BoardCover(rules::TileCover*& cover, i
 void ItemTileCheckCollision::SetCheckerOn(bool on) {
     rules::TileCover* cover = nullptr;
     int t = -1;
-    GameLevelManager* board = BoardCover(cover, t);
+    TileEvents* board = BoardCover(cover, t);
     if (!board) return;
     if (on) {
         // A tile Undo brought back already counts: its landing shows the cover.
@@ -42,7 +42,7 @@ void ItemTileCheckCollision::SetCheckerOn(bool on) {
 void ItemTileCheckCollision::ReturnsToFloor() {
     rules::TileCover* cover = nullptr;
     int t = -1;
-    GameLevelManager* board = BoardCover(cover, t);
+    TileEvents* board = BoardCover(cover, t);
     if (!board || !cover->Put(t)) return;
     countCollision = cover->Covers(t);
     for (int lo : cover->Below(t)) {

@@ -14,7 +14,7 @@
 #include "engine/node.h"
 #include "engine/routine.h"
 
-class GameLevelManager;
+class TileEvents;
 class ItemTile;
 namespace rules {
 class TileCover;
@@ -40,7 +40,7 @@ public:
 
 private:
     // The board and its cover with this tile's number on it; null when there is none.
-    GameLevelManager* BoardCover(rules::TileCover*& cover, int& t) const;
+    TileEvents* BoardCover(rules::TileCover*& cover, int& t) const;
     void ShowCovered();
     engine::Routine UncoverFromNextFrame();
 };

@@ -4,8 +4,10 @@
 // per floor at its offset, the tile template (pictures in an objGroup, a touch area, a cover-tap
 // area and a cover checker), and the tray (row, background, slot parent, slot template).
 //
-//   engine::Node* levelGame = CreateLevelBoard(scene, asset);   // GameLevelManager::instance is set
-//   GameLevelManager::instance->InitSlotPosition(trayAnchor);
+//   engine::Node* levelGame = CreateLevelBoard(scene, asset);
+//   GameLevelManager* board = levelGame->GetComponent<GameLevelManager>();
+//   board->SetHost(host, playState);                            // before the next frame
+//   board->InitSlotPosition(trayAnchor);
 //
 //   LevelBoardResult r = LoadLevelBoard(scene, level);          // reads the level file first
 //   if (!r.IsValid()) { /* r.error was logged; go on to a playable level */ }
@@ -27,8 +29,8 @@ struct LevelBoardResult {
     bool IsValid() const { return board != nullptr; }
 };
 
-// The board object of an already read level as a new root of the scene, named rootName; its
-// GameLevelManager is GameLevelManager::instance from now on. The board's start step runs on the
+// The board object of an already read level as a new root of the scene, named rootName; the
+// caller keeps its GameLevelManager and hands it its host. The board's start step runs on the
 // next frame.
 engine::Node* CreateLevelBoard(engine::Scene& scene, const LevelAsset& asset, std::string_view rootName = "LevelGame");
 

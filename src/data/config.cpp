@@ -35,15 +35,12 @@ void Config::LoadPlayerData() {
 }
 
 void Config::ResetMemory() {
-    gameState = GAME_STATE::START;
     currTheme = THEME_TYPE::fruits;
-    listStartMoveType.clear();
     currCoin = 0;
     isSound = true;
     isMusic = true;
     currLevel = 1;
     isHackMode = false;
-    isShowTut2 = isShowTut3 = isShowTut4 = false;
     currDic_LevelStars.Clear();
     OnChangeCoin.Clear();
     OnChangeSpin_LastTime.Clear();

@@ -82,10 +82,7 @@ public:
     static inline bool FAIR_DEALS = true;
 
     // ---- Shared in-memory state (not stored) ---------------------------------------------
-    static inline GAME_STATE gameState = GAME_STATE::START;
     static inline THEME_TYPE currTheme = THEME_TYPE::fruits;
-    // Entrance side of each floor of the current board; refilled by the board for every level.
-    static inline std::vector<START_MOVE_TYPE> listStartMoveType;
     // In-memory coin balance; 0 until LoadPlayerData(). SetCoin keeps it equal to "coin".
     static inline int currCoin = 0;
     static inline bool isSound = true;
@@ -93,9 +90,6 @@ public:
     // In-memory "CURR_LEVEL": the next level to play.
     static inline int currLevel = 1;
     static inline bool isHackMode = false;
-    static inline bool isShowTut2 = false;
-    static inline bool isShowTut3 = false;
-    static inline bool isShowTut4 = false;
     // In-memory "levelStar".
     static inline LevelStarMap currDic_LevelStars;
     // Raised by SetCoin with the new balance, after currCoin holds it.

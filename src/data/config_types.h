@@ -7,7 +7,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-// Phase of the game screen, held in Config::gameState.
+// Phase of the game screen, held in the screen's PlayState (board/play_state.h).
 enum class GAME_STATE : int32_t { START = 0, PLAYING = 1, SHOP = 2, PAUSE = 3, END = 4, WIN = 5, LOSE = 6, REWARD = 7 };
 
 // The three boosters.

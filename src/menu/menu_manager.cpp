@@ -172,6 +172,14 @@ void MenuManager::TouchParty() {
     }
 }
 
+void MenuManager::OpenRewardPopup(const std::vector<ConfigItemShopData>& rewards, bool, bool) {
+    engine::log::Info(kTag, "no reward popup in the menu; {} rewards not shown", rewards.size());
+}
+
+void MenuManager::Revive() { engine::log::Info(kTag, "no level in the menu to revive"); }
+void MenuManager::SetNextGame() { engine::log::Info(kTag, "no level in the menu to follow"); }
+void MenuManager::SetReplayGame() { engine::log::Info(kTag, "no level in the menu to play again"); }
+
 void MenuManager::OpenRatePopup() {
     if (PopupHost* host = popupHost.Get())
         if (auto* p = host->Get<RatePopup>()) p->OpenRatePopup();

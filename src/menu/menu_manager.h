@@ -49,10 +49,16 @@ public:
     void OpenSettingPopup();
     void TouchShop();
     void OpenShopCoin();
-    // ---- Offered to the menu's popups (their owner): the shop opens over them; the menu has
-    // no play to pause or resume and no booster bar to refresh.
+    // ---- Offered to the menu's popups (their owner): the shop opens over them. The menu has no
+    // booster bar to refresh, no wheel whose prize it shows, and no level to revive, follow or
+    // play again: those say so in the log.
     void OpenShopPopup() override { OpenShopCoin(); }
     engine::Node* ScreenCoinCounter() override { return coinGroup.Get(); }
+    void SetUpdate_CountItem() override {}
+    void OpenRewardPopup(const std::vector<ConfigItemShopData>& rewards, bool showCollectX2, bool credited) override;
+    void Revive() override;
+    void SetNextGame() override;
+    void SetReplayGame() override;
     void TouchLevel();
     void OpenPopupLevel();
     void TouchPlay();
@@ -67,7 +73,7 @@ public:
     /// gentle pulse while today's board waits.
     void ShowDailyButton();
     void TouchParty();
-    void OpenRatePopup();
+    void OpenRatePopup() override;
     void OpenCloudPopup();
     /// Opens the cloud save's question when one is waiting and no other popup is up.
     void OpenCloudChoiceIfDue();

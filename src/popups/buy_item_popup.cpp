@@ -76,7 +76,7 @@ void BuyItemPopup::TouchBuyItem() {
         return;
     }
     if (!bought.Done()) return;
-    if (PopupOwner* owner = OwnerOf(*this)) owner->SetFreeItem_Success();
+    if (PopupOwner* owner = OwnerOf(*this)) owner->SetUpdate_CountItem();
     NotificationPopup::AddNotification("Buy Success!");
 }
 

@@ -116,5 +116,5 @@ void FreeItemPopup::TouchClose() {
 }
 
 void FreeItemPopup::HidePopup_Finished() {
-    if (PopupOwner* owner = OwnerOf(*this); owner && isSuccess) owner->SetFreeItem_Success();
+    if (PopupOwner* owner = OwnerOf(*this); owner && isSuccess) owner->SetUpdate_CountItem();
 }

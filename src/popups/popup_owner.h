@@ -18,28 +18,29 @@ class PopupOwner {
 public:
     virtual ~PopupOwner() = default;
 
+    // Every operation is the screen's to answer; one that means nothing on a screen (a revive on
+    // the menu) says so there, in its own words.
+
     // ---- the shop and the other popups
-    virtual void OpenShopPopup() {}
+    virtual void OpenShopPopup() = 0;
     // A reward to show and grant (the wheel's prize): the reward popup opens over the caller.
-    virtual void OpenRewardPopup(const std::vector<ConfigItemShopData>& rewards, bool showCollectX2, bool credited) {
-        (void)rewards, (void)showCollectX2, (void)credited;
-    }
-    virtual void OpenRatePopup() {}
-    // The screen's own coin counter, which a claim's coins fly into (popups/coin_flight.h).
-    virtual engine::Node* ScreenCoinCounter() { return nullptr; }
+    virtual void OpenRewardPopup(const std::vector<ConfigItemShopData>& rewards, bool showCollectX2, bool credited) = 0;
+    virtual void OpenRatePopup() = 0;
+    // The screen's own coin counter, which a claim's coins fly into (popups/coin_flight.h); null
+    // when the screen shows none.
+    virtual engine::Node* ScreenCoinCounter() = 0;
     // (Play stops and resumes with the popups on screen: the screen watches its popup host, so
     // no popup reports its close.)
 
     // ---- boosters and the level
-    // The player's booster counts changed: the screen shows them anew.
-    virtual void SetUpdate_CountItem() {}
-    // A free booster was granted or one bought.
-    virtual void SetFreeItem_Success() {}
+    // The player's booster counts changed (a booster granted, bought or won): the screen shows
+    // them anew.
+    virtual void SetUpdate_CountItem() = 0;
     // A revive was paid for: the board gives the tray back and play goes on.
-    virtual void Revive() {}
-    virtual void SetNextGame() {}
+    virtual void Revive() = 0;
+    virtual void SetNextGame() = 0;
     // Plays the level being played again.
-    virtual void SetReplayGame() {}
+    virtual void SetReplayGame() = 0;
 };
 
 // The owner of the screen the popup lives on (its host's), or null when there is none.

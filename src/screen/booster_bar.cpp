@@ -9,28 +9,42 @@
 #include "engine/node_tweens.h"
 #include "engine/text_label.h"
 #include "screen/button_item_lock_manager.h"
-#include "screen/game_play_manager.h"
-#include "screen/in_game_tutorials.h"
+#include "popups/buy_item_popup.h"
+#include "popups/free_item_popup.h"
 #include "ui/fk_ui_button.h"
+#include "screen/screen_popup.h"
 #include "ui/notification_popup.h"
 #include "ui/number_text.h"
 
 namespace {
 
 constexpr const char* kTag = "GamePlayManager";
-GameLevelManager* Board() { return GameLevelManager::instance; }
-
-// A booster acts only in play. Its button's press animation runs on after the tap, so a tap
-// just before the level is won or lost would otherwise act (and be spent) on the ended board.
-bool BoosterTouchCounts() { return Config::gameState == GAME_STATE::PLAYING; }
-
-// At zero a booster is fetched for free when the player cannot pay, bought otherwise.
-void OpenGetMore(GamePlayManager& screen, ITEMHELP_TYPE type) {
-    if (Config::currCoin < Config::COIN_PRICE_ITEM) screen.OpenFreeItemPopup(type);
-    else screen.OpenBuyItemPopup(type);
-}
 
 }  // namespace
+
+void BoosterBar::OpenGetMore(ITEMHELP_TYPE type) {
+    if (Config::currCoin < Config::COIN_PRICE_ITEM) OpenFreeItemPopup(type);
+    else OpenBuyItemPopup(type);
+}
+
+// A booster at zero whose popup cannot open still answers, on the booster bar.
+void BoosterBar::OpenBuyItemPopup(ITEMHELP_TYPE type) {
+    if (auto* buy = ScreenPopup<BuyItemPopup>()) {
+        buy->OpenBuyItemPopup(type);
+        return;
+    }
+    engine::log::Info(kTag, "no buy-item popup on this screen; play goes on");
+    ShowBoosterEmpty(type);
+}
+
+void BoosterBar::OpenFreeItemPopup(ITEMHELP_TYPE type) {
+    if (auto* free = ScreenPopup<FreeItemPopup>()) {
+        free->OpenFreeItemPopup(type);
+        return;
+    }
+    engine::log::Info(kTag, "no free-item popup on this screen; play goes on");
+    ShowBoosterEmpty(type);
+}
 
 void BoosterBar::Start() {
     const engine::TargetRef me = AsTarget();
@@ -46,8 +60,7 @@ void BoosterBar::Start() {
 }
 
 void BoosterBar::Update(float dt) {
-    GamePlayManager* screen = GetNode()->GetComponent<GamePlayManager>();
-    if (!screen || Config::gameState != GAME_STATE::PLAYING || screen->Level() < 5 || isShowAutoSuggest_Shuffle) return;
+    if (!Playing() || Level() < 5 || isShowAutoSuggest_Shuffle) return;
     timeAutoSuggest_Shuffle += dt;
     if (timeAutoSuggest_Shuffle >= Config::AUTO_TIME_TO_SUGGEST_SHUFFLE) ShowAutoSuggest_Shuffle();
 }
@@ -58,7 +71,7 @@ void BoosterBar::ResetIdleHint() {
 }
 
 void BoosterBar::ApplyBoosterLocks() {
-    const int level = GetNode()->GetComponent<GamePlayManager>()->Level();
+    const int level = Level();
     struct Entry {
         engine::WeakRef<FKUIButton>& button;
         ButtonItemLockManager* lock;
@@ -74,7 +87,7 @@ void BoosterBar::ApplyBoosterLocks() {
 }
 
 void BoosterBar::SetInteractable(bool on) {
-    const int level = GetNode()->GetComponent<GamePlayManager>()->Level();
+    const int level = Level();
     auto set = [](const engine::WeakRef<FKUIButton>& b, bool v) {
         if (FKUIButton* button = b.Get()) button->SetInteractable(v);
     };
@@ -85,7 +98,7 @@ void BoosterBar::SetInteractable(bool on) {
 
 void BoosterBar::SetUpdate_CountItem() {
     engine::log::Info(kTag, "SetFreeItem_SuccessSetFreeItem_Success");
-    const int level = GetNode()->GetComponent<GamePlayManager>()->Level();
+    const int level = Level();
     struct Entry {
         ITEMHELP_TYPE type;
         engine::WeakRef<engine::TextLabel>& count;
@@ -123,37 +136,41 @@ void BoosterBar::SetUpdate_CountItem() {
 }
 
 void BoosterBar::TouchUndo() {
-    if (!BoosterTouchCounts()) return;
-    GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
+    // A booster acts only in play. Its button's press animation runs on after the tap, so a tap
+    // just before the level is won or lost would otherwise act (and be spent) on the ended board.
+    if (!Playing()) return;
+    GameLevelManager* b = board.Get();
     const int count = Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO);
-    if (Board() && Board()->UndoAvailable() && count > 0) {
-        Board()->UndoLastTake();
+    if (b && b->UndoAvailable() && count > 0) {
+        b->UndoLastTake();
         Config::AddCount_ItemHelp(ITEMHELP_TYPE::UNDO, -1);
         ++usedThisLevel;
         SetUpdate_CountItem();
         if (engine::Node* bg = objUndoBG.Get()) bg->SetActive(true);
-        if (Config::CheckTutorial_2(screen.Level()) && Config::isShowTut2) screen.Tutorials().HideTut2();
-        API::LogEvent("LogUsePowerUp", {{"type", "Undo"}, {"level", std::to_string(screen.Level())}});
+        boosterUsed.Emit(ITEMHELP_TYPE::UNDO);
+        API::LogEvent("LogUsePowerUp", {{"type", "Undo"}, {"level", std::to_string(Level())}});
     } else if (count == 0) {
-        OpenGetMore(screen, ITEMHELP_TYPE::UNDO);
+        OpenGetMore(ITEMHELP_TYPE::UNDO);
     }
-    screen.Tutorials().HideTut_HandGuide();
+    touched.Emit();
 }
 
 void BoosterBar::TouchSuggest() {
-    if (!BoosterTouchCounts()) return;
-    GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
+    // A booster acts only in play. Its button's press animation runs on after the tap, so a tap
+    // just before the level is won or lost would otherwise act (and be spent) on the ended board.
+    if (!Playing()) return;
+    GameLevelManager* b = board.Get();
     const int count = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST);
     if (count <= 0) {
-        OpenGetMore(screen, ITEMHELP_TYPE::SUGGEST);
+        OpenGetMore(ITEMHELP_TYPE::SUGGEST);
     } else {
-        if (FKUIButton* b = btnSuggest.Get()) b->GetNode()->SetActive(false);
-        if (Board()) Board()->UseHint();
+        if (FKUIButton* button = btnSuggest.Get()) button->GetNode()->SetActive(false);
+        if (b) b->UseHint();
         StartRoutine(ReShowSuggestButton());
-        if (Config::CheckTutorial_3(screen.Level()) && Config::isShowTut3) screen.Tutorials().HideTut3();
-        API::LogEvent("LogUsePowerUp", {{"type", "Hint"}, {"level", std::to_string(screen.Level())}});
+        boosterUsed.Emit(ITEMHELP_TYPE::SUGGEST);
+        API::LogEvent("LogUsePowerUp", {{"type", "Hint"}, {"level", std::to_string(Level())}});
     }
-    screen.Tutorials().HideTut_HandGuide();
+    touched.Emit();
 }
 
 engine::Routine BoosterBar::ReShowSuggestButton() {
@@ -169,36 +186,38 @@ void BoosterBar::SetSuggestSuccess() {
 }
 
 void BoosterBar::TouchShuffle() {
-    if (!BoosterTouchCounts()) return;
-    GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
+    // A booster acts only in play. Its button's press animation runs on after the tap, so a tap
+    // just before the level is won or lost would otherwise act (and be spent) on the ended board.
+    if (!Playing()) return;
+    GameLevelManager* b = board.Get();
     const int count = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE);
     if (count <= 0) {
-        OpenGetMore(screen, ITEMHELP_TYPE::SHUFFLE);
+        OpenGetMore(ITEMHELP_TYPE::SHUFFLE);
     } else {
-        if (Board()) Board()->ShuffleBoard();
+        if (b) b->ShuffleBoard();
         Config::AddCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, -1);
         ++usedThisLevel;
         SetUpdate_CountItem();
         if (engine::Node* bg = objShuffleBG.Get()) bg->SetActive(true);
-        if (Config::CheckTutorial_4(screen.Level()) && Config::isShowTut4) screen.Tutorials().HideTut4();
-        API::LogEvent("LogUsePowerUp", {{"type", "Shuffle"}, {"level", std::to_string(screen.Level())}});
+        boosterUsed.Emit(ITEMHELP_TYPE::SHUFFLE);
+        API::LogEvent("LogUsePowerUp", {{"type", "Shuffle"}, {"level", std::to_string(Level())}});
     }
-    screen.Tutorials().HideTut_HandGuide();
+    touched.Emit();
 }
 
 void BoosterBar::ShowAutoSuggest_Shuffle() {
     isShowAutoSuggest_Shuffle = true;
     timeAutoSuggest_Shuffle = 0;
-    GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
-    if (screen.IsPopupOnScreen("SpinPopup") || screen.IsPopupOnScreen("FreeItemPopup") ||
-        screen.IsPopupOnScreen("ShopPopup2"))
+    if (popupOnScreen &&
+        (popupOnScreen("SpinPopup") || popupOnScreen("FreeItemPopup") || popupOnScreen("ShopPopup2")))
         return;
-    const bool hint = Board() && Board()->HintAvailable();
+    const GameLevelManager* b = board.Get();
+    const bool hint = b && b->HintAvailable();
     if ((hint && Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST) > 0) ||
         Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE) <= 0)
-        screen.Tutorials().ShowTut3_HandGuild();
+        idleHint.Emit(ITEMHELP_TYPE::SUGGEST);
     else
-        screen.Tutorials().ShowTut4_HandGuild();
+        idleHint.Emit(ITEMHELP_TYPE::SHUFFLE);
 }
 
 void BoosterBar::ShowBoosterEmpty(ITEMHELP_TYPE type) {

@@ -3,30 +3,56 @@
 #include "ads/api.h"
 #include "engine/log.h"
 #include "engine/scene.h"
-#include "board/game_level_manager.h"
 #include "screen/booster_bar.h"
+#include "screen/game_board_host.h"
 #include "screen/in_game_tutorials.h"
 #include "screen/level_flow.h"
+#include "screen/screen_popup.h"
 #include "screen/top_bar.h"
-#include "popups/buy_item_popup.h"
-#include "popups/free_item_popup.h"
 #include "popups/reward_popup.h"
-#include "popups/spin_popup.h"
 #include "shop/shop_popup2.h"
-#include "popups/pause_popup2.h"
 #include "ui/popup_host.h"
 
 namespace {
 constexpr const char* kTag = "GamePlayManager";
+
 }  // namespace
 
+GamePlayManager::GamePlayManager() = default;
+GamePlayManager::GamePlayManager(const GamePlayManager& other)
+    : ComponentBase<GamePlayManager>(other),
+      PopupOwner(other),
+      popups(other.popups),
+      play_(other.play_),
+      flow_(other.flow_),
+      boosters_(other.boosters_),
+      tutorials_(other.tutorials_),
+      top_(other.top_) {}
+GamePlayManager::~GamePlayManager() = default;
+
+void GamePlayManager::OnCloned(const engine::CloneMap& map) {
+    flow_ = map.Remap(flow_);
+    boosters_ = map.Remap(boosters_);
+    tutorials_ = map.Remap(tutorials_);
+    top_ = map.Remap(top_);
+    if (!flow_ || !boosters_ || !tutorials_ || !top_) return;
+    boardHost_ = std::make_unique<GameBoardHost>(*flow_, *boosters_, *tutorials_, *top_);
+    WireParts();
+}
+
+GamePlayManager* GamePlayManager::Of(const engine::Scene* scene) {
+    const engine::Node* n = scene ? scene->Find("GamePlayManager") : nullptr;
+    return n ? n->GetComponent<GamePlayManager>() : nullptr;
+}
+
 void GamePlayManager::Awake() {
-    instance = this;
     engine::Node* n = GetNode();
     flow_ = n->AddComponent<LevelFlow>();
     boosters_ = n->AddComponent<BoosterBar>();
     tutorials_ = n->AddComponent<InGameTutorials>();
     top_ = n->AddComponent<TopBar>();
+    boardHost_ = std::make_unique<GameBoardHost>(*flow_, *boosters_, *tutorials_, *top_);
+    WireParts();
     if (API::IsTestMode()) {
         const Config::Transaction bonus;
         Config::SetCount_ItemHelp(ITEMHELP_TYPE::UNDO, ITEM_HELP_BONUS);
@@ -35,39 +61,31 @@ void GamePlayManager::Awake() {
     }
 }
 
-void GamePlayManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+void GamePlayManager::WireParts() {
+    flow_->play = &play_;
+    flow_->boardHost = boardHost_.get();
+    flow_->openRate = [this] {
+        if (popups.openRate) popups.openRate();
+        else engine::log::Info(kTag, "rate popup not built");
+    };
+    boosters_->play = &play_;
+    boosters_->popupOnScreen = [this](std::string_view name) { return IsPopupOnScreen(name); };
+    tutorials_->play = &play_;
+    tutorials_->bubbleRow = [flow = flow_](float heightPx) { return flow->LessonBubbleRow(heightPx); };
+    tutorials_->Listen(*boosters_, *top_);
+    top_->play = &play_;
 }
 
 LevelFlow& GamePlayManager::Flow() const { return *flow_; }
 BoosterBar& GamePlayManager::Boosters() const { return *boosters_; }
 InGameTutorials& GamePlayManager::Tutorials() const { return *tutorials_; }
 TopBar& GamePlayManager::Top() const { return *top_; }
-int GamePlayManager::Level() const { return flow_->level; }
-std::optional<uint64_t> GamePlayManager::DealSeed() const { return flow_->DealSeed(); }
-bool GamePlayManager::IsPlayTest() const { return flow_->isPlayTest; }
-StarGroup* GamePlayManager::Stars() const { return top_->starGroup; }
-
-// ---- The board ------------------------------------------------------------------------------
-
-void GamePlayManager::SetStartPlayingGame() { flow_->SetStartPlayingGame(); }
-void GamePlayManager::SetGameWin() { flow_->SetGameWin(); }
-void GamePlayManager::SetGameLose() { flow_->SetGameLose(); }
-void GamePlayManager::SetSuggestSuccess() { boosters_->SetSuggestSuccess(); }
-void GamePlayManager::ShowTut1() { tutorials_->ShowTut1(); }
-void GamePlayManager::HideTut1() { tutorials_->HideTut1(); }
-void GamePlayManager::ShowTut2() { tutorials_->ShowTut2(); }
-void GamePlayManager::HideTut_HandGuide() { tutorials_->HideTut_HandGuide(); }
 
 // ---- The popups -----------------------------------------------------------------------------
 
 void GamePlayManager::SetNextGame() { flow_->SetNextGame(); }
 void GamePlayManager::SetReplayGame() { flow_->SetReplayGame(); }
-void GamePlayManager::SetRevive_Success() { flow_->SetRevive_Success(); }
-void GamePlayManager::Revive() {
-    if (GameLevelManager* board = GameLevelManager::instance) board->ReviveAfterLoss();
-    SetRevive_Success();
-}
+void GamePlayManager::Revive() { flow_->Revive(); }
 
 // One rule for every popup and every order in which they close: the first popup over play stops
 // it (the pause popup's opener has said PAUSE already), and play resumes when the last popup
@@ -75,88 +93,35 @@ void GamePlayManager::Revive() {
 // popup, the pause under the rate popup's fade), and only from a pause or a shop stop: a level
 // won or lost while a popup was open stays won or lost.
 void GamePlayManager::SetPopupHost(PopupHost& host) {
-    popupHost_ = engine::WeakRef<PopupHost>(&host);
-    host.onFirstOpened.Connect(AsTarget(), [] {
-        if (Config::gameState == GAME_STATE::PLAYING) Config::gameState = GAME_STATE::SHOP;
+    flow_->popupHost = engine::WeakRef<PopupHost>(&host);
+    host.onFirstOpened.Connect(AsTarget(), [this] {
+        if (play_.gameState == GAME_STATE::PLAYING) play_.gameState = GAME_STATE::SHOP;
     });
-    host.onLastClosed.Connect(AsTarget(), [] {
-        if (Config::gameState == GAME_STATE::PAUSE || Config::gameState == GAME_STATE::SHOP)
-            Config::gameState = GAME_STATE::PLAYING;
+    host.onLastClosed.Connect(AsTarget(), [this] {
+        if (play_.gameState == GAME_STATE::PAUSE || play_.gameState == GAME_STATE::SHOP)
+            play_.gameState = GAME_STATE::PLAYING;
     });
-}
-
-GAME_STATE GamePlayManager::StateUnderPopups() const {
-    const PopupHost* host = popupHost_.Get();
-    if (!host || !host->AnyOnScreen()) return GAME_STATE::PLAYING;
-    return host->IsOnScreen("PausePopup2") ? GAME_STATE::PAUSE : GAME_STATE::SHOP;
 }
 
 void GamePlayManager::OpenRatePopup() { flow_->OpenRatePopup(); }
 void GamePlayManager::SetUpdate_CountItem() { boosters_->SetUpdate_CountItem(); }
 
 engine::Node* GamePlayManager::ScreenCoinCounter() { return top_->coinGroup.Get(); }
-void GamePlayManager::ShowTut_TouchSpin() { tutorials_->ShowTut_TouchSpin(); }
-
-void GamePlayManager::SetFreeItem_Success() {
-    engine::log::Info(kTag, "SetFreeItem_SuccessSetFreeItem_Success");
-    boosters_->SetUpdate_CountItem();
-}
-
-void GamePlayManager::OpenPausePopup() {
-    PopupHost* host = PopupHost::Current();
-    PausePopup2* pause = host ? host->Get<PausePopup2>() : nullptr;
-    if (!pause) {
-        engine::log::Info(kTag, "pause popup not built; play goes on");
-        return;
-    }
-    Config::gameState = GAME_STATE::PAUSE;
-    pause->OpenPausePopup(Level());
-}
 
 void GamePlayManager::OpenShopPopup() {
-    if (auto* shop = HostPopup<ShopPopup2>()) shop->OpenPopup();
+    if (auto* shop = ScreenPopup<ShopPopup2>()) shop->OpenPopup();
     else engine::log::Info(kTag, "no shop on this screen");
-}
-
-void GamePlayManager::OpenSpinPopup() {
-    auto* spin = HostPopup<SpinPopup>();
-    if (!spin) {
-        engine::log::Info(kTag, "no spin popup on this screen; play goes on");
-        return;
-    }
-    spin->OpenSpinPopup();
 }
 
 void GamePlayManager::OpenRewardPopup(const std::vector<ConfigItemShopData>& _listDatas, bool _isShowCollectx2,
                                       bool credited) {
     engine::log::Info(kTag, "OpenRewardPopup:{}", _listDatas.size());
-    auto* reward = HostPopup<RewardPopup>();
+    auto* reward = ScreenPopup<RewardPopup>();
     if (!reward) {
         engine::log::Info(kTag, "no reward popup on this screen");
         return;
     }
     reward->OpenRewardPopup(_listDatas, _isShowCollectx2, credited);
-}
-
-// A booster at zero whose popup cannot open still answers, on the booster bar.
-void GamePlayManager::OpenBuyItemPopup(ITEMHELP_TYPE type) {
-    auto* buy = HostPopup<BuyItemPopup>();
-    if (!buy) {
-        engine::log::Info(kTag, "no buy-item popup on this screen; play goes on");
-        if (boosters_) boosters_->ShowBoosterEmpty(type);
-        return;
-    }
-    buy->OpenBuyItemPopup(type);
-}
-
-void GamePlayManager::OpenFreeItemPopup(ITEMHELP_TYPE type) {
-    auto* free = HostPopup<FreeItemPopup>();
-    if (!free) {
-        engine::log::Info(kTag, "no free-item popup on this screen; play goes on");
-        if (boosters_) boosters_->ShowBoosterEmpty(type);
-        return;
-    }
-    free->OpenFreeItemPopup(type);
 }
 
 bool GamePlayManager::IsPopupOnScreen(std::string_view popup) const {

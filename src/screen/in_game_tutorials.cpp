@@ -6,10 +6,9 @@
 #include "engine/node_tweens.h"
 #include "engine/resources.h"
 #include "engine/ui_image.h"
+#include "data/config.h"
 #include "screen/booster_bar.h"
-#include "screen/game_play_manager.h"
 #include "screen/in_game_tutorials.h"
-#include "screen/level_flow.h"
 #include "screen/top_bar.h"
 #include "ui/fk_ui_button.h"
 
@@ -27,15 +26,33 @@ engine::Node* NodeOf(const engine::WeakRef<FKUIButton>& b) { return b ? b->GetNo
 // The buttons a lesson raises and points at belong to the booster bar and the top bar.
 BoosterBar* InGameTutorials::Bar() const { return GetNode()->GetComponent<BoosterBar>(); }
 
+void InGameTutorials::Listen(BoosterBar& bar, TopBar& top) {
+    const engine::TargetRef me = AsTarget();
+    bar.boosterUsed.Connect(me, [this](ITEMHELP_TYPE type) { OnBoosterUsed(type); });
+    bar.touched.Connect(me, [this] { HideTut_HandGuide(); });
+    bar.idleHint.Connect(me, [this](ITEMHELP_TYPE type) {
+        if (type == ITEMHELP_TYPE::SUGGEST) ShowTut3_HandGuild();
+        else ShowTut4_HandGuild();
+    });
+    top.tapped.Connect(me, [this] { HideTut_HandGuide(); });
+}
+
+void InGameTutorials::OnBoosterUsed(ITEMHELP_TYPE type) {
+    const int level = Level();
+    const bool lesson2 = play && play->isShowTut2, lesson3 = play && play->isShowTut3, lesson4 = play && play->isShowTut4;
+    if (type == ITEMHELP_TYPE::UNDO && Config::CheckTutorial_2(level) && lesson2) HideTut2();
+    if (type == ITEMHELP_TYPE::SUGGEST && Config::CheckTutorial_3(level) && lesson3) HideTut3();
+    if (type == ITEMHELP_TYPE::SHUFFLE && Config::CheckTutorial_4(level) && lesson4) HideTut4();
+}
+
 void InGameTutorials::PlaceLessonBubbles() {
-    GamePlayManager* screen = GetNode()->GetComponent<GamePlayManager>();
-    if (!screen) return;
+    if (!bubbleRow) return;
     for (const auto& veil : {tut1Obj, tut2Obj, tut3Obj, tut4Obj}) {
         engine::Node* message = veil ? veil->Find("message") : nullptr;
         engine::Node* parent = message ? message->Parent() : nullptr;
         engine::Canvas* canvas = message ? engine::Canvas::RootOf(message) : nullptr;
         if (!parent || !canvas) continue;
-        const float row = screen->Flow().LessonBubbleRow(message->Size().y);
+        const float row = bubbleRow(message->Size().y);
         const engine::Vec2 world = canvas->GetNode()->LocalToWorld(canvas->ReferenceToCanvas({0, row}));
         const engine::Vec3 at = message->LocalPosition();
         message->SetLocalPosition({at.x, parent->WorldToLocal(world).y, at.z});
@@ -45,7 +62,7 @@ void InGameTutorials::PlaceLessonBubbles() {
 void InGameTutorials::ShowTut1() {
     PlaceLessonBubbles();
     if (engine::Node* o = tut1Obj.Get()) o->SetActive(true);
-    if (GameLevelManager::instance) GameLevelManager::instance->ShowTut1_HandGuild();
+    if (GameLevelManager* b = board.Get()) b->ShowTut1_HandGuild();
 }
 
 void InGameTutorials::HideTut1() {
@@ -64,7 +81,7 @@ void InGameTutorials::GrantLessonBooster(ITEMHELP_TYPE type) {
 
 void InGameTutorials::ShowTut2() {
     GrantLessonBooster(ITEMHELP_TYPE::UNDO);
-    Config::isShowTut2 = true;
+    if (play) play->isShowTut2 = true;
     if (engine::Node* b = NodeOf(Bar()->btnUndo)) b->SetAsLastSibling();
     PlaceLessonBubbles();
     if (engine::Node* o = tut2Obj.Get()) o->SetActive(true);
@@ -73,7 +90,7 @@ void InGameTutorials::ShowTut2() {
 
 void InGameTutorials::ShowTut3() {
     GrantLessonBooster(ITEMHELP_TYPE::SUGGEST);
-    Config::isShowTut3 = true;
+    if (play) play->isShowTut3 = true;
     if (engine::Node* b = NodeOf(Bar()->btnSuggest)) b->SetAsLastSibling();
     PlaceLessonBubbles();
     if (engine::Node* o = tut3Obj.Get()) o->SetActive(true);
@@ -82,7 +99,7 @@ void InGameTutorials::ShowTut3() {
 
 void InGameTutorials::ShowTut4() {
     GrantLessonBooster(ITEMHELP_TYPE::SHUFFLE);
-    Config::isShowTut4 = true;
+    if (play) play->isShowTut4 = true;
     if (engine::Node* b = NodeOf(Bar()->btnShuffle)) b->SetAsLastSibling();
     PlaceLessonBubbles();
     if (engine::Node* o = tut4Obj.Get()) o->SetActive(true);
@@ -94,7 +111,7 @@ void InGameTutorials::HideTut2() {
     handGuild.Reset();
     if (engine::Node* o = tut2Obj.Get()) o->SetActive(false);
     if (engine::Node* b = NodeOf(Bar()->btnUndo)) b->SetSiblingIndex(kUndoSibling);
-    Config::isShowTut2 = false;
+    if (play) play->isShowTut2 = false;
     Config::SetTut_2_Finished();
 }
 
@@ -102,7 +119,7 @@ void InGameTutorials::HideTut3() {
     HideTut_HandGuide();
     if (engine::Node* o = tut3Obj.Get()) o->SetActive(false);
     if (engine::Node* b = NodeOf(Bar()->btnSuggest)) b->SetSiblingIndex(kSuggestSibling);
-    Config::isShowTut3 = false;
+    if (play) play->isShowTut3 = false;
     Config::SetTut_3_Finished();
 }
 
@@ -110,7 +127,7 @@ void InGameTutorials::HideTut4() {
     HideTut_HandGuide();
     if (engine::Node* o = tut4Obj.Get()) o->SetActive(false);
     if (engine::Node* b = NodeOf(Bar()->btnShuffle)) b->SetSiblingIndex(kShuffleSibling);
-    Config::isShowTut4 = false;
+    if (play) play->isShowTut4 = false;
     Config::SetTut_4_Finished();
 }
 

@@ -1,10 +1,19 @@
 #pragma once
 // InGameTutorials: the game screen's lessons. The level-1 overlay (the board leads that lesson
 // with its own hand), the booster lessons of levels 2 to 4 with their overlay, the raised
-// button and the pointing hand, the idle hint's hand and the spin lesson's hand.
+// button and the pointing hand, the idle hint's hand and the spin lesson's hand. It listens to
+// the booster bar (a booster used ends its lesson, a touch takes the hand away, the idle hint
+// points) and to the top bar (a tap takes the hand away): Listen.
+#include <functional>
+
+#include "board/play_state.h"
 #include "data/config_types.h"
 #include "engine/handle.h"
 #include "engine/node.h"
+
+class BoosterBar;
+class TopBar;
+class GameLevelManager;
 
 class InGameTutorials : public engine::ComponentBase<InGameTutorials> {
 public:
@@ -13,7 +22,15 @@ public:
     // Where hands are created (the screen's canvas); the screen object itself when unset.
     engine::WeakRef<engine::Node> handParent;
 
+    // The level's state (the game screen's), the board of the level-1 lesson, and the row where
+    // a lesson's bubble of a height stands clear of the board (LevelFlow::LessonBubbleRow).
+    PlayState* play = nullptr;
+    engine::WeakRef<GameLevelManager> board;
+    std::function<float(float heightPx)> bubbleRow;
+
     bool WantsUpdate() const override { return false; }
+    /// Hears the booster bar and the top bar.
+    void Listen(BoosterBar& bar, TopBar& top);
 
     void ShowTut1();
     void HideTut1();
@@ -33,7 +50,10 @@ public:
     void PlaceLessonBubbles();
 
 private:
-    class BoosterBar* Bar() const;
+    BoosterBar* Bar() const;
+    int Level() const { return play ? play->level : 1; }
+    // A booster used ends its lesson when that lesson shows.
+    void OnBoosterUsed(ITEMHELP_TYPE type);
     // The booster lessons (levels 2 to 4) give one of their booster when none is left.
     void GrantLessonBooster(ITEMHELP_TYPE type);
     void PlaceHand(const char* resource, engine::Node* target);

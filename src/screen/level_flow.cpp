@@ -1,4 +1,3 @@
-#include "screen/play_scene.h"
 #include "screen/level_flow.h"
 
 #include <algorithm>
@@ -21,10 +20,10 @@
 #include "rules/level_asset.h"
 #include "rules/level_validate.h"
 #include "screen/booster_bar.h"
-#include "screen/game_board_host.h"
-#include "screen/game_play_manager.h"
 #include "screen/in_game_tutorials.h"
 #include "screen/level_loader.h"
+#include "screen/play_scene_arguments.h"
+#include "screen/screen_popup.h"
 #include "screen/star_group.h"
 #include "screen/top_bar.h"
 #include "ui/fk_ui_button.h"
@@ -38,16 +37,8 @@
 
 namespace {
 
-// A popup of the screen's host, or null when the screen has none.
-template <class T>
-T* ScreenPopup() {
-    PopupHost* host = PopupHost::Current();
-    return host ? host->Get<T>() : nullptr;
-}
-
 constexpr const char* kTag = "GamePlayManager";
 
-GameLevelManager* Board() { return GameLevelManager::instance; }
 
 engine::Node* NodeOf(const engine::WeakRef<FKUIButton>& b) { return b ? b->GetNode() : nullptr; }
 
@@ -108,9 +99,9 @@ void LevelFlow::Start() {
     const engine::SceneArguments arguments = scene ? scene->Arguments() : engine::SceneArguments{};
     const auto* picked = arguments.Get<play_scene::Arguments>();
     if (!isTest && picked && picked->daily) daily = rules::DailyBoardFor(*picked->daily);
-    level = daily ? daily->level : ChooseLevel(isTest, level, arguments);
+    play->level = daily ? daily->level : ChooseLevel(isTest, play->level, arguments);
     ShowTitle();
-    Config::gameState = GAME_STATE::START;
+    play->gameState = GAME_STATE::START;
     LoadLevelGame();
     InitViews();
     API::LogEvent("Level_Game", {{"UserLevel", std::to_string(Config::currLevel)}});
@@ -133,30 +124,35 @@ int LevelFlow::ChooseLevel(bool isTest, int testLevel, const engine::SceneArgume
 }
 
 void LevelFlow::LoadLevelGame() {
-    if (level == 0) level = 1;
-    PlayableLevel loaded = LoadPlayableLevel(level);
+    if (play->level == 0) play->level = 1;
+    PlayableLevel loaded = LoadPlayableLevel(play->level);
     if (!loaded.IsValid()) {
         engine::log::Err(kTag, "no playable level found: {}", loaded.error);
         return;
     }
-    if (loaded.level != level) {
+    if (loaded.level != play->level) {
         // The stored progress stays as it is; this visit plays the next level that loads.
-        level = loaded.level;
+        play->level = loaded.level;
         ShowTitle();
     }
     engine::Scene* scene = GetNode()->GetScene();
     levelGame = CreateLevelBoard(*scene, *loaded.asset);
+    board_ = levelGame ? levelGame->GetComponent<GameLevelManager>() : nullptr;
     if (!Board()) {
-        engine::log::Err(kTag, "level {} created no board", level);
+        engine::log::Err(kTag, "level {} created no board", play->level);
         return;
     }
-    Board()->host = &GameBoardHost();
-    footprint_ = FootprintOf(*loaded.asset, level == 1);
+    if (boardHost) Board()->SetHost(*boardHost, *play, AsTarget());
+    // The booster bar and the tutorials act on this board.
+    GetNode()->GetComponent<BoosterBar>()->board = board_;
+    GetNode()->GetComponent<InGameTutorials>()->board = board_;
+    footprint_ = FootprintOf(*loaded.asset, play->level == 1);
     const engine::Vec3 anchor = CanvasToWorld(slotBGTranform.Get());
     engine::log::Info(kTag, "slotBGTranform {} {}", anchor.x, anchor.y);
     PlaceBoardAndTray(anchor);
     if (StarGroup* stars = GetNode()->GetComponent<TopBar>()->starGroup) {
-        stars->level = level;
+        stars->level = play->level;
+        stars->play = play;
         stars->InitStarGroup(Board()->configLevelGame);
     }
     StartRoutine(ReInitSlotPosition());
@@ -232,7 +228,7 @@ engine::Routine LevelFlow::ReInitSlotPosition() {
 void LevelFlow::ShowTitle() {
     TopBar& top = *GetNode()->GetComponent<TopBar>();
     if (daily) top.SetDailyText(daily->date);
-    else top.SetLevelText(level);
+    else top.SetLevelText(play->level);
 }
 
 std::optional<uint64_t> LevelFlow::DealSeed() const {
@@ -241,7 +237,7 @@ std::optional<uint64_t> LevelFlow::DealSeed() const {
 }
 
 void LevelFlow::LateUpdate(float dt) {
-    if (Config::gameState == GAME_STATE::PLAYING) playSeconds += dt;
+    if (play->gameState == GAME_STATE::PLAYING) playSeconds += dt;
     // The tray lives in the world but belongs under a screen anchor; after a window resize the
     // canvas has refitted by now, so the anchor's world place is current. The anchor also moves
     // when the banner at the bottom edge comes or goes; the board's band moves with it.
@@ -296,18 +292,17 @@ engine::Routine LevelFlow::ShowViews() {
 
 void LevelFlow::SetStartPlayingGame() {
     engine::log::Info(kTag, "SetStartPlayingGameSetStartPlayingGame");
-    Config::gameState = GAME_STATE::PLAYING;
+    play->gameState = GAME_STATE::PLAYING;
     InGameTutorials& tutorials = *GetNode()->GetComponent<InGameTutorials>();
-    if (Config::CheckTutorial_1(level)) tutorials.ShowTut1();
-    if (Config::CheckTutorial_3(level)) tutorials.ShowTut3();
-    if (Config::CheckTutorial_4(level)) tutorials.ShowTut4();
+    if (Config::CheckTutorial_1(play->level)) tutorials.ShowTut1();
+    if (Config::CheckTutorial_3(play->level)) tutorials.ShowTut3();
+    if (Config::CheckTutorial_4(play->level)) tutorials.ShowTut4();
     const bool spinTutDone = Config::GetTut_Finished(TUT::TUT_TOUCHSPIN_LEVEL5);
-    engine::log::Info(kTag, "SetStartPlayingGame:{}", level);
+    engine::log::Info(kTag, "SetStartPlayingGame:{}", play->level);
     engine::log::Info(kTag, "SetStartPlayingGame:{}", spinTutDone ? "True" : "False");
-    GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
-    if (level == 5 && !spinTutDone && Config::CheckSpinAvaiable()) {
+    if (play->level == 5 && !spinTutDone && Config::CheckSpinAvaiable()) {
         Config::SetTut_Finished(TUT::TUT_TOUCHSPIN_LEVEL5);
-        screen.OpenSpinPopup();
+        GetNode()->GetComponent<TopBar>()->OpenSpinPopup();
     }
     SetActive(lockGroup, false);
 }
@@ -318,35 +313,35 @@ void LevelFlow::SetFinishedGame() {
 }
 
 void LevelFlow::SetGameWin() {
-    if (Config::gameState == GAME_STATE::WIN) return;
+    if (play->gameState == GAME_STATE::WIN) return;
     if (daily) {
         SetDailyWin();
         return;
     }
-    API::LogEvent("LogLevelWin", {{"level", std::to_string(level)}});
+    API::LogEvent("LogLevelWin", {{"level", std::to_string(play->level)}});
     SetFinishedGame();
-    Config::gameState = GAME_STATE::WIN;
+    play->gameState = GAME_STATE::WIN;
     const StarGroup* stars = GetNode()->GetComponent<TopBar>()->starGroup;
     const int s = stars ? stars->currStar : 0;
     int coin = 0;
     if (Board()) {
         const auto& rewards = Board()->configLevelGame.listRewards_CoinValue;
         if (s >= 0 && size_t(s) < rewards.size()) coin = rewards[size_t(s)];
-        else engine::log::Err(kTag, "level {} has no coin reward for {} stars", level, s);
+        else engine::log::Err(kTag, "level {} has no coin reward for {} stars", play->level, s);
     }
     // The win's records (the level's stars, the chest's stars, the level reached) in one save,
     // whatever shows it.
-    player_actions::RecordWin(level, s);
-    if (WinPopup2* win = ScreenPopup<WinPopup2>()) win->ShowWinPopup(level, s, coin);
-    else engine::log::Info(kTag, "win popup not built; level {} won with {} stars, {} coins", level, s, coin);
-    if (level >= 20 && level % 5 == 0 && !Config::GetRate()) OpenRatePopup();
+    player_actions::RecordWin(play->level, s);
+    if (WinPopup2* win = ScreenPopup<WinPopup2>()) win->ShowWinPopup(play->level, s, coin);
+    else engine::log::Info(kTag, "win popup not built; level {} won with {} stars, {} coins", play->level, s, coin);
+    if (play->level >= 20 && play->level % 5 == 0 && !Config::GetRate()) OpenRatePopup();
 }
 
 void LevelFlow::SetDailyWin() {
     const std::string date = engine::FormatCivilDate(daily->date);
-    API::LogEvent("LogDailyWin", {{"date", date}, {"level", std::to_string(level)}});
+    API::LogEvent("LogDailyWin", {{"date", date}, {"level", std::to_string(play->level)}});
     SetFinishedGame();
-    Config::gameState = GAME_STATE::WIN;
+    play->gameState = GAME_STATE::WIN;
     const int seconds = int(std::lround(playSeconds));
     const int boosters = GetNode()->GetComponent<BoosterBar>()->usedThisLevel;
     const engine::CivilDate today = daily::Today();
@@ -359,12 +354,12 @@ void LevelFlow::SetDailyWin() {
 }
 
 void LevelFlow::SetGameLose() {
-    if (Config::gameState == GAME_STATE::LOSE) return;
-    API::LogEvent("LogLevelLose", {{"level", std::to_string(level)}});
+    if (play->gameState == GAME_STATE::LOSE) return;
+    API::LogEvent("LogLevelLose", {{"level", std::to_string(play->level)}});
     SetFinishedGame();
-    Config::gameState = GAME_STATE::LOSE;
-    if (LosePopup2* lose = ScreenPopup<LosePopup2>()) lose->ShowLosePopup(level, isRevive);
-    else engine::log::Info(kTag, "lose popup not built; level {} lost", level);
+    play->gameState = GAME_STATE::LOSE;
+    if (LosePopup2* lose = ScreenPopup<LosePopup2>()) lose->ShowLosePopup(play->level, isRevive);
+    else engine::log::Info(kTag, "lose popup not built; level {} lost", play->level);
 }
 
 void LevelFlow::SetRevive_Success() {
@@ -373,7 +368,7 @@ void LevelFlow::SetRevive_Success() {
     // The lose popup is still hiding, and a loss that came under another popup (a tile landed
     // after the pause, or after a booster popup opened) goes back to the state that popup holds:
     // play resumes when the last popup has closed, never behind one.
-    Config::gameState = GetNode()->GetComponent<GamePlayManager>()->StateUnderPopups();
+    play->gameState = StateUnderPopups();
     GetNode()->GetComponent<TopBar>()->SetInteractable(true);
     GetNode()->GetComponent<BoosterBar>()->SetInteractable(true);
 }
@@ -388,14 +383,26 @@ void LevelFlow::SetReplayGame() {
     engine::app_time::SetTimeScale(1.0f);
     auto& scenes = engine::App::Get().Scenes();
     if (daily) scenes.LoadScene(play_scene::kName, play_scene::Arguments{0, daily->date});
-    else scenes.LoadScene(play_scene::kName, play_scene::Arguments{level});
+    else scenes.LoadScene(play_scene::kName, play_scene::Arguments{play->level});
 }
 
 void LevelFlow::OpenRatePopup() { StartRoutine(OpenRatePopupDelayed()); }
 
 engine::Routine LevelFlow::OpenRatePopupDelayed() {
     co_await engine::WaitSeconds{0.5f};
-    GamePlayManager& screen = *GetNode()->GetComponent<GamePlayManager>();
-    if (screen.popups.openRate) screen.popups.openRate();
+    if (openRate) openRate();
     else engine::log::Info(kTag, "rate popup not built");
+}
+
+GameLevelManager* LevelFlow::Board() const { return board_.Get(); }
+
+GAME_STATE LevelFlow::StateUnderPopups() const {
+    const PopupHost* host = popupHost.Get();
+    if (!host || !host->AnyOnScreen()) return GAME_STATE::PLAYING;
+    return host->IsOnScreen("PausePopup2") ? GAME_STATE::PAUSE : GAME_STATE::SHOP;
+}
+
+void LevelFlow::Revive() {
+    if (GameLevelManager* board = Board()) board->ReviveAfterLoss();
+    SetRevive_Success();
 }

@@ -4,10 +4,12 @@
 // the board's win and loss reports into the level's end, and leads on from there (next level,
 // replay, revive).
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "board/play_state.h"
 #include "data/config.h"
 #include "engine/handle.h"
 #include "engine/node.h"
@@ -17,6 +19,9 @@
 #include "rules/daily_board.h"
 
 struct ConfigItemShopData;
+class BoardHost;
+class GameLevelManager;
+class PopupHost;
 
 class LevelFlow : public engine::ComponentBase<LevelFlow> {
 public:
@@ -27,7 +32,13 @@ public:
     static constexpr float kFooterRise = 640.0f;
     static constexpr float kFooterSlideSeconds = 0.35f;
 
-    int level = 1;
+    // The level's state and the board's host, both the game screen's, handed before the start.
+    PlayState* play = nullptr;
+    BoardHost* boardHost = nullptr;
+    // The screen's popups: which stop play stands in under them (StateUnderPopups).
+    engine::WeakRef<PopupHost> popupHost;
+    // Opens the rate popup (the screen's opener; it says when there is none).
+    std::function<void()> openRate;
     bool isTest = false;
     bool isPlayTest = false;
     bool isRevive = false;
@@ -73,8 +84,17 @@ public:
     /// The board's footprint, read from its level when it was loaded.
     const BoardFootprint& Footprint() const { return footprint_; }
 
+    /// The level being played.
+    int Level() const { return play ? play->level : 1; }
+    /// The board of the level, or null before it is built (or when it could not be).
+    GameLevelManager* Board() const;
     /// The seed of the deal when the board's deal is fixed (the daily puzzle's), else none.
     std::optional<uint64_t> DealSeed() const;
+    /// The state play stands in under the popups on screen: PAUSE under the pause popup, SHOP
+    /// under any other, PLAYING when there is none.
+    GAME_STATE StateUnderPopups() const;
+    /// A paid revive: the board gives the tray back, then play goes on.
+    void Revive();
     void SetStartPlayingGame();
     void SetGameWin();
     void SetGameLose();
@@ -99,4 +119,5 @@ private:
     int placedForScreen_ = -1;  // screen size version the tray was last placed for
     float placedAnchorY_ = 0;   // world height of the tray anchor it was last placed at
     BoardFootprint footprint_;
+    engine::WeakRef<GameLevelManager> board_;
 };

@@ -35,7 +35,7 @@ void StarGroup::InitStarGroup(const ConfigLevelGame& config) {
 void StarGroup::Revive_InitStarGroup() {}
 
 void StarGroup::Update(float dt) {
-    if (Config::gameState != GAME_STATE::PLAYING) return;
+    if (!play || !play->IsPlaying()) return;
     // Nor under a popup, whatever state a popup left behind: the player cannot play under it.
     if (const PopupHost* host = PopupHost::Current(); host && host->AnyOnScreen()) return;
     // While a tutorial is due the level is a lesson: neither the grace period nor the drain runs.

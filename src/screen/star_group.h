@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "board/play_state.h"
 #include "rules/config_level_game.h"
 #include "engine/handle.h"
 #include "engine/node.h"
@@ -30,6 +31,8 @@ public:
     ConfigLevelGame configLevelGame;
     // The level being played: while its lesson is due the score stands still.
     int level = 0;
+    // The level's state (the game screen's): the score counts down only in play.
+    const PlayState* play = nullptr;
     float countDownTimeA = 0.0f;
     float score = SCORE_MAX;
 

@@ -5,9 +5,15 @@
 #include "data/config.h"
 #include "data/daily_records.h"
 #include "engine/text_label.h"
-#include "screen/game_play_manager.h"
-#include "screen/in_game_tutorials.h"
+#include "engine/log.h"
+#include "popups/pause_popup2.h"
+#include "popups/spin_popup.h"
+#include "screen/screen_popup.h"
 #include "ui/fk_ui_button.h"
+
+namespace {
+constexpr const char* kTag = "GamePlayManager";
+}  // namespace
 
 void TopBar::Start() {
     const engine::TargetRef me = AsTarget();
@@ -39,17 +45,31 @@ void TopBar::SetInteractable(bool on) {
 }
 
 void TopBar::TouchPause() {
-    if (Config::gameState != GAME_STATE::PLAYING) return;
-    if (GamePlayManager* screen = GetNode()->GetComponent<GamePlayManager>()) {
-        screen->OpenPausePopup();
-        screen->Tutorials().HideTut_HandGuide();
-    }
+    if (!play || !play->IsPlaying()) return;
+    OpenPausePopup();
+    tapped.Emit();
 }
 
 void TopBar::TouchWatchVideo() {
-    if (Config::gameState != GAME_STATE::PLAYING) return;
-    if (GamePlayManager* screen = GetNode()->GetComponent<GamePlayManager>()) {
-        screen->OpenSpinPopup();
-        screen->Tutorials().HideTut_HandGuide();
+    if (!play || !play->IsPlaying()) return;
+    OpenSpinPopup();
+    tapped.Emit();
+}
+
+void TopBar::OpenPausePopup() {
+    PausePopup2* pause = ScreenPopup<PausePopup2>();
+    if (!pause) {
+        engine::log::Info(kTag, "pause popup not built; play goes on");
+        return;
     }
+    if (play) play->gameState = GAME_STATE::PAUSE;
+    pause->OpenPausePopup(play ? play->level : 1);
+}
+
+void TopBar::OpenSpinPopup() {
+    if (auto* spin = ScreenPopup<SpinPopup>()) {
+        spin->OpenSpinPopup();
+        return;
+    }
+    engine::log::Info(kTag, "no spin popup on this screen; play goes on");
 }

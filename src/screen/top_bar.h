@@ -3,10 +3,12 @@
 
 #include "engine/civil_date.h"
 // TopBar: the game screen's top strip: the pause and spin buttons, the level text and the
-// star bar. It shows the level being played and turns the two buttons' taps into the screen's
-// pause and spin operations.
+// star bar. It shows the level being played, opens the pause and spin popups on the two buttons'
+// taps and signals each tap (the tutorials take their hand away).
+#include "board/play_state.h"
 #include "engine/handle.h"
 #include "engine/node.h"
+#include "screen/part_signal.h"
 
 namespace engine {
 class TextLabel;
@@ -21,6 +23,10 @@ public:
     engine::WeakRef<engine::TextLabel> txtLevel;
     engine::WeakRef<engine::Node> coinGroup;  // the coin counter, which claims fly into
     StarGroup* starGroup = nullptr;  // lives on a child of the screen
+    // The level's state (the game screen's).
+    PlayState* play = nullptr;
+    /// A button of the bar acted in play (pause or spin).
+    PartSignal<> tapped;
 
     /// Binds the buttons' completed clicks to TouchPause and TouchWatchVideo.
     void Start() override;
@@ -37,4 +43,8 @@ public:
 
     void TouchPause();
     void TouchWatchVideo();
+    /// The pause popup over play (play pauses); without one, play goes on.
+    void OpenPausePopup();
+    /// The spin wheel; without one on this screen, play goes on.
+    void OpenSpinPopup();
 };

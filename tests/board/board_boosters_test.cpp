@@ -79,7 +79,7 @@ TEST_F(Boosters, TheHintFollowsItsRules) {
         EXPECT_EQ(Suggest(), c.expected) << c.what;
         EXPECT_EQ(board->HintAvailable(), !c.expected.empty()) << c.what;
         board->GetNode()->Destroy();
-        Config::gameState = GAME_STATE::START;
+        host.play.gameState = GAME_STATE::START;
         host.calls.clear();
         Step();
     }
@@ -130,7 +130,7 @@ TEST_F(Boosters, TheHintTakesOnlyTilesATapCouldTakeInTheSameFrame) {
         }
         EXPECT_TRUE(sawAfter) << "the freed tile's touch area never came on";
         board->GetNode()->Destroy();
-        Config::gameState = GAME_STATE::START;
+        host.play.gameState = GAME_STATE::START;
         host.calls.clear();
         Step();
     }
@@ -424,7 +424,7 @@ TEST_F(Boosters, TheAutomationStateListsBoardTrayAndUndo) {
     StepSeconds(0.35f);
     Take(TileNamed("5"));  // still flying
     nlohmann::json state;
-    WriteBoardState(state);
+    WriteBoardState(state, board);
     EXPECT_EQ(state["board"]["floors"], 2);
     const auto& list = state["board"]["tiles"];
     ASSERT_EQ(list.size(), 4u);

@@ -11,6 +11,7 @@
 
 #include "board/board_host.h"
 #include "board/game_level_manager.h"
+#include "board/play_state.h"
 #include "board/item_tile.h"
 #include "board/item_tile_check_collision.h"
 #include "board/item_tile_slot.h"
@@ -41,8 +42,12 @@ public:
         uint64_t frame;
     };
     std::vector<Call> calls;
-    int level = 2;
+    // The play state the game screen would own, handed to the board with this host.
+    PlayState play;
+    int& level = play.level;
     bool playTest = false;
+    // The board this host was handed to.
+    engine::WeakRef<GameLevelManager> board;
 
     void Note(std::string name) { calls.push_back({std::move(name), engine::app_time::FrameCount()}); }
     int Count(const std::string& name) const {
@@ -65,18 +70,13 @@ public:
 
     int Level() override { return level; }
     bool IsPlayTest() override { return playTest; }
-    bool IsPlaying() override { return Config::gameState == GAME_STATE::PLAYING; }
-    bool BoosterLessonShowing() override {
-        return (Config::CheckTutorial_2(level) && Config::isShowTut2) || (Config::CheckTutorial_3(level) && Config::isShowTut3) ||
-               (Config::CheckTutorial_4(level) && Config::isShowTut4);
-    }
     bool LessonDue(int lesson) override {
         return lesson == 1 ? Config::CheckTutorial_1(level) : lesson == 2 && Config::CheckTutorial_2(level);
     }
     // As the game screen does: play starts, and the first tutorial shows its hand.
     void SetStartPlayingGame() override {
         Note("SetStartPlayingGame");
-        Config::gameState = GAME_STATE::PLAYING;
+        play.gameState = GAME_STATE::PLAYING;
         if (Config::CheckTutorial_1(level)) ShowTut1();
     }
     void SetGameWin() override { Note("SetGameWin"); }
@@ -84,7 +84,7 @@ public:
     void SetSuggestSuccess() override { Note("SetSuggestSuccess"); }
     void ShowTut1() override {
         Note("ShowTut1");
-        if (GameLevelManager::instance) GameLevelManager::instance->ShowTut1_HandGuild();
+        if (GameLevelManager* b = board.Get()) b->ShowTut1_HandGuild();
     }
     void HideTut1() override {
         Note("HideTut1");
@@ -172,7 +172,7 @@ protected:
         engine::Routines().Clear();
         engine::Tweens().Clear();
         engine::GetInput().Reset();
-        EXPECT_EQ(GameLevelManager::instance, nullptr) << "the board's instance outlived its object";
+        EXPECT_EQ(host.board.Get(), nullptr) << "the board outlived its scene";
         Config::ResetMemory();
         engine::Prefs().Close();
         std::filesystem::remove_all(dir);
@@ -182,19 +182,24 @@ protected:
     static int Frames(float seconds) { return int(std::ceil(seconds * 60.0f - 1e-3f)); }
     void StepSeconds(float seconds) { Step(Frames(seconds)); }
 
+    // Hands a board this test's host and play state, as the game screen hands it its own.
+    void Hand(GameLevelManager* b) {
+        b->SetHost(host, host.play);
+        host.board = b;
+    }
     // Builds the board of a layout for the given level; its start step runs in the next frame.
     GameLevelManager* Build(const LevelAsset& asset, int level = 2) {
         host.level = level;
         engine::Node* root = CreateLevelBoard(*scene, asset);
         board = root->GetComponent<GameLevelManager>();
-        board->host = &host;
+        Hand(board);
         return board;
     }
     // Builds and plays the entrance until play starts.
     GameLevelManager* BuildAndPlay(const LevelAsset& asset, int level = 2) {
         Build(asset, level);
         for (int i = 0; i < 600 && host.Count("SetStartPlayingGame") == 0; ++i) Step();
-        EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+        EXPECT_EQ(host.play.gameState, GAME_STATE::PLAYING);
         return board;
     }
 

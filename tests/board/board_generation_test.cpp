@@ -101,12 +101,12 @@ TEST_F(Generation, LoadingRefusesMissingAndUnclearableLevelsWithoutMakingABoard)
     const LevelBoardResult missing = LoadLevelBoard(*scene, 5000);
     EXPECT_FALSE(missing.IsValid());
     EXPECT_NE(missing.error.find("level 5000"), std::string::npos) << missing.error;
-    EXPECT_EQ(GameLevelManager::instance, nullptr);
+    EXPECT_EQ(scene->Find("Level5000"), nullptr);
 
     const LevelBoardResult ok = LoadLevelBoard(*scene, 7);
     ASSERT_TRUE(ok.IsValid()) << ok.error;
     EXPECT_EQ(ok.levelGame->Name(), "Level7");
-    EXPECT_EQ(GameLevelManager::instance, ok.board);
+    EXPECT_EQ(ok.levelGame->GetComponent<GameLevelManager>(), ok.board);
 }
 
 TEST_F(Generation, LevelOneAddsTheTutorialTripleOnFloorOneEvenAfterTheTutorial) {
@@ -116,7 +116,7 @@ TEST_F(Generation, LevelOneAddsTheTutorialTripleOnFloorOneEvenAfterTheTutorial) 
         const LevelBoardResult r = LoadLevelBoard(*scene, 1);
         ASSERT_TRUE(r.IsValid()) << r.error;
         board = r.board;
-        board->host = &host;
+        Hand(board);
         Step();
         const size_t n = board->listItemTileDatas.size();
         ASSERT_GE(n, 3u);
@@ -147,16 +147,16 @@ TEST_F(Generation, FloorsComeFromFourSidesAndRepeatFromTheFifth) {
     for (int f = 0; f < 5; ++f) floors.push_back({{0, 3.0f * float(f)}, Row(3)});
     Build(MakeAsset(floors));
     Step();
-    ASSERT_EQ(Config::listStartMoveType.size(), 5u);
-    std::set<START_MOVE_TYPE> firstFour(Config::listStartMoveType.begin(), Config::listStartMoveType.begin() + 4);
+    ASSERT_EQ(host.play.listStartMoveType.size(), 5u);
+    std::set<START_MOVE_TYPE> firstFour(host.play.listStartMoveType.begin(), host.play.listStartMoveType.begin() + 4);
     EXPECT_EQ(firstFour.size(), 4u);
-    EXPECT_EQ(Config::listStartMoveType[4], Config::listStartMoveType[0]);
+    EXPECT_EQ(host.play.listStartMoveType[4], host.play.listStartMoveType[0]);
     // Each tile starts 20 units above or below, or 12 to the side, of its cell.
     for (ItemTile* t : Tiles()) {
         const engine::Vec3 p = t->GetNode()->LocalPosition();
         const engine::Vec3 cell = t->CellLocalPosition();
         const float dx = p.x - cell.x, dy = p.y - cell.y;
-        switch (Config::listStartMoveType[size_t(t->floorIndex)]) {
+        switch (host.play.listStartMoveType[size_t(t->floorIndex)]) {
             case START_MOVE_TYPE::TOP: EXPECT_NEAR(dy, 20, 0.2f); break;
             case START_MOVE_TYPE::BOTTOM: EXPECT_NEAR(dy, -20, 0.2f); break;
             case START_MOVE_TYPE::LEFT: EXPECT_NEAR(dx, -12, 0.2f); break;
@@ -193,7 +193,7 @@ TEST_F(Generation, EntranceTimeline) {
         EXPECT_TRUE(board->slotBG->ActiveSelf());
         EXPECT_NEAR(board->slotBG->LocalPosition().y, 0.0f, 1e-4f);
         board->GetNode()->Destroy();
-        Config::gameState = GAME_STATE::START;
+        host.play.gameState = GAME_STATE::START;
         Step();
     }
 }

@@ -68,11 +68,11 @@ TEST_F(Look, ATapOnACoveredTileNudgesItAndTakesNothing) {
     EXPECT_EQ(host.Count("block_click"), 0);
 
     // Outside play, and on a free tile, a tap there does nothing.
-    Config::gameState = GAME_STATE::PAUSE;
+    host.play.gameState = GAME_STATE::PAUSE;
     tap->OnPointerClick({});
     Step(3);
     EXPECT_NEAR(low->objGroup->LocalPosition().x, 0.0f, 1e-4f);
-    Config::gameState = GAME_STATE::PLAYING;
+    host.play.gameState = GAME_STATE::PLAYING;
     high->NudgeCovered();
     Step(3);
     EXPECT_NEAR(high->objGroup->LocalPosition().x, 0.0f, 1e-4f);

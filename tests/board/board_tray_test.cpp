@@ -129,7 +129,7 @@ TEST_F(Tray, ATakeIsInsertedRightAfterTheRightmostTileOfItsKind) {
         for (size_t k = 0; k < board->TraySlots().size(); ++k)
             EXPECT_NEAR(board->TraySlots()[k]->GetNode()->LocalPosition().x, 1.2f * float(k) - 3.6f, 1e-4f);
         board->GetNode()->Destroy();
-        Config::gameState = GAME_STATE::START;
+        host.play.gameState = GAME_STATE::START;
         host.calls.clear();
         Step();
     }
@@ -327,7 +327,7 @@ TEST_F(Tray, ALossCheckWithATileStillFlyingWaitsForItsLanding) {
         board->GetNode()->Destroy();
         Step();
         host.calls.clear();
-        Config::gameState = GAME_STATE::START;
+        host.play.gameState = GAME_STATE::START;
     }
 }
 
@@ -371,7 +371,7 @@ TEST_F(Tray, AFullTrayHoldingThreeOrMoreOfAKindInFlightIsNotLost) {
         board->GetNode()->Destroy();
         Step();
         host.calls.clear();
-        Config::gameState = GAME_STATE::START;
+        host.play.gameState = GAME_STATE::START;
     }
 }
 
@@ -430,14 +430,14 @@ TEST_F(Tray, TheMatchVoicePlaysOnTheFirstFourthAndSeventhTriple) {
 TEST_F(Tray, TapsOutsidePlayAreIgnored) {
     BuildAndPlay(MakeAsset({{{0, 0}, Row(3)}}));
     for (GAME_STATE s : {GAME_STATE::PAUSE, GAME_STATE::WIN, GAME_STATE::LOSE, GAME_STATE::SHOP}) {
-        Config::gameState = s;
+        host.play.gameState = s;
         Take(Tiles()[0]);
         EXPECT_TRUE(board->TraySlots().empty());
     }
-    Config::gameState = GAME_STATE::PLAYING;
+    host.play.gameState = GAME_STATE::PLAYING;
     // A booster tutorial on its level blocks the board.
     host.level = 3;
-    Config::isShowTut3 = true;
+    host.play.isShowTut3 = true;
     Take(Tiles()[0]);
     EXPECT_TRUE(board->TraySlots().empty());
 }
@@ -476,7 +476,7 @@ TEST_F(Tray, LevelOneTutorialLeadsThroughTheThreePreparedTiles) {
     const LevelBoardResult r = LoadLevelBoard(*scene, 1);
     ASSERT_TRUE(r.IsValid()) << r.error;
     board = r.board;
-    board->host = &host;
+    Hand(board);
     for (int i = 0; i < 600 && host.Count("SetStartPlayingGame") == 0; ++i) Step();
     ASSERT_EQ(host.Count("ShowTut1"), 1);
     ASSERT_EQ(board->listItemTileTutorials.size(), 3u);

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "data/config_fixture.h"
+#include "board/play_state.h"
 
 namespace {
 
@@ -51,13 +52,15 @@ TEST_F(ConfigTest, FreshInstallLoadsTheDefaults) {
 }
 
 TEST_F(ConfigTest, ClassInitialisationStateAndConstants) {
-    EXPECT_EQ(Config::gameState, GAME_STATE::START);
     EXPECT_EQ(Config::currTheme, THEME_TYPE::fruits);
     EXPECT_EQ(EnumName(Config::currTheme), "fruits");
     EXPECT_EQ(EnumName(THEME_TYPE::test), "test");
-    EXPECT_TRUE(Config::listStartMoveType.empty());
     EXPECT_FALSE(Config::isHackMode);
-    EXPECT_FALSE(Config::isShowTut2 || Config::isShowTut3 || Config::isShowTut4);
+    // A level's play state starts before play, with no lesson on screen and no entrance yet.
+    const PlayState play;
+    EXPECT_EQ(play.gameState, GAME_STATE::START);
+    EXPECT_TRUE(play.listStartMoveType.empty());
+    EXPECT_FALSE(play.isShowTut2 || play.isShowTut3 || play.isShowTut4);
     EXPECT_EQ(Config::MAX_LEVEL, 1000);
     EXPECT_EQ(Config::COIN_PRICE_ITEM, 100);
     EXPECT_EQ(Config::PRICE_COIN_REVIVE, 100);

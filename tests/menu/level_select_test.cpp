@@ -20,6 +20,7 @@
 #include "ui/notification_popup.h"
 #include "screen/game_play_manager.h"
 #include "ui/scroll_view.h"
+#include "support/game_screen_now.h"
 
 namespace {
 
@@ -196,8 +197,8 @@ TEST_F(LevelSelect, ChoosingAnOpenLevelClosesThePanelAndPlaysIt) {
     ASSERT_GT(StepUntil([&] { return SceneName() == "Play"; }, 120), 0);
     EXPECT_EQ(menu_ads::Requests().interstitial, 1);
     Step();
-    ASSERT_NE(GamePlayManager::instance, nullptr);
-    EXPECT_EQ(GamePlayManager::instance->Level(), 3);
+    ASSERT_NE(test_support::ScreenNow(), nullptr);
+    EXPECT_EQ(test_support::ScreenNow()->Play().level, 3);
 }
 
 TEST_F(LevelSelect, ChoosingTheCurrentLevelPlaysItAsThePlayButtonWould) {
@@ -206,7 +207,7 @@ TEST_F(LevelSelect, ChoosingTheCurrentLevelPlaysItAsThePlayButtonWould) {
     Tap("Level5");
     ASSERT_GT(StepUntil([&] { return SceneName() == "Play"; }, 120), 0);
     Step();
-    EXPECT_EQ(GamePlayManager::instance->Level(), 5);
+    EXPECT_EQ(test_support::ScreenNow()->Play().level, 5);
 }
 
 TEST_F(LevelSelect, ALockedLevelShakesWithItsSoundAndTheCloseButtonCloses) {
@@ -343,7 +344,7 @@ TEST_F(LevelSelect, ADragScrollsTheGridAndAFarLevelIsTappedByItsName) {
     Tap("Level737");
     ASSERT_GT(StepUntil([&] { return SceneName() == "Play"; }, 120), 0);
     Step();
-    EXPECT_EQ(GamePlayManager::instance->Level(), 737);
+    EXPECT_EQ(test_support::ScreenNow()->Play().level, 737);
 }
 
 }  // namespace

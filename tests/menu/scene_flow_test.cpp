@@ -23,6 +23,7 @@
 #include "support/log_capture.h"
 #include "support/run_program.h"
 #include "ui/layout.h"
+#include "support/game_screen_now.h"
 
 namespace {
 
@@ -204,8 +205,8 @@ TEST_F(SceneFlow, MusicOnAtLaunchStartsOneTrackThatPlaysOnAcrossEveryLoad) {
     EXPECT_EQ(SceneName(), "Menu");
     Load("Play");
     watch(30);
-    ASSERT_NE(GamePlayManager::instance, nullptr);
-    GamePlayManager::instance->SetNextGame();
+    ASSERT_NE(test_support::ScreenNow(), nullptr);
+    test_support::ScreenNow()->SetNextGame();
     watch(30);
     EXPECT_FALSE(interrupted);
     EXPECT_EQ(engine::GetAudio().MusicStarts(), starts) << "a scene load restarted the music";

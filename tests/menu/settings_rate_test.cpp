@@ -22,6 +22,7 @@
 #include "menu_fixture.h"
 #include "screen/game_play_manager.h"
 #include "ui/popup_host.h"
+#include "support/game_screen_now.h"
 
 namespace {
 
@@ -142,8 +143,8 @@ TEST_F(SettingsRate, TheGameScreensRatePromptOpensTheRatePopup) {
     Config::LoadPlayerData();
     Load("Play", play_scene::Arguments{20});
     Step();
-    ASSERT_NE(GamePlayManager::instance, nullptr);
-    GamePlayManager::instance->OpenRatePopup();
+    ASSERT_NE(test_support::ScreenNow(), nullptr);
+    test_support::ScreenNow()->OpenRatePopup();
     // The prompt waits half a second.
     StepSeconds(0.4f);
     EXPECT_FALSE(PopupHost::Current()->IsOnScreen("RatePopup"));

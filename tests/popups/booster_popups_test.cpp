@@ -2,6 +2,7 @@
 // frame, payment exactly once, repeated buys, the video offers without a video.
 #include "popups/economy_fixture.h"
 #include "ui/refused_tap.h"
+#include "support/game_screen_now.h"
 
 namespace economy_test {
 namespace {
@@ -12,9 +13,9 @@ TEST_F(BoosterPopups, BuyPopupTimelineShowsTheBuyButtonAt04AndCloseAt12Seconds) 
     GamePlayManager& gpm = Playing();
     Config::SetCount_ItemHelp(ITEMHELP_TYPE::UNDO, 0);
     Config::SetCoin(100);
-    gpm.OpenBuyItemPopup(ITEMHELP_TYPE::UNDO);
+    gpm.Boosters().OpenBuyItemPopup(ITEMHELP_TYPE::UNDO);
     auto& buy = Get<BuyItemPopup>();
-    EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::SHOP);
     EXPECT_EQ(FramesUntil([&] { return Shown(buy.btnWatchAds); }), 24);  // 0.4 s
     EXPECT_FALSE(Shown(buy.btnClose));
     EXPECT_EQ(FramesUntil([&] { return Shown(buy.btnClose); }), 48);  // 1.2 s
@@ -24,7 +25,7 @@ TEST_F(BoosterPopups, RepeatedBuysPayOnceEachUntilTheCoinsRunOutThenTheShopOpens
     GamePlayManager& gpm = Playing();
     Config::SetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE, 0);
     Config::SetCoin(250);
-    gpm.OpenBuyItemPopup(ITEMHELP_TYPE::SHUFFLE);
+    gpm.Boosters().OpenBuyItemPopup(ITEMHELP_TYPE::SHUFFLE);
     auto& buy = Get<BuyItemPopup>();
     Step(80);
     Toasts();
@@ -47,7 +48,7 @@ TEST_F(BoosterPopups, TheBuyButtonTappedThroughInputPaysOncePerTap) {
     GamePlayManager& gpm = Playing();
     Config::SetCount_ItemHelp(ITEMHELP_TYPE::UNDO, 0);
     Config::SetCoin(1000);
-    gpm.OpenBuyItemPopup(ITEMHELP_TYPE::UNDO);
+    gpm.Boosters().OpenBuyItemPopup(ITEMHELP_TYPE::UNDO);
     auto& buy = Get<BuyItemPopup>();
     Step(80);
     // Three click events within the button's press animation are one tap.
@@ -69,10 +70,10 @@ TEST_F(BoosterPopups, ClosingAFreeOrBuyPopupGrantsNothingAndResumesPlay) {
         Popup* p = Host().Find(name);
         if (free) static_cast<FreeItemPopup*>(p)->TouchClose();
         else static_cast<BuyItemPopup*>(p)->TouchClose();
-        EXPECT_EQ(Config::gameState, GAME_STATE::SHOP) << "until the panel has hidden";
+        EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::SHOP) << "until the panel has hidden";
         Step(40);
         EXPECT_FALSE(Host().IsOnScreen(name));
-        EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING) << name;
+        EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PLAYING) << name;
         EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST), 0) << name;
         EXPECT_EQ(Config::currCoin, free ? 99 : 100) << name;
     }
@@ -80,7 +81,7 @@ TEST_F(BoosterPopups, ClosingAFreeOrBuyPopupGrantsNothingAndResumesPlay) {
 
 TEST_F(BoosterPopups, FreePopupWithoutAVideoDisablesItsButtonAndToastsOnATap) {
     GamePlayManager& gpm = Playing();
-    gpm.OpenFreeItemPopup(ITEMHELP_TYPE::SHUFFLE);
+    gpm.Boosters().OpenFreeItemPopup(ITEMHELP_TYPE::SHUFFLE);
     auto& free = Get<FreeItemPopup>();
     EXPECT_EQ(free.configItemShop, (ConfigItemShopData{SHOPITEM::SHUFFLE, 1, 0}));
     EXPECT_EQ(free.icon->GetTexture()->Name(), "UI/Common/icon_shuffle");

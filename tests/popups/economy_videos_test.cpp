@@ -7,6 +7,7 @@
 #include "popups/spin_button_manager.h"
 #include "shop/item_shop.h"
 #include "ui/scroll_view.h"
+#include "support/game_screen_now.h"
 
 namespace economy_test {
 namespace {
@@ -39,13 +40,13 @@ TEST_F(EconomyVideos, FreeBoosterForAVideoOncePerOpeningThenPlayResumes) {
     EXPECT_EQ(EventValue("AdsManager", "Action"), "FreeItem");
     Step(40);
     EXPECT_FALSE(free.IsOnScreen());
-    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PLAYING);
     EXPECT_EQ(gpm.Boosters().txtUndoCount->Text(), "1");
 }
 
 TEST_F(EconomyVideos, ASkippedVideoReleasesTheBlockerAndPaysNothing) {
     GamePlayManager& gpm = Playing();
-    gpm.OpenFreeItemPopup(ITEMHELP_TYPE::SHUFFLE);
+    gpm.Boosters().OpenFreeItemPopup(ITEMHELP_TYPE::SHUFFLE);
     auto& free = Get<FreeItemPopup>();
     Step(80);
     const int before = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE);
@@ -58,7 +59,7 @@ TEST_F(EconomyVideos, ASkippedVideoReleasesTheBlockerAndPaysNothing) {
 
 TEST_F(EconomyVideos, AnAnswerAfterThePopupClosedOrItsSceneWasLeftPaysNothing) {
     GamePlayManager& gpm = Playing();
-    gpm.OpenFreeItemPopup(ITEMHELP_TYPE::SHUFFLE);
+    gpm.Boosters().OpenFreeItemPopup(ITEMHELP_TYPE::SHUFFLE);
     auto& free = Get<FreeItemPopup>();
     Step(80);
     free.TouchWatchAds();
@@ -66,7 +67,7 @@ TEST_F(EconomyVideos, AnAnswerAfterThePopupClosedOrItsSceneWasLeftPaysNothing) {
     Step(40);
     ASSERT_FALSE(free.IsOnScreen());
     // Reopened: the old answer belongs to the old opening.
-    gpm.OpenFreeItemPopup(ITEMHELP_TYPE::SHUFFLE);
+    gpm.Boosters().OpenFreeItemPopup(ITEMHELP_TYPE::SHUFFLE);
     const int before = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE);
     Answer(true, 0);
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::SHUFFLE), before);

@@ -13,6 +13,7 @@
 #include "data/config.h"
 #include "engine/pref_store.h"
 #include "end_flow_fixture.h"
+#include "support/game_screen_now.h"
 
 namespace popups_test {
 namespace {
@@ -23,7 +24,7 @@ protected:
     GamePlayManager& PlayAndLose(int level) {
         GamePlayManager& gpm = Play(level);
         std::vector<ItemTile*> tiles;
-        GameLevelManager::instance->FloorTiles(tiles);
+        test_support::BoardNow()->FloorTiles(tiles);
         for (ItemTile* t : tiles)
             if (!t->IsUnderAnother() && t->IsTouchable()) {
                 t->TakeOnTap();
@@ -31,12 +32,12 @@ protected:
             }
         StepSeconds(0.5f);
         TakeSounds();
-        gpm.SetGameLose();
+        gpm.Flow().SetGameLose();
         return gpm;
     }
     static int TrayCount() {
         int n = 0;
-        for (const ItemTileSlot* s : GameLevelManager::instance->TraySlots()) n += s->itemTile != nullptr;
+        for (const ItemTileSlot* s : test_support::BoardNow()->TraySlots()) n += s->itemTile != nullptr;
         return n;
     }
     void StepUntilOffering(LosePopup2& l) { ASSERT_GT(StepUntil([&] { return !l.IsLocked(); }, 60), 0); }
@@ -85,7 +86,7 @@ TEST_F(LosePopupTest, CoinReviveChargesOnceAndPlaysOn) {
     EXPECT_EQ(videoShows, 0);
     EXPECT_EQ(l.rewardAction, LosePopup2::REWARD_ACTION::REVIVE);
     // Play resumes once the popup has left the screen.
-    EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::SHOP);
     EXPECT_TRUE(gpm.Flow().isRevive);
     EXPECT_TRUE(gpm.Top().btnPause->Interactable());
     // The board gives the tray back and the popup goes once its panel has hidden.
@@ -93,7 +94,7 @@ TEST_F(LosePopupTest, CoinReviveChargesOnceAndPlaysOn) {
     EXPECT_EQ(TrayCount(), 0);
     ASSERT_GT(StepUntil([&] { return !l.IsOnScreen(); }, 60), 0);
     EXPECT_TRUE(PopupsOnScreen().empty());
-    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PLAYING);
     EXPECT_FALSE(Shown(l.popupAction));
 }
 
@@ -107,7 +108,7 @@ TEST_F(LosePopupTest, TooFewCoinsOpensTheShopAndChargesNothing) {
     StepSeconds(0.5f);
     EXPECT_TRUE(PopupHost::Current()->IsOnScreen("ShopPopup2")) << "the coin shop opens over the lose popup";
     EXPECT_EQ(Config::currCoin, 99);
-    EXPECT_EQ(Config::gameState, GAME_STATE::LOSE);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::LOSE);
     EXPECT_TRUE(Shown(l.popupReward));
     EXPECT_TRUE(Shown(l.btnContinue_Coin));
     EXPECT_FALSE(l.IsLocked());
@@ -122,7 +123,7 @@ TEST_F(LosePopupTest, ASecondLossInTheAttemptGoesStraightToRestartAndHome) {
     ASSERT_GT(StepUntil([&] { return !l.IsOnScreen(); }, 90), 0);
     StepSeconds(0.5f);
     TakeSounds();
-    gpm.SetGameLose();
+    gpm.Flow().SetGameLose();
     EXPECT_EQ(Count(TakeSounds(), "game_over"), 1);
     EXPECT_TRUE(l.isRevive);
     EXPECT_TRUE(l.IsOnScreen());
@@ -146,9 +147,9 @@ TEST_F(LosePopupTest, VideoReviveStampsTheDayAndTheNextLossOffersItAgain) {
     ASSERT_GT(StepUntil([&] { return videoShows == 1; }, 60), 0);
     EXPECT_TRUE(l.IsLocked());
     StepSeconds(2);
-    EXPECT_EQ(Config::gameState, GAME_STATE::LOSE);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::LOSE);
     AnswerVideo(true);
-    EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);  // until the popup has left the screen
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::SHOP);  // until the popup has left the screen
     EXPECT_TRUE(gpm.Flow().isRevive);
     EXPECT_EQ(Config::GetDaily_FreeRevive(), Config::GetCurrDayTime());
     EXPECT_EQ(CountEvents("AdsManager"), 1);
@@ -159,7 +160,7 @@ TEST_F(LosePopupTest, VideoReviveStampsTheDayAndTheNextLossOffersItAgain) {
     lastAnswered(true);
     EXPECT_EQ(CountEvents("AdsManager"), 1);
     ASSERT_GT(StepUntil([&] { return !l.IsOnScreen(); }, 90), 0);
-    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PLAYING);
     // The next level's first loss offers the video again.
     PlayAndLose(7);
     EXPECT_FALSE(Lose().isRevive);
@@ -177,7 +178,7 @@ TEST_F(LosePopupTest, AFailedOrMissingVideoKeepsTheOffers) {
     EXPECT_EQ(Toasts(), std::vector<std::string>{"Revive Fail!"});
     EXPECT_FALSE(l.IsLocked());
     EXPECT_EQ(Config::GetDaily_FreeRevive(), 0);
-    EXPECT_EQ(Config::gameState, GAME_STATE::LOSE);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::LOSE);
     videoAvailable = false;
     StepSeconds(0.3f);
     ASSERT_TRUE(Tap(l, l.btnContinue_Video));
@@ -215,9 +216,9 @@ TEST_F(LosePopupTest, DeclineLeadsToRestartWhichReplaysTheLevel) {
     ASSERT_EQ(FramesUntilShown(l.btnRestart), 6);
     ASSERT_TRUE(Tap(l, l.btnRestart));
     StepSeconds(0.5f);
-    ASSERT_NE(GamePlayManager::instance, nullptr);
-    EXPECT_EQ(GamePlayManager::instance->Level(), 6);
-    EXPECT_FALSE(GamePlayManager::instance->Flow().isRevive);
+    ASSERT_NE(test_support::ScreenNow(), nullptr);
+    EXPECT_EQ(test_support::ScreenNow()->Play().level, 6);
+    EXPECT_FALSE(test_support::ScreenNow()->Flow().isRevive);
     EXPECT_TRUE(PopupsOnScreen().empty());
 }
 
@@ -233,36 +234,36 @@ TEST_F(LosePopupTest, ARevivedLossUnderAnotherPopupWaitsForThatPopupToClose) {
     };
     PopupHost* host = nullptr;
     const Case cases[] = {
-        {"FreeItemPopup", [](GamePlayManager& g) { g.OpenFreeItemPopup(ITEMHELP_TYPE::UNDO); },
+        {"FreeItemPopup", [](GamePlayManager& g) { g.Boosters().OpenFreeItemPopup(ITEMHELP_TYPE::UNDO); },
          [&] { host->Get<FreeItemPopup>()->TouchClose(); }},
-        {"BuyItemPopup", [](GamePlayManager& g) { g.OpenBuyItemPopup(ITEMHELP_TYPE::SHUFFLE); },
+        {"BuyItemPopup", [](GamePlayManager& g) { g.Boosters().OpenBuyItemPopup(ITEMHELP_TYPE::SHUFFLE); },
          [&] { host->Get<BuyItemPopup>()->TouchClose(); }},
-        {"SpinPopup", [](GamePlayManager& g) { g.OpenSpinPopup(); }, [&] { host->Get<SpinPopup>()->TouchClose(); }},
+        {"SpinPopup", [](GamePlayManager& g) { g.Top().OpenSpinPopup(); }, [&] { host->Get<SpinPopup>()->TouchClose(); }},
         {"ShopPopup2", [](GamePlayManager& g) { g.OpenShopPopup(); }, [&] { host->Get<ShopPopup2>()->TouchClose(); }},
     };
     for (const Case& c : cases) {
         GamePlayManager& gpm = Play(8);
         host = PopupHost::Current();
-        StarGroup& stars = *gpm.Stars();
+        StarGroup& stars = *gpm.Top().starGroup;
         c.open(gpm);
         ASSERT_TRUE(host->IsOnScreen(c.popup)) << c.popup;
         StepSeconds(2.5f);  // its opening timeline is over
-        gpm.SetGameLose();  // as the board reports the landing
+        gpm.Flow().SetGameLose();  // as the board reports the landing
         LosePopup2& l = Lose();
         Config::SetCoin(100);
         StepUntilOffering(l);
         ASSERT_TRUE(Tap(l, l.btnContinue_Coin)) << c.popup;
-        ASSERT_GT(StepUntil([] { return Config::gameState != GAME_STATE::LOSE; }, 60), 0) << c.popup;
-        EXPECT_EQ(Config::gameState, GAME_STATE::SHOP) << c.popup << ": the revive goes back to the popup's stop";
+        ASSERT_GT(StepUntil([] { return test_support::PlayNow().gameState != GAME_STATE::LOSE; }, 60), 0) << c.popup;
+        EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::SHOP) << c.popup << ": the revive goes back to the popup's stop";
         EXPECT_EQ(Config::currCoin, 0) << c.popup;
         ASSERT_GT(StepUntil([&] { return !l.IsOnScreen(); }, 90), 0) << c.popup;
         EXPECT_EQ(host->OnScreen(), std::vector<std::string>{c.popup});
         const float held = stars.score;
         StepSeconds(8.0f);  // past the grace time: play would drain 3 points
-        EXPECT_EQ(Config::gameState, GAME_STATE::SHOP) << c.popup;
+        EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::SHOP) << c.popup;
         EXPECT_EQ(stars.score, held) << c.popup << ": no drain under the popup";
         c.close();
-        ASSERT_GT(StepUntil([] { return Config::gameState == GAME_STATE::PLAYING; }, 90), 0) << c.popup;
+        ASSERT_GT(StepUntil([] { return test_support::PlayNow().gameState == GAME_STATE::PLAYING; }, 90), 0) << c.popup;
         EXPECT_TRUE(host->OnScreen().empty()) << c.popup;
         StepSeconds(8.0f);
         EXPECT_LT(stars.score, held) << c.popup << ": play drains again once the popup has closed";
@@ -274,16 +275,16 @@ TEST_F(LosePopupTest, ARevivedLossUnderAnotherPopupWaitsForThatPopupToClose) {
 TEST_F(LosePopupTest, AReviveWhoseUnderPopupClosedFirstResumesWhenTheLosePopupHasGone) {
     GamePlayManager& gpm = Play(8);
     PopupHost* host = PopupHost::Current();
-    gpm.OpenBuyItemPopup(ITEMHELP_TYPE::UNDO);
+    gpm.Boosters().OpenBuyItemPopup(ITEMHELP_TYPE::UNDO);
     StepSeconds(2.0f);
-    gpm.SetGameLose();
+    gpm.Flow().SetGameLose();
     LosePopup2& l = Lose();
     Config::SetCoin(100);
     StepUntilOffering(l);
     ASSERT_TRUE(Tap(l, l.btnContinue_Coin));
     host->Get<BuyItemPopup>()->TouchClose();  // while the offer panel hides
     ASSERT_GT(StepUntil([&] { return host->OnScreen().empty(); }, 120), 0);
-    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PLAYING);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "engine/resources.h"
 #include "engine/ui_image.h"
 #include "end_flow_fixture.h"
+#include "support/game_screen_now.h"
 
 namespace popups_test {
 namespace {
@@ -29,7 +30,7 @@ protected:
 TEST_F(PausePopupTest, OpensOnItsTimeline) {
     GamePlayManager& gpm = Play(8);
     PausePopup2& p = OpenPause(gpm);
-    EXPECT_EQ(Config::gameState, GAME_STATE::PAUSE);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PAUSE);
     EXPECT_EQ(p.level, 8);
     EXPECT_EQ(Count(TakeSounds(), "sfx_popup"), 1);
     EXPECT_EQ(PopupsOnScreen(), std::vector<std::string>{"PausePopup2"});
@@ -95,8 +96,8 @@ TEST_F(PausePopupTest, ContinuePlaysOnOnlyOnceThePanelHasHidden) {
     ASSERT_TRUE(Tap(p, p.btnClose));
     ASSERT_GT(StepUntil([&] { return p.IsLocked(); }, 60), 0);
     EXPECT_TRUE(p.popup->IsHiding());
-    EXPECT_EQ(Config::gameState, GAME_STATE::PAUSE);
-    const int hidden = StepUntil([] { return Config::gameState == GAME_STATE::PLAYING; }, 60);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PAUSE);
+    const int hidden = StepUntil([] { return test_support::PlayNow().gameState == GAME_STATE::PLAYING; }, 60);
     ASSERT_GT(hidden, 0);
     EXPECT_FALSE(p.IsOnScreen());
     EXPECT_FALSE(Shown(p.popup));
@@ -114,8 +115,9 @@ TEST_F(PausePopupTest, RestartLoadsTheGameAtTheTap) {
     PausePopup2& p = OpenPause(gpm);
     StepUntilOpen(p);
     ASSERT_TRUE(Tap(p, p.btnRestart));
-    ASSERT_GT(StepUntil([] { return Config::gameState == GAME_STATE::START; }, 30), 0);
-    EXPECT_EQ(GamePlayManager::instance->Level(), 8);
+    // The new screen has chosen its level and built its board.
+    ASSERT_GT(StepUntil([] { return test_support::PlayNow().gameState == GAME_STATE::START && test_support::BoardNow(); }, 30), 0);
+    EXPECT_EQ(test_support::ScreenNow()->Play().level, 8);
     EXPECT_TRUE(PopupsOnScreen().empty());
 }
 
@@ -127,9 +129,9 @@ TEST_F(PausePopupTest, HomeStaysWhileTheGameHasNoMenu) {
     StepSeconds(0.5f);
     EXPECT_TRUE(p.IsOnScreen());
     EXPECT_FALSE(p.IsLocked());
-    EXPECT_EQ(Config::gameState, GAME_STATE::PAUSE);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PAUSE);
     ASSERT_TRUE(Tap(p, p.btnClose));
-    EXPECT_GT(StepUntil([] { return Config::gameState == GAME_STATE::PLAYING; }, 90), 0);
+    EXPECT_GT(StepUntil([] { return test_support::PlayNow().gameState == GAME_STATE::PLAYING; }, 90), 0);
 }
 
 // The last popup's close returns to play only from the pause or the shop: a level that ended
@@ -144,13 +146,13 @@ TEST_F(PausePopupTest, ClosingTheLastPopupPlaysOnOnlyFromPauseOrShop) {
                           {GAME_STATE::WIN, GAME_STATE::WIN},        {GAME_STATE::LOSE, GAME_STATE::LOSE},
                           {GAME_STATE::START, GAME_STATE::START},    {GAME_STATE::PLAYING, GAME_STATE::PLAYING}};
     for (const Case& c : cases) {
-        Config::gameState = GAME_STATE::PLAYING;
+        test_support::PlayNow().gameState = GAME_STATE::PLAYING;
         OpenPause(gpm);
         StepUntilOpen(p);
-        Config::gameState = c.before;
+        test_support::PlayNow().gameState = c.before;
         p.TouchClose();
         ASSERT_GT(StepUntil([&] { return !p.IsOnScreen(); }, 60), 0) << EnumName(c.before);
-        EXPECT_EQ(Config::gameState, c.after) << EnumName(c.before);
+        EXPECT_EQ(test_support::PlayNow().gameState, c.after) << EnumName(c.before);
     }
 }
 
@@ -162,23 +164,23 @@ TEST_F(PausePopupTest, AWinUnderThePausePopupStaysAWin) {
     // The hint flies a triple into the tray; the last one is still flying when pause opens.
     std::vector<ItemTile*> tiles;
     for (int guard = 0; guard < 100; ++guard) {
-        GameLevelManager::instance->FloorTiles(tiles);
+        test_support::BoardNow()->FloorTiles(tiles);
         ASSERT_GE(tiles.size(), 3u);
         const bool last = tiles.size() == 3;
-        GameLevelManager::instance->UseHint();
+        test_support::BoardNow()->UseHint();
         Step(2);
         if (last) break;
         StepSeconds(1.0f);
     }
     PausePopup2& p = OpenPause(gpm);
-    ASSERT_EQ(Config::gameState, GAME_STATE::PAUSE);
-    ASSERT_GT(StepUntil([] { return Config::gameState == GAME_STATE::WIN; }, 120), 0);
+    ASSERT_EQ(test_support::PlayNow().gameState, GAME_STATE::PAUSE);
+    ASSERT_GT(StepUntil([] { return test_support::PlayNow().gameState == GAME_STATE::WIN; }, 120), 0);
     WinPopup2& w = Win();
     EXPECT_EQ(PopupsOnScreen(), (std::vector<std::string>{"PausePopup2", "WinPopup2"}));
     StepSeconds(1.0f);
     p.TouchClose();
     StepSeconds(1.0f);
-    EXPECT_EQ(Config::gameState, GAME_STATE::WIN);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::WIN);
     EXPECT_FALSE(p.IsOnScreen());
     EXPECT_TRUE(w.IsOnScreen());
 }
@@ -189,18 +191,18 @@ TEST_F(PausePopupTest, ARevivedLossUnderThePausePopupGoesBackToThePause) {
     GamePlayManager& gpm = Play(8);
     PausePopup2& p = OpenPause(gpm);
     StepUntilOpen(p);
-    gpm.SetGameLose();  // as the board reports it
+    gpm.Flow().SetGameLose();  // as the board reports it
     LosePopup2& l = Lose();
     EXPECT_EQ(PopupsOnScreen(), (std::vector<std::string>{"PausePopup2", "LosePopup2"}));
     Config::SetCoin(100);
     ASSERT_GT(StepUntil([&] { return !l.IsLocked(); }, 60), 0);
     ASSERT_TRUE(Tap(l, l.btnContinue_Coin));
     ASSERT_GT(StepUntil([&] { return !l.IsOnScreen(); }, 90), 0);
-    EXPECT_EQ(Config::gameState, GAME_STATE::PAUSE);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PAUSE);
     EXPECT_TRUE(p.IsOnScreen());
     EXPECT_FALSE(p.IsLocked());
     ASSERT_TRUE(Tap(p, p.btnClose));
-    EXPECT_GT(StepUntil([] { return Config::gameState == GAME_STATE::PLAYING; }, 90), 0);
+    EXPECT_GT(StepUntil([] { return test_support::PlayNow().gameState == GAME_STATE::PLAYING; }, 90), 0);
 }
 
 }  // namespace

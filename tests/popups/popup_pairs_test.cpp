@@ -11,6 +11,7 @@
 #include "popups/spin_popup.h"
 #include "screen/star_group.h"
 #include "shop/shop_popup2.h"
+#include "support/game_screen_now.h"
 
 namespace popups_test {
 namespace {
@@ -43,9 +44,9 @@ TEST_F(PopupPairs, PlayResumesWhenTheLastOfTwoPopupsHasGoneInEitherOrder) {
     auto rate = Side{"RatePopup", [](GamePlayManager&) { Get<PausePopup2>().TouchRate(); },
                      [] { Get<RatePopup>().TouchClose(); }};
     // A loss, and the revive for coins that closes it.
-    auto lose = Side{"LosePopup2", [](GamePlayManager& gpm) { gpm.SetGameLose(); },
+    auto lose = Side{"LosePopup2", [](GamePlayManager& gpm) { gpm.Flow().SetGameLose(); },
                      [] { Get<LosePopup2>().TouchContinue_Coin(); }};
-    auto booster = Side{"BuyItemPopup", [](GamePlayManager& gpm) { gpm.OpenBuyItemPopup(ITEMHELP_TYPE::UNDO); },
+    auto booster = Side{"BuyItemPopup", [](GamePlayManager& gpm) { gpm.Boosters().OpenBuyItemPopup(ITEMHELP_TYPE::UNDO); },
                         [] { Get<BuyItemPopup>().TouchClose(); }};
     auto spin = Side{"SpinPopup", [](GamePlayManager& gpm) { gpm.Top().TouchWatchVideo(); },
                      [] { Get<SpinPopup>().TouchClose(); }};
@@ -71,7 +72,7 @@ TEST_F(PopupPairs, PlayResumesWhenTheLastOfTwoPopupsHasGoneInEitherOrder) {
             SCOPED_TRACE(std::string(pair.under.name) + " + " + pair.over.name + ", " + order.name);
             Config::SetCoin(1000);  // the revive's price
             GamePlayManager& gpm = Play(8);
-            StarGroup& stars = *gpm.Stars();
+            StarGroup& stars = *gpm.Top().starGroup;
             stars.countDownTimeA = 1e6f;  // past the grace period: the score drains in play
             Step();
             PopupHost& host = *PopupHost::Current();
@@ -90,12 +91,12 @@ TEST_F(PopupPairs, PlayResumesWhenTheLastOfTwoPopupsHasGoneInEitherOrder) {
             second.close();
             int frame = 0;
             for (; frame < 120 && !host.OnScreen().empty(); ++frame) {
-                EXPECT_NE(Config::gameState, GAME_STATE::PLAYING) << "frame " << frame;
+                EXPECT_NE(test_support::PlayNow().gameState, GAME_STATE::PLAYING) << "frame " << frame;
                 EXPECT_EQ(stars.score, score) << "frame " << frame;
                 Step();
             }
             ASSERT_TRUE(host.OnScreen().empty()) << host.OnScreen().front() << " stayed";
-            EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+            EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PLAYING);
             EXPECT_EQ(stars.score, score);
             Step(30);
             EXPECT_LT(stars.score, score) << "play goes on";

@@ -5,6 +5,7 @@
 #include "data/config.h"
 #include "end_flow_fixture.h"
 #include "engine/pref_store.h"
+#include "support/game_screen_now.h"
 
 namespace popups_test {
 namespace {
@@ -27,7 +28,7 @@ TEST_F(Replay, EveryReplayButtonPlaysTheLevelBeingPlayed) {
          }},
         {"lose popup's Restart",
          [this](GamePlayManager& gpm) {
-             gpm.SetGameLose();
+             gpm.Flow().SetGameLose();
              LosePopup2& l = Lose();
              ASSERT_GT(FramesUntilShown(l.btnNoThanks), 0);
              ASSERT_TRUE(Tap(l, l.btnNoThanks));
@@ -43,20 +44,21 @@ TEST_F(Replay, EveryReplayButtonPlaysTheLevelBeingPlayed) {
             engine::Prefs().SetInt(Config::CURR_LEVEL, stored);
             Config::LoadPlayerData();
             GamePlayManager& gpm = Play(kPlayed);
-            ASSERT_EQ(gpm.Level(), kPlayed);
+            ASSERT_EQ(gpm.Play().level, kPlayed);
             const GamePlayManager* before = &gpm;
             button.press(gpm);
             if (HasFatalFailure()) return;
-            ASSERT_GT(StepUntil([&] { return GamePlayManager::instance && GamePlayManager::instance != before &&
-                                             Config::gameState == GAME_STATE::START; },
+            // A new screen that has chosen its level and built its board.
+            ASSERT_GT(StepUntil([&] { return test_support::ScreenNow() && test_support::ScreenNow() != before &&
+                                             test_support::PlayNow().gameState == GAME_STATE::START && test_support::BoardNow(); },
                                 60),
                       0)
                 << "the scene was not loaded again";
-            EXPECT_EQ(GamePlayManager::instance->Level(), kPlayed);
+            EXPECT_EQ(test_support::ScreenNow()->Play().level, kPlayed);
             EXPECT_TRUE(PopupsOnScreen().empty());
             EXPECT_EQ(engine::Prefs().GetInt(Config::CURR_LEVEL, 0), stored);
             StepUntilPlaying();
-            EXPECT_EQ(GamePlayManager::instance->Level(), kPlayed);
+            EXPECT_EQ(test_support::ScreenNow()->Play().level, kPlayed);
         }
     }
 }

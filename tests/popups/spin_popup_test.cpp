@@ -16,6 +16,7 @@
 #include "popups/count_down_time_group.h"
 #include "popups/economy_fixture.h"
 #include "popups/spin_button_manager.h"
+#include "support/game_screen_now.h"
 
 namespace economy_test {
 namespace {
@@ -50,7 +51,7 @@ TEST_F(SpinWheel, RevealTimelineShowsSlotsOneByOneThenTheButtons) {
     GamePlayManager& gpm = Playing();
     gpm.Top().TouchWatchVideo();
     auto& spin = Get<SpinPopup>();
-    EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::SHOP);
     ASSERT_EQ(spin.listSpinDatas.size(), 8u);
     // Every reward of the table once, in some order.
     auto sorted = [](std::vector<ConfigItemShopData> v) {
@@ -123,7 +124,7 @@ TEST_F(SpinWheel, APaidSpinRestsWithTheWonSlotUnderThePointerFromAnyStartAngle) 
         reward.TouchClose();
         EXPECT_EQ(Config::currCoin, credited) << "collecting adds nothing to what the tap credited";
         Step(40);
-        EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
+        EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::SHOP);
     }
 }
 
@@ -294,7 +295,7 @@ TEST_F(SpinWheel, TheButtonAndThePopupAgreeWhenTheFreeSpinIsDue) {
         auto* button = gpm.Top().btnWatchVideo->GetNode()->GetComponent<SpinButtonManager>();
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->IsShowingAttention(), c.due) << c.secondsSince;
-        gpm.OpenSpinPopup();
+        gpm.Top().OpenSpinPopup();
         EXPECT_EQ(Get<SpinPopup>().btnWatchAds->Interactable(), c.due) << c.secondsSince;
     }
 }
@@ -402,17 +403,17 @@ TEST_F(SpinWheel, LevelFiveLessonOpensTheWheelOnceAndPlayResumesWhenItCloses) {
     GamePlayManager& gpm = OpenLevel(5);
     ASSERT_GT(StepUntil([&] { return !gpm.Flow().lockGroup->ActiveSelf(); }, 600), 0);
     EXPECT_TRUE(Host().IsOnScreen("SpinPopup"));
-    EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::SHOP);
     EXPECT_TRUE(Config::GetTut_Finished(TUT::TUT_TOUCHSPIN_LEVEL5));
     Step(130);
     Get<SpinPopup>().TouchClose();
     Step(40);
-    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PLAYING);
     // The next visit to level 5 plays at once.
     GamePlayManager& again = OpenLevel(5);
     ASSERT_GT(StepUntil([&] { return !again.Flow().lockGroup->ActiveSelf(); }, 600), 0);
     EXPECT_FALSE(Host().IsOnScreen("SpinPopup"));
-    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PLAYING);
 }
 
 TEST_F(SpinWheel, WithoutAVideoTheFreeSpinToastsAndSpinsNothing) {
@@ -436,7 +437,7 @@ TEST_F(SpinWheel, AUsedUpFreeSpinSaysItsWaitAndAnswersATap) {
     Config::SetSpin_LastTime();
     engine::device_clock::Advance(770);
     GamePlayManager& gpm = Playing();
-    gpm.OpenSpinPopup();
+    gpm.Top().OpenSpinPopup();
     auto& spin = Get<SpinPopup>();
     Step(130);
     FKUIButton& free = *spin.btnWatchAds.Get();

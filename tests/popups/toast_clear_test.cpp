@@ -71,15 +71,15 @@ protected:
 TEST_F(ToastsClearOfPopups, NoToastMeetsATitleButtonStarOrCoinCounter) {
     const std::vector<std::string> boosterParts = {"popup/ribbon", "popup/btnWatchAds", "popup/btnClose"};
     const std::vector<Case> cases = {
-        {"BuyItemPopup", [](GamePlayManager& g) { g.OpenBuyItemPopup(ITEMHELP_TYPE::SHUFFLE); }, boosterParts,
+        {"BuyItemPopup", [](GamePlayManager& g) { g.Boosters().OpenBuyItemPopup(ITEMHELP_TYPE::SHUFFLE); }, boosterParts,
          {"Buy Success!", "Not enough Coin!"}},
-        {"FreeItemPopup", [](GamePlayManager& g) { g.OpenFreeItemPopup(ITEMHELP_TYPE::UNDO); }, boosterParts,
+        {"FreeItemPopup", [](GamePlayManager& g) { g.Boosters().OpenFreeItemPopup(ITEMHELP_TYPE::UNDO); }, boosterParts,
          {"No Video Available!"}},
         {"ShopPopup2", [](GamePlayManager& g) { g.OpenShopPopup(); },
          {"popup/ribbon", "popup/coinGroup", "btnClose", "=ShopOffer0/freeCoinGroup/btnBuy", "=ShopOffer1/videoCoinGroup/btnBuy",
           "=ShopOffer2/itemGroup/btnBuy"},
          {"Buy Success!", "Not enough Coin!", "No Video Available!", "Claim Reward Fail!"}},
-        {"SpinPopup", [](GamePlayManager& g) { g.OpenSpinPopup(); },
+        {"SpinPopup", [](GamePlayManager& g) { g.Top().OpenSpinPopup(); },
          {"popup/ribbon", "popup/spinObj", "popup/pointer", "popup/btnWatchAds", "popup/btnCoin", "popup/btnClose",
           "popup/coinGroup", "=TopBar/coinGroup"},
          {"No Video Available!", "Not enough Coin!"}},

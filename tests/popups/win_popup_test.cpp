@@ -16,6 +16,7 @@
 #include "popups/popup_owner.h"
 #include "shop/coin_group.h"
 #include "ui/popup_host.h"
+#include "support/game_screen_now.h"
 
 namespace popups_test {
 namespace {
@@ -25,7 +26,7 @@ protected:
     // Opens the popup the way the game screen does once the board reports the win.
     WinPopup2& OpenWin(int level, int stars) {
         Play(level);
-        Config::gameState = GAME_STATE::WIN;
+        test_support::PlayNow().gameState = GAME_STATE::WIN;
         TakeSounds();
         Win().ShowWinPopup(level, stars, 99);
         return Win();
@@ -98,7 +99,7 @@ TEST_F(WinPopupTest, OpensWithTheWinSoundAndConfetti) {
 
 TEST_F(WinPopupTest, TheConfettiLeavesTheGameRandomSequenceAlone) {
     Play(4);
-    Config::gameState = GAME_STATE::WIN;
+    test_support::PlayNow().gameState = GAME_STATE::WIN;
     engine::random::Seed(99);
     const float before = engine::random::Value();
     engine::random::Seed(99);
@@ -311,16 +312,16 @@ TEST_F(WinPopupTest, AVideoAnswerAfterTheSceneWasLeftPaysNothing) {
 TEST_F(WinPopupTest, NextLevelReloadsTheGameOnTheStoredLevel) {
     engine::Prefs().SetInt(Config::CURR_LEVEL, 4);
     Config::LoadPlayerData();
-    Play(4).SetGameWin();  // stores level 5
+    Play(4).Flow().SetGameWin();  // stores level 5
     WinPopup2& w = Win();
     FramesUntilShown(w.btnClaim);
     ASSERT_TRUE(Tap(w, w.btnClaim));
     ASSERT_GT(FramesUntilShown(w.btnNextLevel), 0);
     ASSERT_TRUE(Tap(w, w.btnNextLevel));
     StepSeconds(0.5f);
-    ASSERT_NE(GamePlayManager::instance, nullptr);
-    EXPECT_EQ(GamePlayManager::instance->Level(), 5);
-    EXPECT_NE(Config::gameState, GAME_STATE::WIN);
+    ASSERT_NE(test_support::ScreenNow(), nullptr);
+    EXPECT_EQ(test_support::ScreenNow()->Play().level, 5);
+    EXPECT_NE(test_support::PlayNow().gameState, GAME_STATE::WIN);
     EXPECT_TRUE(PopupsOnScreen().empty());
 }
 

@@ -20,6 +20,7 @@
 #include "engine/resources.h"
 #include "engine/sprite_renderer.h"
 #include "rules/board_rules.h"
+#include "support/game_screen_now.h"
 #include "bot_player.h"
 
 namespace {
@@ -60,8 +61,8 @@ Snapshot LiveSnapshot(const GameLevelManager& live) {
     }
     for (const ItemTileSlot* slot : live.TraySlots()) s.tray.push_back(NameOf(slot->itemTile));
     for (const ItemTileSlot* slot : live.UndoSlots()) s.undo.push_back(NameOf(slot->itemTile));
-    s.result = Config::gameState == GAME_STATE::WIN ? BoardResult::WIN
-               : Config::gameState == GAME_STATE::LOSE ? BoardResult::LOSE
+    s.result = test_support::PlayNow().gameState == GAME_STATE::WIN ? BoardResult::WIN
+               : test_support::PlayNow().gameState == GAME_STATE::LOSE ? BoardResult::LOSE
                                                        : BoardResult::PLAYING;
     return s;
 }
@@ -102,7 +103,7 @@ protected:
         OpenLevel(level);
         StepUntilPlaying();
         Settle();
-        live = GameLevelManager::instance;
+        live = test_support::BoardNow();
         ASSERT_NE(live, nullptr);
 
         layout = rules::MakeBoardLayout(*asset.asset, level == 1);
@@ -216,7 +217,7 @@ TEST_P(RulesModelLive, FreeTilesTrayAndResultFollowTheLiveBoard) {
                 engine::random::Generator() = saved;
                 live->ReviveAfterLoss();
                 StepSeconds(0.3f);
-                GamePlayManager::instance->SetRevive_Success();
+                test_support::ScreenNow()->Flow().SetRevive_Success();
                 // The lose popup leaves as its panel's hide ends after a revive: play resumes.
                 if (auto* lose = PopupHost::Current()->Get<LosePopup2>()) lose->GetNode()->SetActive(false);
                 what = "a revive";

@@ -20,6 +20,7 @@
 #include "rules/board_fit.h"
 #include "rules/level_asset.h"
 #include "rules/level_validate.h"
+#include "support/game_screen_now.h"
 
 namespace screen_test {
 namespace {
@@ -174,12 +175,12 @@ TEST_F(BoardBandTest, TheLiveBoardStandsWhereTheFitPutsIt) {
             LevelFlow& flow = Open(level);
             const BoardBand band = flow.BoardBandNow();
             const BoardPlacement p = FitBoardInBand(flow.Footprint(), band);
-            engine::Node* root = GameLevelManager::instance->GetNode();
+            engine::Node* root = test_support::BoardNow()->GetNode();
             EXPECT_FLOAT_EQ(root->LocalScale().x, p.scale);
             EXPECT_NEAR(root->LocalPosition().x, p.position.x, kEps);
             EXPECT_NEAR(root->LocalPosition().y, p.position.y, kEps);
             std::vector<ItemTile*> tiles;
-            GameLevelManager::instance->FloorTiles(tiles);
+            test_support::BoardNow()->FloorTiles(tiles);
             ASSERT_FALSE(tiles.empty());
             for (ItemTile* t : tiles) {
                 const engine::Vec3 c = t->GetNode()->WorldPosition();
@@ -227,10 +228,10 @@ TEST_F(BoardBandTest, LessonBubblesStandBesideTheBoardBannerOnAndOff) {
                 if (veil && veil->ActiveInHierarchy()) bubbles.push_back(veil->Find("message"));
             EXPECT_EQ(bubbles.size(), level == 5 ? 0u : 1u) << "the level's lesson shows";
             const engine::Camera* camera = engine::Camera::Main();
-            const float sideWorld = ItemTile::TILE_SIZE * GameLevelManager::instance->GetNode()->LocalScale().x;
+            const float sideWorld = ItemTile::TILE_SIZE * test_support::BoardNow()->GetNode()->LocalScale().x;
             const float tileSide = camera->WorldToReferencePoint({sideWorld, 0, 0}).x - camera->WorldToReferencePoint({0, 0, 0}).x;
             std::vector<ItemTile*> tiles;
-            GameLevelManager::instance->FloorTiles(tiles);
+            test_support::BoardNow()->FloorTiles(tiles);
             const float topBarBottom = RowOf("TopBar", true);
             const float trayTop = RowOf("SlotRow", false) - 0.5f * 190.0f * ItemTile::TILE_SIZE / 140.0f * level_screen::PIXELS_PER_UNIT;
             for (engine::Node* bubble : bubbles) {

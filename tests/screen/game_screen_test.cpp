@@ -32,6 +32,7 @@
 #include "screen/button_item_lock_manager.h"
 #include "screen/level_loader.h"
 #include "ui/notification_popup.h"
+#include "support/game_screen_now.h"
 
 namespace screen_test {
 namespace {
@@ -41,14 +42,14 @@ protected:
     // A tile on the board that a tap could take: uncovered and touchable.
     static ItemTile* FreeTile() {
         std::vector<ItemTile*> tiles;
-        if (GameLevelManager::instance) GameLevelManager::instance->FloorTiles(tiles);
+        if (test_support::BoardNow()) test_support::BoardNow()->FloorTiles(tiles);
         for (ItemTile* t : tiles)
             if (!t->IsUnderAnother() && t->IsTouchable()) return t;
         return nullptr;
     }
     static int TrayCount() {
         int n = 0;
-        for (const ItemTileSlot* s : GameLevelManager::instance->TraySlots())
+        for (const ItemTileSlot* s : test_support::BoardNow()->TraySlots())
             if (s->itemTile) ++n;
         return n;
     }
@@ -99,12 +100,12 @@ TEST_F(GameScreen, AStoredLevelPastTheLastLogsTheLevelItPlays) {
 
 TEST_F(GameScreen, FirstLaunchPlaysLevelOneAndLogsTheLevelReached) {
     GamePlayManager& gpm = OpenPlay();
-    EXPECT_EQ(gpm.Flow().level, 1);
+    EXPECT_EQ(gpm.Play().level, 1);
     EXPECT_EQ(gpm.Top().txtLevel->Text(), "Level: 1");
-    EXPECT_EQ(Config::gameState, GAME_STATE::START);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::START);
     EXPECT_EQ(CountEvents("Level_Game"), 1);
     EXPECT_EQ(EventValue("Level_Game", "UserLevel"), "1");
-    ASSERT_NE(GameLevelManager::instance, nullptr);
+    ASSERT_NE(test_support::BoardNow(), nullptr);
     EXPECT_TRUE(gpm.Flow().lockGroup->ActiveSelf());
     StepUntilPlaying();
     EXPECT_FALSE(gpm.Flow().lockGroup->ActiveSelf());
@@ -114,7 +115,7 @@ TEST_F(GameScreen, LevelGameReportsTheLevelReachedNotTheLevelPlayed) {
     engine::Prefs().SetInt(Config::CURR_LEVEL, 9);
     Config::LoadPlayerData();
     OpenLevel(6);
-    EXPECT_EQ(GamePlayManager::instance->Flow().level, 6);
+    EXPECT_EQ(test_support::ScreenNow()->Play().level, 6);
     EXPECT_EQ(EventValue("Level_Game", "UserLevel"), "9");
 }
 
@@ -150,10 +151,10 @@ TEST_F(MissingLevels, AMissingOrBrokenLevelPlaysTheNextOneAndKeepsProgress) {
     engine::Prefs().SetInt(Config::CURR_LEVEL, 1);
     Config::LoadPlayerData();
     GamePlayManager& gpm = OpenPlay();
-    EXPECT_EQ(gpm.Flow().level, 3);
+    EXPECT_EQ(gpm.Play().level, 3);
     EXPECT_EQ(gpm.Top().txtLevel->Text(), "Level: 3");
     EXPECT_EQ(engine::Prefs().GetInt(Config::CURR_LEVEL, 0), 1);
-    EXPECT_NE(GameLevelManager::instance, nullptr);
+    EXPECT_NE(test_support::BoardNow(), nullptr);
 }
 
 TEST(LevelPlayable, APlaceCountOffTriplesIsRefused) {
@@ -248,7 +249,7 @@ TEST_F(GameScreen, ABoosterAtZeroWithoutAPopupSaysItRanOut) {
         toasts.clear();
         StepSeconds(0.5f);
         EXPECT_NEAR(add->LocalScale().x, 1.0f, 1e-3f);
-        EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+        EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PLAYING);
         EXPECT_EQ(Config::GetCount_ItemHelp(c.type), 0);
     }
     // With its popups, the popup is the answer and no toast comes.
@@ -284,7 +285,7 @@ TEST_F(GameScreen, UndoWithNothingToUndoSpendsNothing) {
     gpm.Boosters().TouchUndo();
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO), 2);
     EXPECT_EQ(CountEvents("LogUsePowerUp"), 0);
-    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PLAYING);
 }
 
 TEST_F(GameScreen, ShuffleSpendsOneAndLogsItsUse) {
@@ -319,11 +320,11 @@ TEST_F(GameScreen, ABoosterAtZeroOpensTheFreeOrTheBuyPopup) {
     Config::SetCoin(99);
     gpm.Boosters().TouchShuffle();
     EXPECT_TRUE(host->IsOnScreen("FreeItemPopup"));
-    EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::SHOP);
     host->Get<FreeItemPopup>()->TouchClose();
     Step(40);
     EXPECT_FALSE(host->IsOnScreen("FreeItemPopup"));
-    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PLAYING);
     Config::SetCoin(100);
     gpm.Boosters().TouchShuffle();
     EXPECT_TRUE(host->IsOnScreen("BuyItemPopup"));
@@ -366,12 +367,12 @@ TEST_F(GameScreen, PauseOpensThePausePopupAndItsCloseResumes) {
     gpm.Top().TouchPause();
     EXPECT_TRUE(pause->IsOnScreen());
     EXPECT_EQ(pause->level, 8);
-    EXPECT_EQ(Config::gameState, GAME_STATE::PAUSE);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PAUSE);
     Step(80);
-    EXPECT_EQ(Config::gameState, GAME_STATE::PAUSE) << "the pause popup is still on screen";
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PAUSE) << "the pause popup is still on screen";
     pause->TouchClose();
     ASSERT_GT(StepUntil([&] { return !pause->IsOnScreen(); }, 60), 0);
-    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PLAYING);
 }
 
 // ---- idle hand -----------------------------------------------------------------------------
@@ -399,7 +400,7 @@ TEST_F(GameScreen, IdleHandComesAfterTenSecondsFromLevelFive) {
         // A script finds the hand by its field's name.
         EXPECT_EQ(gpm.GetNode()->GetScene()->Find("handGuild"), gpm.Tutorials().handGuild.Get()) << c.target;
         // A tap anywhere that counts removes it and starts the count again.
-        gpm.HideTut_HandGuide();
+        gpm.Tutorials().HideTut_HandGuide();
         Step(1);
         EXPECT_FALSE(gpm.Tutorials().handGuild);
         Step(590);
@@ -451,7 +452,7 @@ TEST_F(GameScreen, IdleHandSeesAPopupOnScreenByItsRootWithoutAHook) {
 TEST_F(GameScreen, HintLessonOnLevelThree) {
     GamePlayManager& gpm = OpenLevel(3);
     StepUntilPlaying();
-    EXPECT_TRUE(Config::isShowTut3);
+    EXPECT_TRUE(test_support::PlayNow().isShowTut3);
     EXPECT_TRUE(gpm.Tutorials().tut3Obj->ActiveSelf());
     ASSERT_TRUE(gpm.Tutorials().handGuild);
     engine::Node* button = gpm.Boosters().btnSuggest->GetNode();
@@ -465,7 +466,7 @@ TEST_F(GameScreen, HintLessonOnLevelThree) {
     EXPECT_EQ(TrayCount(), 0);
     const int hints = Config::GetCount_ItemHelp(ITEMHELP_TYPE::SUGGEST);
     gpm.Boosters().TouchSuggest();
-    EXPECT_FALSE(Config::isShowTut3);
+    EXPECT_FALSE(test_support::PlayNow().isShowTut3);
     EXPECT_FALSE(gpm.Tutorials().tut3Obj->ActiveSelf());
     EXPECT_FALSE(gpm.Tutorials().handGuild);
     EXPECT_TRUE(Config::GetTut_3_Finished());
@@ -500,7 +501,7 @@ TEST_F(GameScreen, ABoosterLessonWithNoneLeftGivesTheOneItTeaches) {
             ASSERT_NE(first, nullptr);
             first->TakeOnTap();
             Step(30);
-            EXPECT_TRUE(Config::isShowTut2);
+            EXPECT_TRUE(test_support::PlayNow().isShowTut2);
         }
         EXPECT_EQ(Config::GetCount_ItemHelp(c.type), 1);
         const int trayBefore = TrayCount();
@@ -511,7 +512,7 @@ TEST_F(GameScreen, ABoosterLessonWithNoneLeftGivesTheOneItTeaches) {
         }
         Step(120);
         EXPECT_TRUE(c.finished());
-        EXPECT_FALSE(Config::isShowTut2 || Config::isShowTut3 || Config::isShowTut4);
+        EXPECT_FALSE(test_support::PlayNow().isShowTut2 || test_support::PlayNow().isShowTut3 || test_support::PlayNow().isShowTut4);
         EXPECT_EQ(Config::GetCount_ItemHelp(c.type), 0);
         // The board answers again.
         const int trayNow = TrayCount();
@@ -520,7 +521,7 @@ TEST_F(GameScreen, ABoosterLessonWithNoneLeftGivesTheOneItTeaches) {
         tile->TakeOnTap();
         Step(60);
         EXPECT_GT(TrayCount(), trayNow) << "tray before the lesson's booster: " << trayBefore;
-        EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+        EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PLAYING);
     }
 }
 
@@ -540,7 +541,7 @@ TEST_F(GameScreen, LevelOneLessonShowsItsVeil) {
     GamePlayManager& gpm = OpenLevel(1);
     StepUntilPlaying();
     EXPECT_TRUE(gpm.Tutorials().tut1Obj->ActiveSelf());
-    gpm.HideTut1();
+    gpm.Tutorials().HideTut1();
     EXPECT_FALSE(gpm.Tutorials().tut1Obj->ActiveSelf());
     EXPECT_TRUE(Config::GetTut_1_Finished());
 }
@@ -599,7 +600,7 @@ TEST_F(LessonTilesMissing, TheLessonIsSkippedAndTheBoardAnswers) {
     ASSERT_FALSE(Config::GetTut_1_Finished());
     GamePlayManager& gpm = OpenLevel(1);
     StepUntilPlaying();
-    EXPECT_EQ(gpm.Level(), 1);
+    EXPECT_EQ(gpm.Play().level, 1);
     EXPECT_FALSE(Config::CheckTutorial_1(1));
     EXPECT_FALSE(gpm.Tutorials().tut1Obj->ActiveSelf());
     bool logged = false;
@@ -620,9 +621,9 @@ TEST_F(GameScreen, WinRaisesTheStoredLevelOnce) {
     Config::LoadPlayerData();
     GamePlayManager& gpm = OpenPlay();
     StepUntilPlaying();
-    gpm.SetGameWin();
-    gpm.SetGameWin();  // a repeated report opens nothing more
-    EXPECT_EQ(Config::gameState, GAME_STATE::WIN);
+    gpm.Flow().SetGameWin();
+    gpm.Flow().SetGameWin();  // a repeated report opens nothing more
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::WIN);
     EXPECT_EQ(CountEvents("LogLevelWin"), 1);
     EXPECT_EQ(EventValue("LogLevelWin", "level"), "7");
     WinPopup2* win = PopupHost::Current()->Get<WinPopup2>();
@@ -641,7 +642,7 @@ TEST_F(GameScreen, WinningAnEarlierLevelLeavesTheStoredLevel) {
     Config::LoadPlayerData();
     GamePlayManager& gpm = OpenLevel(12);
     StepUntilPlaying();
-    gpm.SetGameWin();
+    gpm.Flow().SetGameWin();
     EXPECT_EQ(engine::Prefs().GetInt(Config::CURR_LEVEL, 0), 30);
 }
 
@@ -659,7 +660,7 @@ TEST_F(GameScreen, RatePromptHalfASecondAfterWinningEveryFifthLevelFromTwenty) {
         StepUntilPlaying();
         int asked = 0;
         gpm.popups.openRate = [&] { ++asked; return true; };
-        gpm.SetGameWin();
+        gpm.Flow().SetGameWin();
         Step(29);
         EXPECT_EQ(asked, 0) << c.level;
         Step(2);
@@ -672,26 +673,26 @@ TEST_F(GameScreen, LossIsReportedOnceAndARevivePlaysOn) {
     StepUntilPlaying();
     LosePopup2* lose = PopupHost::Current()->Get<LosePopup2>();
     ASSERT_NE(lose, nullptr);
-    gpm.SetGameLose();
-    gpm.SetGameLose();
+    gpm.Flow().SetGameLose();
+    gpm.Flow().SetGameLose();
     EXPECT_TRUE(lose->IsOnScreen());
     EXPECT_EQ(lose->level, 2);
     bool offeredRevive = !lose->isRevive;
     EXPECT_EQ(CountEvents("LogLevelLose"), 1);
     EXPECT_EQ(EventValue("LogLevelLose", "level"), "2");
-    EXPECT_EQ(Config::gameState, GAME_STATE::LOSE);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::LOSE);
     EXPECT_TRUE(offeredRevive);
     Config::SetCoin(Config::PRICE_COIN_REVIVE);
     lose->TouchContinue_Coin();
     // Play waits for the lose popup to leave the screen.
-    EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::SHOP);
     ASSERT_GT(StepUntil([&] { return !lose->IsOnScreen(); }, 90), 0);
-    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PLAYING);
     EXPECT_TRUE(gpm.Top().btnPause->Interactable());
     EXPECT_TRUE(gpm.Boosters().btnUndo->Interactable());
     EXPECT_FALSE(gpm.Boosters().btnSuggest->Interactable());  // still locked on level 2
     EXPECT_FALSE(gpm.Boosters().btnShuffle->Interactable());
-    gpm.SetGameLose();
+    gpm.Flow().SetGameLose();
     EXPECT_TRUE(lose->isRevive);  // the second loss offers no revive
 }
 
@@ -716,23 +717,23 @@ TEST_F(GameScreen, ABoosterWhosePressEndsAfterTheLossDoesNothing) {
         SCOPED_TRACE(c.name);
         std::vector<const ItemData*> kinds;
         std::vector<ItemTile*> tiles;
-        GameLevelManager::instance->FloorTiles(tiles);
+        test_support::BoardNow()->FloorTiles(tiles);
         for (ItemTile* b : tiles) kinds.push_back(b->itemData);
         const int count = Config::GetCount_ItemHelp(c.type);
         const int uses = CountEvents("LogUsePowerUp");
         ASSERT_TRUE(c.button->Interactable());
         c.button->OnPointerClick();
-        gpm.SetGameLose();
+        gpm.Flow().SetGameLose();
         StepSeconds(1.0f);
-        EXPECT_EQ(Config::gameState, GAME_STATE::LOSE);
+        EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::LOSE);
         EXPECT_EQ(Config::GetCount_ItemHelp(c.type), count);
         EXPECT_EQ(CountEvents("LogUsePowerUp"), uses);
         EXPECT_EQ(TrayCount(), 1);
         std::vector<const ItemData*> after;
-        GameLevelManager::instance->FloorTiles(tiles);
+        test_support::BoardNow()->FloorTiles(tiles);
         for (ItemTile* b : tiles) after.push_back(b->itemData);
         EXPECT_EQ(after, kinds);
-        gpm.SetRevive_Success();  // buttons back on for the next case; the tray is left as it is
+        gpm.Flow().SetRevive_Success();  // buttons back on for the next case; the tray is left as it is
     }
 }
 
@@ -801,13 +802,13 @@ TEST_F(GameScreen, UndoLessonStartsAtTheFirstTakeOnceItIsDue) {
     engine::Prefs().SetInt(Config::TUT_2, 0);
     GamePlayManager& gpm = OpenLevel(2);
     StepUntilPlaying();
-    EXPECT_FALSE(Config::isShowTut2);
+    EXPECT_FALSE(test_support::PlayNow().isShowTut2);
     EXPECT_FALSE(gpm.Tutorials().tut2Obj->ActiveSelf());
     ItemTile* first = FreeTile();
     ASSERT_NE(first, nullptr);
     first->TakeOnTap();
     Step(30);
-    EXPECT_TRUE(Config::isShowTut2);
+    EXPECT_TRUE(test_support::PlayNow().isShowTut2);
     EXPECT_TRUE(gpm.Tutorials().tut2Obj->ActiveSelf());
     engine::Node* undo = gpm.Boosters().btnUndo->GetNode();
     EXPECT_EQ(undo->SiblingIndex(), int(undo->Parent()->ChildCount()) - 1);
@@ -823,7 +824,7 @@ TEST_F(GameScreen, UndoLessonStartsAtTheFirstTakeOnceItIsDue) {
     const int undos = Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO);
     gpm.Boosters().TouchUndo();
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO), undos - 1);
-    EXPECT_FALSE(Config::isShowTut2);
+    EXPECT_FALSE(test_support::PlayNow().isShowTut2);
     EXPECT_FALSE(gpm.Tutorials().tut2Obj->ActiveSelf());
     EXPECT_FALSE(gpm.Tutorials().handGuild);
     EXPECT_EQ(undo->SiblingIndex(), 1);
@@ -852,7 +853,7 @@ TEST_F(GameScreen, SpinLessonOfLevelFiveOpensTheWheelWhenTheFreeSpinIsDue) {
         ASSERT_GT(StepUntil([&] { return !gpm.Flow().lockGroup->ActiveSelf(); }, 600), 0) << c.what;
         EXPECT_EQ(PopupHost::Current()->IsOnScreen("SpinPopup") ? 1 : 0, c.opened) << c.what;
         EXPECT_EQ(Config::GetTut_Finished(TUT::TUT_TOUCHSPIN_LEVEL5), c.finished) << c.what;
-        EXPECT_EQ(Config::gameState, c.state) << c.what;
+        EXPECT_EQ(test_support::PlayNow().gameState, c.state) << c.what;
     }
 }
 
@@ -862,33 +863,33 @@ TEST_F(GameScreen, PlayResumesOnlyWhenTheLastPopupHasClosed) {
     PopupHost* host = PopupHost::Current();
     gpm.Top().TouchWatchVideo();
     EXPECT_TRUE(host->IsOnScreen("SpinPopup"));
-    EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::SHOP);
     gpm.Top().TouchWatchVideo();  // only while playing
     gpm.OpenRewardPopup({{SHOPITEM::COIN, 30, 0}}, true);
     EXPECT_TRUE(host->IsOnScreen("RewardPopup"));
-    EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::SHOP);
     // The reward popup closes over the spin wheel: play stays stopped.
     Step(70);
     host->Get<RewardPopup>()->TouchClose();
     Step(40);
     EXPECT_FALSE(host->IsOnScreen("RewardPopup"));
-    EXPECT_EQ(Config::gameState, GAME_STATE::SHOP);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::SHOP);
     // The wheel closes last: play resumes.
     host->Get<SpinPopup>()->TouchClose();
     Step(40);
     EXPECT_TRUE(host->OnScreen().empty());
-    EXPECT_EQ(Config::gameState, GAME_STATE::PLAYING);
+    EXPECT_EQ(test_support::PlayNow().gameState, GAME_STATE::PLAYING);
 }
 
 TEST_F(GameScreen, APopupClosingOverAnEndedLevelLeavesItEnded) {
     for (GAME_STATE ended : {GAME_STATE::WIN, GAME_STATE::LOSE}) {
         GamePlayManager& gpm = OpenLevel(8);
         StepUntilPlaying();
-        gpm.OpenBuyItemPopup(ITEMHELP_TYPE::UNDO);
-        Config::gameState = ended;  // a tile still flying ended the level under the popup
+        gpm.Boosters().OpenBuyItemPopup(ITEMHELP_TYPE::UNDO);
+        test_support::PlayNow().gameState = ended;  // a tile still flying ended the level under the popup
         PopupHost::Current()->Get<BuyItemPopup>()->TouchClose();
         Step(40);
-        EXPECT_EQ(Config::gameState, ended) << EnumName(ended);
+        EXPECT_EQ(test_support::PlayNow().gameState, ended) << EnumName(ended);
     }
 }
 
@@ -896,7 +897,7 @@ TEST_F(GameScreen, SpinPointerUsesItsOwnHandOnlyWhenThereIsNone) {
     Config::SetSpin_LastTime();
     GamePlayManager& gpm = OpenLevel(8);
     StepUntilPlaying();
-    gpm.ShowTut_TouchSpin();
+    gpm.Tutorials().ShowTut_TouchSpin();
     ASSERT_TRUE(gpm.Tutorials().handGuild);
     engine::Node* spin = gpm.Top().btnWatchVideo->GetNode();
     EXPECT_NEAR(gpm.Tutorials().handGuild->WorldPosition().x, spin->WorldPosition().x, 1e-3f);
@@ -904,10 +905,10 @@ TEST_F(GameScreen, SpinPointerUsesItsOwnHandOnlyWhenThereIsNone) {
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->GetTexture()->Name(), "HandGuide");
     // A hand already on screen stays where it is.
-    gpm.HideTut_HandGuide();
+    gpm.Tutorials().HideTut_HandGuide();
     gpm.Tutorials().ShowTut4_HandGuild();
     engine::Node* hand = gpm.Tutorials().handGuild.Get();
-    gpm.ShowTut_TouchSpin();
+    gpm.Tutorials().ShowTut_TouchSpin();
     EXPECT_EQ(gpm.Tutorials().handGuild.Get(), hand);
     EXPECT_NEAR(hand->WorldPosition().x, gpm.Boosters().btnShuffle->GetNode()->WorldPosition().x, 1e-3f);
     EXPECT_EQ(hand->GetComponent<engine::Image>()->GetTexture()->Name(), "HandGuide2");

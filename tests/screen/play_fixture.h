@@ -26,6 +26,7 @@
 #include "ui/fk_ui_button.h"
 
 #include "support/frame_steps.h"
+#include "support/game_screen_now.h"
 
 namespace screen_test {
 
@@ -70,12 +71,12 @@ protected:
         scenes.LoadScene(play_scene::kName, std::move(arguments));
         scenes.EndOfFrame();
         Step();
-        EXPECT_NE(GamePlayManager::instance, nullptr);
-        return *GamePlayManager::instance;
+        EXPECT_NE(test_support::ScreenNow(), nullptr);
+        return *test_support::ScreenNow();
     }
     /// Steps until play has started (the board's entrance is over).
     void StepUntilPlaying() {
-        ASSERT_GT(StepUntil([] { return Config::gameState == GAME_STATE::PLAYING; }, 600), 0)
+        ASSERT_GT(StepUntil([] { return test_support::PlayNow().gameState == GAME_STATE::PLAYING; }, 600), 0)
             << "play never started";
     }
 

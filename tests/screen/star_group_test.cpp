@@ -29,6 +29,7 @@ protected:
         scenes.EndOfFrame();
         engine::Node* node = scenes.Active()->CreateRoot("starGroup");
         group = node->AddComponent<StarGroup>();
+        group->play = &play;  // the game screen's, here the test's
         for (int i = 0; i < 3; ++i) {
             engine::Node* s = node->AddChild("star");
             group->listStars[size_t(i)] = s->AddComponent<engine::Image>("UI/Game/star_on");
@@ -37,7 +38,7 @@ protected:
         group->imgProgress = bar->AddComponent<engine::Image>("UI/Game/star_bar_fill");
         playingLevel = 10;
         group->level = playingLevel;
-        Config::gameState = GAME_STATE::PLAYING;
+        play.gameState = GAME_STATE::PLAYING;
         group->InitStarGroup(ConfigLevelGame{});
     }
     void TearDown() override {
@@ -56,6 +57,7 @@ protected:
         return -1;
     }
     StarGroup* group = nullptr;
+    PlayState play;  // the level's state the game screen would own
 };
 
 TEST_F(StarGroupTest, InitPlacesMarksOnTheThresholds) {
@@ -142,7 +144,7 @@ TEST_F(StarGroupTest, NoDrainWhileALessonIsDueOrPlayIsNotRunning) {
     for (const Case& c : frozen) {
         playingLevel = c.level;
         group->level = playingLevel;
-        Config::gameState = c.state;
+        play.gameState = c.state;
         group->InitStarGroup(ConfigLevelGame{});
         Step(60 * 40);
         EXPECT_FLOAT_EQ(group->score, 100.0f) << "level " << c.level;
@@ -152,7 +154,7 @@ TEST_F(StarGroupTest, NoDrainWhileALessonIsDueOrPlayIsNotRunning) {
     // Once the hint lesson is finished the level-3 score drains like any other.
     playingLevel = 3;
     group->level = playingLevel;
-    Config::gameState = GAME_STATE::PLAYING;
+    play.gameState = GAME_STATE::PLAYING;
     Config::SetTut_3_Finished();
     group->InitStarGroup(ConfigLevelGame{});
     Step(60 * 10);

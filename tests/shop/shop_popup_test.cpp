@@ -8,6 +8,7 @@
 #include "support/log_capture.h"
 #include "ui/refused_tap.h"
 #include "ui/scroll_view.h"
+#include "support/game_screen_now.h"
 
 namespace economy_test {
 namespace {
@@ -132,7 +133,7 @@ TEST_F(CoinShop, APackCostsExactlyItsPriceAndNeedsAllOfIt) {
     EXPECT_EQ(Toasts(), (std::vector<std::string>{"Buy Success!"}));
     EXPECT_EQ(Config::currCoin, 0);
     EXPECT_EQ(Config::GetCount_ItemHelp(ITEMHELP_TYPE::UNDO), undo + offer.countItem);
-    EXPECT_EQ(GamePlayManager::instance->Boosters().txtUndoCount->Text(), std::to_string(undo + offer.countItem));
+    EXPECT_EQ(test_support::ScreenNow()->Boosters().txtUndoCount->Text(), std::to_string(undo + offer.countItem));
 }
 
 TEST_F(CoinShop, MoreOffersShowTheHiddenPacksUntilTheNextOpening) {
