@@ -5,7 +5,8 @@
 //
 // One player action (a purchase, a gift, a win, a spin, ...) is one Config::Transaction: its
 // setters change memory at once and the store reaches the disk once, when the action's outermost
-// transaction ends, so a kill leaves the whole action or none of it.
+// transaction ends, so a kill leaves the whole action or none of it. The actions that change money
+// or progress are the functions of data/player_actions.h; the screens and popups call those.
 //
 // Stored values are outside data: a value of the wrong type or out of its range (a tampered
 // save) is ignored with one "Config" error line and the key's default is used.
@@ -128,7 +129,7 @@ public:
     // Every change of the balance: currCoin + delta, held to 0 .. INT_MAX, through SetCoin.
     static void AddCoin(int delta);
     // Takes price coins when the balance holds them (true); otherwise changes nothing (false).
-    static bool SpendCoin(int price);
+    [[nodiscard]] static bool SpendCoin(int price);
     // Stores "coin" (held to 0 .. INT_MAX), saves, sets currCoin, then raises OnChangeCoin.
     static void SetCoin(int coinValue);
     // The stored "coin" (default 100); currCoin is not touched.

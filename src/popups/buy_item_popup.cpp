@@ -4,6 +4,7 @@
 
 #include "audio/sound_manager.h"
 #include "data/config.h"
+#include "data/player_actions.h"
 #include "engine/log.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
@@ -61,16 +62,13 @@ engine::Routine BuyItemPopup::ShowTimeline() {
 
 void BuyItemPopup::TouchBuyItem() {
     if (!IsOnScreen() || IsLocked()) return;
-    if (Config::currCoin < configItemShop.price) {
+    const player_actions::Result bought = player_actions::BuyBooster(configItemShop);
+    if (bought.outcome == player_actions::Outcome::NotEnoughCoins) {
         NotificationPopup::AddNotification("Not enough Coin!");
         if (PopupOwner* owner = OwnerOf(*this)) owner->OpenShopPopup();
         return;
     }
-    {
-        const Config::Transaction purchase;  // the price and the booster in one save
-        Config::SpendCoin(configItemShop.price);
-        Config::BuySuccess_ItemShop(configItemShop);
-    }
+    if (!bought.Done()) return;
     if (PopupOwner* owner = OwnerOf(*this)) owner->SetUpdate_CountItem();
     NotificationPopup::AddNotification("Buy Success!");
 }

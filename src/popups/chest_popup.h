@@ -67,14 +67,12 @@ public:
     void TouchWatchAds();
     void TouchClose();
 
-    /// The rewards of one opening, rolled in the order coin, undo, suggest, shuffle.
-    static std::vector<ConfigItemShopData> RollRewards(bool isFullStar);
-
 private:
     void WatchAds_Finished();
     void HidePopup_Finished();
     engine::Routine OpenTimeline();
     engine::TweenHandle lightTurn_;
     bool collected_ = false;
+    bool isFullStar_ = false;  // how this opening's rewards are drawn should the kept ones be gone
     std::function<void(bool)> onceClosed_;
 };

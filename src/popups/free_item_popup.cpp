@@ -5,6 +5,7 @@
 #include "ads/api.h"
 #include "audio/sound_manager.h"
 #include "data/config.h"
+#include "data/player_actions.h"
 #include "engine/log.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
@@ -98,10 +99,7 @@ void FreeItemPopup::WatchAds_Finished() {
     engine::log::Info("FreeItemPopup", "WatchAds_FinishedWatchAds_Finished");
     engine::log::Info("FreeItemPopup", "{}", configItemShop.countItem);
     engine::log::Info("FreeItemPopup", "{}", EnumName(configItemShop.shopItemType));
-    {
-        const Config::Transaction reward;
-        Config::BuySuccess_ItemShop(configItemShop);
-    }
+    if (!player_actions::TakeVideoBooster(configItemShop).Done()) isSuccess = false;
     ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
     API::LogEvent("AdsManager", {{"Type", "Reward"}, {"Action", "FreeItem"}});
 }

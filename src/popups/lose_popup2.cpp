@@ -3,6 +3,7 @@
 #include "ads/api.h"
 #include "audio/sound_manager.h"
 #include "data/config.h"
+#include "data/player_actions.h"
 #include "engine/log.h"
 #include "popups/popup_parts.h"
 #include "popups/reward_video.h"
@@ -106,24 +107,22 @@ void LosePopup2::TouchContinue_Video() {
         }
         engine::log::Info(kTag, "111111111111111111111111111");
         popup->Revive();
-        Config::SetDaily_FreeRevive();
+        player_actions::ReviveForVideo();  // a stamp only: the revive by video has no daily limit
         API::LogEvent("AdsManager", {{"Type", "Reward"}, {"Action", "DailyFreeRevive"}});
     });
 }
 
 void LosePopup2::TouchContinue_Coin() {
     if (revived_ || videoRequest_ != 0) return;
-    if (Config::currCoin < Config::PRICE_COIN_REVIVE) {
+    const player_actions::Result paid = player_actions::ReviveForCoins();
+    if (paid.outcome == player_actions::Outcome::NotEnoughCoins) {
         if (PopupOwner* owner = OwnerOf(*this)) owner->OpenShopPopup();
         return;
     }
-    // The blocker is up before the coins are taken: a second tap while the panel hides must
-    // neither charge again nor revive twice.
+    if (!paid.Done()) return;
+    // The blocker goes up with the coins taken: a second tap while the panel hides must neither
+    // charge again nor revive twice.
     SetLocked(true);
-    {
-        const Config::Transaction revive;
-        Config::SpendCoin(Config::PRICE_COIN_REVIVE);
-    }
     Revive();
 }
 

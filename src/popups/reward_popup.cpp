@@ -5,6 +5,7 @@
 #include "ads/api.h"
 #include "audio/sound_manager.h"
 #include "data/config.h"
+#include "data/player_actions.h"
 #include "engine/log.h"
 #include "engine/node_tweens.h"
 #include "engine/text_label.h"
@@ -94,12 +95,9 @@ void RewardPopup::TouchClose() {
     granted_ = true;
     if (SoundManager* s = Sounds()) s->PlaySound_Cash();
     if (!credited_) {
-        {
-            const Config::Transaction collect;
-            for (const ConfigItemShopData& d : listDatas) Config::BuySuccess_ItemShop(d);
-        }
+        const player_actions::PaidResult paid = player_actions::ClaimRewards(listDatas, false);
         // Coins the wheel credited show already; these fly into the counter.
-        CoinFlight::LaunchFrom(NodeOf(btnClose.Get()), CoinFlight::CoinsOf(listDatas));
+        CoinFlight::LaunchFrom(NodeOf(btnClose.Get()), CoinFlight::CoinsOf(paid.rewards));
     }
     SetLocked(true);
     if (PopupOwner* owner = OwnerOf(*this)) owner->SetUpdate_CountItem();
@@ -129,17 +127,9 @@ void RewardPopup::WatchAds_Finished() {
     if (granted_) return;
     granted_ = true;
     if (SoundManager* s = Sounds()) s->PlaySound_Cash();
-    std::vector<ConfigItemShopData> paid;
-    {
-        // Twice the rewards in all: once more when they were credited already.
-        const Config::Transaction collect;
-        for (ConfigItemShopData d : listDatas) {
-            if (!credited_) d.countItem = Config::SaturatedSum(d.countItem, d.countItem);
-            Config::BuySuccess_ItemShop(d);
-            paid.push_back(d);
-        }
-    }
-    CoinFlight::LaunchFrom(NodeOf(btnClose.Get()), CoinFlight::CoinsOf(paid));
+    // Twice the rewards in all: once more when they were credited already.
+    const player_actions::PaidResult paid = player_actions::ClaimRewards(listDatas, !credited_);
+    CoinFlight::LaunchFrom(NodeOf(btnClose.Get()), CoinFlight::CoinsOf(paid.rewards));
     SetLocked(true);
     StopAllRoutines();
     ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });

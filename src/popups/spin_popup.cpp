@@ -8,6 +8,7 @@
 #include "audio/sound_manager.h"
 #include "data/config.h"
 #include "data/economy_tables.h"
+#include "data/player_actions.h"
 #include "data/shown_balance.h"
 #include "engine/log.h"
 #include "engine/node_tweens.h"
@@ -201,12 +202,10 @@ void SpinPopup::TouchWatchAds() {
 
 void SpinPopup::TouchSpinCoin() {
     if (!IsOnScreen() || isSpin || IsLocked()) return;
-    if (Config::currCoin < Config::SPIN_PRICE) {
+    if (WatchAds_Finished(Config::SPIN_PRICE) == player_actions::Outcome::NotEnoughCoins) {
         NotificationPopup::AddNotification("Not enough Coin!");
         if (PopupOwner* owner = OwnerOf(*this)) owner->OpenShopPopup();
-        return;
     }
-    WatchAds_Finished(Config::SPIN_PRICE);
 }
 
 int SpinPopup::IndexFromPick(int r) { return r == int(SpinWheelTable::kSlots) ? 0 : r; }
@@ -221,29 +220,28 @@ float SpinPopup::TurnDegrees(float startDegrees, int index) {
     return 360.0f * kWholeTurns + NormalizedAngle(NormalizedAngle(startDegrees) - 45.0f * float(index));
 }
 
-void SpinPopup::WatchAds_Finished(int price) {
-    if (listSpinDatas.empty()) return;
-    const int r = fennik::RandomExtension::RandomPercentage(std::span<const float>(listPercents));
-    indexResult = IndexFromPick(r);
-    if (indexResult < 0 || size_t(indexResult) >= listSpinDatas.size()) indexResult = 0;
-    engine::log::Info(kTag, "indexResult{}", indexResult);
-    // The counters on screen (the wheel's balance, the game's, the booster badges) keep showing
-    // the amounts from before the spin until the wheel stops on the prize.
-    keepSecret_ = ShownBalance::Take();
-    {
-        // The spin is decided and paid for here, before the wheel turns: its price (the coins,
-        // and for every spin the stamp that starts the next free spin's 24-hour wait) and the
-        // prize in one save. The reward popup shows what is the player's already.
-        const Config::Transaction spin;
-        if (price > 0 && !Config::SpendCoin(price)) {
-            keepSecret_.Release();
-            return;
-        }
-        Config::SetSpin_LastTime();
-        Config::BuySuccess_ItemShop(listSpinDatas[size_t(indexResult)]);
+player_actions::Outcome SpinPopup::WatchAds_Finished(int price) {
+    if (listSpinDatas.empty()) return player_actions::Outcome::Refused;
+    // The spin is decided and paid for here, before the wheel turns: its price (the coins, and
+    // for every spin the stamp that starts the next free spin's 24-hour wait) and the prize in
+    // one save. The reward popup shows what is the player's already.
+    const player_actions::SpinResult paid = player_actions::PaySpin(price, [this] {
+        const int r = fennik::RandomExtension::RandomPercentage(std::span<const float>(listPercents));
+        indexResult = IndexFromPick(r);
+        if (indexResult < 0 || size_t(indexResult) >= listSpinDatas.size()) indexResult = 0;
+        engine::log::Info(kTag, "indexResult{}", indexResult);
+        // The counters on screen (the wheel's balance, the game's, the booster badges) keep
+        // showing the amounts from before the spin until the wheel stops on the prize.
+        keepSecret_ = ShownBalance::Take();
+        return listSpinDatas[size_t(indexResult)];
+    });
+    if (!paid.Done()) {
+        keepSecret_.Release();
+        return paid.outcome;
     }
     if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(false);  // the free spin is used or restarted
     StartSpin();
+    return paid.outcome;
 }
 
 void SpinPopup::StartSpin() {

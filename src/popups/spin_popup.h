@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/config_types.h"
+#include "data/player_actions.h"
 #include "data/shown_balance.h"
 #include "engine/handle.h"
 #include "engine/particle_burst.h"
@@ -87,8 +88,9 @@ private:
     void InitViews();
     void InitListItems();
     /// Draws the prize and stores it with its price (coins; 0 for the free spin) in one save,
-    /// then turns the wheel onto it.
-    void WatchAds_Finished(int price);
+    /// then turns the wheel onto it; a refused spin (too few coins, the free spin not due)
+    /// draws and turns nothing.
+    player_actions::Outcome WatchAds_Finished(int price);
     void StartSpin();
     // Turns each reward's label against the wheel so it reads upright wherever it stands.
     void KeepLabelsUpright();

@@ -9,6 +9,7 @@
 #include "ads/api.h"
 #include "audio/sound_manager.h"
 #include "data/config.h"
+#include "data/player_actions.h"
 #include "engine/log.h"
 #include "engine/particle_burst.h"
 #include "engine/slider.h"
@@ -102,11 +103,6 @@ void WinPopup2::ShowWinPopup(int _level, int _countStar, int _coinValue) {
     xReward = 2;
     claimed_ = false;
     videoRequest_ = 0;
-    // The chest gets only what this win improves on the level's best, read before it is recorded.
-    addStar = std::max(0, countStar - Config::LevelStar(level));
-    Config::SetLevelStar(level, countStar);
-    // A win never takes stars out of the chest, even one already holding more than it can.
-    if (addStar > 0) Config::SetChestCountStar(Config::GetChestCountStar() + addStar);
     if (engine::TextLabel* t = txtClaimCoin.Get()) t->SetText(fmt::format("+{}", coinValue));
     if (engine::TextLabel* t = txtClaimxRewardCoin.Get()) t->SetText(fmt::format("+{}", coinValue * xReward));
     ShowViews();
@@ -185,10 +181,7 @@ void WinPopup2::Slider_UpdateValue() {
 
 void WinPopup2::PayReward(int coins, const engine::WeakRef<FKUIButton>& from) {
     claimed_ = true;
-    {
-        const Config::Transaction claim;
-        Config::AddCoin(coins);
-    }
+    if (!player_actions::ClaimCoins(coins).Done()) return;
     // The coins fly from the button into the screen's counter, which counts up as they land.
     CoinFlight::LaunchFrom(from ? from->GetNode() : GetNode(), coins);
 }

@@ -45,7 +45,6 @@ public:
     std::array<engine::WeakRef<engine::ParticleBurst>, 2> fxConfetti;
     int countStar = 0;
     int coinValue = 0;
-    int addStar = 0;
     int level = 0;
 
     /// Base coin reward of a win by its stars (1: 2, 2: 3, 3: 5); other counts keep `current`.
