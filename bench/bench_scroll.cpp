@@ -31,6 +31,7 @@
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
 #include "ui/fk_ui_button.h"
+#include "ui/popup_host.h"
 #include "ui/scroll_view.h"
 
 namespace {
@@ -60,9 +61,10 @@ ScrollView* MakeGrid() {
     scenes.LoadScene("Menu");
     scenes.EndOfFrame();
     for (int i = 0; i < 90; ++i) engine::App::Get().Step(kFrame);
-    MenuManager::instance->OpenPopupLevel();
+    MenuManager* menu = MenuManager::Of(*scenes.Active());
+    menu->OpenPopupLevel();
     for (int i = 0; i < 60; ++i) engine::App::Get().Step(kFrame);
-    return LevelPopup::instance->Grid();
+    return menu->popupHost->Get<LevelPopup>()->Grid();
 }
 
 // Draws the frame when the benchmark asks for drawing.

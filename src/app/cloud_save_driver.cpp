@@ -15,11 +15,12 @@ CloudSaveDriver* CloudSaveDriver::CreatePersistent() {
 void CloudSaveDriver::Update(float dt) {
     CloudSave::Update(dt);
     daily_cloud::Update(dt);
-    if (MenuManager::instance) MenuManager::instance->OpenCloudChoiceIfDue();
+    auto& scenes = engine::App::Get().Scenes();
+    if (engine::Scene* scene = scenes.Active())
+        if (MenuManager* menu = MenuManager::Of(*scene)) menu->OpenCloudChoiceIfDue();
     if (CloudSave::ReplacedCount() == replacedSeen_) return;
     replacedSeen_ = CloudSave::ReplacedCount();
     // The progress changed under the menu: build it anew from the new data. The loading scene
     // reads the data itself on its way to the menu.
-    auto& scenes = engine::App::Get().Scenes();
     if (scenes.Active() && scenes.Active()->Name() == menu_scene::kName) scenes.LoadScene(menu_scene::kName);
 }

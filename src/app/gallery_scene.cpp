@@ -32,17 +32,19 @@ using engine::Node;
 class GalleryPopup : public PopupBase<GalleryPopup> {
 public:
     std::string_view PopupName() const override { return "GalleryPopup"; }
-    static BoundNodes LayoutBinds() {
-        static constexpr std::string_view kBinds[] = {"lockGroup", "popup", "btnClose", "btnOk"};
-        return kBinds;
+    static std::span<const NodeBind<GalleryPopup>> LayoutBinds() {
+        // Either button closes the popup.
+        static constexpr auto closes = [](GalleryPopup& p, const Layout& l, std::string_view n) {
+            l.Get<FKUIButton>(n)->OnPointerClickCallBack_Completed.AddListener(p.AsTarget(), [&p] { p.Close(); });
+        };
+        static constexpr NodeBind<GalleryPopup> kNodes[] = {
+            Blocker<GalleryPopup>("lockGroup"), Into<&GalleryPopup::popup>("popup"),
+            {"btnClose", closes}, {"btnOk", closes}};
+        return kNodes;
     }
 
-    void Bind(const Layout& layout) override {
-        lockGroup = layout.Find("lockGroup");
-        popup = layout.Get<FKUIView>("popup");
+    void Bind(const Layout&) override {
         popup->ShowBehavior.onCallback_Completed.AddListener(AsTarget(), [this] { SetLocked(false); });
-        for (const char* name : {"btnClose", "btnOk"})
-            layout.Get<FKUIButton>(name)->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { Close(); });
     }
     void Open() {
         BeginOpen();

@@ -56,6 +56,9 @@ engine::GameHooks MakeGameHooks(const GameOptions& game) {
         engine::Resources().SetStandInFont("Font/Comfortaa-Regular");
         SoundManager::CreatePersistent();
         MusicManager::CreatePersistent();
+        // The interface kit's own player follows the stored sound setting, now and on change.
+        ui_sounds::SetSoundOn(Config::isSound);
+        Config::OnChangeSound.Connect([](bool on) { ui_sounds::SetSoundOn(on); });
         // Button clicks and toast chimes go through the sound player and its switch.
         ui_sounds::SetPlayer([](std::string_view clip) {
             if (!SoundManager::instance) return;

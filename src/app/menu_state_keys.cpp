@@ -6,7 +6,9 @@
 
 #include "audio/music_manager.h"
 #include "data/config.h"
+#include "engine/app.h"
 #include "engine/audio.h"
+#include "engine/scene.h"
 #include "engine/text_label.h"
 #include "menu/item_level.h"
 #include "menu/level_popup.h"
@@ -15,6 +17,7 @@
 #include "popups/chest_popup.h"
 #include "popups/reward_item.h"
 #include "ui/fk_ui_button.h"
+#include "ui/popup_host.h"
 #include "ui/scroll_view.h"
 
 namespace game {
@@ -37,7 +40,10 @@ void WriteMenuState(nlohmann::json& s) {
                   {"music", Config::isMusic},
                   {"musicPlaying", engine::GetAudio().IsMusicPlaying()},
                   {"track", MusicManager::instance ? MusicManager::instance->CurrentClip() : std::string()}};
-    if (MenuManager* menu = MenuManager::instance) {
+    engine::Scene* scene = engine::App::Get().Scenes().Active();
+    MenuManager* menu = scene ? MenuManager::Of(*scene) : nullptr;
+    PopupHost* popups = menu ? menu->popupHost.Get() : nullptr;
+    if (menu) {
         nlohmann::json m;
         m["levelText"] = menu->txtLevel ? menu->txtLevel->Text() : std::string();
         m["hackMode"] = Config::isHackMode;
@@ -48,7 +54,7 @@ void WriteMenuState(nlohmann::json& s) {
                           {"pulsing", chest->Pulse().IsActive()}};
         }
         // The reward entries the open chest shows: their kind and their label.
-        ChestPopup* chestPopup = ChestPopup::instance.Get();
+        ChestPopup* chestPopup = popups ? popups->Get<ChestPopup>() : nullptr;
         if (chestPopup && chestPopup->IsOnScreen() && m.contains("chest")) {
             nlohmann::json rewards = nlohmann::json::array();
             if (engine::Node* content = chestPopup->contentReward.Get())
@@ -61,7 +67,7 @@ void WriteMenuState(nlohmann::json& s) {
         }
         s["menu"] = std::move(m);
     }
-    LevelPopup* popup = LevelPopup::instance.Get();
+    LevelPopup* popup = popups ? popups->Get<LevelPopup>() : nullptr;
     if (!popup || !popup->IsOnScreen()) return;
     nlohmann::json l;
     l["stars"] = popup->txtCounStar ? popup->txtCounStar->Text() : std::string();

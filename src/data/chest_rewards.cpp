@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/random.h"
+
 namespace {
 
 struct Bounds {
@@ -57,4 +59,15 @@ std::vector<ConfigItemShopData> DecodeChestRewards(std::string_view text, std::s
         rewards.push_back({*kind, count, 0});
     }
     return rewards;
+}
+
+std::vector<ConfigItemShopData> RollChestRewards(bool isFullStar) {
+    std::vector<ConfigItemShopData> list;
+    // Each range includes both ends.
+    auto roll = [](int lo, int hi) { return engine::random::Range(lo, hi + 1); };
+    list.push_back({SHOPITEM::COIN, roll(50, 99), 0});
+    if (int n = roll(0, 1); n >= 1) list.push_back({SHOPITEM::UNDO, n, 0});
+    if (int n = isFullStar ? roll(1, 2) : roll(0, 1); n >= 1) list.push_back({SHOPITEM::SUGGEST, n, 0});
+    if (int n = roll(0, 1); n >= 1) list.push_back({SHOPITEM::SHUFFLE, n, 0});
+    return list;
 }

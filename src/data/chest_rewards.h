@@ -12,3 +12,6 @@
 std::string EncodeChestRewards(const std::vector<ConfigItemShopData>& rewards);
 // The stored set, or an empty list with problem saying why it is refused.
 std::vector<ConfigItemShopData> DecodeChestRewards(std::string_view text, std::string& problem);
+// A new draw for the full chest: 50 to 99 coins, then none or one undo, one or two hints
+// (isFullStar) or none or one, and none or one shuffle.
+std::vector<ConfigItemShopData> RollChestRewards(bool isFullStar);

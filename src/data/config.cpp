@@ -44,6 +44,7 @@ void Config::ResetMemory() {
     currDic_LevelStars.Clear();
     OnChangeCoin.Clear();
     OnChangeSpin_LastTime.Clear();
+    OnChangeSound.Clear();
     ShownBalance::Reset();
     FAIR_DEALS = true;
     config_store::ResetReports();
@@ -145,9 +146,13 @@ Config::SHOPITEM Config::ConvertItemHelpTypeToShopItem(ITEMHELP_TYPE type) {
 void Config::SetSound(bool status) {
     isSound = status;
     WriteInt(SOUND, status ? 1 : 0);
+    OnChangeSound.Emit(isSound);
 }
 
-void Config::GetSound() { isSound = ReadFlag(SOUND, true); }
+void Config::GetSound() {
+    isSound = ReadFlag(SOUND, true);
+    OnChangeSound.Emit(isSound);
+}
 
 void Config::SetMusic(bool status) {
     isMusic = status;

@@ -5,7 +5,8 @@
 //
 // One player action (a purchase, a gift, a win, a spin, ...) is one Config::Transaction: its
 // setters change memory at once and the store reaches the disk once, when the action's outermost
-// transaction ends, so a kill leaves the whole action or none of it.
+// transaction ends, so a kill leaves the whole action or none of it. The actions that change money
+// or progress are the functions of data/player_actions.h; the screens and popups call those.
 //
 // Stored values are outside data: a value of the wrong type or out of its range (a tampered
 // save) is ignored with one "Config" error line and the key's default is used.
@@ -95,6 +96,8 @@ public:
     static inline engine::Signal<int> OnChangeCoin;
     // Raised by SetSpin_LastTime.
     static inline engine::Signal<> OnChangeSpin_LastTime;
+    // Raised with isSound whenever SetSound or GetSound has set it.
+    static inline engine::Signal<bool> OnChangeSound;
 
     // ---- One action, one save ---------------------------------------------------------------
     // While one lives, the setters below change memory and the store; the store is saved once,
@@ -126,7 +129,7 @@ public:
     // Every change of the balance: currCoin + delta, held to 0 .. INT_MAX, through SetCoin.
     static void AddCoin(int delta);
     // Takes price coins when the balance holds them (true); otherwise changes nothing (false).
-    static bool SpendCoin(int price);
+    [[nodiscard]] static bool SpendCoin(int price);
     // Stores "coin" (held to 0 .. INT_MAX), saves, sets currCoin, then raises OnChangeCoin.
     static void SetCoin(int coinValue);
     // The stored "coin" (default 100); currCoin is not touched.
@@ -145,8 +148,9 @@ public:
     static SHOPITEM ConvertItemHelpTypeToShopItem(ITEMHELP_TYPE type);
 
     // ---- Sound and music ----------------------------------------------------------------
+    // Stores "sound", sets isSound, raises OnChangeSound.
     static void SetSound(bool status);
-    // isSound = stored "sound" (default on).
+    // isSound = stored "sound" (default on); raises OnChangeSound.
     static void GetSound();
     static void SetMusic(bool status);
     // isMusic = stored "music" (default on).

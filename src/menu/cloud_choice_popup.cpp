@@ -5,13 +5,13 @@
 #include "audio/sound_manager.h"
 #include "engine/text_label.h"
 #include "engine/tween_manager.h"
-#include "menu/menu_parts.h"
+#include "ui/view_parts.h"
 #include "ui/layout.h"
 
-using menu_parts::Hide;
-using menu_parts::NodeOf;
-using menu_parts::OnClick;
-using menu_parts::ShowPart;
+using view_parts::Hide;
+using view_parts::NodeOf;
+using view_parts::OnClick;
+using view_parts::ShowPart;
 
 namespace {
 std::string SummaryText(const CloudSave::Summary& s) {
@@ -19,24 +19,18 @@ std::string SummaryText(const CloudSave::Summary& s) {
 }
 }  // namespace
 
-BoundNodes CloudChoicePopup::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "lockGroup", "popup", "btnKeep", "btnKeep/label", "btnUseCloud", "btnUseCloud/label", "txtTitle",
-        "txtBody", "txtLocal", "txtCloud"};
-    return kBinds;
+std::span<const NodeBind<CloudChoicePopup>> CloudChoicePopup::LayoutBinds() {
+    using P = CloudChoicePopup;
+    static constexpr NodeBind<P> kNodes[] = {
+        Blocker<P>("lockGroup"),          Into<&P::popup>("popup"),
+        Into<&P::btnKeep>("btnKeep"),     Into<&P::txtKeep>("btnKeep/label"),
+        Into<&P::btnUseCloud>("btnUseCloud"), Into<&P::txtUseCloud>("btnUseCloud/label"),
+        Into<&P::txtTitle>("txtTitle"),   Into<&P::txtBody>("txtBody"),
+        Into<&P::txtLocal>("txtLocal"),   Into<&P::txtCloud>("txtCloud")};
+    return kNodes;
 }
 
-void CloudChoicePopup::Bind(const Layout& layout) {
-    lockGroup = layout.Find("lockGroup");
-    popup = layout.Get<FKUIView>("popup");
-    btnKeep = layout.Get<FKUIButton>("btnKeep");
-    btnUseCloud = layout.Get<FKUIButton>("btnUseCloud");
-    txtTitle = layout.Get<engine::TextLabel>("txtTitle");
-    txtBody = layout.Get<engine::TextLabel>("txtBody");
-    txtLocal = layout.Get<engine::TextLabel>("txtLocal");
-    txtCloud = layout.Get<engine::TextLabel>("txtCloud");
-    txtKeep = layout.Get<engine::TextLabel>("btnKeep/label");
-    txtUseCloud = layout.Get<engine::TextLabel>("btnUseCloud/label");
+void CloudChoicePopup::Bind(const Layout&) {
     const engine::TargetRef me = AsTarget();
     OnClick(btnKeep, me, [this] { TouchKeep(); });
     OnClick(btnUseCloud, me, [this] { TouchUseCloud(); });

@@ -7,6 +7,7 @@
 #include "engine/handle.h"
 #include "engine/tween.h"
 #include "ui/layout.h"
+#include "ui/layout_nodes.h"
 #include "ui/popup.h"
 
 namespace engine {
@@ -22,7 +23,7 @@ public:
     engine::WeakRef<engine::TextLabel> txtTitle, txtBody, txtLocal, txtCloud, txtKeep, txtUseCloud;
 
     /// The nodes of its layout that the popup binds.
-    static BoundNodes LayoutBinds();
+    static std::span<const NodeBind<CloudChoicePopup>> LayoutBinds();
     std::string_view PopupName() const override { return "CloudChoicePopup"; }
     void Bind(const Layout& layout) override;
     bool WantsUpdate() const override { return false; }

@@ -10,13 +10,13 @@
 #include "engine/text_label.h"
 #include "engine/tween_manager.h"
 #include "engine/ui_image.h"
-#include "menu/menu_parts.h"
+#include "ui/view_parts.h"
 #include "ui/layout.h"
 
-using menu_parts::Hide;
-using menu_parts::NodeOf;
-using menu_parts::OnClick;
-using menu_parts::ShowPart;
+using view_parts::Hide;
+using view_parts::NodeOf;
+using view_parts::OnClick;
+using view_parts::ShowPart;
 
 namespace {
 // A code is eight characters and a dash; a little room for spaces a player may type.
@@ -39,33 +39,35 @@ void SetFitted(engine::TextLabel& label, std::string_view text, int maxSize) {
 
 }  // namespace
 
-BoundNodes CloudPopup::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "lockGroup", "popup", "btnClose", "btnSwitch", "btnSwitch/label", "btnGetCode", "btnEnterCode",
-        "btnEnterCode/label", "btnLink", "txtStatus", "txtHelp", "txtCode", "txtCodeInfo", "txtInput", "codeGroup", "inputGroup",
-        "inputGroup/caret"};
-    return kBinds;
+std::span<const NodeBind<CloudPopup>> CloudPopup::LayoutBinds() {
+    using P = CloudPopup;
+    static constexpr NodeBind<P> kNodes[] = {
+        Blocker<P>("lockGroup"),
+        Into<&P::popup>("popup"),
+        Into<&P::btnClose>("btnClose"),
+        // The switch is a button whose picture says on or off.
+        {"btnSwitch",
+         [](P& p, const Layout& l, std::string_view n) {
+             p.btnSwitch = l.Get<FKUIButton>(n);
+             p.imgSwitch = l.Get<engine::Image>(n);
+         }},
+        Into<&P::txtSwitch>("btnSwitch/label"),
+        Into<&P::btnGetCode>("btnGetCode"),
+        Into<&P::btnEnterCode>("btnEnterCode"),
+        Into<&P::txtEnterCode>("btnEnterCode/label"),
+        Into<&P::btnLink>("btnLink"),
+        Into<&P::txtStatus>("txtStatus"),
+        Into<&P::txtHelp>("txtHelp"),
+        Into<&P::txtCode>("txtCode"),
+        Into<&P::txtCodeInfo>("txtCodeInfo"),
+        Into<&P::txtInput>("txtInput"),
+        Into<&P::codeGroup>("codeGroup"),
+        Into<&P::inputGroup>("inputGroup"),
+        Into<&P::caret>("inputGroup/caret")};
+    return kNodes;
 }
 
-void CloudPopup::Bind(const Layout& layout) {
-    lockGroup = layout.Find("lockGroup");
-    popup = layout.Get<FKUIView>("popup");
-    btnClose = layout.Get<FKUIButton>("btnClose");
-    btnSwitch = layout.Get<FKUIButton>("btnSwitch");
-    btnGetCode = layout.Get<FKUIButton>("btnGetCode");
-    btnEnterCode = layout.Get<FKUIButton>("btnEnterCode");
-    btnLink = layout.Get<FKUIButton>("btnLink");
-    txtStatus = layout.Get<engine::TextLabel>("txtStatus");
-    txtHelp = layout.Get<engine::TextLabel>("txtHelp");
-    txtCode = layout.Get<engine::TextLabel>("txtCode");
-    txtCodeInfo = layout.Get<engine::TextLabel>("txtCodeInfo");
-    txtInput = layout.Get<engine::TextLabel>("txtInput");
-    txtSwitch = layout.Get<engine::TextLabel>("btnSwitch/label");
-    txtEnterCode = layout.Get<engine::TextLabel>("btnEnterCode/label");
-    imgSwitch = layout.Get<engine::Image>("btnSwitch");
-    codeGroup = layout.Find("codeGroup");
-    inputGroup = layout.Find("inputGroup");
-    caret = layout.Find("inputGroup/caret");
+void CloudPopup::Bind(const Layout&) {
     if (engine::TextLabel* t = txtInput.Get()) inputColor_ = t->color;
     const engine::TargetRef me = AsTarget();
     OnClick(btnClose, me, [this] { TouchClose(); });

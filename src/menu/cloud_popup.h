@@ -9,6 +9,7 @@
 #include "engine/handle.h"
 #include "engine/tween.h"
 #include "ui/layout.h"
+#include "ui/layout_nodes.h"
 #include "ui/popup.h"
 
 namespace engine {
@@ -30,7 +31,7 @@ public:
     std::string sprite_SwitchOff = "UI/Popup/btn_grey";
 
     /// The nodes of its layout that the popup binds.
-    static BoundNodes LayoutBinds();
+    static std::span<const NodeBind<CloudPopup>> LayoutBinds();
     std::string_view PopupName() const override { return "CloudPopup"; }
     void Bind(const Layout& layout) override;
     void Update(float dt) override;

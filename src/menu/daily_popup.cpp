@@ -7,7 +7,7 @@
 #include "engine/text_label.h"
 #include "engine/tween_manager.h"
 #include "engine/ui_image.h"
-#include "menu/menu_parts.h"
+#include "ui/view_parts.h"
 #include "popups/daily_figures_line.h"
 #include "screen/play_scene.h"
 #include "ui/fk_ui_button.h"
@@ -16,10 +16,10 @@
 #include "ui/popup_host.h"
 
 using engine::CivilDate;
-using menu_parts::Hide;
-using menu_parts::NodeOf;
-using menu_parts::OnClick;
-using menu_parts::ShowPart;
+using view_parts::Hide;
+using view_parts::NodeOf;
+using view_parts::OnClick;
+using view_parts::ShowPart;
 
 namespace {
 
@@ -36,31 +36,30 @@ void SetText(const engine::WeakRef<engine::TextLabel>& t, const std::string& tex
 
 DailyPopup* AddDailyPopup(PopupHost& host) { return host.Add<DailyPopup>("Layout/daily_popup"); }
 
-BoundNodes DailyPopup::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "lockGroup", "popup", "btnClose", "btnPlay", "btnPlay/txtPlay", "btnPrevMonth", "btnNextMonth", "txtMonth",
-        "txtStreak", "txtBest", "txtFigures", "grid", "dayTemplate", "dayTemplate/txtDay", "dayTemplate/ring",
-        "dayTemplate/check"};
-    return kBinds;
+std::span<const NodeBind<DailyPopup>> DailyPopup::LayoutBinds() {
+    using P = DailyPopup;
+    static constexpr NodeBind<P> kNodes[] = {
+        Blocker<P>("lockGroup"),
+        Into<&P::popup>("popup"),
+        Into<&P::btnClose>("btnClose"),
+        Into<&P::btnPlay>("btnPlay"),
+        Into<&P::txtPlay>("btnPlay/txtPlay"),
+        Into<&P::btnPrevMonth>("btnPrevMonth"),
+        Into<&P::btnNextMonth>("btnNextMonth"),
+        Into<&P::txtMonth>("txtMonth"),
+        Into<&P::txtStreak>("txtStreak"),
+        Into<&P::txtBest>("txtBest"),
+        Into<&P::txtFigures>("txtFigures"),
+        Into<&P::grid>("grid"),
+        Into<&P::dayTemplate>("dayTemplate"),
+        // The day cell's parts, found in each cell made from the template.
+        Checked<P>("dayTemplate/txtDay"),
+        Checked<P>("dayTemplate/ring"),
+        Checked<P>("dayTemplate/check")};
+    return kNodes;
 }
 
-void DailyPopup::Bind(const Layout& layout) {
-    lockGroup = layout.Find("lockGroup");
-    popup = layout.Get<FKUIView>("popup");
-    btnClose = layout.Get<FKUIButton>("btnClose");
-    btnPlay = layout.Get<FKUIButton>("btnPlay");
-    txtPlay = layout.Get<engine::TextLabel>("btnPlay/txtPlay");
-    btnPrevMonth = layout.Get<FKUIButton>("btnPrevMonth");
-    btnNextMonth = layout.Get<FKUIButton>("btnNextMonth");
-    txtMonth = layout.Get<engine::TextLabel>("txtMonth");
-    txtStreak = layout.Get<engine::TextLabel>("txtStreak");
-    txtBest = layout.Get<engine::TextLabel>("txtBest");
-    txtFigures = layout.Get<engine::TextLabel>("txtFigures");
-    grid = layout.Find("grid");
-    dayTemplate = layout.Find("dayTemplate");
-    layout.Find("dayTemplate/txtDay");
-    layout.Find("dayTemplate/ring");
-    layout.Find("dayTemplate/check");
+void DailyPopup::Bind(const Layout&) {
     const engine::TargetRef me = AsTarget();
     OnClick(btnClose, me, [this] { TouchClose(); });
     OnClick(btnPlay, me, [this] { TouchPlay(); });

@@ -13,6 +13,7 @@
 #include "engine/handle.h"
 #include "engine/tween.h"
 #include "ui/layout.h"
+#include "ui/layout_nodes.h"
 #include "ui/popup.h"
 
 class FKUIButton;
@@ -33,7 +34,7 @@ public:
 
     std::string_view PopupName() const override { return "DailyPopup"; }
     void Bind(const Layout& layout) override;
-    static BoundNodes LayoutBinds();
+    static std::span<const NodeBind<DailyPopup>> LayoutBinds();
     bool WantsUpdate() const override { return false; }
     void OnDestroy() override { timeline_.Kill(); }
 

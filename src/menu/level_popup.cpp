@@ -14,15 +14,15 @@
 #include "engine/ui_image.h"
 #include "engine/tween_manager.h"
 #include "menu/menu_ads.h"
-#include "menu/menu_parts.h"
+#include "ui/view_parts.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
 #include "ui/scroll_view.h"
 
-using menu_parts::Hide;
-using menu_parts::NodeOf;
-using menu_parts::OnClick;
-using menu_parts::ShowPart;
+using view_parts::Hide;
+using view_parts::NodeOf;
+using view_parts::OnClick;
+using view_parts::ShowPart;
 
 // ---------------------------------------------------------------- BasicGridAdapter
 
@@ -77,51 +77,57 @@ void BasicGridAdapter::UpdateCellViewsHolder(engine::Node* cell, int index) {
 
 // ---------------------------------------------------------------- LevelPopup
 
-void LevelPopup::Awake() { instance = engine::WeakRef<LevelPopup>(this); }
 
-BoundNodes LevelPopup::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "lockGroup", "popup", "btnClose", "txtCounStar", "iconStar", "starTotal", "scrollLevels", "cellTemplate",
-        "cellTemplate/itemLevelView", "cellTemplate/itemLevelView/txtLevel",
-        "cellTemplate/itemLevelView/iconLock", "cellTemplate/itemLevelView/star1",
-        "cellTemplate/itemLevelView/star2", "cellTemplate/itemLevelView/star3",
-        "cellTemplate/itemLevelView/iconLock/txtLockLevel", "cellTemplate/itemLevelView/objCurrent"};
-    return kBinds;
+std::span<const NodeBind<LevelPopup>> LevelPopup::LayoutBinds() {
+    using P = LevelPopup;
+    static constexpr NodeBind<P> kNodes[] = {
+        Blocker<P>("lockGroup"),
+        Into<&P::popup>("popup"),
+        Into<&P::btnClose>("btnClose"),
+        Into<&P::txtCounStar>("txtCounStar"),
+        Into<&P::iconStar>("iconStar"),
+        Checked<P>("starTotal"),
+        // The grid: four columns of level cells cloned from the cell template.
+        {"scrollLevels",
+         [](P& p, const Layout& l, std::string_view n) {
+             auto* grid = l.Find(n)->AddComponent<ScrollView>();
+             grid->columns = 4;
+             grid->cellSize = {200, 222};
+             grid->spacing = {24, 24};
+             grid->paddingTop = 18;
+             grid->paddingBottom = 18;
+             p.grid_ = grid;
+         }},
+        Into<&P::cellTemplate_>("cellTemplate"),
+        // The cell's picture is its button too.
+        {"cellTemplate/itemLevelView",
+         [](P& p, const Layout& l, std::string_view n) {
+             auto* item = l.Find(n)->AddComponent<ItemLevel>();
+             item->imgCell = l.Get<engine::Image>(n);
+             item->btnLevel = l.Get<FKUIButton>(n);
+             p.cellItem_ = item;
+         }},
+        IntoPart<&P::cellItem_, &ItemLevel::txtLevel>("cellTemplate/itemLevelView/txtLevel"),
+        IntoPart<&P::cellItem_, &ItemLevel::iconLock>("cellTemplate/itemLevelView/iconLock"),
+        IntoPartAt<&P::cellItem_, &ItemLevel::listStars, 0>("cellTemplate/itemLevelView/star1"),
+        IntoPartAt<&P::cellItem_, &ItemLevel::listStars, 1>("cellTemplate/itemLevelView/star2"),
+        IntoPartAt<&P::cellItem_, &ItemLevel::listStars, 2>("cellTemplate/itemLevelView/star3"),
+        IntoPart<&P::cellItem_, &ItemLevel::txtLockLevel>("cellTemplate/itemLevelView/iconLock/txtLockLevel"),
+        IntoPart<&P::cellItem_, &ItemLevel::objCurrent>("cellTemplate/itemLevelView/objCurrent")};
+    return kNodes;
 }
 
-void LevelPopup::Bind(const Layout& layout) {
-    lockGroup = layout.Find("lockGroup");
-    popup = layout.Get<FKUIView>("popup");
-    btnClose = layout.Get<FKUIButton>("btnClose");
-    txtCounStar = layout.Get<engine::TextLabel>("txtCounStar");
-    iconStar = layout.Find("iconStar");
+void LevelPopup::Bind(const Layout&) {
     if (engine::Node* panel = NodeOf(popup)) popupY_ = panel->LocalPosition().y;
     if (engine::TextLabel* t = txtCounStar.Get()) starFontSize_ = t->FontSize();
 
-    // The grid: four columns of level cells cloned from the cell template.
-    engine::Node* frame = layout.Find("scrollLevels");
-    auto* grid = frame->AddComponent<ScrollView>();
-    grid->columns = 4;
-    grid->cellSize = {200, 222};
-    grid->spacing = {24, 24};
-    grid->paddingTop = 18;
-    grid->paddingBottom = 18;
-    engine::Node* templ = layout.Find("cellTemplate");
-    auto* item = layout.Find("cellTemplate/itemLevelView")->AddComponent<ItemLevel>();
-    item->imgCell = layout.Get<engine::Image>("cellTemplate/itemLevelView");
-    item->txtLevel = layout.Get<engine::TextLabel>("cellTemplate/itemLevelView/txtLevel");
-    item->iconLock = layout.Get<engine::Image>("cellTemplate/itemLevelView/iconLock");
-    item->txtLockLevel = layout.Get<engine::TextLabel>("cellTemplate/itemLevelView/iconLock/txtLockLevel");
-    item->objCurrent = layout.Find("cellTemplate/itemLevelView/objCurrent");
-    for (int i = 0; i < 3; ++i)
-        item->listStars[size_t(i)] =
-            layout.Get<engine::Image>(fmt::format("cellTemplate/itemLevelView/star{}", i + 1));
-    item->btnLevel = layout.Get<FKUIButton>("cellTemplate/itemLevelView");
-    item->onPick = [self = engine::WeakRef<LevelPopup>(this)](InfoLevel info) {
-        if (LevelPopup* list = self.Get()) list->SelectLevel(info);
-    };
-    grid->SetCellTemplate(templ);
-    auto* a = frame->AddComponent<BasicGridAdapter>();
+    ScrollView* grid = grid_.Get();
+    if (ItemLevel* item = cellItem_.Get())
+        item->onPick = [self = engine::WeakRef<LevelPopup>(this)](InfoLevel info) {
+            if (LevelPopup* list = self.Get()) list->SelectLevel(info);
+        };
+    grid->SetCellTemplate(cellTemplate_.Get());
+    auto* a = grid->GetNode()->AddComponent<BasicGridAdapter>();
     a->grid = grid;
     adapter = a;
 

@@ -13,6 +13,7 @@
 #include "engine/tween.h"
 #include "menu/item_level.h"
 #include "ui/layout.h"
+#include "ui/layout_nodes.h"
 #include "ui/popup.h"
 
 namespace engine {
@@ -58,7 +59,6 @@ public:
     static constexpr float kMostDownPx = 90.0f;
     enum class LEVELPOPUP_ACTION_TYPE { SelectLevel = 0, Close = 1 };
 
-    static inline engine::WeakRef<LevelPopup> instance;
 
     engine::WeakRef<FKUIButton> btnClose;
     engine::WeakRef<FKUIView> popup;
@@ -70,9 +70,8 @@ public:
 
     std::string_view PopupName() const override { return "LevelPopup"; }
     void Bind(const Layout& layout) override;
-    /// The nodes Bind finds in the popup's layout.
-    static BoundNodes LayoutBinds();
-    void Awake() override;
+    /// The nodes of the popup's layout, each named once with where it goes (ui/layout_nodes.h).
+    static std::span<const NodeBind<LevelPopup>> LayoutBinds();
     bool WantsUpdate() const override { return false; }
     void OnDestroy() override { timeline_.Kill(); }
 
@@ -93,4 +92,8 @@ private:
     engine::SequenceHandle timeline_;
     int starFontSize_ = 0;  // the star total's size in the layout
     float popupY_ = 0;      // the panel's place in the layout
+    // The grid and its cell template, as the layout's table binds them.
+    engine::WeakRef<ScrollView> grid_;
+    engine::WeakRef<engine::Node> cellTemplate_;
+    engine::WeakRef<ItemLevel> cellItem_;
 };

@@ -7,6 +7,7 @@
 #include "engine/app.h"
 #include "engine/late_assets.h"
 #include "engine/log.h"
+#include "engine/scene.h"
 #include "engine/ui_image.h"
 #include "menu/menu_scene.h"
 #include "ui/layout.h"
@@ -28,10 +29,9 @@ void Build(engine::Scene& scene) {
 
 }  // namespace load_scene
 
-void LoadSceneManager::Awake() { instance = this; }
-
-void LoadSceneManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
+LoadSceneManager* LoadSceneManager::Of(const engine::Scene& scene) {
+    engine::Node* n = scene.Find("LoadSceneManager", false);
+    return n ? n->GetComponent<LoadSceneManager>() : nullptr;
 }
 
 void LoadSceneManager::Start() {

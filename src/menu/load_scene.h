@@ -25,17 +25,16 @@ void Build(engine::Scene& scene);
 
 class LoadSceneManager : public engine::ComponentBase<LoadSceneManager> {
 public:
-    static inline LoadSceneManager* instance = nullptr;
+    /// The controller of a loading scene, held by its node; null in another scene.
+    static LoadSceneManager* Of(const engine::Scene& scene);
 
     /// The menu load has been started.
     bool isLoadMenu = false;
     /// The bar's fill, 0 to 1 over the loading time.
     engine::WeakRef<engine::Image> imgProgress;
 
-    void Awake() override;
     void Start() override;
     void Update(float dt) override;
-    void OnDestroy() override;
 
     /// Starts loading the menu, once.
     void LoadMenuScene();

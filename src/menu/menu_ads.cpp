@@ -19,10 +19,4 @@ void ShowInterstitial() {
     API::ShowInterstitial();
 }
 
-void OpenRateGame() {
-    ++Requests().rate;
-    // The store page of the game's own package, opened by the platform (never through a shell).
-    API::OpenRateGame();
-}
-
 }  // namespace menu_ads

@@ -7,6 +7,7 @@
 #include "popups/economy_popups.h"
 #include "shop/coin_group.h"
 #include "shop/shop_popup2.h"
+#include "shop/shop_popups.h"
 #include "ui/popup_host.h"
 
 namespace menu_economy {
@@ -14,7 +15,10 @@ namespace {
 constexpr std::string_view kTag = "MenuManager";
 }  // namespace
 
-void AddPopups(PopupHost& host) { AddEconomyPopups(host, EconomyScreen::Menu); }
+void AddPopups(PopupHost& host) {
+    AddEconomyPopups(host, EconomyScreen::Menu);
+    AddShopPopups(host);
+}
 
 void BindCoinGroup(engine::Node* coinGroup, engine::TextLabel* txtCoin) {
     auto* counter = coinGroup->AddComponent<CoinGroup>();

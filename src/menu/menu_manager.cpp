@@ -21,7 +21,7 @@
 #include "data/cloud_save.h"
 #include "menu/cloud_choice_popup.h"
 #include "menu/cloud_popup.h"
-#include "menu/rate_popup.h"
+#include "popups/rate_popup.h"
 #include "menu/setting_popup.h"
 #include "menu/star_chest_button.h"
 #include "ui/fk_ui_button.h"
@@ -45,10 +45,12 @@ void ShowPart(engine::Node* n) {
 engine::Node* NodeOf(const engine::WeakRef<FKUIButton>& b) { return b ? b->GetNode() : nullptr; }
 }  // namespace
 
-void MenuManager::Awake() { instance = this; }
+MenuManager* MenuManager::Of(const engine::Scene& scene) {
+    engine::Node* n = scene.Find("MenuManager", false);
+    return n && !n->IsDestroyed() ? n->GetComponent<MenuManager>() : nullptr;
+}
 
 void MenuManager::OnDestroy() {
-    if (instance == this) instance = nullptr;
     entrance_.Kill();
     logoFloat_.Kill();
     dailyPulse_.Kill();

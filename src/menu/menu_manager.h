@@ -14,6 +14,7 @@
 #include "popups/popup_owner.h"
 
 namespace engine {
+class Scene;
 class TextLabel;
 }
 class FKUIButton;
@@ -22,7 +23,8 @@ class StarChestButton;
 
 class MenuManager : public engine::ComponentBase<MenuManager>, public PopupOwner {
 public:
-    static inline MenuManager* instance = nullptr;
+    /// The menu of a scene, held by its "MenuManager" node; null in another scene.
+    static MenuManager* Of(const engine::Scene& scene);
 
     /// Taps on the party button that switch hack mode on. The button is never shown to players.
     static constexpr int COUNT_HACK_TAPS = 10;
@@ -40,7 +42,6 @@ public:
     engine::WeakRef<PopupHost> popupHost;
     int countHack = 0;
 
-    void Awake() override;
     void Start() override;
     void OnDestroy() override;
     bool WantsUpdate() const override { return false; }

@@ -5,7 +5,7 @@
 #include "menu/daily_popup.h"
 #include "menu/level_popup.h"
 #include "menu/menu_economy.h"
-#include "menu/rate_popup.h"
+#include "popups/rate_popup.h"
 #include "menu/setting_popup.h"
 #include "ui/popup_host.h"
 

@@ -7,6 +7,7 @@
 #include "menu/menu_economy.h"
 #include "menu/menu_manager.h"
 #include "menu/menu_popups.h"
+#include "menu/setting_popup.h"
 #include "menu/star_chest_button.h"
 #include "ui/fk_ui_button.h"
 #include "ui/layout.h"
@@ -50,6 +51,7 @@ void Build(engine::Scene& scene) {
     chest->btnChest = layout.Get<FKUIButton>("btnChest");
     chest->txtChest = layout.Get<engine::TextLabel>("txtChest");
     chest->imgChest = layout.Get<engine::Image>("imgChest");
+    chest->menu = menu;
     menu->starChest = chest;
 
     // Popups stack above the menu, toasts rise over the popups, the blocker covers everything.
@@ -58,6 +60,7 @@ void Build(engine::Scene& scene) {
     host->GetNode()->SetSiblingIndex(layout.Find("ToastLayer")->SiblingIndex());
     host->SetOwner(menu, menu->AsTarget());
     AddMenuPopups(*host);
+    if (auto* settings = host->Get<SettingPopup>()) settings->menu = menu;
     menu->popupHost = host;
     // The banner draws over the toasts: a toast kept clear of a popup's parts stays above it.
     NotificationPopup* toasts = NotificationPopup::Create(layout.Find("ToastLayer"), {0, 200});

@@ -6,31 +6,24 @@
 #include "engine/tween_manager.h"
 #include "engine/ui_image.h"
 #include "menu/menu_manager.h"
-#include "menu/menu_parts.h"
+#include "ui/view_parts.h"
 #include "ui/layout.h"
 
-using menu_parts::Hide;
-using menu_parts::NodeOf;
-using menu_parts::OnClick;
-using menu_parts::ShowPart;
+using view_parts::Hide;
+using view_parts::NodeOf;
+using view_parts::OnClick;
+using view_parts::ShowPart;
 
-BoundNodes SettingPopup::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "lockGroup", "popup", "btnClose", "btnRate", "btnSound", "btnMusic", "icon_Sound", "icon_Music",
-        "btnCloud"};
-    return kBinds;
+std::span<const NodeBind<SettingPopup>> SettingPopup::LayoutBinds() {
+    using P = SettingPopup;
+    static constexpr NodeBind<P> kNodes[] = {
+        Blocker<P>("lockGroup"),            Into<&P::popup>("popup"),           Into<&P::btnClose>("btnClose"),
+        Into<&P::btnRate>("btnRate"),       Into<&P::btnSound>("btnSound"),     Into<&P::btnMusic>("btnMusic"),
+        Into<&P::icon_Sound>("icon_Sound"), Into<&P::icon_Music>("icon_Music"), Into<&P::btnCloud>("btnCloud")};
+    return kNodes;
 }
 
-void SettingPopup::Bind(const Layout& layout) {
-    lockGroup = layout.Find("lockGroup");
-    popup = layout.Get<FKUIView>("popup");
-    btnClose = layout.Get<FKUIButton>("btnClose");
-    btnRate = layout.Get<FKUIButton>("btnRate");
-    btnSound = layout.Get<FKUIButton>("btnSound");
-    btnMusic = layout.Get<FKUIButton>("btnMusic");
-    btnCloud = layout.Get<FKUIButton>("btnCloud");
-    icon_Sound = layout.Get<engine::Image>("icon_Sound");
-    icon_Music = layout.Get<engine::Image>("icon_Music");
+void SettingPopup::Bind(const Layout&) {
     const engine::TargetRef me = AsTarget();
     OnClick(btnClose, me, [this] { TouchClose(); });
     OnClick(btnSound, me, [this] { TouchSound(); });
@@ -105,6 +98,7 @@ void SettingPopup::TouchCloud() {
 
 void SettingPopup::PopupHideView_Finished() {
     // The root is already inactive; the rate popup opens on the menu's host.
-    if (stateClosePopup == STATE_CLOSEPOPUP::RATE && MenuManager::instance) MenuManager::instance->OpenRatePopup();
-    if (stateClosePopup == STATE_CLOSEPOPUP::CLOUD && MenuManager::instance) MenuManager::instance->OpenCloudPopup();
+    MenuManager* owner = menu.Get();
+    if (stateClosePopup == STATE_CLOSEPOPUP::RATE && owner) owner->OpenRatePopup();
+    if (stateClosePopup == STATE_CLOSEPOPUP::CLOUD && owner) owner->OpenCloudPopup();
 }

@@ -7,6 +7,7 @@
 #include "engine/handle.h"
 #include "engine/tween.h"
 #include "ui/layout.h"
+#include "ui/layout_nodes.h"
 #include "ui/popup.h"
 
 namespace engine {
@@ -14,6 +15,7 @@ class Image;
 }
 class FKUIButton;
 class FKUIView;
+class MenuManager;
 
 class SettingPopup : public PopupBase<SettingPopup> {
 public:
@@ -28,11 +30,14 @@ public:
     std::string sprite_MusicOn = "UI/Common/icon_music_on";
     std::string sprite_MusicOff = "UI/Common/icon_music_off";
     STATE_CLOSEPOPUP stateClosePopup = STATE_CLOSEPOPUP::CLOSE;
+    /// The menu it belongs to, which opens the rate and cloud popups after it (handed over by
+    /// the menu scene).
+    engine::WeakRef<MenuManager> menu;
 
     std::string_view PopupName() const override { return "SettingPopup"; }
     void Bind(const Layout& layout) override;
-    /// The nodes Bind finds in the popup's layout.
-    static BoundNodes LayoutBinds();
+    /// The nodes of the popup's layout, each named once with where it goes (ui/layout_nodes.h).
+    static std::span<const NodeBind<SettingPopup>> LayoutBinds();
     bool WantsUpdate() const override { return false; }
     void OnDestroy() override { timeline_.Kill(); }
 

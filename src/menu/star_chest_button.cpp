@@ -73,7 +73,7 @@ void StarChestButton::TouchChest() {
     if (!b) return;
     b->SetInteractable(false);
     StopPulse();
-    if (MenuManager::instance) MenuManager::instance->OpenChestPopup(true);
+    if (MenuManager* owner = menu.Get()) owner->OpenChestPopup(true);
 }
 
 void StarChestButton::ChestClosed() {

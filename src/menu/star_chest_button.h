@@ -14,12 +14,15 @@ class TextLabel;
 class Image;
 }  // namespace engine
 class FKUIButton;
+class MenuManager;
 
 class StarChestButton : public engine::ComponentBase<StarChestButton> {
 public:
     engine::WeakRef<FKUIButton> btnChest;
     engine::WeakRef<engine::TextLabel> txtChest;
     engine::WeakRef<engine::Image> imgChest;
+    /// The menu that opens the chest's popup (handed over by the menu scene).
+    engine::WeakRef<MenuManager> menu;
 
     void Start() override;
     void OnDestroy() override;

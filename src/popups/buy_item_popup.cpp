@@ -4,6 +4,7 @@
 
 #include "audio/sound_manager.h"
 #include "data/config.h"
+#include "data/player_actions.h"
 #include "engine/log.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
@@ -19,20 +20,13 @@ using economy_parts::HidePart;
 using economy_parts::NodeOf;
 using economy_parts::ShowPart;
 
-BoundNodes BuyItemPopup::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "btnClose", "btnWatchAds", "popup", "lockGroup", "icon", "txtCount", "txtPrice"};
-    return kBinds;
-}
-
-void BuyItemPopup::Bind(const Layout& layout) {
-    btnClose = layout.Get<FKUIButton>("btnClose");
-    btnWatchAds = layout.Get<FKUIButton>("btnWatchAds");
-    popup = layout.Get<FKUIView>("popup");
-    lockGroup = layout.Find("lockGroup");
-    icon = layout.Get<engine::Image>("icon");
-    txtCount = layout.Get<engine::TextLabel>("txtCount");
-    txtPrice = layout.Get<engine::TextLabel>("txtPrice");
+std::span<const NodeBind<BuyItemPopup>> BuyItemPopup::LayoutBinds() {
+    using P = BuyItemPopup;
+    static constexpr NodeBind<P> kNodes[] = {
+        Into<&P::btnClose>("btnClose"), Into<&P::btnWatchAds>("btnWatchAds"), Into<&P::popup>("popup"),
+        Blocker<P>("lockGroup"), Into<&P::icon>("icon"), Into<&P::txtCount>("txtCount"),
+        Into<&P::txtPrice>("txtPrice")};
+    return kNodes;
 }
 
 void BuyItemPopup::Start() {
@@ -68,16 +62,13 @@ engine::Routine BuyItemPopup::ShowTimeline() {
 
 void BuyItemPopup::TouchBuyItem() {
     if (!IsOnScreen() || IsLocked()) return;
-    if (Config::currCoin < configItemShop.price) {
+    const player_actions::Result bought = player_actions::BuyBooster(configItemShop);
+    if (bought.outcome == player_actions::Outcome::NotEnoughCoins) {
         NotificationPopup::AddNotification("Not enough Coin!");
         if (PopupOwner* owner = OwnerOf(*this)) owner->OpenShopPopup();
         return;
     }
-    {
-        const Config::Transaction purchase;  // the price and the booster in one save
-        Config::SpendCoin(configItemShop.price);
-        Config::BuySuccess_ItemShop(configItemShop);
-    }
+    if (!bought.Done()) return;
     if (PopupOwner* owner = OwnerOf(*this)) owner->SetUpdate_CountItem();
     NotificationPopup::AddNotification("Buy Success!");
 }

@@ -15,6 +15,7 @@
 #include "ui/fk_ui_view.h"
 #include "engine/routine.h"
 #include "ui/layout.h"
+#include "ui/layout_nodes.h"
 #include "ui/popup.h"
 
 
@@ -32,9 +33,8 @@ public:
     ConfigItemShopData configItemShop;
 
     std::string_view PopupName() const override { return "BuyItemPopup"; }
-    void Bind(const Layout& layout) override;
-    /// The nodes Bind finds in the popup's layout.
-    static BoundNodes LayoutBinds();
+    /// The nodes of the popup's layout, each named once with where it goes (ui/layout_nodes.h).
+    static std::span<const NodeBind<BuyItemPopup>> LayoutBinds();
     void Start() override;
     bool WantsUpdate() const override { return false; }
 

@@ -7,10 +7,10 @@
 #include "ads/api.h"
 #include "audio/sound_manager.h"
 #include "data/config.h"
+#include "data/player_actions.h"
 #include "engine/log.h"
 #include "engine/node_tweens.h"
 #include "engine/particle_burst.h"
-#include "engine/random.h"
 #include "popups/economy_parts.h"
 #include "popups/economy_video.h"
 #include "popups/reward_video.h"
@@ -55,45 +55,29 @@ engine::ParticleBurst* MakeBurst(engine::Node* n, int count, float speed, float 
 }
 }  // namespace
 
-BoundNodes ChestPopup::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "btnClose", "btnWatchAds", "popup", "lockGroup", "objLight", "objChest", "objChest2", "contentReward",
-        "templates", "fx1", "fx2", "fx3"};
-    return kBinds;
+std::span<const NodeBind<ChestPopup>> ChestPopup::LayoutBinds() {
+    using P = ChestPopup;
+    static constexpr NodeBind<P> kNodes[] = {
+        Into<&P::btnClose>("btnClose"),
+        Into<&P::btnWatchAds>("btnWatchAds"),
+        Into<&P::popup>("popup"),
+        Blocker<P>("lockGroup"),
+        Into<&P::objLight>("objLight"),
+        Into<&P::objChest>("objChest"),
+        Into<&P::objChest2>("objChest2"),
+        Into<&P::contentReward>("contentReward"),
+        {"templates", [](P& p, const Layout& l, std::string_view n) { p.templates.Build(l.Find(n)); }},
+        {"fx1", [](P& p, const Layout& l, std::string_view n) { p.fx1 = MakeBurst(l.Find(n), 40, 1100, 60, 60); }},
+        {"fx2", [](P& p, const Layout& l, std::string_view n) { p.fx2 = MakeBurst(l.Find(n), 40, 1100, 120, 60); }},
+        {"fx3", [](P& p, const Layout& l, std::string_view n) { p.fx3 = MakeBurst(l.Find(n), 30, 700, 90, 360); }}};
+    return kNodes;
 }
 
-void ChestPopup::Bind(const Layout& layout) {
-    btnClose = layout.Get<FKUIButton>("btnClose");
-    btnWatchAds = layout.Get<FKUIButton>("btnWatchAds");
-    popup = layout.Get<FKUIView>("popup");
-    lockGroup = layout.Find("lockGroup");
-    objLight = layout.Find("objLight");
-    objChest = layout.Find("objChest");
-    objChest2 = layout.Find("objChest2");
-    contentReward = layout.Find("contentReward");
-    templates.Build(layout.Find("templates"));
-    fx1 = MakeBurst(layout.Find("fx1"), 40, 1100, 60, 60);
-    fx2 = MakeBurst(layout.Find("fx2"), 40, 1100, 120, 60);
-    fx3 = MakeBurst(layout.Find("fx3"), 30, 700, 90, 360);
-}
-
-void ChestPopup::Awake() { instance = this; }
 
 void ChestPopup::Start() {
     if (FKUIButton* b = btnClose.Get()) b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchClose(); });
     if (FKUIButton* b = btnWatchAds.Get())
         b->OnPointerClickCallBack_Completed.AddListener(AsTarget(), [this] { TouchWatchAds(); });
-}
-
-std::vector<ConfigItemShopData> ChestPopup::RollRewards(bool isFullStar) {
-    std::vector<ConfigItemShopData> list;
-    // Each range includes both ends.
-    auto roll = [](int lo, int hi) { return engine::random::Range(lo, hi + 1); };
-    list.push_back({SHOPITEM::COIN, roll(50, 99), 0});
-    if (int n = roll(0, 1); n >= 1) list.push_back({SHOPITEM::UNDO, n, 0});
-    if (int n = isFullStar ? roll(1, 2) : roll(0, 1); n >= 1) list.push_back({SHOPITEM::SUGGEST, n, 0});
-    if (int n = roll(0, 1); n >= 1) list.push_back({SHOPITEM::SHUFFLE, n, 0});
-    return list;
 }
 
 bool ChestPopup::OpenChestPopup(bool isFullStar, std::function<void(bool collected)> onceClosed) {
@@ -105,18 +89,16 @@ bool ChestPopup::OpenChestPopup(bool isFullStar, std::function<void(bool collect
 bool ChestPopup::OpenChestPopup(bool isFullStar) {
     if (IsOnScreen()) return false;
     onceClosed_ = nullptr;
-    if (Config::GetChestCountStar() < Config::CHEST_STAR_MAX) {
+    // The full chest's rewards are drawn once, at its first opening, and kept with it: every
+    // opening until they are collected shows the same ones.
+    player_actions::PaidResult held = player_actions::ChestRewards(isFullStar);
+    if (!held.Done()) {
         engine::log::Info(kTag, "the chest holds {}/{} stars; it opens when full", Config::GetChestCountStar(),
                           Config::CHEST_STAR_MAX);
         return false;
     }
-    // The full chest's rewards are drawn once, at its first opening, and kept with it: every
-    // opening until they are collected shows the same ones.
-    listDatas = Config::GetChestRewards();
-    if (listDatas.empty()) {
-        listDatas = RollRewards(isFullStar);
-        Config::SetChestRewards(listDatas);
-    }
+    listDatas = std::move(held.rewards);
+    isFullStar_ = isFullStar;
     collected_ = false;
     BeginOpen();
     if (SoundManager* s = Sounds()) s->PlaySound_Popup();
@@ -198,16 +180,11 @@ void ChestPopup::TouchWatchAds() {
 
 void ChestPopup::WatchAds_Finished() {
     if (collected_) return;
+    const player_actions::PaidResult paid = player_actions::CollectChest(isFullStar_);
+    if (!paid.Done()) return;
     collected_ = true;
     if (SoundManager* s = Sounds()) s->PlaySound_Cash();
-    {
-        // The rewards, the chest's stars spent on them and the emptied chest in one save.
-        const Config::Transaction collect;
-        for (const ConfigItemShopData& d : listDatas) Config::BuySuccess_ItemShop(d);
-        Config::SetChestCountStar(std::max(0, Config::GetChestCountStar() - Config::CHEST_STAR_MAX));
-        Config::ClearChestRewards();
-    }
-    CoinFlight::LaunchFrom(NodeOf(btnWatchAds.Get()), CoinFlight::CoinsOf(listDatas));
+    CoinFlight::LaunchFrom(NodeOf(btnWatchAds.Get()), CoinFlight::CoinsOf(paid.rewards));
     StopAllRoutines();
     ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
     if (PopupOwner* owner = OwnerOf(*this)) owner->SetUpdate_CountItem();

@@ -22,6 +22,7 @@
 #include "engine/tween.h"
 #include "popups/reward_item.h"
 #include "ui/layout.h"
+#include "ui/layout_nodes.h"
 #include "ui/popup.h"
 
 
@@ -35,7 +36,6 @@ public:
 
 class ChestPopup : public PopupBase<ChestPopup> {
 public:
-    static inline engine::WeakRef<ChestPopup> instance;
 
     engine::WeakRef<FKUIButton> btnClose;
     engine::WeakRef<FKUIButton> btnWatchAds;
@@ -53,10 +53,8 @@ public:
     ChestClosedEvent onClosed;
 
     std::string_view PopupName() const override { return "ChestPopup"; }
-    void Bind(const Layout& layout) override;
-    /// The nodes Bind finds in the popup's layout.
-    static BoundNodes LayoutBinds();
-    void Awake() override;
+    /// The nodes of the popup's layout, each named once with where it goes (ui/layout_nodes.h).
+    static std::span<const NodeBind<ChestPopup>> LayoutBinds();
     void Start() override;
     bool WantsUpdate() const override { return false; }
 
@@ -69,14 +67,12 @@ public:
     void TouchWatchAds();
     void TouchClose();
 
-    /// The rewards of one opening, rolled in the order coin, undo, suggest, shuffle.
-    static std::vector<ConfigItemShopData> RollRewards(bool isFullStar);
-
 private:
     void WatchAds_Finished();
     void HidePopup_Finished();
     engine::Routine OpenTimeline();
     engine::TweenHandle lightTurn_;
     bool collected_ = false;
+    bool isFullStar_ = false;  // how this opening's rewards are drawn should the kept ones be gone
     std::function<void(bool)> onceClosed_;
 };

@@ -8,7 +8,6 @@
 #include "engine/node_tweens.h"
 #include "engine/ui_image.h"
 #include "popups/popup_owner.h"
-#include "shop/coin_group.h"
 #include "ui/fk_ui_button.h"
 #include "ui/popup_host.h"
 

@@ -31,22 +31,18 @@ void SetText(const engine::WeakRef<engine::TextLabel>& t, const std::string& tex
 
 DailyWinPopup* AddDailyWinPopup(PopupHost& host) { return host.Add<DailyWinPopup>("Layout/daily_win_popup"); }
 
-BoundNodes DailyWinPopup::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {"lockGroup", "popup", "btnCalendar", "txtDate", "txtTime",
-                                                  "txtStreak", "rewardGroup", "rewardGroup/txtReward", "txtFigures"};
-    return kBinds;
+std::span<const NodeBind<DailyWinPopup>> DailyWinPopup::LayoutBinds() {
+    using P = DailyWinPopup;
+    static constexpr NodeBind<P> kNodes[] = {
+        Blocker<P>("lockGroup"),          Into<&P::popup>("popup"),
+        Into<&P::btnCalendar>("btnCalendar"), Into<&P::txtDate>("txtDate"),
+        Into<&P::txtTime>("txtTime"),     Into<&P::txtStreak>("txtStreak"),
+        Into<&P::rewardGroup>("rewardGroup"), Into<&P::txtReward>("rewardGroup/txtReward"),
+        Into<&P::txtFigures>("txtFigures")};
+    return kNodes;
 }
 
-void DailyWinPopup::Bind(const Layout& layout) {
-    lockGroup = layout.Find("lockGroup");
-    popup = layout.Get<FKUIView>("popup");
-    btnCalendar = layout.Get<FKUIButton>("btnCalendar");
-    txtDate = layout.Get<engine::TextLabel>("txtDate");
-    txtTime = layout.Get<engine::TextLabel>("txtTime");
-    txtStreak = layout.Get<engine::TextLabel>("txtStreak");
-    rewardGroup = layout.Find("rewardGroup");
-    txtReward = layout.Get<engine::TextLabel>("rewardGroup/txtReward");
-    txtFigures = layout.Get<engine::TextLabel>("txtFigures");
+void DailyWinPopup::Bind(const Layout&) {
     popup_parts::OnClick(btnCalendar, AsTarget(), [this] { TouchCalendar(); });
 }
 

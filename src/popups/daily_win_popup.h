@@ -10,6 +10,7 @@
 #include "engine/handle.h"
 #include "engine/tween.h"
 #include "ui/layout.h"
+#include "ui/layout_nodes.h"
 #include "ui/popup.h"
 
 class FKUIButton;
@@ -27,7 +28,7 @@ public:
 
     std::string_view PopupName() const override { return "DailyWinPopup"; }
     void Bind(const Layout& layout) override;
-    static BoundNodes LayoutBinds();
+    static std::span<const NodeBind<DailyWinPopup>> LayoutBinds();
     bool WantsUpdate() const override { return false; }
     void OnDestroy() override { timeline_.Kill(); }
 

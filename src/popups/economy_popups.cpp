@@ -5,8 +5,6 @@
 #include "popups/free_item_popup.h"
 #include "popups/reward_popup.h"
 #include "popups/spin_popup.h"
-
-#include "shop/shop_popup2.h"
 #include "ui/popup_host.h"
 
 void AddEconomyPopups(PopupHost& host, EconomyScreen screen) {
@@ -18,5 +16,4 @@ void AddEconomyPopups(PopupHost& host, EconomyScreen screen) {
     } else {
         host.Add<ChestPopup>("Layout/chest_popup");
     }
-    host.Add<ShopPopup2>("Layout/shop_popup");
 }

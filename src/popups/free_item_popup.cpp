@@ -5,6 +5,7 @@
 #include "ads/api.h"
 #include "audio/sound_manager.h"
 #include "data/config.h"
+#include "data/player_actions.h"
 #include "engine/log.h"
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
@@ -36,19 +37,12 @@ void ShowBoosterOffer(engine::Image* icon, engine::TextLabel* txtCount, const Co
     if (txtCount) txtCount->SetText(fmt::format("{}", offer.countItem));
 }
 
-BoundNodes FreeItemPopup::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "btnClose", "btnWatchAds", "popup", "lockGroup", "icon", "txtCount"};
-    return kBinds;
-}
-
-void FreeItemPopup::Bind(const Layout& layout) {
-    btnClose = layout.Get<FKUIButton>("btnClose");
-    btnWatchAds = layout.Get<FKUIButton>("btnWatchAds");
-    popup = layout.Get<FKUIView>("popup");
-    lockGroup = layout.Find("lockGroup");
-    icon = layout.Get<engine::Image>("icon");
-    txtCount = layout.Get<engine::TextLabel>("txtCount");
+std::span<const NodeBind<FreeItemPopup>> FreeItemPopup::LayoutBinds() {
+    using P = FreeItemPopup;
+    static constexpr NodeBind<P> kNodes[] = {
+        Into<&P::btnClose>("btnClose"), Into<&P::btnWatchAds>("btnWatchAds"), Into<&P::popup>("popup"),
+        Blocker<P>("lockGroup"), Into<&P::icon>("icon"), Into<&P::txtCount>("txtCount")};
+    return kNodes;
 }
 
 void FreeItemPopup::Start() {
@@ -105,10 +99,7 @@ void FreeItemPopup::WatchAds_Finished() {
     engine::log::Info("FreeItemPopup", "WatchAds_FinishedWatchAds_Finished");
     engine::log::Info("FreeItemPopup", "{}", configItemShop.countItem);
     engine::log::Info("FreeItemPopup", "{}", EnumName(configItemShop.shopItemType));
-    {
-        const Config::Transaction reward;
-        Config::BuySuccess_ItemShop(configItemShop);
-    }
+    if (!player_actions::TakeVideoBooster(configItemShop).Done()) isSuccess = false;
     ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });
     API::LogEvent("AdsManager", {{"Type", "Reward"}, {"Action", "FreeItem"}});
 }

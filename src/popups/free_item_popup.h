@@ -14,6 +14,7 @@
 #include "ui/fk_ui_view.h"
 #include "engine/routine.h"
 #include "ui/layout.h"
+#include "ui/layout_nodes.h"
 #include "ui/popup.h"
 
 
@@ -31,9 +32,8 @@ public:
     bool isSuccess = false;
 
     std::string_view PopupName() const override { return "FreeItemPopup"; }
-    void Bind(const Layout& layout) override;
-    /// The nodes Bind finds in the popup's layout.
-    static BoundNodes LayoutBinds();
+    /// The nodes of the popup's layout, each named once with where it goes (ui/layout_nodes.h).
+    static std::span<const NodeBind<FreeItemPopup>> LayoutBinds();
     void Start() override;
     bool WantsUpdate() const override { return false; }
 

@@ -3,6 +3,7 @@
 #include "ads/api.h"
 #include "audio/sound_manager.h"
 #include "data/config.h"
+#include "data/player_actions.h"
 #include "engine/log.h"
 #include "popups/popup_parts.h"
 #include "popups/reward_video.h"
@@ -17,24 +18,22 @@ namespace {
 constexpr const char* kTag = "LosePopup2";
 }
 
-BoundNodes LosePopup2::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "lockGroup", "popupReward", "txtCleanAllBoxs", "btnContinue_Video", "btnContinue_Coin", "btnNoThanks",
-        "popupAction", "btnRestart", "btnHome"};
-    return kBinds;
+std::span<const NodeBind<LosePopup2>> LosePopup2::LayoutBinds() {
+    using P = LosePopup2;
+    static constexpr NodeBind<P> kNodes[] = {
+        Blocker<P>("lockGroup"),
+        Into<&P::popupReward>("popupReward"),
+        Into<&P::txtCleanAllBoxs>("txtCleanAllBoxs"),
+        Into<&P::btnContinue_Video>("btnContinue_Video"),
+        Into<&P::btnContinue_Coin>("btnContinue_Coin"),
+        Into<&P::btnNoThanks>("btnNoThanks"),
+        Into<&P::popupAction>("popupAction"),
+        Into<&P::btnRestart>("btnRestart"),
+        Into<&P::btnHome>("btnHome")};
+    return kNodes;
 }
 
-void LosePopup2::Bind(const Layout& layout) {
-    lockGroup = engine::WeakRef<engine::Node>(layout.Find("lockGroup"));
-    popupReward = engine::WeakRef<FKUIView>(layout.Get<FKUIView>("popupReward"));
-    txtCleanAllBoxs = engine::WeakRef<engine::Node>(layout.Find("txtCleanAllBoxs"));
-    btnContinue_Video = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnContinue_Video"));
-    btnContinue_Coin = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnContinue_Coin"));
-    btnNoThanks = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnNoThanks"));
-    popupAction = engine::WeakRef<FKUIView>(layout.Get<FKUIView>("popupAction"));
-    btnRestart = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnRestart"));
-    btnHome = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnHome"));
-
+void LosePopup2::Bind(const Layout&) {
     const engine::TargetRef me = AsTarget();
     popup_parts::OnClick(btnContinue_Video, me, [this] { TouchContinue_Video(); });
     popup_parts::OnClick(btnContinue_Coin, me, [this] { TouchContinue_Coin(); });
@@ -108,24 +107,22 @@ void LosePopup2::TouchContinue_Video() {
         }
         engine::log::Info(kTag, "111111111111111111111111111");
         popup->Revive();
-        Config::SetDaily_FreeRevive();
+        player_actions::ReviveForVideo();  // a stamp only: the revive by video has no daily limit
         API::LogEvent("AdsManager", {{"Type", "Reward"}, {"Action", "DailyFreeRevive"}});
     });
 }
 
 void LosePopup2::TouchContinue_Coin() {
     if (revived_ || videoRequest_ != 0) return;
-    if (Config::currCoin < Config::PRICE_COIN_REVIVE) {
+    const player_actions::Result paid = player_actions::ReviveForCoins();
+    if (paid.outcome == player_actions::Outcome::NotEnoughCoins) {
         if (PopupOwner* owner = OwnerOf(*this)) owner->OpenShopPopup();
         return;
     }
-    // The blocker is up before the coins are taken: a second tap while the panel hides must
-    // neither charge again nor revive twice.
+    if (!paid.Done()) return;
+    // The blocker goes up with the coins taken: a second tap while the panel hides must neither
+    // charge again nor revive twice.
     SetLocked(true);
-    {
-        const Config::Transaction revive;
-        Config::SpendCoin(Config::PRICE_COIN_REVIVE);
-    }
     Revive();
 }
 

@@ -11,6 +11,7 @@
 #include "engine/handle.h"
 #include "engine/routine.h"
 #include "ui/layout.h"
+#include "ui/layout_nodes.h"
 #include "ui/popup.h"
 
 class FKUIButton;
@@ -35,8 +36,8 @@ public:
 
     std::string_view PopupName() const override { return "LosePopup2"; }
     void Bind(const Layout& layout) override;
-    /// The nodes Bind finds in the popup's layout.
-    static BoundNodes LayoutBinds();
+    /// The nodes of the popup's layout, each named once with where it goes (ui/layout_nodes.h).
+    static std::span<const NodeBind<LosePopup2>> LayoutBinds();
 
     /// Opens the popup for a lost level; with isRevive the attempt was revived already and
     /// only restart and home are offered.

@@ -13,25 +13,17 @@
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
 
-BoundNodes PausePopup2::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "lockGroup", "popup", "btnMusic", "btnSound", "btnRate", "iconSound", "iconMusic", "btnHome",
-        "btnRestart", "btnClose"};
-    return kBinds;
+std::span<const NodeBind<PausePopup2>> PausePopup2::LayoutBinds() {
+    using P = PausePopup2;
+    static constexpr NodeBind<P> kNodes[] = {
+        Blocker<P>("lockGroup"),          Into<&P::popup>("popup"),         Into<&P::btnMusic>("btnMusic"),
+        Into<&P::btnSound>("btnSound"),   Into<&P::btnRate>("btnRate"),     Into<&P::iconSound>("iconSound"),
+        Into<&P::iconMusic>("iconMusic"), Into<&P::btnHome>("btnHome"),     Into<&P::btnRestart>("btnRestart"),
+        Into<&P::btnClose>("btnClose")};
+    return kNodes;
 }
 
-void PausePopup2::Bind(const Layout& layout) {
-    lockGroup = engine::WeakRef<engine::Node>(layout.Find("lockGroup"));
-    popup = engine::WeakRef<FKUIView>(layout.Get<FKUIView>("popup"));
-    btnMusic = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnMusic"));
-    btnSound = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnSound"));
-    btnRate = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnRate"));
-    iconSound = engine::WeakRef<engine::Image>(layout.Get<engine::Image>("iconSound"));
-    iconMusic = engine::WeakRef<engine::Image>(layout.Get<engine::Image>("iconMusic"));
-    btnHome = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnHome"));
-    btnRestart = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnRestart"));
-    btnClose = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnClose"));
-
+void PausePopup2::Bind(const Layout&) {
     const engine::TargetRef me = AsTarget();
     if (FKUIView* v = popup.Get()) {
         v->ShowBehavior.onCallback_Completed.AddListener(me, [this] { ShowView_Finished(); });

@@ -10,6 +10,7 @@
 #include "engine/handle.h"
 #include "engine/routine.h"
 #include "ui/layout.h"
+#include "ui/layout_nodes.h"
 #include "ui/popup.h"
 
 namespace engine {
@@ -39,8 +40,8 @@ public:
 
     std::string_view PopupName() const override { return "PausePopup2"; }
     void Bind(const Layout& layout) override;
-    /// The nodes Bind finds in the popup's layout.
-    static BoundNodes LayoutBinds();
+    /// The nodes of the popup's layout, each named once with where it goes (ui/layout_nodes.h).
+    static std::span<const NodeBind<PausePopup2>> LayoutBinds();
 
     /// Opens the popup over the level being played (the game screen has set PAUSE).
     void OpenPausePopup(int level);

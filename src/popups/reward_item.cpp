@@ -6,6 +6,7 @@
 #include "engine/text_label.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
+#include "ui/layout_nodes.h"
 
 void RewardItem::InitSpinItem(const ConfigItemShopData& data) {
     configItemShopData = data;
@@ -25,24 +26,42 @@ void RewardItem::OnCloned(const engine::CloneMap& map) {
     view = map.Remap(view);
 }
 
+template <size_t K>
+void RewardItemTemplates::AddItem(RewardItemTemplates& t, const Layout& l, std::string_view n) {
+    t.templates_[K] = l.Find(n)->AddComponent<RewardItem>();
+}
+template <size_t K>
+void RewardItemTemplates::BindView(RewardItemTemplates& t, const Layout& l, std::string_view n) {
+    if (RewardItem* item = t.templates_[K].Get()) item->view = l.Get<FKUIView>(n);
+}
+template <size_t K>
+void RewardItemTemplates::BindCount(RewardItemTemplates& t, const Layout& l, std::string_view n) {
+    if (RewardItem* item = t.templates_[K].Get()) item->txtCountItem = l.Get<engine::TextLabel>(n);
+}
+
+std::span<const NodeBind<RewardItemTemplates>> RewardItemTemplates::LayoutBinds() {
+    using T = RewardItemTemplates;
+    // One entry of each kind, in the order of the shop's item kinds.
+    static constexpr NodeBind<T> kNodes[] = {
+        {"RewardItemCoin", AddItem<0>},    {"RewardItemCoin/view", BindView<0>},
+        {"RewardItemCoin/view/txtCountItem", BindCount<0>},
+        {"RewardItemUndo", AddItem<1>},    {"RewardItemUndo/view", BindView<1>},
+        {"RewardItemUndo/view/txtCountItem", BindCount<1>},
+        {"RewardItemSuggest", AddItem<2>}, {"RewardItemSuggest/view", BindView<2>},
+        {"RewardItemSuggest/view/txtCountItem", BindCount<2>},
+        {"RewardItemShuffle", AddItem<3>}, {"RewardItemShuffle/view", BindView<3>},
+        {"RewardItemShuffle/view/txtCountItem", BindCount<3>}};
+    return kNodes;
+}
+
 void RewardItemTemplates::Build(engine::Node* holder, std::string_view layoutFile) {
-    static constexpr std::array<const char*, 4> kNames = {"RewardItemCoin", "RewardItemUndo", "RewardItemSuggest",
-                                                          "RewardItemShuffle"};
-    static constexpr std::string_view kBinds[] = {
-        "RewardItemCoin",    "RewardItemCoin/view",    "RewardItemCoin/view/txtCountItem",
-        "RewardItemUndo",    "RewardItemUndo/view",    "RewardItemUndo/view/txtCountItem",
-        "RewardItemSuggest", "RewardItemSuggest/view", "RewardItemSuggest/view/txtCountItem",
-        "RewardItemShuffle", "RewardItemShuffle/view", "RewardItemShuffle/view/txtCountItem"};
-    Layout layout = BuildLayout(holder, layoutFile, kBinds);
+    const auto nodes = LayoutBinds();
+    const std::vector<std::string_view> names = NamesOf(nodes);
+    Layout layout = BuildLayout(holder, layoutFile, BoundNodes(names));
     if (!layout.Usable()) return;  // no templates: the screen gives way to the damaged-files screen
-    for (size_t k = 0; k < kNames.size(); ++k) {
-        engine::Node* root = layout.Find(kNames[k]);
-        auto* item = root->AddComponent<RewardItem>();
-        item->view = layout.Get<FKUIView>(std::string(kNames[k]) + "/view");
-        item->txtCountItem = layout.Get<engine::TextLabel>(std::string(kNames[k]) + "/view/txtCountItem");
-        root->SetActive(false);
-        templates_[k] = item;
-    }
+    BindNodes(*this, layout, nodes);
+    for (const auto& item : templates_)
+        if (RewardItem* t = item.Get()) t->GetNode()->SetActive(false);
 }
 
 RewardItem* RewardItemTemplates::Create(const ConfigItemShopData& data, engine::Node* parent) const {

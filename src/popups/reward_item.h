@@ -4,6 +4,7 @@
 // shuffle), described in "Layout/reward_item"; RewardItemTemplates builds them once per popup
 // and clones the one a reward needs.
 #include <array>
+#include <span>
 #include <string_view>
 
 #include "data/config_types.h"
@@ -13,6 +14,7 @@
 #include "engine/ui_image.h"
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
+#include "ui/layout_nodes.h"
 #include "engine/node.h"
 
 
@@ -42,5 +44,14 @@ public:
     RewardItem* Create(const ConfigItemShopData& data, engine::Node* parent) const;
 
 private:
+    // The layout's nodes, each named once: the entry of each kind with its view and count.
+    static std::span<const NodeBind<RewardItemTemplates>> LayoutBinds();
+    template <size_t K>
+    static void AddItem(RewardItemTemplates& t, const Layout& l, std::string_view n);
+    template <size_t K>
+    static void BindView(RewardItemTemplates& t, const Layout& l, std::string_view n);
+    template <size_t K>
+    static void BindCount(RewardItemTemplates& t, const Layout& l, std::string_view n);
+
     std::array<engine::WeakRef<RewardItem>, 4> templates_;
 };

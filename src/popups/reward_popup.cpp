@@ -5,6 +5,7 @@
 #include "ads/api.h"
 #include "audio/sound_manager.h"
 #include "data/config.h"
+#include "data/player_actions.h"
 #include "engine/log.h"
 #include "engine/node_tweens.h"
 #include "engine/text_label.h"
@@ -25,20 +26,17 @@ namespace {
 SoundManager* Sounds() { return SoundManager::instance; }
 }  // namespace
 
-BoundNodes RewardPopup::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "btnClose", "popup", "lockGroup", "objLight", "txtCollect", "contentReward", "templates"};
-    return kBinds;
-}
-
-void RewardPopup::Bind(const Layout& layout) {
-    btnClose = layout.Get<FKUIButton>("btnClose");
-    popup = layout.Get<FKUIView>("popup");
-    lockGroup = layout.Find("lockGroup");
-    objLight = layout.Find("objLight");
-    txtCollect = layout.Get<engine::TextLabel>("txtCollect");
-    contentReward = layout.Find("contentReward");
-    templates.Build(layout.Find("templates"));
+std::span<const NodeBind<RewardPopup>> RewardPopup::LayoutBinds() {
+    using P = RewardPopup;
+    static constexpr NodeBind<P> kNodes[] = {
+        Into<&P::btnClose>("btnClose"),
+        Into<&P::popup>("popup"),
+        Blocker<P>("lockGroup"),
+        Into<&P::objLight>("objLight"),
+        Into<&P::txtCollect>("txtCollect"),
+        Into<&P::contentReward>("contentReward"),
+        {"templates", [](P& p, const Layout& l, std::string_view n) { p.templates.Build(l.Find(n)); }}};
+    return kNodes;
 }
 
 void RewardPopup::Start() {
@@ -97,12 +95,9 @@ void RewardPopup::TouchClose() {
     granted_ = true;
     if (SoundManager* s = Sounds()) s->PlaySound_Cash();
     if (!credited_) {
-        {
-            const Config::Transaction collect;
-            for (const ConfigItemShopData& d : listDatas) Config::BuySuccess_ItemShop(d);
-        }
+        const player_actions::PaidResult paid = player_actions::ClaimRewards(listDatas, false);
         // Coins the wheel credited show already; these fly into the counter.
-        CoinFlight::LaunchFrom(NodeOf(btnClose.Get()), CoinFlight::CoinsOf(listDatas));
+        CoinFlight::LaunchFrom(NodeOf(btnClose.Get()), CoinFlight::CoinsOf(paid.rewards));
     }
     SetLocked(true);
     if (PopupOwner* owner = OwnerOf(*this)) owner->SetUpdate_CountItem();
@@ -132,17 +127,9 @@ void RewardPopup::WatchAds_Finished() {
     if (granted_) return;
     granted_ = true;
     if (SoundManager* s = Sounds()) s->PlaySound_Cash();
-    std::vector<ConfigItemShopData> paid;
-    {
-        // Twice the rewards in all: once more when they were credited already.
-        const Config::Transaction collect;
-        for (ConfigItemShopData d : listDatas) {
-            if (!credited_) d.countItem = Config::SaturatedSum(d.countItem, d.countItem);
-            Config::BuySuccess_ItemShop(d);
-            paid.push_back(d);
-        }
-    }
-    CoinFlight::LaunchFrom(NodeOf(btnClose.Get()), CoinFlight::CoinsOf(paid));
+    // Twice the rewards in all: once more when they were credited already.
+    const player_actions::PaidResult paid = player_actions::ClaimRewards(listDatas, !credited_);
+    CoinFlight::LaunchFrom(NodeOf(btnClose.Get()), CoinFlight::CoinsOf(paid.rewards));
     SetLocked(true);
     StopAllRoutines();
     ClosePanel(popup.Get(), [this] { HidePopup_Finished(); });

@@ -19,6 +19,7 @@
 #include "engine/tween.h"
 #include "popups/reward_item.h"
 #include "ui/layout.h"
+#include "ui/layout_nodes.h"
 #include "ui/popup.h"
 
 
@@ -34,9 +35,8 @@ public:
     bool isShowCollectx2 = true;
 
     std::string_view PopupName() const override { return "RewardPopup"; }
-    void Bind(const Layout& layout) override;
-    /// The nodes Bind finds in the popup's layout.
-    static BoundNodes LayoutBinds();
+    /// The nodes of the popup's layout, each named once with where it goes (ui/layout_nodes.h).
+    static std::span<const NodeBind<RewardPopup>> LayoutBinds();
     void Start() override;
     bool WantsUpdate() const override { return false; }
 

@@ -8,6 +8,7 @@
 #include "audio/sound_manager.h"
 #include "data/config.h"
 #include "data/economy_tables.h"
+#include "data/player_actions.h"
 #include "data/shown_balance.h"
 #include "engine/log.h"
 #include "engine/node_tweens.h"
@@ -38,43 +39,71 @@ void SpinItem::InitSpinItem(const ConfigItemShopData& data) {
     if (engine::TextLabel* t = txtCountItem.Get()) t->SetText(fmt::format("+{}", data.countItem));
 }
 
-BoundNodes SpinPopup::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "btnClose", "btnWatchAds", "btnCoin", "popup", "lockGroup", "spinObj", "slot0", "slot1", "slot2",
-        "slot3", "slot4", "slot5", "slot6", "slot7", "SpinItemCoin", "SpinItemCoin/txtCountItem",
-        "SpinItemUndo", "SpinItemUndo/txtCountItem", "SpinItemSuggest", "SpinItemSuggest/txtCountItem",
-        "SpinItemShuffle", "SpinItemShuffle/txtCountItem", "btnWatchAds/iconVideo", "btnWatchAds/txtFree",
-        "btnWatchAds/txtWait"};
-    return kBinds;
+namespace {
+
+// A wheel item's template: the item on the node, then its count label.
+void AddSpinItem(SpinPopup& p, const Layout& l, std::string_view n) {
+    p.itemTemplates.emplace_back(l.Find(n)->AddComponent<SpinItem>());
+}
+void BindSpinItemCount(SpinPopup& p, const Layout& l, std::string_view n) {
+    if (SpinItem* item = p.itemTemplates.back().Get()) item->txtCountItem = l.Get<engine::TextLabel>(n);
 }
 
-void SpinPopup::Bind(const Layout& layout) {
-    btnClose = layout.Get<FKUIButton>("btnClose");
-    btnWatchAds = layout.Get<FKUIButton>("btnWatchAds");
-    btnCoin = layout.Get<FKUIButton>("btnCoin");
-    popup = layout.Get<FKUIView>("popup");
-    lockGroup = layout.Find("lockGroup");
-    spinObj = layout.Find("spinObj");
-    for (size_t k = 0; k < SpinWheelTable::kSlots; ++k) listItemsPos.emplace_back(layout.Find(fmt::format("slot{}", k)));
-    for (const char* name : {"SpinItemCoin", "SpinItemUndo", "SpinItemSuggest", "SpinItemShuffle"}) {
-        engine::Node* n = layout.Find(name);
-        auto* item = n->AddComponent<SpinItem>();
-        item->txtCountItem = layout.Get<engine::TextLabel>(std::string(name) + "/txtCountItem");
-        itemTemplates.emplace_back(item);
-    }
-    // The free spin's button says when the next one comes while the day's is used up.
-    if (FKUIButton* free = btnWatchAds.Get()) {
-        auto* wait = free->GetNode()->AddComponent<OfferWait>();
-        wait->button = free;
-        wait->secondsLeft = [] { return Config::GetSpinWaitLeft(); };
-        wait->readyParts = {layout.Find("btnWatchAds/iconVideo"), layout.Find("btnWatchAds/txtFree")};
-        wait->waitParts = {layout.Find("btnWatchAds/txtWait")};
-        wait->waitLabel = layout.Get<engine::TextLabel>("btnWatchAds/txtWait");
-        wait->waitText = "Free in {}";
-        wait->refusedText = "Next free spin in {}";
-        wait->waitPicture = "UI/Popup/btn_grey";
-        freeWait_ = wait;
-    }
+}  // namespace
+
+std::span<const NodeBind<SpinPopup>> SpinPopup::LayoutBinds() {
+    using P = SpinPopup;
+    static constexpr NodeBind<P> kNodes[] = {
+        Into<&P::btnClose>("btnClose"),
+        Into<&P::btnWatchAds>("btnWatchAds"),
+        Into<&P::btnCoin>("btnCoin"),
+        Into<&P::popup>("popup"),
+        Blocker<P>("lockGroup"),
+        Into<&P::spinObj>("spinObj"),
+        Into<&P::listItemsPos>("slot0"),
+        Into<&P::listItemsPos>("slot1"),
+        Into<&P::listItemsPos>("slot2"),
+        Into<&P::listItemsPos>("slot3"),
+        Into<&P::listItemsPos>("slot4"),
+        Into<&P::listItemsPos>("slot5"),
+        Into<&P::listItemsPos>("slot6"),
+        Into<&P::listItemsPos>("slot7"),
+        {"SpinItemCoin", AddSpinItem},
+        {"SpinItemCoin/txtCountItem", BindSpinItemCount},
+        {"SpinItemUndo", AddSpinItem},
+        {"SpinItemUndo/txtCountItem", BindSpinItemCount},
+        {"SpinItemSuggest", AddSpinItem},
+        {"SpinItemSuggest/txtCountItem", BindSpinItemCount},
+        {"SpinItemShuffle", AddSpinItem},
+        {"SpinItemShuffle/txtCountItem", BindSpinItemCount},
+        // The free spin's button says when the next one comes while the day's is used up.
+        {"btnWatchAds/iconVideo",
+         [](P& p, const Layout& l, std::string_view n) {
+             FKUIButton* free = p.btnWatchAds.Get();
+             if (!free) return;
+             auto* wait = free->GetNode()->AddComponent<OfferWait>();
+             wait->button = free;
+             wait->secondsLeft = [] { return Config::GetSpinWaitLeft(); };
+             wait->readyParts.emplace_back(l.Find(n));
+             wait->waitText = "Free in {}";
+             wait->refusedText = "Next free spin in {}";
+             wait->waitPicture = "UI/Popup/btn_grey";
+             p.freeWait_ = wait;
+         }},
+        {"btnWatchAds/txtFree",
+         [](P& p, const Layout& l, std::string_view n) {
+             if (OfferWait* wait = p.freeWait_.Get()) wait->readyParts.emplace_back(l.Find(n));
+         }},
+        {"btnWatchAds/txtWait", [](P& p, const Layout& l, std::string_view n) {
+             if (OfferWait* wait = p.freeWait_.Get()) {
+                 wait->waitParts.emplace_back(l.Find(n));
+                 wait->waitLabel = l.Get<engine::TextLabel>(n);
+             }
+         }}};
+    return kNodes;
+}
+
+void SpinPopup::Bind(const Layout&) {
     SpinWheelTable table = LoadSpinWheelTable();
     listDatas = std::move(table.listDatas);
     listPercents = std::move(table.listPercents);
@@ -173,12 +202,10 @@ void SpinPopup::TouchWatchAds() {
 
 void SpinPopup::TouchSpinCoin() {
     if (!IsOnScreen() || isSpin || IsLocked()) return;
-    if (Config::currCoin < Config::SPIN_PRICE) {
+    if (WatchAds_Finished(Config::SPIN_PRICE) == player_actions::Outcome::NotEnoughCoins) {
         NotificationPopup::AddNotification("Not enough Coin!");
         if (PopupOwner* owner = OwnerOf(*this)) owner->OpenShopPopup();
-        return;
     }
-    WatchAds_Finished(Config::SPIN_PRICE);
 }
 
 int SpinPopup::IndexFromPick(int r) { return r == int(SpinWheelTable::kSlots) ? 0 : r; }
@@ -193,29 +220,28 @@ float SpinPopup::TurnDegrees(float startDegrees, int index) {
     return 360.0f * kWholeTurns + NormalizedAngle(NormalizedAngle(startDegrees) - 45.0f * float(index));
 }
 
-void SpinPopup::WatchAds_Finished(int price) {
-    if (listSpinDatas.empty()) return;
-    const int r = fennik::RandomExtension::RandomPercentage(std::span<const float>(listPercents));
-    indexResult = IndexFromPick(r);
-    if (indexResult < 0 || size_t(indexResult) >= listSpinDatas.size()) indexResult = 0;
-    engine::log::Info(kTag, "indexResult{}", indexResult);
-    // The counters on screen (the wheel's balance, the game's, the booster badges) keep showing
-    // the amounts from before the spin until the wheel stops on the prize.
-    keepSecret_ = ShownBalance::Take();
-    {
-        // The spin is decided and paid for here, before the wheel turns: its price (the coins,
-        // and for every spin the stamp that starts the next free spin's 24-hour wait) and the
-        // prize in one save. The reward popup shows what is the player's already.
-        const Config::Transaction spin;
-        if (price > 0 && !Config::SpendCoin(price)) {
-            keepSecret_.Release();
-            return;
-        }
-        Config::SetSpin_LastTime();
-        Config::BuySuccess_ItemShop(listSpinDatas[size_t(indexResult)]);
+player_actions::Outcome SpinPopup::WatchAds_Finished(int price) {
+    if (listSpinDatas.empty()) return player_actions::Outcome::Refused;
+    // The spin is decided and paid for here, before the wheel turns: its price (the coins, and
+    // for every spin the stamp that starts the next free spin's 24-hour wait) and the prize in
+    // one save. The reward popup shows what is the player's already.
+    const player_actions::SpinResult paid = player_actions::PaySpin(price, [this] {
+        const int r = fennik::RandomExtension::RandomPercentage(std::span<const float>(listPercents));
+        indexResult = IndexFromPick(r);
+        if (indexResult < 0 || size_t(indexResult) >= listSpinDatas.size()) indexResult = 0;
+        engine::log::Info(kTag, "indexResult{}", indexResult);
+        // The counters on screen (the wheel's balance, the game's, the booster badges) keep
+        // showing the amounts from before the spin until the wheel stops on the prize.
+        keepSecret_ = ShownBalance::Take();
+        return listSpinDatas[size_t(indexResult)];
+    });
+    if (!paid.Done()) {
+        keepSecret_.Release();
+        return paid.outcome;
     }
     if (FKUIButton* b = btnWatchAds.Get()) b->SetInteractable(false);  // the free spin is used or restarted
     StartSpin();
+    return paid.outcome;
 }
 
 void SpinPopup::StartSpin() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data/config_types.h"
+#include "data/player_actions.h"
 #include "data/shown_balance.h"
 #include "engine/handle.h"
 #include "engine/particle_burst.h"
@@ -24,6 +25,7 @@
 #include "engine/routine.h"
 #include "engine/tween.h"
 #include "ui/layout.h"
+#include "ui/layout_nodes.h"
 #include "ui/popup.h"
 
 
@@ -61,8 +63,8 @@ public:
 
     std::string_view PopupName() const override { return "SpinPopup"; }
     void Bind(const Layout& layout) override;
-    /// The nodes Bind finds in the popup's layout.
-    static BoundNodes LayoutBinds();
+    /// The nodes of the popup's layout, each named once with where it goes (ui/layout_nodes.h).
+    static std::span<const NodeBind<SpinPopup>> LayoutBinds();
     void Start() override;
     void Update(float dt) override;
 
@@ -86,8 +88,9 @@ private:
     void InitViews();
     void InitListItems();
     /// Draws the prize and stores it with its price (coins; 0 for the free spin) in one save,
-    /// then turns the wheel onto it.
-    void WatchAds_Finished(int price);
+    /// then turns the wheel onto it; a refused spin (too few coins, the free spin not due)
+    /// draws and turns nothing.
+    player_actions::Outcome WatchAds_Finished(int price);
     void StartSpin();
     // Turns each reward's label against the wheel so it reads upright wherever it stands.
     void KeepLabelsUpright();

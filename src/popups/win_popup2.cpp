@@ -9,6 +9,7 @@
 #include "ads/api.h"
 #include "audio/sound_manager.h"
 #include "data/config.h"
+#include "data/player_actions.h"
 #include "engine/log.h"
 #include "engine/particle_burst.h"
 #include "engine/slider.h"
@@ -50,35 +51,35 @@ void WinPopup2::OnDestroy() {
     sliderTween_.Kill();
 }
 
-BoundNodes WinPopup2::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "lockGroup", "star1", "star2", "star3", "bgStars", "popupReward", "sliderReward", "btnClaim",
-        "txtClaimCoin", "btnClaimxReward", "txtClaimxRewardCoin", "popupAction", "btnNextLevel", "btnHome",
-        "fxConfettiLeft", "fxConfettiRight"};
-    return kBinds;
+std::span<const NodeBind<WinPopup2>> WinPopup2::LayoutBinds() {
+    using P = WinPopup2;
+    static constexpr NodeBind<P> kNodes[] = {
+        Blocker<P>("lockGroup"),
+        IntoAt<&P::listStars, 0>("star1"),
+        IntoAt<&P::listStars, 1>("star2"),
+        IntoAt<&P::listStars, 2>("star3"),
+        Into<&P::bgStars>("bgStars"),
+        Into<&P::popupReward>("popupReward"),
+        Into<&P::sliderReward>("sliderReward"),
+        Into<&P::btnClaim>("btnClaim"),
+        Into<&P::txtClaimCoin>("txtClaimCoin"),
+        Into<&P::btnClaimxReward>("btnClaimxReward"),
+        Into<&P::txtClaimxRewardCoin>("txtClaimxRewardCoin"),
+        Into<&P::popupAction>("popupAction"),
+        Into<&P::btnNextLevel>("btnNextLevel"),
+        Into<&P::btnHome>("btnHome"),
+        // Thrown up and inwards from the lower corners, so the pieces rain over the panel.
+        {"fxConfettiLeft",
+         [](P& p, const Layout& l, std::string_view n) {
+             p.fxConfetti[0] = popup_parts::MakeConfetti(l.Find(n), 60, 2000, 70, 30, 0xC0FE771ull);
+         }},
+        {"fxConfettiRight", [](P& p, const Layout& l, std::string_view n) {
+             p.fxConfetti[1] = popup_parts::MakeConfetti(l.Find(n), 60, 2000, 110, 30, 0xC0FE772ull);
+         }}};
+    return kNodes;
 }
 
-void WinPopup2::Bind(const Layout& layout) {
-    lockGroup = engine::WeakRef<engine::Node>(layout.Find("lockGroup"));
-    for (size_t i = 0; i < listStars.size(); ++i)
-        listStars[i] = engine::WeakRef<FKUIView>(layout.Get<FKUIView>(fmt::format("star{}", i + 1)));
-    bgStars = engine::WeakRef<engine::Node>(layout.Find("bgStars"));
-    popupReward = engine::WeakRef<FKUIView>(layout.Get<FKUIView>("popupReward"));
-    sliderReward = engine::WeakRef<engine::Slider>(layout.Get<engine::Slider>("sliderReward"));
-    btnClaim = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnClaim"));
-    txtClaimCoin = engine::WeakRef<engine::TextLabel>(layout.Get<engine::TextLabel>("txtClaimCoin"));
-    btnClaimxReward = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnClaimxReward"));
-    txtClaimxRewardCoin = engine::WeakRef<engine::TextLabel>(layout.Get<engine::TextLabel>("txtClaimxRewardCoin"));
-    popupAction = engine::WeakRef<FKUIView>(layout.Get<FKUIView>("popupAction"));
-    btnNextLevel = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnNextLevel"));
-    btnHome = engine::WeakRef<FKUIButton>(layout.Get<FKUIButton>("btnHome"));
-
-    // Thrown up and inwards from the lower corners, so the pieces rain over the panel.
-    fxConfetti[0] = engine::WeakRef<engine::ParticleBurst>(
-        popup_parts::MakeConfetti(layout.Find("fxConfettiLeft"), 60, 2000, 70, 30, 0xC0FE771ull));
-    fxConfetti[1] = engine::WeakRef<engine::ParticleBurst>(
-        popup_parts::MakeConfetti(layout.Find("fxConfettiRight"), 60, 2000, 110, 30, 0xC0FE772ull));
-
+void WinPopup2::Bind(const Layout&) {
     const engine::TargetRef me = AsTarget();
     popup_parts::OnClick(btnClaim, me, [this] { TouchClaim(); });
     popup_parts::OnClickStart(btnClaimxReward, me, [this] { TouchClaimxReward_Start(); });
@@ -102,11 +103,6 @@ void WinPopup2::ShowWinPopup(int _level, int _countStar, int _coinValue) {
     xReward = 2;
     claimed_ = false;
     videoRequest_ = 0;
-    // The chest gets only what this win improves on the level's best, read before it is recorded.
-    addStar = std::max(0, countStar - Config::LevelStar(level));
-    Config::SetLevelStar(level, countStar);
-    // A win never takes stars out of the chest, even one already holding more than it can.
-    if (addStar > 0) Config::SetChestCountStar(Config::GetChestCountStar() + addStar);
     if (engine::TextLabel* t = txtClaimCoin.Get()) t->SetText(fmt::format("+{}", coinValue));
     if (engine::TextLabel* t = txtClaimxRewardCoin.Get()) t->SetText(fmt::format("+{}", coinValue * xReward));
     ShowViews();
@@ -185,10 +181,7 @@ void WinPopup2::Slider_UpdateValue() {
 
 void WinPopup2::PayReward(int coins, const engine::WeakRef<FKUIButton>& from) {
     claimed_ = true;
-    {
-        const Config::Transaction claim;
-        Config::AddCoin(coins);
-    }
+    if (!player_actions::ClaimCoins(coins).Done()) return;
     // The coins fly from the button into the screen's counter, which counts up as they land.
     CoinFlight::LaunchFrom(from ? from->GetNode() : GetNode(), coins);
 }

@@ -15,6 +15,7 @@
 #include "engine/routine.h"
 #include "engine/tween.h"
 #include "ui/layout.h"
+#include "ui/layout_nodes.h"
 #include "ui/popup.h"
 
 namespace engine {
@@ -44,7 +45,6 @@ public:
     std::array<engine::WeakRef<engine::ParticleBurst>, 2> fxConfetti;
     int countStar = 0;
     int coinValue = 0;
-    int addStar = 0;
     int level = 0;
 
     /// Base coin reward of a win by its stars (1: 2, 2: 3, 3: 5); other counts keep `current`.
@@ -54,8 +54,8 @@ public:
 
     std::string_view PopupName() const override { return "WinPopup2"; }
     void Bind(const Layout& layout) override;
-    /// The nodes Bind finds in the popup's layout.
-    static BoundNodes LayoutBinds();
+    /// The nodes of the popup's layout, each named once with where it goes (ui/layout_nodes.h).
+    static std::span<const NodeBind<WinPopup2>> LayoutBinds();
 
     /// Opens the popup for a won level with the stars of the star timer.
     void ShowWinPopup(int level, int countStar, int coinValue);

@@ -32,8 +32,8 @@
 #include "popups/lose_popup2.h"
 #include "popups/daily_win_popup.h"
 #include "popups/win_popup2.h"
-#include "data/daily_cloud.h"
 #include "data/daily_records.h"
+#include "data/player_actions.h"
 
 namespace {
 
@@ -329,11 +329,11 @@ void LevelFlow::SetGameWin() {
         if (s >= 0 && size_t(s) < rewards.size()) coin = rewards[size_t(s)];
         else engine::log::Err(kTag, "level {} has no coin reward for {} stars", play->level, s);
     }
-    // The win's records (the level's stars, the chest's stars, the level reached) in one save.
-    const Config::Transaction winRecords;
+    // The win's records (the level's stars, the chest's stars, the level reached) in one save,
+    // whatever shows it.
+    player_actions::RecordWin(play->level, s);
     if (WinPopup2* win = ScreenPopup<WinPopup2>()) win->ShowWinPopup(play->level, s, coin);
     else engine::log::Info(kTag, "win popup not built; level {} won with {} stars, {} coins", play->level, s, coin);
-    Config::SetCurrLevel(play->level + 1);
     if (play->level >= 20 && play->level % 5 == 0 && !Config::GetRate()) OpenRatePopup();
 }
 
@@ -345,13 +345,8 @@ void LevelFlow::SetDailyWin() {
     const int seconds = int(std::lround(playSeconds));
     const int boosters = GetNode()->GetComponent<BoosterBar>()->usedThisLevel;
     const engine::CivilDate today = daily::Today();
-    daily::WinOutcome outcome;
-    {
-        // The day's records, its reward and the result kept for the cloud: one save.
-        const Config::Transaction win;
-        outcome = daily::RecordWin(daily->date, today, seconds, boosters);
-        if (outcome.firstSolve && daily->date == today) daily_cloud::Submit(daily->date, seconds, boosters);
-    }
+    // The day's records, its reward and the result kept for the cloud: one save.
+    const daily::WinOutcome outcome = player_actions::RecordDailyWin(daily->date, today, seconds, boosters);
     engine::log::Info(kTag, "daily {} won in {} s with {} boosters; reward {} coins, streak {}", date, seconds, boosters,
                       outcome.coins, outcome.streak);
     if (DailyWinPopup* win = ScreenPopup<DailyWinPopup>()) win->ShowDailyWinPopup(daily->date, seconds, outcome);

@@ -23,10 +23,11 @@
 #include "popups/count_down_time_group.h"
 #include "popups/economy_popups.h"
 #include "popups/game_popups.h"
-#include "menu/rate_popup.h"
+#include "popups/rate_popup.h"
 #include "popups/spin_button_manager.h"
 #include "popups/spin_popup.h"
 #include "shop/coin_group.h"
+#include "shop/shop_popups.h"
 #include "ui/screen_fitting.h"
 
 namespace play_scene {
@@ -130,6 +131,7 @@ void Build(engine::Scene& scene) {
     gpm->SetPopupHost(*host);
     AddGamePopups(*host);
     AddEconomyPopups(*host, EconomyScreen::Play);
+    AddShopPopups(*host);
     // The wheel's panel covers the screen's coin counter; it shows the balance beside its price.
     if (SpinPopup* spin = host->Get<SpinPopup>())
         if (Node* spinCoins = spin->GetNode()->Find("popup/coinGroup")) {

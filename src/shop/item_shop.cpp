@@ -5,6 +5,7 @@
 #include "ads/api.h"
 #include "audio/sound_manager.h"
 #include "data/config.h"
+#include "data/player_actions.h"
 #include "engine/log.h"
 #include "popups/reward_video.h"
 #include "popups/economy_video.h"
@@ -40,17 +41,14 @@ void ItemShop::Start() { BindBuy(this); }
 
 void ItemShop::TouchBuy() {
     if (!GetNode()->ActiveInHierarchy()) return;
-    if (Config::currCoin < itemShopData.price) {
+    const player_actions::Result bought = player_actions::BuyPack(itemShopData);
+    if (bought.outcome == player_actions::Outcome::NotEnoughCoins) {
         NotificationPopup::AddNotification("Not enough Coin!");
         engine::log::Err("ItemShop", "Not enough Coin!");
         return;
     }
+    if (!bought.Done()) return;
     if (SoundManager* s = Sounds()) s->PlaySound_Cash();
-    {
-        const Config::Transaction purchase;  // the price and the pack in one save
-        Config::SpendCoin(itemShopData.price);
-        Config::BuySuccess_ItemShop(itemShopData);
-    }
     RefreshBoosterBar(GetNode());
     NotificationPopup::AddNotification("Buy Success!");
 }
@@ -79,15 +77,9 @@ void ItemShop_FreeCoin::TouchBuy() {
     if (!GetNode()->ActiveInHierarchy()) return;
     // The button's state was computed when the row was shown; the day is checked again here,
     // so a row left on screen past a purchase (or a clock set back) never pays twice a day.
-    if (!Config::CheckDaily_FreeCoin()) {
-        if (FKUIButton* b = btnBuy.Get()) b->SetInteractable(false);
-        return;
-    }
     if (FKUIButton* b = btnBuy.Get()) b->SetInteractable(false);
+    if (!player_actions::TakeDailyGift(itemShopData).Done()) return;
     if (SoundManager* s = Sounds()) s->PlaySound_Cash();
-    const Config::Transaction gift;  // the day's mark and the coins in one save
-    Config::SetDaily_FreeCoin();
-    Config::BuySuccess_ItemShop(itemShopData);
     if (OfferWait* w = wait.Get()) w->Refresh();
 }
 
@@ -102,11 +94,7 @@ void ItemShop_FreeCoin::OnCloned(const engine::CloneMap& map) {
 void ItemShop_VideoCoin::Init_ItemShop(const ConfigItemShopData& data) {
     itemShopData = data;
     if (engine::TextLabel* t = txtCounItem.Get()) t->SetText(fmt::format("x{}", data.countItem));
-    if (Config::CheckDaily_VideoCoin()) {
-        const Config::Transaction refill;  // the day and its count in one save
-        Config::SetDaily_VideoCoin();
-        Config::SetDaily_VideoCoin_Count(Config::DAILY_VIDEOCOIN_MAX);
-    }
+    player_actions::RefillCoinVideos();  // the first look of a day
     ShowCount();
     if (OfferWait* w = wait.Get()) {
         // Used up until the next day, when the allowance is refilled: a row left on screen past
@@ -157,16 +145,8 @@ void ItemShop_VideoCoin::WatchAds_Finished(bool success) {
         NotificationPopup::AddNotification("Claim Reward Fail!");
         return;
     }
-    if (Config::GetDaily_VideoCoin_Count() <= 0) return;  // the day's videos are used up
+    if (!player_actions::CoinVideoReward(itemShopData).Done()) return;  // the day's videos are used up
     if (SoundManager* s = Sounds()) s->PlaySound_Cash();
-    {
-        // One save: the coins, one video fewer, and the day's free coins marked as taken (a paid
-        // coin video stands in for the day's gift).
-        const Config::Transaction video;
-        Config::SetDaily_FreeCoin();
-        Config::SetDaily_VideoCoin_AddCount();
-        Config::BuySuccess_ItemShop(itemShopData);
-    }
     ShowCount();
     if (OfferWait* w = wait.Get()) w->Refresh();
     API::LogEvent("AdsManager", {{"Type", "Reward"}, {"Action", "ItemShop"}});

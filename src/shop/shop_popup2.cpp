@@ -13,8 +13,6 @@ using economy_parts::HidePart;
 using economy_parts::NodeOf;
 using economy_parts::ShowPart;
 
-namespace {
-
 // The more-offers row of the list: its button opens the offers behind it.
 class ShopLoadMoreRow : public engine::ComponentBase<ShopLoadMoreRow> {
 public:
@@ -30,70 +28,89 @@ public:
     bool WantsUpdate() const override { return false; }
 };
 
-}  // namespace
+namespace {
 
-BoundNodes ShopPopup2::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "popup", "btnClose", "ShopPopup2/lockGroup", "scrollView", "coinGroup", "coinGroup/txtCoin",
-        "ShopOffer", "ShopOffer/itemGroup", "ShopOffer/itemGroup/txtCounItem",
-        "ShopOffer/itemGroup/btnBuy/txtPrice", "ShopOffer/itemGroup/btnBuy", "ShopOffer/freeCoinGroup",
-        "ShopOffer/freeCoinGroup/txtCounItem", "ShopOffer/freeCoinGroup/btnBuy", "ShopOffer/videoCoinGroup",
-        "ShopOffer/videoCoinGroup/txtCounItem", "ShopOffer/videoCoinGroup/txtCountVideo",
-        "ShopOffer/videoCoinGroup/btnBuy", "ShopOffer/videoCoinGroup/lockGroup", "ShopOffer/loadMoreObj",
-        "ShopOffer/loadMoreObj/btnLoadMores", "ShopOffer/freeCoinGroup/btnBuy/txtFree",
-        "ShopOffer/freeCoinGroup/btnBuy/txtClaimed", "ShopOffer/freeCoinGroup/btnBuy/txtNextGift",
-        "ShopOffer/videoCoinGroup/btnBuy/iconVideo", "ShopOffer/videoCoinGroup/btnBuy/txtWatch",
-        "ShopOffer/videoCoinGroup/btnBuy/txtAllWatched", "ShopOffer/videoCoinGroup/btnBuy/txtNextVideos"};
-    return kBinds;
+// A free offer's button: it says, once the offer is used up, when the next one comes.
+struct WaitTexts {
+    const char* wait;     // on the button
+    const char* refused;  // the toast of a tap while it waits
+};
+constexpr WaitTexts kGiftWait{"Next in {}", "Next gift in {}"};
+constexpr WaitTexts kVideoWait{"More in {}", "More videos in {}"};
+template <auto Row, const WaitTexts& Texts>
+void BuyButton(ShopPopup2& p, const Layout& l, std::string_view n) {
+    auto* row = (p.*Row).Get();
+    if (!row) return;
+    row->btnBuy = l.Get<FKUIButton>(n);
+    auto* w = l.Find(n)->AddComponent<OfferWait>();
+    w->button = row->btnBuy;
+    w->waitText = Texts.wait;
+    w->refusedText = Texts.refused;
+    w->waitPicture = "UI/Popup/btn_grey";
+    row->wait = w;
+}
+// A part of a free offer's button shown while the offer is ready, or while it waits.
+template <auto Row>
+void ReadyPart(ShopPopup2& p, const Layout& l, std::string_view n) {
+    if (auto* row = (p.*Row).Get())
+        if (OfferWait* w = row->wait.Get()) w->readyParts.emplace_back(l.Find(n));
+}
+template <auto Row>
+void WaitPart(ShopPopup2& p, const Layout& l, std::string_view n) {
+    if (auto* row = (p.*Row).Get())
+        if (OfferWait* w = row->wait.Get()) w->waitParts.emplace_back(l.Find(n));
+}
+// The waiting part that carries the time left.
+template <auto Row>
+void WaitLabel(ShopPopup2& p, const Layout& l, std::string_view n) {
+    WaitPart<Row>(p, l, n);
+    if (auto* row = (p.*Row).Get())
+        if (OfferWait* w = row->wait.Get()) w->waitLabel = l.Get<engine::TextLabel>(n);
 }
 
-void ShopPopup2::Bind(const Layout& layout) {
-    popup = layout.Get<FKUIView>("popup");
-    btnClose = layout.Get<FKUIButton>("btnClose");
-    lockGroup = layout.Find("ShopPopup2/lockGroup");
-    scrollView = layout.Find("scrollView");
-    coinGroup = layout.Find("coinGroup")->AddComponent<CoinGroup>();
-    coinGroup.Get()->txtCoin = layout.Get<engine::TextLabel>("coinGroup/txtCoin");
+}  // namespace
 
+std::span<const NodeBind<ShopPopup2>> ShopPopup2::LayoutBinds() {
+    using P = ShopPopup2;
     // One row template carries every kind of offer; a bound row shows one of them.
-    engine::Node* row = layout.Find("ShopOffer");
-    auto* item = layout.Find("ShopOffer/itemGroup")->AddComponent<ItemShop>();
-    item->txtCounItem = layout.Get<engine::TextLabel>("ShopOffer/itemGroup/txtCounItem");
-    item->txtPrice = layout.Get<engine::TextLabel>("ShopOffer/itemGroup/btnBuy/txtPrice");
-    item->btnBuy = layout.Get<FKUIButton>("ShopOffer/itemGroup/btnBuy");
-    auto* free = layout.Find("ShopOffer/freeCoinGroup")->AddComponent<ItemShop_FreeCoin>();
-    free->txtCounItem = layout.Get<engine::TextLabel>("ShopOffer/freeCoinGroup/txtCounItem");
-    free->btnBuy = layout.Get<FKUIButton>("ShopOffer/freeCoinGroup/btnBuy");
-    auto* video = layout.Find("ShopOffer/videoCoinGroup")->AddComponent<ItemShop_VideoCoin>();
-    video->txtCounItem = layout.Get<engine::TextLabel>("ShopOffer/videoCoinGroup/txtCounItem");
-    video->txtCountVideo = layout.Get<engine::TextLabel>("ShopOffer/videoCoinGroup/txtCountVideo");
-    video->btnBuy = layout.Get<FKUIButton>("ShopOffer/videoCoinGroup/btnBuy");
-    video->lockGroup = layout.Find("ShopOffer/videoCoinGroup/lockGroup");
-    video->shop = engine::WeakRef<Popup>(this);
-    // A used-up free offer says so, and when the next one comes.
-    auto addWait = [&](std::string_view group, std::initializer_list<const char*> ready,
-                       std::initializer_list<const char*> waiting, const char* label, const char* text,
-                       const char* refused) {
-        const std::string button = "ShopOffer/" + std::string(group) + "/btnBuy";
-        auto* w = layout.Find(button)->AddComponent<OfferWait>();
-        w->button = layout.Get<FKUIButton>(button);
-        for (const char* n : ready) w->readyParts.emplace_back(layout.Find(button + "/" + n));
-        for (const char* n : waiting) w->waitParts.emplace_back(layout.Find(button + "/" + n));
-        w->waitLabel = layout.Get<engine::TextLabel>(button + "/" + label);
-        w->waitText = text;
-        w->refusedText = refused;
-        w->waitPicture = "UI/Popup/btn_grey";
-        return w;
-    };
-    free->wait = addWait("freeCoinGroup", {"txtFree"}, {"txtClaimed", "txtNextGift"}, "txtNextGift",
-                         "Next in {}", "Next gift in {}");
-    video->wait = addWait("videoCoinGroup", {"iconVideo", "txtWatch"}, {"txtAllWatched", "txtNextVideos"},
-                          "txtNextVideos", "More in {}", "More videos in {}");
-    auto* more = layout.Find("ShopOffer/loadMoreObj")->AddComponent<ShopLoadMoreRow>();
-    more->button = layout.Get<FKUIButton>("ShopOffer/loadMoreObj/btnLoadMores");
-    more->shop = this;
+    static constexpr NodeBind<P> kNodes[] = {
+        Into<&P::popup>("popup"),
+        Into<&P::btnClose>("btnClose"),
+        Blocker<P>("ShopPopup2/lockGroup"),
+        Into<&P::scrollView>("scrollView"),
+        Adds<&P::coinGroup>("coinGroup"),
+        IntoPart<&P::coinGroup, &CoinGroup::txtCoin>("coinGroup/txtCoin"),
+        Into<&P::rowTemplate_>("ShopOffer"),
+        Adds<&P::rowItem_>("ShopOffer/itemGroup"),
+        IntoPart<&P::rowItem_, &ItemShop::txtCounItem>("ShopOffer/itemGroup/txtCounItem"),
+        IntoPart<&P::rowItem_, &ItemShop::txtPrice>("ShopOffer/itemGroup/btnBuy/txtPrice"),
+        IntoPart<&P::rowItem_, &ItemShop::btnBuy>("ShopOffer/itemGroup/btnBuy"),
+        Adds<&P::rowFree_>("ShopOffer/freeCoinGroup"),
+        IntoPart<&P::rowFree_, &ItemShop_FreeCoin::txtCounItem>("ShopOffer/freeCoinGroup/txtCounItem"),
+        Adds<&P::rowVideo_>("ShopOffer/videoCoinGroup"),
+        IntoPart<&P::rowVideo_, &ItemShop_VideoCoin::txtCounItem>("ShopOffer/videoCoinGroup/txtCounItem"),
+        IntoPart<&P::rowVideo_, &ItemShop_VideoCoin::txtCountVideo>("ShopOffer/videoCoinGroup/txtCountVideo"),
+        IntoPart<&P::rowVideo_, &ItemShop_VideoCoin::lockGroup>("ShopOffer/videoCoinGroup/lockGroup"),
+        // A used-up free offer says so, and when the next one comes.
+        {"ShopOffer/freeCoinGroup/btnBuy", BuyButton<&P::rowFree_, kGiftWait>},
+        {"ShopOffer/freeCoinGroup/btnBuy/txtFree", ReadyPart<&P::rowFree_>},
+        {"ShopOffer/freeCoinGroup/btnBuy/txtClaimed", WaitPart<&P::rowFree_>},
+        {"ShopOffer/freeCoinGroup/btnBuy/txtNextGift", WaitLabel<&P::rowFree_>},
+        {"ShopOffer/videoCoinGroup/btnBuy", BuyButton<&P::rowVideo_, kVideoWait>},
+        {"ShopOffer/videoCoinGroup/btnBuy/iconVideo", ReadyPart<&P::rowVideo_>},
+        {"ShopOffer/videoCoinGroup/btnBuy/txtWatch", ReadyPart<&P::rowVideo_>},
+        {"ShopOffer/videoCoinGroup/btnBuy/txtAllWatched", WaitPart<&P::rowVideo_>},
+        {"ShopOffer/videoCoinGroup/btnBuy/txtNextVideos", WaitLabel<&P::rowVideo_>},
+        Adds<&P::rowMore_>("ShopOffer/loadMoreObj"),
+        IntoPart<&P::rowMore_, &ShopLoadMoreRow::button>("ShopOffer/loadMoreObj/btnLoadMores")};
+    return kNodes;
+}
+
+void ShopPopup2::Bind(const Layout&) {
+    if (ItemShop_VideoCoin* video = rowVideo_.Get()) video->shop = engine::WeakRef<Popup>(this);
+    if (ShopLoadMoreRow* more = rowMore_.Get()) more->shop = this;
+    engine::Node* row = rowTemplate_.Get();
     row->SetActive(false);
-    rowTemplate_ = row;
 
     table = LoadShopTable();
     auto* list = scrollView.Get()->AddComponent<ScrollView>();

@@ -16,8 +16,14 @@
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 #include "ui/layout.h"
+#include "ui/layout_nodes.h"
 #include "ui/popup.h"
 #include "ui/scroll_view.h"
+
+class ItemShop;
+class ItemShop_FreeCoin;
+class ItemShop_VideoCoin;
+class ShopLoadMoreRow;
 
 class ShopPopup2 : public PopupBase<ShopPopup2> {
 public:
@@ -31,8 +37,8 @@ public:
 
     std::string_view PopupName() const override { return "ShopPopup2"; }
     void Bind(const Layout& layout) override;
-    /// The nodes Bind finds in the popup's layout.
-    static BoundNodes LayoutBinds();
+    /// The nodes of the popup's layout, each named once with where it goes (ui/layout_nodes.h).
+    static std::span<const NodeBind<ShopPopup2>> LayoutBinds();
     void Start() override;
     void OnDestroy() override;
     bool WantsUpdate() const override { return false; }
@@ -55,6 +61,11 @@ private:
     std::vector<int> listed_;  // offer index per list item; -1 is the more-offers row
     bool showMore_ = false;
     engine::WeakRef<engine::Node> rowTemplate_;
+    // The row template's offers, one kind each, as the layout's table binds them.
+    engine::WeakRef<ItemShop> rowItem_;
+    engine::WeakRef<ItemShop_FreeCoin> rowFree_;
+    engine::WeakRef<ItemShop_VideoCoin> rowVideo_;
+    engine::WeakRef<ShopLoadMoreRow> rowMore_;
     engine::WeakRef<ScrollView> list_;  // the list on scrollView
     engine::ConnectionId listeners_[4] = {0, 0, 0, 0};
 };

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 
+#include "engine/app.h"
 #include "engine/canvas.h"
 #include "engine/log.h"
+#include "engine/scene.h"
 #include "engine/text_label.h"
 #include "engine/tween_manager.h"
 #include "engine/ui_image.h"
@@ -17,6 +19,8 @@ namespace {
 
 // Kept bounded: a windowed run without an automation driver never drains it.
 constexpr size_t kMaxRecorded = 256;
+// The name of a scene's toast host node, by which the scene finds it.
+constexpr std::string_view kHostName = "NotificationPopup";
 
 std::vector<std::string>& Raised() {
     static std::vector<std::string> raised;
@@ -66,10 +70,10 @@ void ItemNotification::AutoHideView() {
 
 // ---------------------------------------------------------------- NotificationPopup
 
-void NotificationPopup::Awake() { instance = this; }
-
-void NotificationPopup::OnDestroy() {
-    if (instance.Get() == this) instance.Reset();
+NotificationPopup* NotificationPopup::Current() {
+    engine::Scene* scene = engine::App::Get().Scenes().Active();
+    engine::Node* n = scene ? scene->Find(kHostName, false) : nullptr;
+    return n && !n->IsDestroyed() ? n->GetComponent<NotificationPopup>() : nullptr;
 }
 
 void NotificationPopup::AddNotification(std::string_view content) {
@@ -77,8 +81,8 @@ void NotificationPopup::AddNotification(std::string_view content) {
     auto& raised = Raised();
     if (raised.size() >= kMaxRecorded) raised.erase(raised.begin());
     raised.emplace_back(content);
-    NotificationPopup* host = instance.Get();
-    if (!host || !host->GetNode() || host->GetNode()->IsDestroyed()) {
+    NotificationPopup* host = Current();
+    if (!host) {
         engine::log::Info("NotificationPopup", "no toast host in this scene; not shown: {}", content);
         return;
     }
@@ -167,7 +171,7 @@ const std::vector<std::string>& NotificationPopup::RaisedTexts() { return Raised
 
 NotificationPopup* NotificationPopup::Create(engine::Node* parent, engine::Vec2 localPosition) {
     if (!parent) return nullptr;
-    engine::Node* host = parent->AddChild("NotificationPopup");
+    engine::Node* host = parent->AddChild(std::string(kHostName));
     host->SetLocalPosition({localPosition, 0});
     host->SetSize({840, 130});
 

@@ -1,7 +1,8 @@
 #pragma once
 // Toasts: short messages ("Not enough Coin!") that rise and fade over the current screen.
 //
-// NotificationPopup is the toast host of a scene (NotificationPopup::instance). Any screen
+// NotificationPopup is the toast host of a scene, a node of the scene that built it, found
+// through the scene showing (NotificationPopup::Current). Any screen
 // raises a toast with NotificationPopup::AddNotification(text): the notification sound plays
 // (silent while sound is off), a copy of the host's toast template is made under the host and
 // shows the text. Each toast keeps its own clock: 0.1 s after it appears its background and
@@ -54,8 +55,9 @@ private:
 /// The toast host of a scene.
 class NotificationPopup : public engine::ComponentBase<NotificationPopup> {
 public:
-    /// The host of the current scene, set when it is created.
-    static inline engine::WeakRef<NotificationPopup> instance;
+    /// The host of the scene showing (the first of its nodes named "NotificationPopup" that
+    /// carries one), or null when that scene has none.
+    static NotificationPopup* Current();
 
     /// The toast template (an inactive child), copied for every toast.
     engine::WeakRef<ItemNotification> itemTemplate;
@@ -80,8 +82,6 @@ public:
     /// (reference pixels) on toast_bg with white text.
     static NotificationPopup* Create(engine::Node* parent, engine::Vec2 localPosition = {0, 0});
 
-    void Awake() override;
-    void OnDestroy() override;
     void OnCloned(const engine::CloneMap& map) override { itemTemplate = map.Remap(itemTemplate); }
     bool WantsUpdate() const override { return false; }
 

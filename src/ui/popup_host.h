@@ -8,6 +8,7 @@
 //   auto* host = PopupHost::Create(canvasNode);                  // once per screen
 //   auto* win = host->Add<WinPopup2>("Layout/win_popup");        // built from its layout, closed
 //   host->Get<WinPopup2>()->ShowPopup(level, star, coin);
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "engine/node.h"
 #include "ui/ui_event.h"
 #include "ui/layout.h"
+#include "ui/layout_nodes.h"
 #include "ui/popup.h"
 
 class PopupOwner;
@@ -38,16 +40,22 @@ public:
 
     /// Builds a popup from its layout under the host: the layout's first root becomes the
     /// popup's root, renamed to the popup's class name, with a T added and left inactive.
-    /// The layout is checked against the nodes T::LayoutBinds() declares; when it is usable
-    /// the popup's Bind(layout) is called to find its parts (a damaged one is never bound, and
-    /// its screen gives way to the damaged-files screen). Returns the popup.
+    /// The layout is checked against the names of the table T::LayoutBinds() gives
+    /// (ui/layout_nodes.h); when it is usable the table binds the popup's parts and then the
+    /// popup's Bind(layout) wires them (a damaged one is never bound, and its screen gives way to
+    /// the damaged-files screen). Returns the popup.
     template <class T>
     T* Add(std::string_view layoutFile) {
-        Layout layout = BuildLayout(GetNode(), layoutFile, T::LayoutBinds());
+        const std::span<const NodeBind<T>> nodes = T::LayoutBinds();
+        const std::vector<std::string_view> names = NamesOf(nodes);
+        Layout layout = BuildLayout(GetNode(), layoutFile, BoundNodes(names));
         engine::Node* root = layout.Root();
         T* popup = root->AddComponent<T>();
         root->SetName(std::string(popup->PopupName()));
-        if (layout.Usable()) popup->Bind(layout);
+        if (layout.Usable()) {
+            BindNodes(*popup, layout, nodes);
+            popup->Bind(layout);
+        }
         root->SetActive(false);
         popups_.push_back(engine::WeakRef<Popup>(popup));
         return popup;

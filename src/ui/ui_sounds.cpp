@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "data/config.h"
 #include "engine/audio.h"
 
 namespace ui_sounds {
@@ -13,12 +12,14 @@ std::function<void(std::string_view)>& Player() {
     return player;
 }
 
+bool soundOn = true;
+
 void Play(std::string_view clip) {
     if (auto& p = Player()) {
         p(clip);
         return;
     }
-    if (!Config::isSound) return;
+    if (!soundOn) return;
     std::string path = "Sound/";
     path += clip;
     engine::GetAudio().PlayOneShot(path);
@@ -28,6 +29,8 @@ void Play(std::string_view clip) {
 
 void PlayClick() { Play(kClick); }
 void PlayNotification() { Play(kNotification); }
+void SetSoundOn(bool on) { soundOn = on; }
+bool SoundOn() { return soundOn; }
 void SetPlayer(std::function<void(std::string_view clip)> player) { Player() = std::move(player); }
 
 }  // namespace ui_sounds

@@ -33,13 +33,13 @@ protected:
         OpenMenu();
         StepSeconds(1.2f);
         Tap("btnLevel");
-        EXPECT_GT(StepUntil([] { return LevelPopup::instance && LevelPopup::instance->adapter->IsBuilt(); }, 120), 0);
+        EXPECT_GT(StepUntil([] { return MenuPopup<LevelPopup>() && MenuPopup<LevelPopup>()->adapter->IsBuilt(); }, 120), 0);
         StepSeconds(0.3f);
-        return *LevelPopup::instance.Get();
+        return *MenuPopup<LevelPopup>();
     }
     // The drawn cell of a level, scrolled into view.
     ItemLevel* Cell(int level) {
-        ScrollView* grid = LevelPopup::instance->Grid();
+        ScrollView* grid = MenuPopup<LevelPopup>()->Grid();
         if (!grid->CellOfItem(level - 1)) {
             grid->ScrollToItem(level - 1);
             Step();
@@ -82,9 +82,9 @@ TEST_F(LevelSelect, EachCellIsDrawnByItsCase) {
         OpenLevels();
         Config::isHackMode = c.hack;
         // The grid's record of the level (a tampered save may hold more than three stars).
-        EXPECT_EQ(LevelPopup::instance->adapter->data[size_t(c.level - 1)].infoLevel.star, c.stored <= 3 ? c.stored : 0);
-        LevelPopup::instance->adapter->data[size_t(c.level - 1)].infoLevel.star = c.stored;
-        LevelPopup::instance->Grid()->NotifyListChanged();
+        EXPECT_EQ(MenuPopup<LevelPopup>()->adapter->data[size_t(c.level - 1)].infoLevel.star, c.stored <= 3 ? c.stored : 0);
+        MenuPopup<LevelPopup>()->adapter->data[size_t(c.level - 1)].infoLevel.star = c.stored;
+        MenuPopup<LevelPopup>()->Grid()->NotifyListChanged();
         Step();
         ItemLevel* item = Cell(c.level);
         ASSERT_NE(item, nullptr);
@@ -125,18 +125,18 @@ TEST_F(LevelSelect, TheFrameAndTheStarTotalShowAtOnceAndTheGridFillsHalfASecondL
     StepSeconds(1.2f);
     Tap("btnLevel");
     // The popup opens once the button's press has run.
-    const int opened = StepUntil([] { return LevelPopup::instance && LevelPopup::instance->IsOnScreen(); }, 60);
+    const int opened = StepUntil([] { return MenuPopup<LevelPopup>() && MenuPopup<LevelPopup>()->IsOnScreen(); }, 60);
     ASSERT_GT(opened, 0);
     Step(2);
     EXPECT_TRUE(IsActive("popup")) << "the panel is not up at once";
     EXPECT_TRUE(IsActive("gridFrame"));
-    EXPECT_EQ(LevelPopup::instance->txtCounStar->Text(), "5/3000");
-    EXPECT_EQ(LevelPopup::instance->Grid()->ActiveCellCount(), 0);
+    EXPECT_EQ(MenuPopup<LevelPopup>()->txtCounStar->Text(), "5/3000");
+    EXPECT_EQ(MenuPopup<LevelPopup>()->Grid()->ActiveCellCount(), 0);
     // The list comes 0.5 s after the grid first showed.
-    const int built = StepUntil([] { return LevelPopup::instance->adapter->IsBuilt(); }, 60);
+    const int built = StepUntil([] { return MenuPopup<LevelPopup>()->adapter->IsBuilt(); }, 60);
     EXPECT_NEAR(float(built + 2) / 60.0f, 0.5f, 2.5f / 60.0f);
     Step();
-    EXPECT_EQ(LevelPopup::instance->Grid()->ActiveCellCount(), 20) << "five rows of four at the top (the title keeps clear of a notch)";
+    EXPECT_EQ(MenuPopup<LevelPopup>()->Grid()->ActiveCellCount(), 20) << "five rows of four at the top (the title keeps clear of a notch)";
 }
 
 // The star total and its icon stand side by side, centred in their frame, from a handful of stars
@@ -193,7 +193,7 @@ TEST_F(LevelSelect, ChoosingAnOpenLevelClosesThePanelAndPlaysIt) {
     OpenLevels();
     Tap("Level3");
     // Blocker up during the hide, then the game on the chosen level, with an interstitial asked.
-    ASSERT_GT(StepUntil([] { return LevelPopup::instance->IsLocked(); }, 30), 0);
+    ASSERT_GT(StepUntil([] { return MenuPopup<LevelPopup>()->IsLocked(); }, 30), 0);
     ASSERT_GT(StepUntil([&] { return SceneName() == "Play"; }, 120), 0);
     EXPECT_EQ(menu_ads::Requests().interstitial, 1);
     Step();
@@ -239,9 +239,9 @@ TEST_F(LevelSelect, ALockedLevelShakesWithItsSoundAndTheCloseButtonCloses) {
     // Nothing else happens: no level, no close.
     StepSeconds(1.0f);
     EXPECT_EQ(SceneName(), "Menu");
-    EXPECT_TRUE(LevelPopup::instance->IsOnScreen());
+    EXPECT_TRUE(MenuPopup<LevelPopup>()->IsOnScreen());
     Tap("btnClose");
-    ASSERT_GT(StepUntil([] { return !LevelPopup::instance->IsOnScreen(); }, 120), 0);
+    ASSERT_GT(StepUntil([] { return !MenuPopup<LevelPopup>()->IsOnScreen(); }, 120), 0);
     EXPECT_EQ(SceneName(), "Menu");
     EXPECT_EQ(menu_ads::Requests().interstitial, 0);
 }
@@ -253,7 +253,7 @@ TEST_F(LevelSelect, OpensOnTheCurrentLevelMarkedWithAPulsingGlow) {
         Config::ResetMemory();
         engine::Prefs().SetInt("CURR_LEVEL", level);
         OpenLevels();
-        ScrollView* grid = LevelPopup::instance->Grid();
+        ScrollView* grid = MenuPopup<LevelPopup>()->Grid();
         // On screen without any scroll by the player, in the middle rows where the map allows.
         engine::Node* cell = grid->CellOfItem(level - 1);
         ASSERT_NE(cell, nullptr);
@@ -290,10 +290,10 @@ TEST_F(LevelSelect, OpensOnTheCurrentLevelMarkedWithAPulsingGlow) {
         grid->SetPosition(grid->MaxPosition() * (level < 500 ? 1.0f : 0.0f));
         Step();
         Tap("btnClose");
-        ASSERT_GT(StepUntil([] { return !LevelPopup::instance->IsOnScreen(); }, 120), 0);
+        ASSERT_GT(StepUntil([] { return !MenuPopup<LevelPopup>()->IsOnScreen(); }, 120), 0);
         StepSeconds(0.5f);
         Tap("btnLevel");
-        ASSERT_GT(StepUntil([] { return LevelPopup::instance->IsOnScreen(); }, 60), 0);
+        ASSERT_GT(StepUntil([] { return MenuPopup<LevelPopup>()->IsOnScreen(); }, 60), 0);
         Step(2);
         EXPECT_NE(grid->CellOfItem(level - 1), nullptr);
     }
@@ -302,7 +302,7 @@ TEST_F(LevelSelect, OpensOnTheCurrentLevelMarkedWithAPulsingGlow) {
 TEST_F(LevelSelect, EveryCellShowsItsNumberLockedCellsUnderThePadlock) {
     engine::Prefs().SetInt("CURR_LEVEL", 3);
     OpenLevels();
-    ScrollView* grid = LevelPopup::instance->Grid();
+    ScrollView* grid = MenuPopup<LevelPopup>()->Grid();
     for (int i = grid->FirstVisibleItem(); i <= grid->LastVisibleItem(); ++i) {
         ItemLevel* item = grid->CellOfItem(i)->Find("itemLevelView")->GetComponent<ItemLevel>();
         const std::string number = std::to_string(i + 1);
@@ -325,7 +325,7 @@ TEST_F(LevelSelect, EveryCellShowsItsNumberLockedCellsUnderThePadlock) {
 TEST_F(LevelSelect, ADragScrollsTheGridAndAFarLevelIsTappedByItsName) {
     Config::isHackMode = true;
     OpenLevels();
-    ScrollView* grid = LevelPopup::instance->Grid();
+    ScrollView* grid = MenuPopup<LevelPopup>()->Grid();
     // A flick up the grid: it coasts on after the release.
     auto& in = engine::GetInput();
     in.Press({540, 1400});

@@ -27,7 +27,9 @@
 #include "engine/window.h"
 #include "menu/menu_ads.h"
 #include "menu/menu_manager.h"
+#include "popups/rate_popup.h"
 #include "ui/fk_ui_button.h"
+#include "ui/popup_host.h"
 
 #include "support/frame_steps.h"
 
@@ -50,6 +52,7 @@ protected:
         SettingFKUIButton::isClickAvaiable = true;
         API::ResetForTests();
         menu_ads::Requests() = {};
+        RatePopup::ResetStorePageRequests();
         auto made = engine::Window::Create(true);
         ASSERT_TRUE(made.window) << made.error;
         window = std::move(made.window);
@@ -95,8 +98,20 @@ protected:
         o.scene = "Menu";
         Load(hooks.firstScene(o));
         Step();
-        EXPECT_NE(MenuManager::instance, nullptr);
-        return *MenuManager::instance;
+        EXPECT_NE(Menu(), nullptr);
+        return *Menu();
+    }
+    /// The menu of the scene showing, or null.
+    static MenuManager* Menu() {
+        engine::Scene* s = engine::App::Get().Scenes().Active();
+        return s ? MenuManager::Of(*s) : nullptr;
+    }
+    /// A popup of the menu showing, or null.
+    template <class T>
+    static T* MenuPopup() {
+        MenuManager* menu = Menu();
+        PopupHost* host = menu ? menu->popupHost.Get() : nullptr;
+        return host ? host->Get<T>() : nullptr;
     }
     const std::string& SceneName() const { return engine::App::Get().Scenes().ActiveName(); }
     engine::Node* Find(const std::string& name) const {

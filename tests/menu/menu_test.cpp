@@ -43,7 +43,7 @@ TEST_F(MenuTest, TheEntranceShowsEachPartInItsOrderAtItsTime) {
         ASSERT_TRUE(shownAt.count(p.name));
         EXPECT_EQ(shownAt[p.name], int(std::ceil(p.at * 60 - 1e-3)));
     }
-    EXPECT_TRUE(MenuManager::instance->LogoFloat().IsActive()) << "the logo does not float after 1 s";
+    EXPECT_TRUE(Menu()->LogoFloat().IsActive()) << "the logo does not float after 1 s";
 }
 
 TEST_F(MenuTest, TheEntranceSoundPlaysOnceWithTheFirstParts) {
@@ -60,7 +60,7 @@ TEST_F(MenuTest, TheLevelTextHasTheGameScreensFormatAndNeverPassesTheLastLevel) 
     for (auto [level, text] : cases) EXPECT_EQ(MenuManager::LevelText(level), text) << level;
     engine::Prefs().SetInt("CURR_LEVEL", 1001);
     OpenMenu();
-    EXPECT_EQ(MenuManager::instance->txtLevel->Text(), "Level: 1000");
+    EXPECT_EQ(Menu()->txtLevel->Text(), "Level: 1000");
 }
 
 TEST_F(MenuTest, TheCoinCounterShowsTheBalanceAndFollowsItsChanges) {
@@ -86,7 +86,7 @@ TEST_F(MenuTest, TheChestButtonIsTappableAndPulsesOnlyWhenFull) {
         SCOPED_TRACE(c.text);
         Config::SetChestCountStar(c.count);
         OpenMenu();
-        StarChestButton* chest = MenuManager::instance->starChest.Get();
+        StarChestButton* chest = Menu()->starChest.Get();
         ASSERT_NE(chest, nullptr);
         StepSeconds(0.9f);
         EXPECT_EQ(chest->txtChest->Text(), c.text);
@@ -107,7 +107,7 @@ TEST_F(MenuTest, AFullChestClosedWithoutCollectingStaysFullAndReady) {
     StepSeconds(1.5f);
     Tap("btnChest");
     StepSeconds(1.0f);
-    ChestPopup* popup = ChestPopup::instance.Get();
+    ChestPopup* popup = MenuPopup<ChestPopup>();
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->IsOnScreen());
     StepSeconds(6.5f);  // the chest's show, then its buttons
@@ -115,7 +115,7 @@ TEST_F(MenuTest, AFullChestClosedWithoutCollectingStaysFullAndReady) {
     StepSeconds(1.0f);
     EXPECT_FALSE(popup->IsOnScreen());
     EXPECT_EQ(Config::GetChestCountStar(), 15);
-    StarChestButton* chest = MenuManager::instance->starChest.Get();
+    StarChestButton* chest = Menu()->starChest.Get();
     EXPECT_EQ(chest->txtChest->Text(), "15/15");
     EXPECT_TRUE(chest->btnChest->Interactable());
     EXPECT_TRUE(chest->Pulse().IsActive());
@@ -123,7 +123,7 @@ TEST_F(MenuTest, AFullChestClosedWithoutCollectingStaysFullAndReady) {
 
 TEST_F(MenuTest, TheHiddenPartyCounterTurnsHackModeOnAtItsCount) {
     OpenMenu();
-    MenuManager& menu = *MenuManager::instance;
+    MenuManager& menu = *Menu();
     for (int i = 1; i < MenuManager::COUNT_HACK_TAPS; ++i) menu.TouchParty();
     EXPECT_FALSE(Config::isHackMode);
     menu.TouchParty();
@@ -131,7 +131,7 @@ TEST_F(MenuTest, TheHiddenPartyCounterTurnsHackModeOnAtItsCount) {
     // The count lives with the scene.
     Config::isHackMode = false;
     OpenMenu();
-    EXPECT_EQ(MenuManager::instance->countHack, 0);
+    EXPECT_EQ(Menu()->countHack, 0);
 }
 
 TEST_F(MenuTest, EveryStartOfTheMenuAsksForTheBanner) {

@@ -50,7 +50,7 @@ TEST_F(SceneFlow, TheFirstFrameShowsTheSplashAndTheLaunchSetsSixtyFramesASecond)
     Step(5);
     EXPECT_EQ(engine::app_time::TargetFrameRate(), 60);
     EXPECT_EQ(SceneName(), "LoadScene");
-    EXPECT_NE(LoadSceneManager::instance, nullptr);
+    EXPECT_NE(LoadSceneManager::Of(*engine::App::Get().Scenes().Active()), nullptr);
 }
 
 TEST_F(SceneFlow, TheFirstFrameReadsNoPictureButTheSplashsAndThoseWereReadAhead) {
@@ -163,8 +163,8 @@ TEST_F(SceneFlow, TheLoadingSceneReadsThePlayerDataAndTheMenuLoadsOnce) {
     EXPECT_EQ(Config::currCoin, 321);
     EXPECT_EQ(Config::currLevel, 9);
     // A second request while the first is under way changes nothing.
-    LoadSceneManager::instance->LoadMenuScene();
-    EXPECT_TRUE(LoadSceneManager::instance->isLoadMenu);
+    LoadSceneManager::Of(*engine::App::Get().Scenes().Active())->LoadMenuScene();
+    EXPECT_TRUE(LoadSceneManager::Of(*engine::App::Get().Scenes().Active())->isLoadMenu);
     ASSERT_GT(StepUntil([&] { return SceneName() == "Menu"; }, 10), 0);
     Step();
     EXPECT_EQ(SceneName(), "Menu");

@@ -17,7 +17,8 @@
 #include "screen/play_scene.h"
 #include "engine/ui_image.h"
 #include "screen/play_scene.h"
-#include "menu/rate_popup.h"
+#include "popups/rate_popup.h"
+#include "ui/ui_sounds.h"
 #include "menu/setting_popup.h"
 #include "menu_fixture.h"
 #include "screen/game_play_manager.h"
@@ -36,7 +37,7 @@ protected:
         Tap("btnSetting");
         EXPECT_GT(StepUntil([&] { return IsActive("SettingPopup/popup/btnClose"); }, 60), 0);
         StepSeconds(0.4f);
-        return *MenuManager::instance->popupHost->Get<SettingPopup>();
+        return *Menu()->popupHost->Get<SettingPopup>();
     }
     static int Count(const std::vector<std::string>& v, const char* what) {
         return int(std::count(v.begin(), v.end(), what));
@@ -53,6 +54,7 @@ TEST_F(SettingsRate, TheSoundSwitchIsStoredAndSilencesTheVeryNextClick) {
     Tap("btnSound");
     StepSeconds(0.5f);
     EXPECT_FALSE(Config::isSound);
+    EXPECT_FALSE(ui_sounds::SoundOn()) << "the interface kit's own switch follows the setting";
     EXPECT_EQ(engine::Prefs().GetInt("sound", 1), 0);
     EXPECT_EQ(Icon(s.icon_Sound), s.sprite_SoundOff);
     EXPECT_EQ(Count(engine::GetAudio().TakeRequestedSounds(), "click2"), 1) << "the tap that switched it off clicks";
@@ -61,11 +63,19 @@ TEST_F(SettingsRate, TheSoundSwitchIsStoredAndSilencesTheVeryNextClick) {
     StepSeconds(0.5f);
     EXPECT_EQ(Count(engine::GetAudio().TakeRequestedSounds(), "click2"), 0);
     EXPECT_TRUE(Config::isSound);
+    EXPECT_TRUE(ui_sounds::SoundOn());
     EXPECT_EQ(engine::Prefs().GetInt("sound", 0), 1);
     Tap("btnMusic");
     StepSeconds(0.5f);
     EXPECT_EQ(Count(engine::GetAudio().TakeRequestedSounds(), "click2"), 1);
     EXPECT_TRUE(s.IsOnScreen()) << "the switches do not close the popup";
+}
+
+TEST_F(SettingsRate, SoundOffAtLaunchReachesTheInterfaceKit) {
+    engine::Prefs().SetInt("sound", 0);
+    OpenSettings();
+    EXPECT_FALSE(Config::isSound);
+    EXPECT_FALSE(ui_sounds::SoundOn());
 }
 
 TEST_F(SettingsRate, TheMusicSwitchStopsAndStartsTheSameTrackAtOnce) {
@@ -103,7 +113,7 @@ TEST_F(SettingsRate, TheRateButtonOpensTheRatePopupOnceTheSettingsHaveHidden) {
     bool overlapped = false;
     const int frames = StepUntil(
         [&] {
-            auto* rate = MenuManager::instance->popupHost->Get<RatePopup>();
+            auto* rate = Menu()->popupHost->Get<RatePopup>();
             overlapped = overlapped || (rate->IsOnScreen() && s.IsOnScreen());
             return rate->IsOnScreen();
         },
@@ -116,7 +126,7 @@ TEST_F(SettingsRate, TheRateButtonOpensTheRatePopupOnceTheSettingsHaveHidden) {
 TEST_F(SettingsRate, LikeRecordsTheRatingOpensTheStoreAndGoesAtOnceWhileCloseRecordsNothing) {
     OpenMenu();
     StepSeconds(1.2f);
-    RatePopup* rate = MenuManager::instance->popupHost->Get<RatePopup>();
+    RatePopup* rate = Menu()->popupHost->Get<RatePopup>();
     rate->OpenRatePopup();
     // The like button comes last, 0.5 s in.
     StepSeconds(0.45f);
@@ -128,7 +138,7 @@ TEST_F(SettingsRate, LikeRecordsTheRatingOpensTheStoreAndGoesAtOnceWhileCloseRec
     Tap("btnClose");
     ASSERT_GT(StepUntil([&] { return !rate->IsOnScreen(); }, 120), 0);
     EXPECT_FALSE(Config::GetRate());
-    EXPECT_EQ(menu_ads::Requests().rate, 0);
+    EXPECT_EQ(RatePopup::StorePageRequests(), 0);
 
     rate->OpenRatePopup();
     StepSeconds(1.0f);
@@ -136,7 +146,7 @@ TEST_F(SettingsRate, LikeRecordsTheRatingOpensTheStoreAndGoesAtOnceWhileCloseRec
     ASSERT_GT(StepUntil([&] { return !rate->IsOnScreen(); }, 60), 0);
     EXPECT_TRUE(Config::GetRate());
     EXPECT_EQ(engine::Prefs().GetInt("rate", 0), 1);
-    EXPECT_EQ(menu_ads::Requests().rate, 1);
+    EXPECT_EQ(RatePopup::StorePageRequests(), 1);
 }
 
 TEST_F(SettingsRate, TheGameScreensRatePromptOpensTheRatePopup) {

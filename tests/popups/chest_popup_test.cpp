@@ -44,7 +44,7 @@ TEST(ChestRolls, RangesOfEveryRollAndWhichRewardsAreListed) {
         std::map<SHOPITEM, int> listed;
         constexpr int kRolls = 3000;
         for (int i = 0; i < kRolls; ++i) {
-            const auto list = ChestPopup::RollRewards(full);
+            const auto list = RollChestRewards(full);
             ASSERT_FALSE(list.empty());
             // Every draw can be stored with the chest and read back as it was.
             std::string problem;

@@ -5,7 +5,7 @@
 
 #include "data/config.h"
 #include "end_flow_fixture.h"
-#include "menu/rate_popup.h"
+#include "popups/rate_popup.h"
 #include "popups/buy_item_popup.h"
 #include "popups/reward_popup.h"
 #include "popups/spin_popup.h"

@@ -45,11 +45,13 @@ TEST_F(Replay, EveryReplayButtonPlaysTheLevelBeingPlayed) {
             Config::LoadPlayerData();
             GamePlayManager& gpm = Play(kPlayed);
             ASSERT_EQ(gpm.Play().level, kPlayed);
-            const GamePlayManager* before = &gpm;
+            // The screen played before the button: gone once the scene was loaded again (a new
+            // screen may well be made at the same address, so the address tells nothing).
+            const engine::WeakRef<GamePlayManager> before(&gpm);
             button.press(gpm);
             if (HasFatalFailure()) return;
             // A new screen that has chosen its level and built its board.
-            ASSERT_GT(StepUntil([&] { return test_support::ScreenNow() && test_support::ScreenNow() != before &&
+            ASSERT_GT(StepUntil([&] { return test_support::ScreenNow() && !before &&
                                              test_support::PlayNow().gameState == GAME_STATE::START && test_support::BoardNow(); },
                                 60),
                       0)

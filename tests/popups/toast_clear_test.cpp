@@ -38,7 +38,7 @@ bool Overlap(const Rect& a, const Rect& b) {
 // The backgrounds of the toasts on screen (the template stays inactive).
 std::vector<const engine::Node*> ToastsOnScreen() {
     std::vector<const engine::Node*> out;
-    NotificationPopup* host = NotificationPopup::instance.Get();
+    NotificationPopup* host = NotificationPopup::Current();
     if (!host) return out;
     for (const auto& c : host->GetNode()->Children())
         if (c->ActiveInHierarchy())
@@ -106,7 +106,7 @@ TEST_F(ToastsClearOfPopups, NoToastMeetsATitleButtonStarOrCoinCounter) {
             ASSERT_NE(n, nullptr) << path << " is not on screen";
             parts.emplace_back(p, DrawnRect(*n));
         }
-        const engine::Node& canvas = *engine::Canvas::RootOf(NotificationPopup::instance->GetNode())->GetNode();
+        const engine::Node& canvas = *engine::Canvas::RootOf(NotificationPopup::Current()->GetNode())->GetNode();
         const float bannerTop = -0.5f * canvas.Size().y + API::BannerHeight() * engine::ReferenceScale();
         for (const std::string& text : c.toasts) {
             SCOPED_TRACE(fmt::format("{}: \"{}\"", c.popup, text));

@@ -1,6 +1,7 @@
 // The win popup in a real game scene: its timeline for 0 to 3 stars, the star sounds, the
 // pointer's zones and sweep, both claims paying once, the frozen pointer on a failed video,
-// late and repeated video answers, the stars and chest stars it records, the action panel.
+// late and repeated video answers, the action panel. The win's records are the data layer's
+// (tests/data/player_actions_test.cpp) and the game's flow's (tests/screen/win_records_test.cpp).
 #include <algorithm>
 
 #include <fmt/format.h>
@@ -306,44 +307,6 @@ TEST_F(WinPopupTest, AVideoAnswerAfterTheSceneWasLeftPaysNothing) {
     Step();
     AnswerVideo(true);
     EXPECT_EQ(Config::currCoin, 10);
-}
-
-// Stars are kept only when they improve the level's best, and the chest gets that improvement.
-TEST_F(WinPopupTest, RecordsTheBestStarsAndGivesTheChestOnlyTheImprovement) {
-    struct Step_ {
-        int stars;
-        int best;   // recorded after the win
-        int chest;  // chest stars after the win
-    };
-    struct Case {
-        const char* what;
-        int chestBefore;
-        std::vector<Step_> wins;
-    };
-    const Case cases[] = {
-        {"first 2 then 3", 0, {{2, 2, 2}, {3, 3, 3}}},
-        {"best kept", 0, {{3, 3, 3}, {1, 3, 3}, {3, 3, 3}}},
-        {"zero stars", 4, {{0, 0, 4}}},
-        {"chest caps at 15", 14, {{3, 3, 15}, {3, 3, 15}}},
-        {"full chest never drops", 15, {{2, 2, 15}}},
-    };
-    int level = 5;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ++level;  // a level never won before
-        Config::SetChestCountStar(c.chestBefore);
-        int best = 0;
-        for (const Step_& s : c.wins) {
-            WinPopup2& w = OpenWin(level, s.stars);
-            EXPECT_EQ(w.addStar, std::max(0, s.stars - best));
-            EXPECT_EQ(Config::LevelStar(level), s.best);
-            EXPECT_EQ(Config::GetChestCountStar(), s.chest);
-            best = s.best;
-            // The stored record reads back the same.
-            Config::GetLevelStar();
-            EXPECT_EQ(Config::LevelStar(level), s.best);
-        }
-    }
 }
 
 TEST_F(WinPopupTest, NextLevelReloadsTheGameOnTheStoredLevel) {

@@ -119,18 +119,18 @@ TEST_F(NotificationTest, WithoutAHostTheTextIsStillRecordedAndChimes) {
 }
 
 TEST_F(NotificationTest, TheChimeFollowsTheSoundSwitch) {
-    ui_sounds::SetPlayer(nullptr);  // the built-in player: engine audio under Config::isSound
-    const bool was = Config::isSound;
+    ui_sounds::SetPlayer(nullptr);  // the built-in player: engine audio under the kit's switch
+    const bool was = ui_sounds::SoundOn();
     for (bool on : {true, false}) {
         SCOPED_TRACE(on);
-        Config::isSound = on;
+        ui_sounds::SetSoundOn(on);
         engine::GetAudio().TakeRequestedSounds();
         NotificationPopup::AddNotification("Buy Success!");
         EXPECT_EQ(engine::GetAudio().TakeRequestedSounds(),
                   on ? std::vector<std::string>{"notification"} : std::vector<std::string>{});
         EXPECT_FALSE(Toasts().empty());  // shown either way
     }
-    Config::isSound = was;
+    ui_sounds::SetSoundOn(was);
 }
 
 TEST_F(NotificationTest, BadgeStartsItsFirstPunchWithinItsWindow) {

@@ -18,7 +18,7 @@ import subprocess
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
-LAYERS = ["engine", "util", "rules", "data", "board", "ui", "audio", "ads", "popups", "screens", "app"]
+LAYERS = ["engine", "util", "rules", "data", "board", "ui", "audio", "ads", "popups", "shop", "screens", "menu", "app"]
 CIRCLE_FOLDERS = ["src/board", "src/screen"]
 
 # Machinery of the compiler and the runtime, not state of the game.

@@ -6,6 +6,7 @@
 #include "engine/handle.h"
 #include "engine/tween.h"
 #include "ui/layout.h"
+#include "ui/layout_nodes.h"
 #include "ui/popup.h"
 
 class FKUIButton;
@@ -19,10 +20,14 @@ public:
 
     std::string_view PopupName() const override { return "RatePopup"; }
     void Bind(const Layout& layout) override;
-    /// The nodes Bind finds in the popup's layout.
-    static BoundNodes LayoutBinds();
+    /// The nodes of the popup's layout, each named once with where it goes (ui/layout_nodes.h).
+    static std::span<const NodeBind<RatePopup>> LayoutBinds();
     bool WantsUpdate() const override { return false; }
     void OnDestroy() override { timeline_.Kill(); }
+
+    /// Store pages Like has opened in this process (tests).
+    static int StorePageRequests();
+    static void ResetStorePageRequests();
 
     void OpenRatePopup();
     void TouchClose();

@@ -1,6 +1,6 @@
 #pragma once
-// Small steps shared by the menu's screens: show a part by its view, bind a button's completed
-// click, the node of a button.
+// Small steps shared by the menu's screens and the rate popup: show a part by its view, bind a
+// button's completed click, the node of a button.
 #include <functional>
 
 #include "engine/handle.h"
@@ -8,7 +8,7 @@
 #include "ui/fk_ui_button.h"
 #include "ui/fk_ui_view.h"
 
-namespace menu_parts {
+namespace view_parts {
 
 /// Activates a part and pops it in by its view (when it has one).
 inline void ShowPart(engine::Node* n) {
@@ -29,4 +29,4 @@ inline void OnClick(const engine::WeakRef<FKUIButton>& button, const engine::Tar
     if (FKUIButton* b = button.Get()) b->OnPointerClickCallBack_Completed.AddListener(owner, std::move(fn));
 }
 
-}  // namespace menu_parts
+}  // namespace view_parts

@@ -1,16 +1,23 @@
-#include "menu/rate_popup.h"
+#include "popups/rate_popup.h"
 
+#include "ads/api.h"
 #include "data/config.h"
 #include "engine/tween_manager.h"
-#include "menu/menu_ads.h"
-#include "menu/menu_parts.h"
 #include "ui/layout.h"
 #include "ui/popup_host.h"
+#include "ui/view_parts.h"
 
-using menu_parts::Hide;
-using menu_parts::NodeOf;
-using menu_parts::OnClick;
-using menu_parts::ShowPart;
+using view_parts::Hide;
+using view_parts::NodeOf;
+using view_parts::OnClick;
+using view_parts::ShowPart;
+
+namespace {
+int storePageRequests = 0;
+}  // namespace
+
+int RatePopup::StorePageRequests() { return storePageRequests; }
+void RatePopup::ResetStorePageRequests() { storePageRequests = 0; }
 
 RatePopup* AddRatePopup(PopupHost& host) { return host.Add<RatePopup>("Layout/rate_popup"); }
 
@@ -22,17 +29,14 @@ bool OpenRatePopup() {
     return true;
 }
 
-BoundNodes RatePopup::LayoutBinds() {
-    static constexpr std::string_view kBinds[] = {
-        "lockGroup", "popup", "btnClose", "btnLike"};
-    return kBinds;
+std::span<const NodeBind<RatePopup>> RatePopup::LayoutBinds() {
+    using P = RatePopup;
+    static constexpr NodeBind<P> kNodes[] = {Blocker<P>("lockGroup"), Into<&P::popup>("popup"),
+                                             Into<&P::btnClose>("btnClose"), Into<&P::btnLike>("btnLike")};
+    return kNodes;
 }
 
-void RatePopup::Bind(const Layout& layout) {
-    lockGroup = layout.Find("lockGroup");
-    popup = layout.Get<FKUIView>("popup");
-    btnClose = layout.Get<FKUIButton>("btnClose");
-    btnLike = layout.Get<FKUIButton>("btnLike");
+void RatePopup::Bind(const Layout&) {
     const engine::TargetRef me = AsTarget();
     OnClick(btnClose, me, [this] { TouchClose(); });
     OnClick(btnLike, me, [this] { TouchLike(); });
@@ -57,7 +61,9 @@ void RatePopup::InitViews() {
 
 void RatePopup::TouchLike() {
     Config::SetRate();
-    menu_ads::OpenRateGame();
+    // The store page of the game's own package, opened by the platform (never through a shell).
+    ++storePageRequests;
+    API::OpenRateGame();
     timeline_.Kill();
     Deactivate();
 }
