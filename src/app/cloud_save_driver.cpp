@@ -16,8 +16,15 @@ void CloudSaveDriver::Update(float dt) {
     CloudSave::Update(dt);
     daily_cloud::Update(dt);
     auto& scenes = engine::App::Get().Scenes();
-    if (engine::Scene* scene = scenes.Active())
-        if (MenuManager* menu = MenuManager::Of(*scene)) menu->OpenCloudChoiceIfDue();
+    // Only the menu asks; it is looked up once per menu shown, not searched for every frame.
+    engine::Scene* scene = scenes.Active();
+    if (scene && scene->Name() == menu_scene::kName) {
+        if (menuScene_ != scene || !menu_.Get()) {
+            menuScene_ = scene;
+            menu_ = MenuManager::Of(*scene);
+        }
+        if (MenuManager* menu = menu_.Get()) menu->OpenCloudChoiceIfDue();
+    }
     if (CloudSave::ReplacedCount() == replacedSeen_) return;
     replacedSeen_ = CloudSave::ReplacedCount();
     // The progress changed under the menu: build it anew from the new data. The loading scene

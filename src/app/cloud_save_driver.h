@@ -3,7 +3,10 @@
 // progress has replaced this device's, shows the menu again so that it shows the new progress.
 #include <cstdint>
 
+#include "engine/handle.h"
 #include "engine/node.h"
+
+class MenuManager;
 
 class CloudSaveDriver : public engine::ComponentBase<CloudSaveDriver> {
 public:
@@ -13,4 +16,6 @@ public:
 
 private:
     std::uint64_t replacedSeen_ = 0;
+    const engine::Scene* menuScene_ = nullptr;  // the scene menu_ was looked up in
+    engine::WeakRef<MenuManager> menu_;
 };
