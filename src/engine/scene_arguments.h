@@ -11,11 +11,13 @@
 
 namespace engine {
 
-/// A record a scene load can carry: any copyable type with a kind name.
+/// A record a scene load can carry: any copyable type with a kind name. The kind name is asked
+/// first: asking whether SceneArguments itself is copyable would instantiate its own record
+/// constructor again, which some compilers follow without end.
 template <class T>
-concept SceneArgument = std::copy_constructible<T> && requires {
+concept SceneArgument = requires {
     { T::kKind } -> std::convertible_to<std::string_view>;
-};
+} && std::copy_constructible<T>;
 
 /// The kind of record a scene takes: none, or one record type.
 struct SceneArgumentKind {
