@@ -23,23 +23,14 @@
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
 #include "engine/window.h"
+#include "support/made_pictures.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
 
-void WritePng(const fs::path& path, int w, int h, SDL_Color (*pixel)(int, int)) {
-    fs::create_directories(path.parent_path());
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const SDL_Color c = pixel(x, y);
-            static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] = SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a);
-        }
-    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
-    SDL_FreeSurface(s);
-}
+using test_support::WritePng;
 
 class LookDigest : public ::testing::Test {
 protected:

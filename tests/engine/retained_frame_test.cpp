@@ -25,6 +25,7 @@
 #include "engine/text_label.h"
 #include "engine/ui_image.h"
 #include "engine/window.h"
+#include "support/made_pictures.h"
 
 namespace engine {
 namespace {
@@ -34,18 +35,7 @@ namespace fs = std::filesystem;
 constexpr int kW = 1080, kH = 1920;
 constexpr int kTolerance = 2;  // per channel
 
-// A picture made pixel by pixel and saved where the resources find it.
-void WritePng(const fs::path& path, int w, int h, const std::function<SDL_Color(int, int)>& pixel) {
-    fs::create_directories(path.parent_path());
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const SDL_Color c = pixel(x, y);
-            static_cast<Uint32*>(s->pixels)[y * s->pitch / 4 + x] = SDL_MapRGBA(s->format, c.r, c.g, c.b, c.a);
-        }
-    ASSERT_EQ(IMG_SavePNG(s, path.c_str()), 0) << IMG_GetError();
-    SDL_FreeSurface(s);
-}
+using test_support::WritePng;
 
 std::vector<Uint32> ReadPixels(SDL_Renderer* sdl, SDL_Texture* from) {
     std::vector<Uint32> px(size_t(kW) * kH);
