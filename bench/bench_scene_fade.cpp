@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_player.h"
 #include "app/game_setup.h"
 #include "data/config.h"
 #include "engine/app.h"
@@ -25,14 +26,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 struct MenuOnScreen {
     MenuOnScreen() {
-        engine::log::SetEnabled(false);
-        dir = std::filesystem::temp_directory_path() / ("tiletrio_bench_fade_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        engine::Prefs().Open(dir);
-        static bool setUp = false;
-        if (!setUp) game::MakeGameHooks().setup();
-        setUp = true;
-        Config::LoadPlayerData();
+        dir = bench::OpenFreshPlayer("fade");
         auto& scenes = engine::App::Get().Scenes();
         scenes.LoadScene("Menu");
         scenes.EndOfFrame();

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_player.h"
 #include "app/game_setup.h"
 #include "bench_alloc.h"
 #include "bench_restore.h"
@@ -43,18 +44,7 @@ std::filesystem::path gDataDir;
 // The menu with its level select open and its grid built, on a fresh player's data with hack
 // mode on, so every cell shows its number and stars.
 ScrollView* MakeGrid() {
-    engine::log::SetEnabled(false);
-    gDataDir = std::filesystem::temp_directory_path() / ("tiletrio_bench_scroll_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(gDataDir);
-    engine::Prefs().Open(gDataDir);
-    static bool setUp = false;
-    if (!setUp) {
-        engine::GameHooks hooks = game::MakeGameHooks();
-        hooks.setup();
-        hooks.lateSetup();
-    }
-    setUp = true;
-    Config::LoadPlayerData();
+    gDataDir = bench::OpenFreshPlayer("scroll", true);
     for (int level = 1; level <= 200; ++level) Config::SetLevelStar(level, 1 + level % 3);
     Config::isHackMode = true;
     auto& scenes = engine::App::Get().Scenes();

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench_player.h"
 #include "app/game_setup.h"
 #include "data/config.h"
 #include "engine/app.h"
@@ -28,14 +29,7 @@ constexpr int kW = 518, kH = 921;
 
 struct MenuInAWindow {
     explicit MenuInAWindow(bool fastPaths) : fast(fastPaths) {
-        engine::log::SetEnabled(false);
-        dir = std::filesystem::temp_directory_path() / ("tiletrio_bench_window_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir);
-        engine::Prefs().Open(dir);
-        static bool setUp = false;
-        if (!setUp) game::MakeGameHooks().setup();
-        setUp = true;
-        Config::LoadPlayerData();
+        dir = bench::OpenFreshPlayer("window");
         // As the desktop window makes its frame: pictures stretched smoothly.
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
         frame = SDL_CreateRGBSurfaceWithFormat(0, kW, kH, 32, SDL_PIXELFORMAT_RGBA32);
